@@ -4,6 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "kez/bonds/CreditCurve.hpp"
@@ -65,6 +67,24 @@ void BM_CreditCurveSixSwaps(benchmark::State& state) {
         benchmark::DoNotOptimize(curve.m_hazardRates.back());
     }
 }
+
+// Five CFETS quotes, 1Y-5Y at 60-120 bp, recovery 0.4, on a flat 3 % continuous curve (average
+// hazard rates, the default method), and the first survival query: the peer's PiecewiseFlatHazardRate
+// on five SpreadCdsHelpers plus its first query is the row of bench_quantlib_peer.py.
+void BM_CreditCurveFiveQuotesAndQuery(benchmark::State& state) {
+    std::vector<Date> pillars;
+    for (int m : {1, 12, 60, 120, 360}) pillars.push_back(kRef.Advance(m, Months));
+    const auto flat = boost::make_shared<YieldCurve>(kRef, pillars, std::vector<double>(pillars.size(), 0.03),
+                                                     Continuous, 1, 0);
+    const std::map<std::string, double> quotes = {{"1Y", 60.0}, {"2Y", 75.0}, {"3Y", 90.0}, {"4Y", 105.0},
+                                                  {"5Y", 120.0}};
+    const auto calendar = boost::make_shared<Calendar>();
+    for (auto _ : state) {
+        CreditCurve curve(kRef, quotes, flat, 0.4, 3, 0, calendar, 0, 1);
+        benchmark::DoNotOptimize(curve.NoDefaultProbability(kRef.Advance(3, Years)));
+    }
+}
+BENCHMARK(BM_CreditCurveFiveQuotesAndQuery)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_CdsPriceExact)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CdsPriceSimpson)->Unit(benchmark::kMicrosecond);

@@ -50,6 +50,13 @@ void BM_AsianMonteCarloOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_AsianMonteCarloOneThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly();
 
+// The default mode (-1, worker threads here), as Price(10) runs it.
+void BM_AsianMonteCarloDefaultMode(benchmark::State& state) {
+    AsianOption option = makeAsian(10, kPaths);
+    for (auto _ : state) benchmark::DoNotOptimize(option.MonteCarloPrice(-1));
+}
+BENCHMARK(BM_AsianMonteCarloDefaultMode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly()->UseRealTime()->MeasureProcessCPUTime();
+
 void BM_AsianEmulatedGpuKernel(benchmark::State& state) {
     AsianOption option = makeAsian(10, kPaths);
     for (auto _ : state) benchmark::DoNotOptimize(option.MonteCarloPrice(3));

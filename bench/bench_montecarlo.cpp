@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "kez/engines/European.hpp"
 #include "kez/engines/GpuPricer.hpp"
@@ -51,6 +52,15 @@ BENCHMARK(BM_EuropeanMonteCarloMode0)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_EuropeanMonteCarloMode1(benchmark::State& state) { europeanMode(state, 1); }
 BENCHMARK(BM_EuropeanMonteCarloMode1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly()->UseRealTime();
+
+// The default mode (-1) under KEZ_RUNMODE=SINGLETHREAD, as a risk job that runs one pricing per
+// worker sets it: wall and process CPU time agree when the pricing stays on one thread.
+void BM_EuropeanMonteCarloDefaultModeSingleThread(benchmark::State& state) {
+    setenv("KEZ_RUNMODE", "SINGLETHREAD", 1);
+    europeanMode(state, -1);
+    unsetenv("KEZ_RUNMODE");
+}
+BENCHMARK(BM_EuropeanMonteCarloDefaultModeSingleThread)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly()->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_EmulatedEuropeanPricer(benchmark::State& state) {
     const cmc::GBM_GPU gbm{static_cast<float>(std::exp(0.01 / 365.0)), static_cast<float>(0.2 * std::sqrt(1.0 / 365.0))};

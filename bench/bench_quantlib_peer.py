@@ -91,6 +91,10 @@ def setup():
     env["probe"] = ql.Actual360()
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
+    env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
+    env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
+    # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
+    on_date(env["coupon_ref"])
     return env
 
 
@@ -165,6 +169,75 @@ def heston_calibration(e, i):
     return model.params()
 
 
+def asian_option():
+    """bench_exotics BM_AsianMonteCarloOneThread: an arithmetic fixed-strike call, strike 100, S 100, vol
+    20%, r 5%, q 2%, expiry 365 days, 12 fixings spaced from one month before today to expiry (days
+    trunc((i w + 1/12) 365), w = (1 + 1/12) / 11), the first on day 30."""
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    dc = ql.Actual365Fixed()
+    process = ql.BlackScholesMertonProcess(
+        ql.QuoteHandle(ql.SimpleQuote(100.0)), ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.02, dc)),
+        ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.05, dc)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(ref, ql.NullCalendar(), 0.2, dc)))
+    w = (1.0 + 1.0 / 12.0) / 11.0
+    days = [math.trunc((i * w + 1.0 / 12.0) * 365.0) for i in range(12)]
+    option = ql.DiscreteAveragingAsianOption(ql.Average.Arithmetic, 0.0, 0, [ref + d for d in days],
+                                             ql.PlainVanillaPayoff(ql.Option.Call, 100.0),
+                                             ql.EuropeanExercise(ref + 365))
+    return option, process, ref
+
+
+def asian_mc(e):
+    option, process, ref = e["asian_option"]
+    on_date(ref)
+    option.setPricingEngine(ql.MCDiscreteArithmeticAPEngine(process, "pseudorandom", requiredSamples=10000, seed=42))
+    return option.NPV()
+
+
+def credit_curve(e):
+    """bench_credit BM_CreditCurveFiveQuotesAndQuery: five CDS quotes 1Y-5Y at 60-120 bp, recovery
+    0.4, a flat 3 % continuous discount curve, on SpreadCdsHelpers (quarterly CDS dates, Act360), a
+    PiecewiseFlatHazardRate and its first query."""
+    ref = ql.Date(17, 1, 2025)
+    on_date(ref)
+    discount = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.03, ql.Actual365Fixed(), ql.Continuous))
+    helpers = [ql.SpreadCdsHelper(ql.QuoteHandle(ql.SimpleQuote(s)), ql.Period(n, ql.Years), 0, ql.WeekendsOnly(),
+                                  ql.Quarterly, ql.Following, ql.DateGeneration.CDS, ql.Actual360(), 0.4, discount)
+               for n, s in zip((1, 2, 3, 4, 5), (0.006, 0.0075, 0.009, 0.0105, 0.012))]
+    curve = ql.PiecewiseFlatHazardRate(ref, helpers, ql.Actual365Fixed())
+    return curve.survivalProbability(ref + ql.Period(3, ql.Years))
+
+
+def equity_premiums():
+    """bench_volsurf BM_EquitySurfaceFromPremiumsAndFirstQuery: five expiries (30, 91, 182, 365, 730 days)
+    of 13 strikes 70..130, puts below the spot 100 and calls from it, priced at the bench's smile
+    (0.2 + 0.02 t + 0.4 x^2 - 0.1 x, x = ln(K / 100)), r 3 %, q 1 %."""
+    quotes = []
+    for days in (30, 91, 182, 365, 730):
+        T = days / 365.0
+        F, D = 100.0 * math.exp(0.02 * T), math.exp(-0.03 * T)
+        for i in range(13):
+            K = 70.0 + 5.0 * i
+            x = math.log(K / 100.0)
+            vol = 0.2 + 0.02 * T + 0.4 * x * x - 0.1 * x
+            kind = ql.Option.Put if K < 100.0 else ql.Option.Call
+            quotes.append((days, T, K, kind, F, D, ql.blackFormula(kind, K, F, vol * math.sqrt(T), D)))
+    return quotes
+
+
+def equity_surface(e):
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    quotes = e["equity_premiums"]
+    vols = ql.Matrix(13, 5)
+    for n, (days, T, K, kind, F, D, premium) in enumerate(quotes):
+        vols[n % 13][n // 13] = ql.blackFormulaImpliedStdDev(kind, K, F, premium, D) / math.sqrt(T)
+    surface = ql.BlackVarianceSurface(ref, ql.NullCalendar(), [ref + d for d in (30, 91, 182, 365, 730)],
+                                      [70.0 + 5.0 * i for i in range(13)], vols, ql.Actual365Fixed())
+    return surface.blackVol(120 / 365.0, 97.0)
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -180,6 +253,9 @@ CASES = [
     ("10Y swap: two schedules + VanillaSwap (lazy) [bench_vanilla]", "build_swap(env)"),
     ("10Y swap: schedules + VanillaSwap + NPV", "price_swap(env)"),
     ("OIS curve from 20 OIS helpers [bench_overnight]", "build_ois_curve(env)"),
+    ("Arithmetic Asian MC, 12 fixings, 10000 paths [bench_exotics]", "asian_mc(env)"),
+    ("Credit curve from 5 CDS quotes + first query [bench_credit]", "credit_curve(env)"),
+    ("Equity surface from 65 premiums + first query [bench_volsurf]", "equity_surface(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)]
 

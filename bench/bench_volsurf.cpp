@@ -86,6 +86,32 @@ void BM_FirstQueryOfPremiumExpiry(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstQueryOfPremiumExpiry);
 
+// The surface of five expiries (1, 3, 6, 12, 24 months) of 13 strikes 70..130 quoted by 65
+// premiums (puts below the spot, calls from it), built and asked once between two expiries: the
+// peer's 65 blackFormulaImpliedStdDev, BlackVarianceSurface and first query is the row of
+// bench_quantlib_peer.py.
+void BM_EquitySurfaceFromPremiumsAndFirstQuery(benchmark::State& state) {
+    std::vector<kez::Date> expiries;
+    std::vector<int> types;
+    std::vector<double> strikes, premiums;
+    for (int days : {30, 91, 182, 365, 730})
+        for (int i = 0; i < 13; ++i) {
+            const double k = 70.0 + 5.0 * i, T = days / 365.0;
+            const int type = k < 100.0 ? 1 : 0;
+            expiries.push_back(kRef + days);
+            types.push_back(type);
+            strikes.push_back(k);
+            premiums.push_back(kez::BSVanilla(type, k, smileVol(k, T), T, T, 0.03, 0.01, 100.0).Price());
+        }
+    const auto rates = flat(0.03);
+    for (auto _ : state) {
+        const kez::VolSurface s(kRef, 100.0, expiries, types, strikes, premiums, rates, 0.01, 0, kez::Calendar(), 0,
+                                kRef, {}, 3, false);
+        benchmark::DoNotOptimize(s.GetVolatility(97.0, kRef + 120));
+    }
+}
+BENCHMARK(BM_EquitySurfaceFromPremiumsAndFirstQuery)->Unit(benchmark::kMicrosecond);
+
 void BM_VolatilitiesGrid(benchmark::State& state) {
     const kez::VolSurface s = impliedSurface(0);
     std::vector<kez::Date> dates;

@@ -19,7 +19,7 @@ of MAsianSchedule.GetAsianFixingDates(firstAverageDate, lastAverageDate, fixingF
 accRate: domestic (discount) rate, undRate: the underlying's yield, vol: volatility (decimals).
 averageType: 0 arithmetic, 1 geometric. strikeType: 0 fixed strike, 1 floating (the level at expiry).
 pricingMethod: 1 discrete closed forms, 4 binomial tree, 10 Monte Carlo (GPU when present, else CPU
-threads), 11 continuous geometric closed form, 12 Monte Carlo on CPU threads, 13 moment-matched closed form.
+threads, as for MonteCarloPrice(-1)), 11 continuous geometric closed form, 12 Monte Carlo on CPU threads, 13 moment-matched closed form.
 buySell: 1 buy, -1 sell. numSteps: tree steps. dayCount: " KEZ_DAYCOUNT_CODES ".
 calendar: MCalendar handle (getHandler()); the full form needs one (None raises ValueError) and raises
 numSimulations below 2560 to 2560; number9, setting16 and the three flags are kept only; setting29 is numSteps. The short form with calendar None or dayCount 0 builds
@@ -68,7 +68,7 @@ MarketValue(scaled) + premium."
 DiscMarketValue(scaled) + premium."
 %feature("docstring") kez::MAsianOption::MonteCarloPrice
 "MonteCarloPrice(mode) -> float:
-the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU (RuntimeError without one), 3 GPU kernel emulated on the CPU."
+the Monte Carlo value. mode: -1 GPU when present else CPU threads (the calling thread when KEZ_RUNMODE is \"CPU\" or \"SINGLETHREAD\", KEZ_NUM_THREADS workers when it lies in 1 to 64), 0 one thread, 1 CPU threads, 2 GPU (RuntimeError without one), 3 GPU kernel emulated on the CPU."
 %feature("docstring") kez::MAsianOption::StrikeImpliedFromPrice
 "StrikeImpliedFromPrice(price) -> float:
 the strike whose scaled price equals price (tolerance 1e-10); RuntimeError when none is found."
@@ -160,7 +160,7 @@ should greater than zero!\", \"Frequency must be greater than zero.\", \"Has mat
 None text, handle or unknown code, RuntimeError \"... type error! Expected Calendar*\" for a foreign handle."
 %feature("docstring") kez::MAutoCall::price
 "price(mode=-1) -> float:
-the Monte Carlo value. mode: -1 GPU when present else CPU threads, 0 one thread, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU."
+the Monte Carlo value. mode: -1 GPU when present else CPU threads (the calling thread when KEZ_RUNMODE is \"CPU\" or \"SINGLETHREAD\", KEZ_NUM_THREADS workers when it lies in 1 to 64), 0 one thread, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU."
 %feature("docstring") kez::MAutoCall::Delta
 "Delta() -> float:
 change of the value per unit of the observation level (bump 0.001)."
@@ -319,7 +319,7 @@ should greater than zero!\", \"Expirys should be same size with ...!\", \"refere
 expiryDate!\"; ValueError for None texts or handles; RuntimeError \"... type error! Expected ...*\"."
 %feature("docstring") kez::MTargetRedemptionForward::Price
 "Price(mode=-1) -> float:
-the Monte Carlo value. mode: -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU, other values one thread."
+the Monte Carlo value. mode: -1 GPU when present else CPU threads (the calling thread when KEZ_RUNMODE is \"CPU\" or \"SINGLETHREAD\", KEZ_NUM_THREADS workers when it lies in 1 to 64), 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU, other values one thread."
 %feature("docstring") kez::MTargetRedemptionForward::Delta
 "Delta(flag=True, flag2=True, mode=0) -> float:
 the finite-difference Delta of the value (flag: the product's scaling switch; for Rho True the domestic, False the foreign rate; flag2 is not read); mode: the run mode of every repricing, as Price's (0 one thread, -1 GPU when present else CPU threads, 1 CPU threads, 2 GPU, 3 GPU kernel emulated on the CPU); 0.0 when the object holds no product."

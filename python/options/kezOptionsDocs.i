@@ -21,7 +21,8 @@ method, the pricing method (the constructor's is kept; Price(method) and the Gre
    10    Monte Carlo over paths                    least-squares Monte Carlo over paths
    12    raises (no European value)                least-squares Monte Carlo over paths
    13    raises (no European value)                least-squares Monte Carlo at constant volatility
-   other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present.
+   other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present, else CPU threads;
+   KEZ_RUNMODE \"CPU\" or \"SINGLETHREAD\" keeps it on the calling thread and KEZ_NUM_THREADS (1 to 64) sets the worker count.
 The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
 continuously compounded (and Price() then prices with code 0, so an American option built so is
 priced with an explicit code, Price(1) for example); with any other method they are

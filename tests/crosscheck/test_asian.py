@@ -16,6 +16,11 @@ fixing taken yet, payment at expiry.
   fixings on days 1 ... n - 1, paid on day n and moved to T by exp(r (n / 365 - T))), within 4.5 of
   the peer's error estimate and of an upper bound of the library's standard error,
   S sigma sqrt(T / 3) / sqrt(paths).
+- Monte Carlo with arithmetic averaging, fixed and floating strike (calling thread and worker
+  threads), which simulates only the fixing days and expiry, against MCDiscreteArithmeticAPEngine
+  (control variate) and MCDiscreteArithmeticASEngine (antithetic) on the same fixing days and expiry:
+  within 4.5 of the peer's error estimate plus an upper bound of the library's standard error,
+  1.5 S sigma sqrt(T) exp(|r - q| T) / sqrt(paths).
 - Moment-matched arithmetic average (method 13) against TurnbullWakemanAsianEngine, fixings on whole
   days, the last on expiry. The two match two lognormal moments differently (the library's variance
   term is the textbook discrete-fixing formula with the logistic normal approximation, the peer's
@@ -116,6 +121,39 @@ def test_geometric_monte_carlo(rng):
         got = hooks.asianPrice(call, K, sigma, elapsed, T, r, q, S, n, True, True, 0, paths, mode)
         mm.abs(dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call, n=n, mode=mode), "price", got, peer,
                4.5 * se + (1e-4 * S if mode == 3 else 1e-9 * S))
+    mm.check()
+
+
+def test_arithmetic_monte_carlo_on_fixing_days(rng):
+    mm = Mismatches("arithmetic Asian Monte Carlo on the fixing days")
+    for i in range(cases(24)):
+        S, K, sigma, r, q, call = draw(rng)
+        m = rng.randint(30, 400)
+        T = m / 365.0
+        n = rng.randint(2, 13)
+        elapsed = -rng.uniform(1.5, 20.0) / 365.0
+        days = fixing_days(elapsed, T, n)
+        if days[0] < 1 or len(set(days)) < n:
+            continue
+        fixed = i % 2 == 0
+        kind = ql.Option.Call if call else ql.Option.Put
+        option = ql.DiscreteAveragingAsianOption(ql.Average.Arithmetic, 0.0, 0, [REF + d for d in days],
+                                                 ql.PlainVanillaPayoff(kind, K if fixed else 0.0),
+                                                 ql.EuropeanExercise(REF + m))
+        if fixed:
+            engine = ql.MCDiscreteArithmeticAPEngine(process(S, r, q, sigma), "pseudorandom", controlVariate=True,
+                                                     requiredSamples=20000, seed=42)
+        else:
+            engine = ql.MCDiscreteArithmeticASEngine(process(S, r, q, sigma), "pseudorandom",
+                                                     antitheticVariate=True, requiredSamples=20000, seed=42)
+        option.setPricingEngine(engine)
+        peer = option.NPV()
+        mode = (0, 1)[(i // 2) % 2]
+        paths = 20000
+        got = hooks.asianPrice(call, K, sigma, elapsed, T, r, q, S, n, False, fixed, 0, paths, mode)
+        bound = 1.5 * S * sigma * math.sqrt(T) * math.exp(abs(r - q) * T) / math.sqrt(paths)
+        mm.abs(dict(S=S, K=K, sigma=sigma, T=T, r=r, q=q, call=call, n=n, fixed=fixed, mode=mode), "price", got,
+               peer, 4.5 * (bound + option.errorEstimate()) + 1e-9 * S)
     mm.check()
 
 

@@ -217,6 +217,23 @@ double CreditCurve::CumulativeHazard(double t) const {
 
 void CreditCurve::RequireSurvivalNeverRises(const std::vector<std::uint32_t>& solved) const {
     if (m_times.empty()) return;
+    // The local methods (linear or log-linear in the cumulative hazard or the survival) are monotone
+    // between pillars: survival never rises where the pillars' cumulative hazards never fall. Any
+    // doubt goes to the day-by-day search below, which names the day.
+    if (m_interpolationMethod <= INTERP_LOGLINEAR) {
+        double previous = 0.0;
+        bool monotone = true;
+        for (const double t : m_times) {
+            if (!(t > 0.0)) continue;
+            const double H = CumulativeHazard(t);
+            if (!(H >= previous - 1e-12 * std::max(1.0, std::fabs(previous)))) {
+                monotone = false;
+                break;
+            }
+            previous = std::max(previous, H);
+        }
+        if (monotone) return;
+    }
     // Pillars apart, curved methods can bend between them: a day's step finds any rise that
     // moves a swap's value.
     const double last = m_times.back();

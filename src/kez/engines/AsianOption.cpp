@@ -26,6 +26,35 @@ constexpr double kAsianDay = 1.0 / 365.0;
 constexpr std::uint32_t kAsianSeed = 1835156588U;
 constexpr const char* kConstructor = "kez::AsianOption::AsianOption";
 
+// Geometric Brownian motion sampled on the days a payoff reads: the k-th growth of a path is the
+// exact log-normal factor over the k-th gap (in days, one normal draw), the gaps repeating path after
+// path, so that a path batch walks as many levels as there are sampled days.
+class SampledGBM {
+public:
+    SampledGBM(double drift, double volatility, const std::vector<int>& gaps, std::uint32_t seed) {
+        for (int gap : gaps) {
+            const double dt = gap * kAsianDay;
+            m_growth.push_back(std::exp((drift - volatility * volatility / 2.0) * dt));
+            m_vol.push_back(volatility * std::sqrt(dt));
+        }
+        m_generator.Seed(seed);
+    }
+    void Reseed(std::uint32_t seed) {
+        m_generator.Seed(seed);
+        m_next = 0;
+    }
+    double NextGrowth() {
+        const std::size_t k = m_next;
+        if (++m_next == m_growth.size()) m_next = 0;
+        return m_growth[k] * std::exp(m_vol[k] * m_generator.Next());
+    }
+
+private:
+    std::vector<double> m_growth, m_vol;
+    std::size_t m_next = 0;
+    NormalPolarGenerator m_generator;
+};
+
 // Continuously sampled geometric average: log G is normal with variance sigma^2 T / 3 and mean
 // growth (b - sigma^2 / 6) / 2; the fixed strike is a Black formula on G, the floating strike an
 // exchange of S_T against G. Carry b, discount r.
@@ -270,7 +299,8 @@ double AsianOption::MonteCarloPrice(int mode) {
     const double df = std::exp(-m_accRate * m_timeToDelivery);
     const bool fitsGpu = !m_fixingDays.empty() && static_cast<int>(m_fixingDays.size()) <= kGpuMaxDays;
     if (mode == 2 && !HasCudaDevice()) KEZ_FAIL("No GPU Installed!");
-    const bool gpu = fitsGpu && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));
+    const bool gpu =
+        fitsGpu && (mode == 2 || mode == 3 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice()));
     if (gpu) {
         AsianGpuParams record{};
         record.isCall = m_callPutType == 0;
@@ -287,12 +317,28 @@ double AsianOption::MonteCarloPrice(int mode) {
         return PriceAsianOnGpu(m_deviceAccumulator, m_numSimulations, record, gbm, df, m_spot, m,
                                mode == 3 ? GpuBackend::Emulated : GpuBackend::Device);
     }
+    // The payoff reads the levels of its fixing days (the last day for those beyond it) and, with a
+    // floating strike, of the last day: only those days are simulated, each from the one before by
+    // an exact log-normal step, and the payoff reads them by their place among the sampled days.
+    std::vector<int> sampled{m};
+    for (int d : m_fixingDays)
+        if (d > 0) sampled.push_back(std::min(d, m));
+    std::sort(sampled.begin(), sampled.end());
+    sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+    std::vector<int> gaps, places;
+    for (std::size_t i = 0; i < sampled.size(); ++i) gaps.push_back(sampled[i] - (i == 0 ? 0 : sampled[i - 1]));
+    for (int d : m_fixingDays)
+        places.push_back(d <= 0 ? d
+                                : static_cast<int>(std::lower_bound(sampled.begin(), sampled.end(), std::min(d, m)) -
+                                                   sampled.begin()) + 1);
+    const int levels = static_cast<int>(sampled.size());
     const AsianPay payoff(m_strike, m_callPutType == 0, m_spot, m_strikeType == 0, m_averageType == 0,
-                          m_numFixDone >= 1 ? m_aveRate : 0.0, m_fixingDays, m_numFixDone);
-    GBM simulator(m_accRate - m_undRate, m_vol, kAsianDay, kAsianSeed);
+                          m_numFixDone >= 1 ? m_aveRate : 0.0, places, m_numFixDone);
+    const SampledGBM simulator(m_accRate - m_undRate, m_vol, gaps, kAsianSeed);
     if (mode == -1 || mode == 1 || mode == 2)
-        return mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, kAsianSeed, df, m_spot, m);
-    return mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, df, m_spot, m);
+        return mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations), m_numSimulations, payoff,
+                                          simulator, kAsianSeed, df, m_spot, levels);
+    return mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, df, m_spot, levels);
 }
 
 double AsianOption::DeltaPrice(const char* field, double h, bool scaled, double h2) const {

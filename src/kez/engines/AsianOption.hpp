@@ -59,7 +59,8 @@ public:
     double Price(int method, bool scaled);
     // Run modes: -1 GPU when present else CPU threads; 0 one thread; 1 CPU threads; 2 GPU ("No GPU
     // Installed!" without one); 3 the GPU kernel emulated on the CPU; other values one thread.
-    // Fixing lists too long for the GPU record price on CPU threads.
+    // Fixing lists too long for the GPU record price on CPU threads. The CPU paths simulate only the
+    // fixing days and expiry (exact log-normal steps between them); the GPU kernel steps daily.
     double MonteCarloPrice(int mode);
 
     // Price by the option's own method of a copy with one input bumped: "spot", "forward",

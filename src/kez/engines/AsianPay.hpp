@@ -27,12 +27,12 @@ public:
         for (int d : m_fixingDays) {
             const double level = d <= 0 || count <= 0 ? m_spot : levels[(d < count ? d : count) - 1];
             sum += level;
-            logSum += std::log(level);
+            if (!m_arithmetic) logSum += std::log(level);
             values += 1.0;
         }
         if (m_numFixDone > 0 && m_averageSoFar > 0.0) {
             sum += m_averageSoFar * m_numFixDone;
-            logSum += std::log(m_averageSoFar) * m_numFixDone;
+            if (!m_arithmetic) logSum += std::log(m_averageSoFar) * m_numFixDone;
             values += m_numFixDone;
         }
         const double average = m_arithmetic ? sum / values : std::exp(logSum / values);

@@ -225,7 +225,7 @@ double AutoCall::priceWith(double spot, double accRate, double vol, int shift, i
     const std::vector<int> outDays = shiftedDays(m_knockOutDays, shift);
     if (mode == 2 && !HasCudaDevice()) KEZ_FAIL("No GPU Installed!");
     const bool fits = static_cast<int>(inDays.size()) <= kGpuMaxDays && static_cast<int>(outDays.size()) <= kGpuMaxDays;
-    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));
+    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice()));
     double value = 0.0;
     if (gpu) {
         static thread_local AutoCallGpuParams record;
@@ -260,11 +260,13 @@ double AutoCall::priceWith(double spot, double accRate, double vol, int shift, i
             const TracingAutoCallPay traced(payoff, spot, m_knockInPrice, m_knockOutPrice, inDays, outDays, D, m_trace,
                                             &lock);
             value = threads
-                        ? mc::RunMonteCarloOnThreads(m_numSimulations, traced, simulator, kAutoCallSeed, 1.0, spot, D)
+                        ? mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations),
+                                                     m_numSimulations, traced, simulator, kAutoCallSeed, 1.0, spot, D)
                         : mc::RunMonteCarloOnOneThread(m_numSimulations, traced, simulator, 1.0, spot, D);
         } else {
             value = threads
-                        ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, kAutoCallSeed, 1.0, spot, D)
+                        ? mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations),
+                                                     m_numSimulations, payoff, simulator, kAutoCallSeed, 1.0, spot, D)
                         : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, spot, D);
         }
     }

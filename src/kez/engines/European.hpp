@@ -29,7 +29,8 @@ public:
     // discounted with exp(-r T). Run modes: 0 (and any unknown code) the calling thread, at most
     // 100000 paths; 1 worker threads (see mc::RunMonteCarloOnThreads); 2 the GPU with at least
     // 50000 paths, Error "No GPU Installed!" without a device; -1 the GPU when a device is present,
-    // else worker threads. Fewer than one path: Error "\n\t illegal number of simulations ". Zero
+    // else worker threads as mc::DefaultModeWorkerCount reads the run-mode variables (all paths on
+    // the calling thread under KEZ_RUNMODE "CPU"/"SINGLETHREAD" or KEZ_NUM_THREADS 1). Fewer than one path: Error "\n\t illegal number of simulations ". Zero
     // steps price the payoff of the spot; a NaN input prices to NaN.
     double PriceEuropeanOptionWithMonteCarlo(int paths, int mode);
 

@@ -42,7 +42,7 @@ double European::PriceEuropeanOptionWithMonteCarlo(int paths, int mode) {
     const GBM simulator(o.r - o.q, o.sigma, kMcDay, kOptionSeed);
     const double scale = std::exp(-o.r * o.T);
 
-    const bool gpu = mode == 2 || (mode == -1 && HasCudaDevice());
+    const bool gpu = mode == 2 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice());
     if (gpu) {
         const EuropeanGpuParams record{m_call, static_cast<float>(o.K)};
         const cmc::GBM_GPU gbm{static_cast<float>(simulator.StepGrowth()), static_cast<float>(simulator.StepVol())};
@@ -50,7 +50,8 @@ double European::PriceEuropeanOptionWithMonteCarlo(int paths, int mode) {
                                   steps);
     }
     if (mode == 1 || mode == -1)
-        return mc::RunMonteCarloOnThreads(paths, payoff, simulator, kOptionSeed, scale, o.S, steps);
+        return mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, paths),
+                                          paths, payoff, simulator, kOptionSeed, scale, o.S, steps);
     return mc::RunMonteCarloOnOneThread(paths < kOneThreadCap ? paths : kOneThreadCap, payoff, simulator, scale, o.S,
                                         steps);
 }

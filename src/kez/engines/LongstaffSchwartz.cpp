@@ -5,18 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "kez/core/Error.hpp"
 #include "kez/engines/CudaDevice.hpp"
 #include "kez/engines/LeastSquaresKernels.hpp"
 
-#if defined(KEZ_HAVE_CUDA)
-#include <curand.h>
-#endif
 
 namespace kez {
 
@@ -43,11 +47,32 @@ void checkShape(int steps, int paths, const std::vector<double>* normals) {
                     static_cast<long long>(steps) * paths, " needed");
 }
 
+// Asks for large pages on the whole 2 MiB pages inside a buffer not yet touched, where the system
+// offers them: a first touch then costs a fault per 2 MiB instead of one per 4 KiB.
+void adviseLargePages(void* memory, std::size_t bytes) {
+#if defined(__linux__)
+    constexpr std::uintptr_t kPage = std::uintptr_t{1} << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+// A buffer of count doubles, not initialised, that its writer fills whole before any read.
+std::unique_ptr<double[]> largeBuffer(std::size_t count) {
+    std::unique_ptr<double[]> buffer(new double[std::max<std::size_t>(count, 1)]);
+    adviseLargePages(buffer.get(), count * sizeof(double));
+    return buffer;
+}
+
 // Rows 0 .. steps - 2 hold the prices at (t + 1) dt; the last row the payoff at expiry.
 template <class Payoff>
-std::vector<double> buildPaths(int steps, int paths, const Payoff& payoff, double dt, double spot, double carry,
-                               double vol, const std::vector<double>& normals) {
-    std::vector<double> matrix(static_cast<std::size_t>(steps) * paths);
+std::unique_ptr<double[]> buildPaths(int steps, int paths, const Payoff& payoff, double dt, double spot,
+                                     double carry, double vol, const double* normals) {
+    std::unique_ptr<double[]> matrix = largeBuffer(static_cast<std::size_t>(steps) * paths);
     const double drift = (carry - 0.5 * vol * vol) * dt;
     const double diffusion = vol * std::sqrt(dt);
     for (int i = 0; i < paths; ++i) {
@@ -63,9 +88,9 @@ std::vector<double> buildPaths(int steps, int paths, const Payoff& payoff, doubl
 
 template <class Payoff>
 double hostPath(int steps, int paths, const Payoff& payoff, double dt, double spot, double rate, double carry,
-                double vol, const std::vector<double>& normals, bool debug) {
-    std::vector<double> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
-    double* cash = matrix.data() + static_cast<std::size_t>(steps - 1) * paths;
+                double vol, const double* normals, bool debug) {
+    const std::unique_ptr<double[]> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
+    double* cash = matrix.get() + static_cast<std::size_t>(steps - 1) * paths;
     const double disc = std::exp(-rate * dt);
     std::vector<double> A(static_cast<std::size_t>(paths) * 3);
     std::vector<double> U(static_cast<std::size_t>(paths) * 3);
@@ -75,7 +100,7 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
     double s[3];
     double VT[9];
     for (int t = steps - 2; t >= 0; --t) {
-        const double* row = matrix.data() + static_cast<std::size_t>(t) * paths;
+        const double* row = matrix.get() + static_cast<std::size_t>(t) * paths;
         int count = 0;
         for (int i = 0; i < paths; ++i)
             if (payoff.InTheMoney(row[i])) itm[count++] = i;
@@ -124,13 +149,13 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
 
 template <class Payoff>
 double emulatedPath(int steps, int paths, const Payoff& payoff, double dt, double spot, double rate, double carry,
-                    double vol, const std::vector<double>& normals) {
-    std::vector<double> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
-    double* cash = matrix.data() + static_cast<std::size_t>(steps - 1) * paths;
+                    double vol, const double* normals) {
+    const std::unique_ptr<double[]> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
+    double* cash = matrix.get() + static_cast<std::size_t>(steps - 1) * paths;
     const double disc = std::exp(-rate * dt);
     double record[kLsmcRecordSize] = {};
     for (int t = steps - 2; t >= 0; --t) {
-        const double* row = matrix.data() + static_cast<std::size_t>(t) * paths;
+        const double* row = matrix.get() + static_cast<std::size_t>(t) * paths;
         LsmcMoments moments;
         for (int i = 0; i < paths; ++i)
             if (payoff.InTheMoney(row[i])) moments.Add(row[i]);
@@ -216,104 +241,236 @@ double Mrg32k3a::NextNormal() {
 #if defined(KEZ_HAVE_CUDA)
 namespace {
 
-// The device library's host generator spends over a second laying out its states each time it is
-// seeded, whatever the count drawn, while drawing on from where it stopped is cheap and gives the
-// same numbers however the draws are split. So one generator serves the process: seeded once, it
-// hands out the start of its sequence, kept here up to a bound, and draws on past it. Only a
-// request beyond the bound after an even longer one reseeds.
+// The normals of the device library's host MRG32k3a generator seeded with kLsmcSeed, computed here:
+// that generator spends over a second laying out its states on its first draw in a process. It runs
+// kLanes copies of the generator, lane k starting at subsequence k (2^76 draws apart), seeded as its
+// device-side initialisation does, and writes pair j of its output from lane j mod kLanes by
+// Box-Muller on two uniforms of 32 bits. The same numbers, bit for bit, without the set-up.
+class CurandHostMrgNormals {
+public:
+    static constexpr std::size_t kLanes = 81920;
+
+    explicit CurandHostMrgNormals(std::uint64_t seed) : m_seed(seed), m_lanes(kLanes) {
+        Lane lane{};
+        for (int i = 0; i < 3; ++i) lane.s1[i] = lane.s2[i] = 12345;
+        if (seed != 0) {
+            const std::uint64_t x1 = static_cast<std::uint32_t>(seed) ^ 0x55555555U;
+            const std::uint64_t x2 = static_cast<std::uint32_t>((seed >> 32) ^ 0xAAAAAAAAU);
+            lane.s1[0] = x1 * lane.s1[0] % kM1;
+            lane.s1[1] = x2 * lane.s1[1] % kM1;
+            lane.s1[2] = x1 * lane.s1[2] % kM1;
+            lane.s2[0] = x2 * lane.s2[0] % kM2;
+            lane.s2[1] = x1 * lane.s2[1] % kM2;
+            lane.s2[2] = x2 * lane.s2[2] % kM2;
+        }
+        Matrix jump1 = step1(), jump2 = step2();
+        for (int i = 0; i < 76; ++i) {
+            jump1 = multiply<kM1>(jump1, jump1);
+            jump2 = multiply<kM2>(jump2, jump2);
+        }
+        for (Lane& l : m_lanes) {
+            l = lane;
+            apply<kM1>(jump1, lane.s1);
+            apply<kM2>(jump2, lane.s2);
+        }
+    }
+
+    // The normals from pair `firstPair` on: count of them (even).
+    void fill(double* out, std::size_t firstPair, std::size_t count) {
+        seek(firstPair);
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            Lane& lane = m_lanes[m_next];
+            const double x = uniform(lane);
+            const double y = uniform(lane) * 2.0;
+            const double radius = std::sqrt(-2.0 * std::log(x));
+            out[i] = std::sin(y * 3.1415926535897932) * radius;
+            out[i + 1] = std::cos(y * 3.1415926535897932) * radius;
+            if (++m_next == kLanes) m_next = 0, ++m_round;
+        }
+        m_pair = firstPair + count / 2;
+    }
+
+private:
+    struct Lane {
+        std::uint64_t s1[3], s2[3];
+    };
+    struct Matrix {
+        std::uint64_t a[3][3];
+    };
+
+    static Matrix step1() { return Matrix{{{0, 1, 0}, {0, 0, 1}, {kM1 - 810728, 1403580, 0}}}; }
+    static Matrix step2() { return Matrix{{{0, 1, 0}, {0, 0, 1}, {kM2 - 1370589, 0, 527612}}}; }
+    // Entries and states lie below the modulus (under 2^32): a product fits in 64 bits, and the
+    // modulus as a constant turns each reduction into multiplications.
+    template <std::int64_t M>
+    static std::uint64_t mulMod(std::uint64_t a, std::uint64_t b) {
+        return a * b % static_cast<std::uint64_t>(M);
+    }
+    template <std::int64_t M>
+    static Matrix multiply(const Matrix& x, const Matrix& y) {
+        Matrix r{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.a[i][j] = (mulMod<M>(x.a[i][0], y.a[0][j]) + mulMod<M>(x.a[i][1], y.a[1][j]) +
+                             mulMod<M>(x.a[i][2], y.a[2][j])) %
+                            static_cast<std::uint64_t>(M);
+        return r;
+    }
+    template <std::int64_t M>
+    static void apply(const Matrix& x, std::uint64_t* v) {
+        std::uint64_t r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = (mulMod<M>(x.a[i][0], v[0]) + mulMod<M>(x.a[i][1], v[1]) + mulMod<M>(x.a[i][2], v[2])) %
+                   static_cast<std::uint64_t>(M);
+        for (int i = 0; i < 3; ++i) v[i] = r[i];
+    }
+    template <std::int64_t M>
+    static Matrix power(Matrix base, std::uint64_t n) {
+        Matrix r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        for (; n; n >>= 1, base = multiply<M>(base, base))
+            if (n & 1U) r = multiply<M>(r, base);
+        return r;
+    }
+
+    static double uniform(Lane& l) {
+        std::int64_t p1 = 1403580LL * static_cast<std::int64_t>(l.s1[1]) - 810728LL * static_cast<std::int64_t>(l.s1[0]);
+        p1 %= kM1;
+        if (p1 < 0) p1 += kM1;
+        l.s1[0] = l.s1[1];
+        l.s1[1] = l.s1[2];
+        l.s1[2] = static_cast<std::uint64_t>(p1);
+        std::int64_t p2 = 527612LL * static_cast<std::int64_t>(l.s2[2]) - 1370589LL * static_cast<std::int64_t>(l.s2[0]);
+        p2 %= kM2;
+        if (p2 < 0) p2 += kM2;
+        l.s2[0] = l.s2[1];
+        l.s2[1] = l.s2[2];
+        l.s2[2] = static_cast<std::uint64_t>(p2);
+        std::int64_t r = p1 - p2;
+        if (r <= 0) r += kM1;
+        return static_cast<double>(r) * 2.3283065498378288e-10;
+    }
+
+    // Lanes below m_next have drawn m_round + 1 pairs, the others m_round.
+    void seek(std::size_t pair) {
+        if (pair == m_pair) return;
+        const std::size_t round = pair / kLanes, next = pair % kLanes;
+        if (pair < m_pair) {
+            // Back to the start: the lanes are rebuilt from the seed (only the first request of a
+            // shorter stream after a longer one comes here).
+            *this = CurandHostMrgNormals(m_seed);
+        }
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            const std::size_t have = m_round + (k < m_next ? 1 : 0);
+            const std::size_t want = round + (k < next ? 1 : 0);
+            if (want > have) advance(m_lanes[k], 2 * (want - have));
+        }
+        m_round = round;
+        m_next = next;
+        m_pair = pair;
+    }
+    static void advance(Lane& lane, std::uint64_t draws) {
+        apply<kM1>(power<kM1>(step1(), draws), lane.s1);
+        apply<kM2>(power<kM2>(step2(), draws), lane.s2);
+    }
+
+    std::uint64_t m_seed;
+    std::vector<Lane> m_lanes;
+    std::size_t m_next = 0, m_round = 0, m_pair = 0;
+};
+
+// One generator serves the process: the start of its sequence is kept here up to a bound, and a
+// longer request draws on past it.
 class HostNormalStream {
 public:
     static HostNormalStream& instance() {
-        // Never destroyed: the device library may be gone by the time static objects are.
         static HostNormalStream* stream = new HostNormalStream;
         return *stream;
     }
 
-    void fill(double* out, std::size_t count) {
+    // A buffer that starts with the first count normals of the sequence (count even): the kept
+    // start itself when it holds them, so that a pricing reads them without a copy; buffers that a
+    // longer request replaces stay alive with their readers.
+    std::shared_ptr<const double> start(std::size_t count) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_generator) {
-            check(curandCreateGeneratorHost(&m_generator, CURAND_RNG_PSEUDO_MRG32K3A), __LINE__);
-            reseed();
+        if (count <= m_kept) return m_start;
+        const std::size_t size = count;
+        std::shared_ptr<double> grown(largeBuffer(size).release(), std::default_delete<double[]>());
+        std::copy(m_start.get(), m_start.get() + m_kept, grown.get());
+        m_generator.fill(grown.get() + m_kept, m_kept / 2, size - m_kept);
+        if (size <= kKeptNormals) {
+            m_start = grown;
+            m_kept = size;
         }
-        std::size_t have = std::min(count, m_start.size());
-        if (count > have && m_drawn != m_start.size()) {
-            reseed();
-            have = 0;
-        }
-        std::copy(m_start.begin(), m_start.begin() + static_cast<std::ptrdiff_t>(have), out);
-        if (count == have) return;
-        const curandStatus_t status = curandGenerateNormalDouble(m_generator, out + have, count - have, 0.0, 1.0);
-        if (status != CURAND_STATUS_SUCCESS) {
-            // Where the generator stands after a failed draw is unknown: start again next time.
-            m_drawn = std::numeric_limits<std::size_t>::max();
-            check(status, __LINE__);
-        }
-        m_drawn = count;
-        const std::size_t keep = std::min(count, kKeptNormals);
-        if (keep > m_start.size()) m_start.insert(m_start.end(), out + m_start.size(), out + keep);
+        return grown;
     }
 
 private:
     // 64 MiB: a year of daily steps on 20,480 paths.
     static constexpr std::size_t kKeptNormals = std::size_t{1} << 23;
 
-    void reseed() {
-        m_start.clear();
-        m_drawn = std::numeric_limits<std::size_t>::max();
-        check(curandSetPseudoRandomGeneratorSeed(m_generator, kLsmcSeed), __LINE__);
-        check(curandSetGeneratorOffset(m_generator, 0), __LINE__);
-        m_drawn = 0;
-    }
-
-    static void check(curandStatus_t status, int line) {
-        if (status == CURAND_STATUS_SUCCESS) return;
-        KEZ_FAIL_IN("kez::RunLongstaffSchwartzCpu", "CURAND Error at line ", line, " in ", __FILE__, ": ",
-                    static_cast<int>(status));
-    }
-
     std::mutex m_mutex;
-    curandGenerator_t m_generator = nullptr;
-    std::vector<double> m_start; // the first m_start.size() normals of the seeded sequence
-    std::size_t m_drawn = 0;     // normals drawn since the last seeding
+    CurandHostMrgNormals m_generator{kLsmcSeed};
+    std::shared_ptr<double> m_start; // the first m_kept normals of the seeded sequence (m_kept even)
+    std::size_t m_kept = 0;
 };
 
 } // namespace
 #endif
 
-std::vector<double> LsmcNormals(int steps, int paths) {
+namespace {
+
+// The normals of steps x paths daily steps (time-major) and where they lie.
+struct LsmcDraws {
+    std::shared_ptr<const double> shared;
+    std::vector<double> own;
+    const double* data() const { return shared ? shared.get() : own.data(); }
+};
+
+LsmcDraws lsmcDraws(int steps, int paths) {
     checkShape(steps, paths, nullptr);
     const std::size_t count = static_cast<std::size_t>(steps) * static_cast<std::size_t>(paths);
-    // Normals come in pairs: an odd count draws one more.
-    std::vector<double> normals(count + (count & 1U));
+    LsmcDraws draws;
 #if defined(KEZ_HAVE_CUDA)
-    HostNormalStream::instance().fill(normals.data(), normals.size());
+    // Normals come in pairs: an odd count draws one more.
+    draws.shared = HostNormalStream::instance().start(count + (count & 1U));
 #else
+    draws.own.resize(count + (count & 1U));
     Mrg32k3a generator(kLsmcSeed);
-    for (double& z : normals) z = generator.NextNormal();
+    for (double& z : draws.own) z = generator.NextNormal();
+    draws.own.resize(count);
 #endif
-    normals.resize(count);
-    return normals;
+    return draws;
+}
+
+} // namespace
+
+std::vector<double> LsmcNormals(int steps, int paths) {
+    LsmcDraws draws = lsmcDraws(steps, paths);
+    if (!draws.shared) return std::move(draws.own);
+    const std::size_t count = static_cast<std::size_t>(steps) * static_cast<std::size_t>(paths);
+    return std::vector<double>(draws.shared.get(), draws.shared.get() + count);
 }
 
 double RunLongstaffSchwartzCpuOnNormals(int steps, int paths, bool isPut, double strike, double dt, double spot,
                                         double rate, double carry, double vol, const std::vector<double>& normals,
                                         bool debug) {
     checkShape(steps, paths, &normals);
-    if (isPut) return hostPath(steps, paths, PayoffPut{strike}, dt, spot, rate, carry, vol, normals, debug);
-    return hostPath(steps, paths, PayoffCall{strike}, dt, spot, rate, carry, vol, normals, debug);
+    if (isPut) return hostPath(steps, paths, PayoffPut{strike}, dt, spot, rate, carry, vol, normals.data(), debug);
+    return hostPath(steps, paths, PayoffCall{strike}, dt, spot, rate, carry, vol, normals.data(), debug);
 }
 
 double RunLongstaffSchwartzCpu(int steps, int paths, bool isPut, double strike, double dt, double spot, double rate,
                                double carry, double vol, bool debug) {
-    const std::vector<double> normals = LsmcNormals(steps, paths);
-    return RunLongstaffSchwartzCpuOnNormals(steps, paths, isPut, strike, dt, spot, rate, carry, vol, normals, debug);
+    const LsmcDraws draws = lsmcDraws(steps, paths);
+    if (isPut) return hostPath(steps, paths, PayoffPut{strike}, dt, spot, rate, carry, vol, draws.data(), debug);
+    return hostPath(steps, paths, PayoffCall{strike}, dt, spot, rate, carry, vol, draws.data(), debug);
 }
 
 double RunLongstaffSchwartzEmulated(int steps, int paths, bool isPut, double strike, double dt, double spot,
                                     double rate, double carry, double vol, const std::vector<double>& normals) {
     checkShape(steps, paths, &normals);
-    if (isPut) return emulatedPath(steps, paths, PayoffPut{strike}, dt, spot, rate, carry, vol, normals);
-    return emulatedPath(steps, paths, PayoffCall{strike}, dt, spot, rate, carry, vol, normals);
+    if (isPut) return emulatedPath(steps, paths, PayoffPut{strike}, dt, spot, rate, carry, vol, normals.data());
+    return emulatedPath(steps, paths, PayoffCall{strike}, dt, spot, rate, carry, vol, normals.data());
 }
 
 double PriceAmericanLSMC(int mode, int N, bool isPut, double strike, double T, double spot, double rate,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/RunModeEnvironment.hpp"
 
 namespace kez {
 namespace mc {
@@ -17,6 +18,14 @@ int WorkerCount(int paths, int hardwareThreads) {
     const int wanted = static_cast<int>((static_cast<long long>(paths) + 24) / 25);
     return std::max(1, std::min(wanted, hardwareThreads));
 }
+
+int DefaultModeWorkerCount(int paths) {
+    if (runmode::singleThreadRequested()) return 1;
+    if (const int requested = runmode::requestedThreadCount()) return std::max(1, std::min(requested, paths));
+    return WorkerCount(paths);
+}
+
+bool DefaultModeMayUseGpu() { return !runmode::singleThreadRequested(); }
 
 } // namespace mc
 } // namespace kez

@@ -59,15 +59,38 @@ double RunMonteCarloOnOneThread(int paths, const PayoffT& payoff, SimulatorT sim
     return sum * scale / paths;
 }
 
-// W = WorkerCount(paths) workers of paths / W paths each; worker i draws from its own copy of the
-// simulator reseeded with WorkerSeed(seed, i). The workers are joined before the call returns; the
-// first failure of a worker (in worker order) is raised here after all are joined.
+// Worker threads of the default run mode (-1) on the CPU, as the run-mode variables read them: 1 when
+// KEZ_RUNMODE is "CPU" or "SINGLETHREAD", else the KEZ_NUM_THREADS count when it is set (at most
+// one per path), else WorkerCount(paths). Read on every call.
+int DefaultModeWorkerCount(int paths);
+
+// Whether the default run mode (-1) may take a GPU: not when KEZ_RUNMODE asks for one thread.
+bool DefaultModeMayUseGpu();
+
+// The CPU workers of a threaded run mode: the environment's choice for the default mode (-1), the
+// path count and hardware otherwise (an explicit mode is not overridden).
+inline int ThreadedWorkerCount(int mode, int paths) {
+    return mode == -1 ? DefaultModeWorkerCount(paths) : WorkerCount(paths);
+}
+
+// workers workers of paths / workers paths each; worker i draws from its own copy of the simulator
+// reseeded with WorkerSeed(seed, i). One worker runs on the calling thread (the same draws as one
+// worker thread); more are started and joined before the call returns, the first failure of a
+// worker (in worker order) being raised here after all are joined.
 template <class PayoffT, class SimulatorT>
-double RunMonteCarloOnThreads(int paths, const PayoffT& payoff, const SimulatorT& simulator, std::uint32_t seed,
-                              double scale, double start, int steps, int hardwareThreads = -1) {
+double RunMonteCarloOnWorkers(int workers, int paths, const PayoffT& payoff, const SimulatorT& simulator,
+                              std::uint32_t seed, double scale, double start, int steps) {
     CheckPathCount(paths);
-    const int workers = WorkerCount(paths, hardwareThreads);
+    if (workers < 1) workers = 1;
+    if (workers > paths) workers = paths;
     const int per = paths / workers;
+    if (workers == 1) {
+        SimulatorT own = simulator;
+        own.Reseed(WorkerSeed(seed, 0));
+        double sum = 0.0;
+        SimulatePathBatch(per, payoff, own, start, steps, sum);
+        return sum * scale / per;
+    }
     std::vector<double> sums(static_cast<std::size_t>(workers), 0.0);
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
     std::vector<std::thread> threads;
@@ -98,6 +121,15 @@ double RunMonteCarloOnThreads(int paths, const PayoffT& payoff, const SimulatorT
     double sum = 0.0;
     for (double s : sums) sum += s;
     return sum * scale / (static_cast<double>(workers) * per);
+}
+
+// RunMonteCarloOnWorkers with WorkerCount(paths, hardwareThreads) workers.
+template <class PayoffT, class SimulatorT>
+double RunMonteCarloOnThreads(int paths, const PayoffT& payoff, const SimulatorT& simulator, std::uint32_t seed,
+                              double scale, double start, int steps, int hardwareThreads = -1) {
+    CheckPathCount(paths);
+    return RunMonteCarloOnWorkers(WorkerCount(paths, hardwareThreads), paths, payoff, simulator, seed, scale, start,
+                                  steps);
 }
 
 } // namespace mc

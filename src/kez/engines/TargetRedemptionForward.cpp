@@ -230,7 +230,7 @@ double TargetRedemptionForward::Price(int mode) const {
     const double vol = m_vols.back();
     const int days = m_maturityDays.back();
     const bool fits = static_cast<int>(m_discounts.size()) <= kGpuMaxDays;
-    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));
+    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice()));
     double value = 0.0;
     if (gpu) {
         static thread_local TarfGpuParams record;
@@ -256,7 +256,8 @@ double TargetRedemptionForward::Price(int mode) const {
                              m_maturityDays, m_payoffStyle, m_spot);
         GBM simulator(drift, vol, kDay, m_mcSeed);
         value = (mode == -1 || mode == 1 || mode == 2)
-                    ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
+                    ? mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations),
+                                                 m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);
     }
     return -static_cast<double>(m_buySell) * value;
@@ -479,7 +480,7 @@ double PivotTargetRedemptionForward::Price(int mode) const {
     const double vol = m_vols.back();
     const int days = m_maturityDays.back();
     const bool fits = static_cast<int>(m_discounts.size()) <= kGpuMaxDays;
-    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && HasCudaDevice()));
+    const bool gpu = fits && (mode == 2 || mode == 3 || (mode == -1 && mc::DefaultModeMayUseGpu() && HasCudaDevice()));
     double value = 0.0;
     if (gpu) {
         static thread_local PivotTarfGpuParams record;
@@ -504,7 +505,8 @@ double PivotTargetRedemptionForward::Price(int mode) const {
                                   m_maturityDays, m_payoffStyle, m_spot);
         GBM simulator(drift, vol, kDay, m_mcSeed);
         value = (mode == -1 || mode == 1 || mode == 2)
-                    ? mc::RunMonteCarloOnThreads(m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
+                    ? mc::RunMonteCarloOnWorkers(mc::ThreadedWorkerCount(mode, m_numSimulations),
+                                                 m_numSimulations, payoff, simulator, m_mcSeed, 1.0, m_spot, days)
                     : mc::RunMonteCarloOnOneThread(m_numSimulations, payoff, simulator, 1.0, m_spot, days);
     }
     return -static_cast<double>(m_buySell) * m_faceValue * value;

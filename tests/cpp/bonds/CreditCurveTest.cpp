@@ -140,6 +140,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, EveryMethod,
                                            MethodRow{4, 0, true}, MethodRow{4, 1, true}, MethodRow{4, 2, false},
                                            MethodRow{4, 3, true}, MethodRow{4, 4, true}));
 
+// Quotes that fall so steeply that the two-year cumulative hazard lies below the one-year one
+// (500 bp, then 50 bp: about 0.10 against 0.04) cannot be repriced with survival that never
+// rises. Every local method (found at its pillars, then searched day by day for the day) refuses
+// them, naming the first day past the one-year pillar (20 December 2025, 337 days out).
+class FallingHazard : public ::testing::TestWithParam<MethodRow> {};
+
+TEST_P(FallingHazard, IsRefusedNamingTheFirstDayItRises) {
+    const MethodRow& r = GetParam();
+    const Date ref(17, 1, 2025);
+    std::vector<Date> dates;
+    for (int k : {1, 2, 3, 5, 10})
+        dates.push_back(Date(17, 1, 2025 + k));
+    const auto disc = boost::make_shared<YieldCurve>(ref, dates, std::vector<double>(dates.size(), 0.03), Continuous,
+                                                     r.variable == 3 ? 1 : 2, r.method);
+    const std::string message = errorMessage([&] {
+        CreditCurve(ref, std::map<std::string, double>{{"1Y", 500.0}, {"2Y", 50.0}}, disc, 0.4, r.variable,
+                    r.method, nullptr, 0, 1);
+    });
+    EXPECT_NE(message.find("CreditCurve: survival rises from "), std::string::npos) << message;
+    EXPECT_NE(message.find(" at 338 days, before the pillar of CDS "), std::string::npos) << message;
+    EXPECT_NE(message.find("interpolation method " + std::to_string(r.method)), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FallingHazard,
+                         ::testing::Values(MethodRow{3, 0, true}, MethodRow{3, 2, true}, MethodRow{3, 4, false},
+                                           MethodRow{4, 0, true}, MethodRow{4, 2, false}, MethodRow{4, 4, true}));
+
 class RepricingCurve : public ::testing::TestWithParam<int> {};
 
 TEST_P(RepricingCurve, RepricesEverySwapAndAnswersConsistently) {

@@ -18,6 +18,10 @@
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
 
+#if defined(KEZ_HAVE_CUDA)
+#include <curand.h>
+#endif
+
 // The file's names, apart from those of the other files compiled with it in one batch.
 namespace {
 namespace least_squares_monte_carlo_test {
@@ -220,6 +224,31 @@ TEST(LongstaffSchwartz, NormalsAreTheStartOfOneSequenceWhateverTheOrderAndThread
         EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), longest.begin())) << "request " << k;
     }
 }
+
+#if defined(KEZ_HAVE_CUDA)
+TEST(LongstaffSchwartz, NormalsAreTheDeviceLibraryHostSequence) {
+    // The device library's own host MRG32k3a generator, seeded with 12354, is the reference: bit for
+    // bit over several rounds of its lanes and past the part the process keeps.
+    const std::size_t count = 8500002;
+    std::vector<double> reference(count);
+    curandGenerator_t generator;
+    ASSERT_EQ(curandCreateGeneratorHost(&generator, CURAND_RNG_PSEUDO_MRG32K3A), CURAND_STATUS_SUCCESS);
+    ASSERT_EQ(curandSetPseudoRandomGeneratorSeed(generator, 12354ULL), CURAND_STATUS_SUCCESS);
+    ASSERT_EQ(curandGenerateNormalDouble(generator, reference.data(), 2 * 81920 * 3 + 10, 0.0, 1.0),
+              CURAND_STATUS_SUCCESS);
+    ASSERT_EQ(curandGenerateNormalDouble(generator, reference.data() + 2 * 81920 * 3 + 10,
+                                         count - (2 * 81920 * 3 + 10), 0.0, 1.0),
+              CURAND_STATUS_SUCCESS);
+    curandDestroyGenerator(generator);
+    for (const std::pair<int, int>& shape : {std::make_pair(3, 163847), std::make_pair(1, 8500001),
+                                             std::make_pair(2, 4250001)}) {
+        const std::vector<double> ours = LsmcNormals(shape.first, shape.second);
+        const auto differ = std::mismatch(ours.begin(), ours.end(), reference.begin());
+        EXPECT_EQ(differ.first, ours.end()) << shape.first << " x " << shape.second << ": first difference at "
+                                            << (differ.first - ours.begin());
+    }
+}
+#endif
 
 TEST(LongstaffSchwartz, EmulatedDeviceAgreesWithHostOnTheSameNormals) {
     const int steps = 365, paths = 10240;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "kez/engines/MonteCarloBase.hpp"
 #include "kez/engines/MonteCarloThreads.hpp"
 #include "support/Expect.hpp"
+#include "support/ScopedEnv.hpp"
 
 #if defined(KEZ_HAVE_CUDA)
 #include <curand.h>
@@ -239,6 +242,73 @@ TEST(MonteCarloThreads, AWorkerFailureReachesTheCaller) {
               "\n\t illegal number of simulations ");
     EXPECT_EQ(kez_test::errorMessage([&] { mc::RunMonteCarloOnOneThread(-3, payoff, simulator, 1.0, 100.0, 5); }),
               "\n\t illegal number of simulations ");
+}
+
+// Notes the thread of every path it values.
+struct ThreadNotingPay {
+    std::mutex* lock;
+    std::set<std::thread::id>* seen;
+    double PathValue(const double* levels, int count) const {
+        const std::lock_guard<std::mutex> guard(*lock);
+        seen->insert(std::this_thread::get_id());
+        return levels[count - 1];
+    }
+};
+
+TEST(MonteCarloThreads, RunModeVariablesBindTheDefaultModeOnly) {
+    // The threads a pricing of 2000 paths uses, by KEZ_RUNMODE, KEZ_NUM_THREADS and the mode argument.
+    const int H = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threaded = std::min(80, H); // WorkerCount(2000): min(ceil(2000 / 25), H)
+    struct Row {
+        const char* runMode;
+        const char* numThreads;
+        int mode;
+        int threads;
+        bool onCaller;
+    };
+    const Row rows[] = {
+        {"SINGLETHREAD", nullptr, -1, 1, true}, {"CPU", nullptr, -1, 1, true},
+        {nullptr, "1", -1, 1, true},            {"CPU", "6", -1, 1, true},
+        {nullptr, "3", -1, 3, false},           {nullptr, "1x", -1, 1, true},
+        {"cpu", nullptr, -1, threaded, threaded == 1}, {nullptr, "0", -1, threaded, threaded == 1},
+        // An explicit threaded mode keeps its own count.
+        {"SINGLETHREAD", nullptr, 1, threaded, threaded == 1}, {nullptr, "1", 1, threaded, threaded == 1},
+    };
+    const GBM simulator(0.02, 0.25, 1.0 / 365.0, 99U);
+    for (const Row& row : rows) {
+        const kezsupport::ScopedEnv mode("KEZ_RUNMODE", row.runMode), count("KEZ_NUM_THREADS", row.numThreads);
+        std::mutex lock;
+        std::set<std::thread::id> seen;
+        const ThreadNotingPay payoff{&lock, &seen};
+        const int workers = mc::ThreadedWorkerCount(row.mode, 2000);
+        const double value = mc::RunMonteCarloOnWorkers(workers, 2000, payoff, simulator, 99U, 1.0, 100.0, 10);
+        const std::string label = std::string(row.runMode ? row.runMode : "-") + " / " +
+                                  (row.numThreads ? row.numThreads : "-") + " / mode " + std::to_string(row.mode);
+        EXPECT_EQ(static_cast<int>(seen.size()), row.threads) << label;
+        EXPECT_EQ(seen.count(std::this_thread::get_id()) == 1, row.onCaller) << label;
+        if (row.threads == 1) {
+            EXPECT_EQ(value, mc::RunMonteCarloOnOneThread(2000, payoff, simulator, 1.0, 100.0, 10)) << label;
+        }
+    }
+    // One thread: no GPU either; more than one path per worker whatever the count asked.
+    {
+        const kezsupport::ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        EXPECT_FALSE(mc::DefaultModeMayUseGpu());
+    }
+    const kezsupport::ScopedEnv count("KEZ_NUM_THREADS", "64");
+    EXPECT_EQ(mc::DefaultModeWorkerCount(5), 5);
+}
+
+TEST(MonteCarloThreads, SingleThreadModeKeepsTheEuropeanPriceOfOneWorker) {
+    // Under KEZ_RUNMODE=SINGLETHREAD the default mode draws the stream of one worker over all paths,
+    // past the 100000-path cap of the explicit one-thread mode.
+    EuropeanCall call(0.03, 100.0, 0.1, 0.2, 100.0, 0.01, 100);
+    const EuropeanPay payoff(100.0, true);
+    const GBM simulator(0.02, 0.2, 1.0 / 365.0, 1835156588U);
+    const double oneWorker =
+        mc::RunMonteCarloOnThreads(100001, payoff, simulator, 1835156588U, std::exp(-0.03 * 0.1), 100.0, 36, 1);
+    const kezsupport::ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+    EXPECT_EQ(call.PriceEuropeanOptionWithMonteCarlo(100001, -1), oneWorker);
 }
 
 TEST(MonteCarloThreads, ConcurrentPricingsShareNothing) {

@@ -1,0 +1,51 @@
+"""The first least-squares American price of a process against the later ones: each round starts a
+fresh Python process that prices the same American put (Price(10): 10240 paths of 365 daily steps)
+six times and reports the thread CPU time of the first pricing and the median of the other five.
+
+    python3 bench/bench_lsmc_first_call.py [--rounds N] [--build BUILD_DIR]
+
+Rounds run one after another; the medians over rounds are printed with the ratio first / warm. Pin
+with taskset on a loaded machine."""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+
+CHILD = r"""
+import time, kez
+cal = kez.MCalendar()
+def price():
+    o = kez.MVanillaOption(1, "2025-01-15", 100.0, "2026-01-15", "2026-01-15", 100.0, 0.03, 0.01, 0.2,
+                           "2025-01-15", 1, 1, 10, 1, 1.0, 10000, 0.0, cal.getHandler())
+    start = time.thread_time()
+    value = o.Price(10, True)
+    return time.thread_time() - start, value
+times = [price() for _ in range(6)]
+assert len({v for _, v in times}) == 1
+warm = sorted(t for t, _ in times[1:])[2]
+print(times[0][0], warm, repr(times[0][1]))
+"""
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--build", default=os.environ.get("KEZ_BUILD_DIR", os.path.join(here, "..", "build")))
+    args = parser.parse_args()
+    env = dict(os.environ, PYTHONPATH=os.path.join(args.build, "python"))
+    firsts, warms = [], []
+    for _ in range(args.rounds):
+        out = subprocess.run([sys.executable, "-c", CHILD], env=env, check=True, capture_output=True, text=True)
+        first, warm, value = out.stdout.split()
+        firsts.append(float(first))
+        warms.append(float(warm))
+    first, warm = statistics.median(firsts), statistics.median(warms)
+    print(f"first pricing {first * 1e3:8.1f} ms, later ones {warm * 1e3:8.1f} ms, ratio {first / warm:5.2f} "
+          f"(medians of {args.rounds} processes; price {value})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
