@@ -107,3 +107,21 @@ def test_option_data_trace_does_not_follow_links_planted_in_the_dated_folder(tmp
     data = kez.MOptionData(R, 0, 100.0, *HESTON_LISTS, rf, rf, pair, pair, 0.03, 0.01, 0)
     assert data.GetTraceFileName().endswith("_heston.md")
     assert os.listdir(outside) == []
+
+
+@pytest.mark.parametrize("name", ["../esc", "sub/../../up", "a\\b", "new\nline", "C:x", "rel/dir"])
+def test_local_volatility_trace_names_stay_in_the_dated_default_folder(tmp_path, monkeypatch, name):
+    from vol_market import futures_local_vol
+
+    # A trace name that is not a plain absolute folder gives way to the dated default under the working
+    # folder: nothing is written anywhere else.
+    work = tmp_path / "work"
+    work.mkdir()
+    monkeypatch.chdir(work)
+    model = futures_local_vol(traceLevel=0, traceFileName=name)
+    trace = model.GetTraceFileName()
+    assert trace.startswith("data/vAdovaz/") and trace.endswith("_LocalVol.md")
+    written = [p for p in tmp_path.rglob("*") if p.is_file()]
+    assert len(written) == 1 and written[0].parent == work / trace
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["work"]
+    assert sorted(p.name for p in work.iterdir()) == ["data"]
