@@ -150,7 +150,10 @@ and the square root of the initial variance. Its handle is recorded as HestonMod
 "Builds a model. Lists: expiryDates (JSON date texts), list1 strikes, callPut 0 call / 1 put, list2
 mid, list3 bid, list4 ask premiums (JSON number arrays, one entry per quote); each expiry is measured
 in years of 365 days. Forms, each ending in reportMode=6 (0 writes a report), reportName=\"\" and
-reportDirectory=\"data/vAdovaz\":
+reportDirectory=\"data/vAdovaz\"; the report goes to a time-stamped file in the folder
+reportDirectory/reportName_LocalVol.md/. A reportName with '/', '\\', '..', a control character or a
+drive prefix raises ValueError; a link found under that folder's name leaves the model without a
+report, and a link under the file's name is replaced, never written through:
   (spot, referenceDate, domesticRate, foreignRate, lists...): flat continuous decimal rates
   (spot, referenceDate, domesticRateCurve, foreignRateCurve, lists...): MYieldCurve2 objects or
      YieldCurve2 handles; MYieldCurve objects become bid/ask curves with that curve on both sides

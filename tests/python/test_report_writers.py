@@ -50,3 +50,78 @@ def test_audit_reporter_refuses_names_that_leave_its_folder(tmp_path, name):
 def test_trade_historical_var_refuses_audit_ids_that_leave_the_folder(name):
     with pytest.raises(ValueError, match="setAuditReportId: id must be a plain file-name part"):
         kez.MTradeHistoricalVaR(None).setAuditReportId(name)
+
+
+# ---------------------------------------------------------------- Heston and scripted-structure traces
+
+def heston_model(report_name, folder, mode=0):
+    from test_vol_classes import HESTON_LISTS, R
+
+    return kez.MHestonModel(100.0, R, 0.03, 0.01, *HESTON_LISTS, mode, report_name, str(folder))
+
+
+@pytest.mark.parametrize("name", [n for n in HOSTILE if "\x00" not in n] + ["v1..2"])
+@pytest.mark.parametrize("mode", [0, 6])
+def test_heston_refuses_report_names_that_leave_the_folder(tmp_path, name, mode):
+    folder = tmp_path / "a" / "reports"
+    folder.mkdir(parents=True)
+    with pytest.raises(ValueError, match="HestonModel: reportName must be a plain file-name part"):
+        heston_model(name, folder, mode)
+    assert sorted(p.name for p in tmp_path.rglob("*")) == ["a", "reports"]
+
+
+def test_heston_trace_does_not_follow_a_link_planted_under_its_folder(tmp_path):
+    folder, outside = tmp_path / "reports", tmp_path / "outside"
+    folder.mkdir()
+    outside.mkdir()
+    os.symlink(outside, folder / "R7_LocalVol.md")
+    model = heston_model("R7", folder)
+    assert model.getHandler() is not None
+    assert os.listdir(outside) == []
+    # Without the link the same call writes its trace below the folder.
+    os.unlink(folder / "R7_LocalVol.md")
+    heston_model("R7", folder)
+    written = list((folder / "R7_LocalVol.md").iterdir())
+    assert len(written) == 1 and written[0].name.endswith("_LocalVol.md") and not written[0].is_symlink()
+
+
+def test_option_data_trace_does_not_follow_links_planted_in_the_dated_folder(tmp_path, monkeypatch):
+    import datetime
+
+    from test_vol_classes import HESTON_LISTS, R
+
+    # The calibration traces under data/vAdovaz/<today>/<local time stamp>_LocalVol.md/; links are
+    # planted under every stamp of the coming seconds.
+    monkeypatch.chdir(tmp_path)
+    outside = tmp_path / "outside"
+    outside.mkdir()
+    now = datetime.datetime.now()
+    dated = tmp_path / "data" / "vAdovaz" / now.strftime("%Y%m%d")
+    dated.mkdir(parents=True)
+    for second in range(-1, 10):
+        stamp = (now + datetime.timedelta(seconds=second)).strftime("%Y%m%d%H%M%S")
+        if stamp[:8] == now.strftime("%Y%m%d"):
+            os.symlink(outside, dated / (stamp + "_LocalVol.md"))
+    rf = kez.MYieldCurve(R, '["2026-01-06"]', "[0.03]", 366, 0, 1)
+    pair = kez.MYieldCurve2(rf, rf)
+    data = kez.MOptionData(R, 0, 100.0, *HESTON_LISTS, rf, rf, pair, pair, 0.03, 0.01, 0)
+    assert data.GetTraceFileName().endswith("_heston.md")
+    assert os.listdir(outside) == []
+
+
+@pytest.mark.parametrize("name", ["../esc", "sub/../../up", "a\\b", "new\nline", "C:x", "rel/dir"])
+def test_local_volatility_trace_names_stay_in_the_dated_default_folder(tmp_path, monkeypatch, name):
+    from vol_market import futures_local_vol
+
+    # A trace name that is not a plain absolute folder gives way to the dated default under the working
+    # folder: nothing is written anywhere else.
+    work = tmp_path / "work"
+    work.mkdir()
+    monkeypatch.chdir(work)
+    model = futures_local_vol(traceLevel=0, traceFileName=name)
+    trace = model.GetTraceFileName()
+    assert trace.startswith("data/vAdovaz/") and trace.endswith("_LocalVol.md")
+    written = [p for p in tmp_path.rglob("*") if p.is_file()]
+    assert len(written) == 1 and written[0].parent == work / trace
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["work"]
+    assert sorted(p.name for p in work.iterdir()) == ["data"]

@@ -282,10 +282,20 @@ ReplacingFile::ReplacingFile() : std::ostream(nullptr) { setstate(std::ios::badb
 
 ReplacingFile::~ReplacingFile() { close(); }
 
-bool ReplacingFile::open(const std::string& path) {
+bool ReplacingFile::open(const std::string& path, Placement placement) {
     close();
     const int fd = createTemporaryBeside(path, temporary_);
     if (fd < 0) return false;
+    if (placement == Placement::AtOnce) {
+        if (std::rename(temporary_.c_str(), path.c_str()) != 0) {
+            ::close(fd);
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            return false;
+        }
+        temporary_.clear();
+    }
+    placed_ = placement == Placement::AtOnce;
     descriptor_ = fd;
     path_ = path;
     buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out | std::ios::binary);
@@ -309,6 +319,10 @@ bool ReplacingFile::close() {
     // The buffer owns the descriptor: closing it closes the file.
     if (file->close() == nullptr) written = false;
     releaseBuffer();
+    if (placed_) {
+        placed_ = false;
+        return written;
+    }
     if (written && std::rename(temporary_.c_str(), path_.c_str()) == 0) {
         temporary_.clear();
         return true;

@@ -74,8 +74,14 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // False (with nothing created) when the temporary file cannot be made in the folder of `path`.
-    bool open(const std::string& path);
+    // When the file takes its final name: OnClose at close(), so that no reader sees half a file;
+    // AtOnce right after the still-empty temporary file is made (a planted link is replaced all the
+    // same), for a trace that is read while it grows.
+    enum class Placement { OnClose, AtOnce };
+
+    // False (with nothing created) when the temporary file cannot be made in the folder of `path`, or
+    // with AtOnce cannot be put in place.
+    bool open(const std::string& path, Placement placement = Placement::OnClose);
     bool is_open() const { return descriptor_ >= 0; }
     // Flushes and renames; false when the content could not be written or put in place (the temporary
     // file is then removed).
@@ -88,6 +94,7 @@ private:
     std::string path_;
     std::string temporary_;
     int descriptor_ = -1;
+    bool placed_ = false;
 };
 
 } // namespace kez

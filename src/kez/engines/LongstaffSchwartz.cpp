@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #endif
 
 #include "kez/core/Error.hpp"
+#include "kez/core/MUtilsSystem.hpp"
 #include "kez/engines/CudaDevice.hpp"
 #include "kez/engines/LeastSquaresKernels.hpp"
 
@@ -538,15 +540,17 @@ void ComputeSvd(const char* jobu, const char* jobvt, const int* m, const int* n,
 }
 
 void DumpBinaryValues(const char* name, int timestep, const double* values, int count) {
+    if (name == nullptr) throw std::invalid_argument("DumpBinaryValues: name must not be null");
+    checkFileNamePart(name, "DumpBinaryValues: name");
     char file[256];
     std::snprintf(file, sizeof file, "%s-%d.bin", name, timestep);
-    std::FILE* out = std::fopen(file, "wb");
-    if (!out) KEZ_FAIL_IN("kez::DumpBinaryValues", "Error cannot open file ", file);
+    // Beside the final name and renamed over it: a link planted under the name is replaced, not followed.
+    ReplacingFile out;
+    if (!out.open(file)) KEZ_FAIL_IN("kez::DumpBinaryValues", "Error cannot open file ", file);
     std::printf("> Debug info          : Writing %s to binary file %s\n", name, file);
-    const std::size_t written = count > 0 ? std::fwrite(values, sizeof(double), count, out) : 0;
-    const bool closed = std::fclose(out) == 0;
-    if ((count > 0 && written != static_cast<std::size_t>(count)) || !closed)
-        KEZ_FAIL_IN("kez::DumpBinaryValues", "Error when dumping the binary values to ", file);
+    if (count > 0)
+        out.write(reinterpret_cast<const char*>(values), static_cast<std::streamsize>(sizeof(double)) * count);
+    if (!out.close()) KEZ_FAIL_IN("kez::DumpBinaryValues", "Error when dumping the binary values to ", file);
 }
 
 } // namespace kez

@@ -46,8 +46,9 @@ std::vector<double> LsmcNormals(int steps, int paths);
 void ComputeSvd(const char* jobu, const char* jobvt, const int* m, const int* n, double* A, const int* lda, double* s,
                 double* U, const int* ldu, double* VT, const int* ldvt, double* work, const int* lwork, int* info);
 
-// Writes `count` doubles to "<name>-<timestep>.bin" in the working directory; Error when the file
-// cannot be opened or written.
+// Writes `count` doubles to "<name>-<timestep>.bin" in the working directory, replacing (never
+// following) a link under that name; Error when the file cannot be opened or written,
+// std::invalid_argument for a name that is not a plain file-name part.
 void DumpBinaryValues(const char* name, int timestep, const double* values, int count);
 
 // L'Ecuyer's MRG32k3a combined multiple recursive generator, with Box-Muller normals.

@@ -7,6 +7,10 @@
 #include "kez/time/Date.hpp"
 #include "kez/time/HolidayTable.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -232,6 +236,21 @@ void HistoricalRiskFactorStore::forwardFill(std::vector<DatedSnapshot>& snapshot
     for (auto& [date, snapshot] : snapshots) fillOne(state, date, snapshot, messages, kHistoryStoreMessageLimit);
 }
 
+namespace {
+
+// The log is appended to, so it cannot be written beside its name and renamed: a link planted under
+// the name is refused instead (O_NOFOLLOW), and a FIFO there fails at once rather than blocking.
+std::FILE* openAnomalyLog(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    std::FILE* file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(fd, "ab") : nullptr;
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+} // namespace
+
 void HistoricalRiskFactorStore::writeAnomaly(const std::string& date, const std::string& curve_id,
                                              const std::string& reason, double value) {
     if (anomaly_log_path.empty()) return;
@@ -252,12 +271,12 @@ void HistoricalRiskFactorStore::writeAnomaly(const std::string& date, const std:
     if (m_anomalySink.inLoad) {
         if (m_anomalySink.file == nullptr && !m_anomalySink.openTried) {
             m_anomalySink.openTried = true;
-            m_anomalySink.file = std::fopen(anomaly_log_path.c_str(), "ab");
+            m_anomalySink.file = openAnomalyLog(anomaly_log_path);
         }
         if (m_anomalySink.file != nullptr) std::fwrite(line.data(), 1, line.size(), m_anomalySink.file);
         return;
     }
-    if (std::FILE* file = std::fopen(anomaly_log_path.c_str(), "ab")) {
+    if (std::FILE* file = openAnomalyLog(anomaly_log_path)) {
         std::fwrite(line.data(), 1, line.size(), file);
         std::fclose(file);
     }

@@ -188,7 +188,8 @@ public:
     static std::string normalizePairCode(const std::string& pair);
 
     // Appends {"date":..,"curve_id":..,"reason":..,"value":..} and a line feed to
-    // anomaly_log_path (nothing when it is empty or cannot be opened). The value is written with
+    // anomaly_log_path (nothing when it is empty or cannot be opened, and nothing through a link or
+    // into anything but a regular file found under that name). The value is written with
     // six significant digits; a non-finite value is written as null, which JSON can carry.
     void writeAnomaly(const std::string& date, const std::string& curve_id, const std::string& reason, double value);
 

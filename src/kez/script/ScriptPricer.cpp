@@ -1,5 +1,6 @@
 #include "kez/script/ScriptPricer.hpp"
 
+#include "kez/core/MUtilsSystem.hpp"
 #include "kez/script/ScriptProduct.hpp"
 #include "kez/script/ScriptingReporter.hpp"
 
@@ -147,6 +148,8 @@ std::map<std::string, double> ScriptPricer::Price(
         throw std::runtime_error("The supported maxium oberservation days is 1098!");
     if (paths == 0)
         throw std::invalid_argument("Number of paths must be positive");
+    // The report is "<traceDirectory>/<traceName>_vadovaz.md": the name must stay in that folder.
+    checkFileNamePart(traceName, "ScriptPricer.Price: traceName");
     ScriptRunInputs in{valuationDate, spot,        volatility,  rate1,    rate2,    modelType,
                        &events,       paths,       seed,        fuzzy,    fuzzyEpsilon, skipDomains,
                        compile,       logLevel,    std::move(modelParameters), traceName, traceDirectory,

@@ -161,7 +161,7 @@ struct WhitenedProblem {
     Eigen::Matrix<double, 5, 5> map;
     std::vector<double> lower, upper;  // admissible pricing points, just inside the bounds
     std::vector<double> boundsLower, boundsUpper;
-    std::ofstream* trace = nullptr;
+    ReplacingFile* trace = nullptr;
     nlopt_opt optimizer = nullptr;
     std::exception_ptr failure;
     // The origin's residuals and gradient in y (J^T r there, from the Jacobian the map is made of).
@@ -286,7 +286,7 @@ HestonCalibrationResult HestonModel::CalibrateHestonParameters(const HestonInput
     CarrMadanSettings settings = BuildCarrMadanSettings(4096, 1.5, 0.25, true);
     std::vector<double> guess = input.initialGuess;
     if (IsTraceOpen()) {
-        std::ofstream& trace = *m_traceStream;
+        std::ostream& trace = *m_traceStream;
         trace << "initialGuessHeston: {";
         for (double g : guess) trace << g << ", ";
         trace << "}" << std::endl;
@@ -697,7 +697,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     }
 
     if (IsTraceOpen()) {
-        std::ofstream& trace = *m_traceStream;
+        std::ostream& trace = *m_traceStream;
         trace << std::endl << "Heston Params of this interation={";
         for (double p : result) trace << p << ",";
         trace << "}" << std::endl;

@@ -12,6 +12,7 @@
 #include "kez/time/DayCounter.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -299,6 +300,8 @@ bool HestonModel::IsTraceOpen() const { return m_traceStream != nullptr && m_tra
 
 void HestonModel::OpenTrace(std::int32_t traceSwitch, const std::string& name, const std::string& folder,
                             const std::string& label) {
+    // The name becomes a folder below the caller's: it must not lead out of it, trace or not.
+    checkFileNamePart(name, "HestonModel: reportName");
     m_tracePath = folder + "/" + name + "_LocalVol.md";
     OpenTraceFile(traceSwitch, m_tracePath, label);
 }
@@ -314,10 +317,17 @@ void HestonModel::OpenTraceFile(std::int32_t traceSwitch, const std::string& pat
         } else if (folder.back() != '/' && folder.back() != '\\') {
             folder += "/";
         }
+        // The folder the name gives lies in the caller's folder: a link planted under that name would
+        // take the trace elsewhere.
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder.substr(0, folder.size() - 1), ec)))
+            return;
         if (!ensureDirectory(folder)) return;
         const std::string file = folder + MUtilsSystem::getTimeStamp() + "_LocalVol" + ".md";
-        auto stream = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::trunc);
-        if (!stream->is_open()) return;
+        // Put in place at once, so that the trace can be read while it grows; a link planted under the
+        // name is replaced, not followed.
+        auto stream = std::make_unique<ReplacingFile>();
+        if (!stream->open(file, ReplacingFile::Placement::AtOnce)) return;
         m_traceStream = std::move(stream);
         m_tracePath = file;
         *m_traceStream << "\n" << std::flush;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kez/core/MUtilsSystem.hpp"
+
 namespace kez {
 
 class Date;
@@ -90,7 +92,7 @@ struct HestonObjectiveData {
     CarrMadanSettings settings;
     std::vector<double> midPrices;
     std::vector<double> weights;
-    std::ofstream* traceStream = nullptr;
+    ReplacingFile* traceStream = nullptr;
     // Set while NLopt drives the callback: a failure inside it stops the optimiser and is kept here
     // to be raised once NLopt has returned (exceptions must not cross NLopt's C frames).
     void* optimizer = nullptr;
@@ -222,6 +224,9 @@ public:
                                 const std::vector<double>& outOfSamplePrices);
 
     // ---- trace ----
+    // Throws std::invalid_argument for a name that is not a plain file-name part (checkFileNamePart),
+    // whatever the switch. The trace is a fresh time-stamped file in the folder "<folder>/<name>_LocalVol.md/",
+    // which a link found under that folder's name leaves closed.
     void OpenTrace(std::int32_t traceSwitch, const std::string& name, const std::string& folder,
                    const std::string& label);
     void OpenTraceFile(std::int32_t traceSwitch, const std::string& path, const std::string& label);
@@ -265,7 +270,7 @@ private:
     HestonCharacteristicTerms m_characteristicCache;
     HestonInput m_input;
     Parameters m_parameters;
-    std::unique_ptr<std::ofstream> m_traceStream;
+    std::unique_ptr<ReplacingFile> m_traceStream;
     std::string m_tracePath;
 };
 

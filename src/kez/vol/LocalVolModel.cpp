@@ -271,8 +271,10 @@ void LocalVolModel::OpenTraceFile(std::int32_t logLevel, std::string traceName, 
         }
         if (!ensureDirectory(folder)) return;
         const std::string file = folder + MUtilsSystem::getTimeStamp() + "_LocalVol" + ".md";
-        auto stream = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::trunc);
-        if (!stream->is_open()) return;
+        // Put in place at once, so that the trace can be read while it grows; a link planted under the
+        // name is replaced, not followed.
+        auto stream = std::make_unique<ReplacingFile>();
+        if (!stream->open(file, ReplacingFile::Placement::AtOnce)) return;
         m_traceStream = std::move(stream);
         *m_traceStream << "\n" << std::flush;
         *m_traceStream << title << "\n" << std::flush;

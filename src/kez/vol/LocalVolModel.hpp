@@ -96,7 +96,7 @@ public:
 
     // Opens the trace file (level 0 only) under the directory the name gives: data/vAdovaz/<date>/
     // when it has no separator. A directory that cannot be made, or a name with a ".." component,
-    // leaves the trace closed.
+    // leaves the trace closed. A link found under the file's name is replaced, not followed.
     void OpenTraceFile(std::int32_t logLevel, std::string traceName, const std::string& title);
     bool IsTraceOpen() const;
     // Prices the quotes and a 15% hold-out and appends the Markdown report to the open trace.
@@ -128,7 +128,7 @@ protected:
     LocalVolInput m_input;
     std::int32_t m_logLevel = 6;
     std::string m_tracePath;
-    std::unique_ptr<std::ofstream> m_traceStream;
+    std::unique_ptr<ReplacingFile> m_traceStream;
     std::int32_t m_modelType = 0;
     ParameterRanges m_paramRanges;
     std::vector<double> m_parameters;

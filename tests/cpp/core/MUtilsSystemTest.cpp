@@ -17,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,40 @@ TEST(ReplacingFile, ReplacesAPlantedLinkInsteadOfWritingThroughIt) {
     none << "x";
     EXPECT_FALSE(static_cast<bool>(none));
     EXPECT_THROW(kez::writeFileReplacing((dir / "missing" / "x.md").string(), "x"), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+// Put in place at open, for a trace read while it grows: the planted link is gone before the first
+// byte, what is flushed can be read under the final name, and nothing is left beside it.
+TEST(ReplacingFile, AtOncePlacementReplacesTheLinkBeforeAnyWrite) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kez_replacing_at_once_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "in");
+    std::ofstream(dir / "outside.txt") << "keep";
+    fs::create_symlink(dir / "outside.txt", dir / "in" / "trace.md");
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    {
+        kez::ReplacingFile file;
+        ASSERT_TRUE(file.open((dir / "in" / "trace.md").string(), kez::ReplacingFile::Placement::AtOnce));
+        EXPECT_FALSE(fs::is_symlink(dir / "in" / "trace.md"));
+        EXPECT_EQ(read(dir / "in" / "trace.md"), "");
+        file << "line 1\n" << std::flush;
+        EXPECT_EQ(read(dir / "in" / "trace.md"), "line 1\n");
+        file << "line 2\n";
+        EXPECT_TRUE(file.close());
+    }
+    EXPECT_EQ(read(dir / "in" / "trace.md"), "line 1\nline 2\n");
+    EXPECT_EQ(read(dir / "outside.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "in"), fs::directory_iterator()), 1);
+    // A folder that does not exist: nothing opens.
+    kez::ReplacingFile none;
+    EXPECT_FALSE(none.open((dir / "missing" / "x.md").string(), kez::ReplacingFile::Placement::AtOnce));
     fs::remove_all(dir);
 }
 

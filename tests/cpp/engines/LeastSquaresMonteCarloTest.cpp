@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -405,6 +410,40 @@ TEST(LeastSquaresAmerican, FittedContinuationStaysWithinTheOptionsBounds) {
                                              1.8579548543879838, 782 / 365.0, 50, 2000, "call");
     EXPECT_LE(v, 100.0);
     EXPECT_NEAR(v, 99.42279497585672, 1e-6);
+}
+
+// The debug dump writes "<name>-<step>.bin" in the working directory: a link planted there under that
+// name is replaced, and a name that could leave the folder is refused.
+TEST(LongstaffSchwartz, DebugDumpReplacesAPlantedLinkAndRefusesNamesThatLeave) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kez_lsmc_dump_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "cwd");
+    std::ofstream(dir / "outside.bin") << "keep";
+    fs::create_symlink(dir / "outside.bin", dir / "cwd" / "paths-3.bin");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir / "cwd");
+    const double values[2] = {1.5, -2.25};
+    testing::internal::CaptureStdout();
+    DumpBinaryValues("paths", 3, values, 2);
+    for (const char* name : {"../paths", "a/b", "new\nline"})
+        EXPECT_THROW(DumpBinaryValues(name, 3, values, 2), std::invalid_argument) << name;
+    testing::internal::GetCapturedStdout();
+    fs::current_path(old);
+    std::ifstream outside(dir / "outside.bin");
+    std::string kept;
+    outside >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "cwd" / "paths-3.bin"));
+    std::ifstream dumped(dir / "cwd" / "paths-3.bin", std::ios::binary);
+    double back[3] = {0, 0, 0};
+    dumped.read(reinterpret_cast<char*>(back), sizeof back);
+    EXPECT_EQ(dumped.gcount(), static_cast<std::streamsize>(2 * sizeof(double)));
+    EXPECT_EQ(back[0], 1.5);
+    EXPECT_EQ(back[1], -2.25);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cwd"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove_all(dir);
 }
 
 } // namespace

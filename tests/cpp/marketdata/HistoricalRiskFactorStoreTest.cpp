@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -98,6 +101,28 @@ TEST(HistoricalRiskFactorStore, HorizonTwoOverAWeek) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, R"({"date":"2024-01-04","curve_id":"CNY_SWAP","reason":"yield_delta_anomaly[5Y]","value":0.06})");
+}
+
+// The anomaly log is appended to where the caller names it, but never through a link planted under
+// that name, nor into a FIFO (which would block the load).
+TEST(HistoricalRiskFactorStore, AnomalyLogRefusesALinkOrAFifoUnderItsName) {
+    DayDir dir("anomaly_link");
+    std::ofstream(dir.path / "outside.jsonl") << "keep\n";
+    fs::create_symlink(dir.path / "outside.jsonl", dir.path / "anomalies.jsonl");
+    HistoricalRiskFactorStore store = storeAt(dir);
+    store.writeAnomaly("2024-01-04", "C", "r", 0.5);
+    std::ifstream outside(dir.path / "outside.jsonl");
+    std::string text((std::istreambuf_iterator<char>(outside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep\n");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "anomalies.jsonl"));
+    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+    store.anomaly_log_path = (dir.path / "fifo").string();
+    store.writeAnomaly("2024-01-04", "C", "r", 0.5);
+    // A plain name is appended to.
+    store.anomaly_log_path = (dir.path / "plain.jsonl").string();
+    store.writeAnomaly("2024-01-04", "C", "r", 0.5);
+    store.writeAnomaly("2024-01-05", "C", "r", 0.25);
+    EXPECT_EQ(dir.anomalies(store.anomaly_log_path).size(), 2u);
 }
 
 // A horizon below 1 once read before the first date (negative) or reported success with nothing

@@ -478,6 +478,44 @@ TEST(ScriptReport, UncreatableDirectoryWarnsAndPrices) {
     EXPECT_NE(err.find("Error opening output file: "), std::string::npos);
 }
 
+// The pricing report "<directory>/<traceName>_vadovaz.md": a link planted under that name is replaced,
+// and a trace name that could leave the folder is refused naming the argument, before anything runs.
+TEST(ScriptReport, PlantedLinkReplacedAndHostileTraceNamesRefused) {
+    TempWorkDir work;
+    namespace fs = std::filesystem;
+    fs::create_directories(work.path() / "out");
+    std::ofstream(work.path() / "outside.md") << "keep";
+    fs::create_symlink(work.path() / "outside.md", work.path() / "out" / "trace_vadovaz.md");
+    RunSetup r;
+    r.paths = 10;
+    r.logLevel = 0;
+    r.directory = (work.path() / "out").string();
+    ScriptPricer pricer;
+    price(pricer, kEuropean, r);
+    EXPECT_EQ(readFile(work.path() / "outside.md"), "keep");
+    EXPECT_FALSE(fs::is_symlink(work.path() / "out" / "trace_vadovaz.md"));
+    EXPECT_NE(readFile(work.path() / "out" / "trace_vadovaz.md").find("(Monte-Carlo Pricing Report)"),
+              std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path() / "out"), fs::directory_iterator()), 1);
+
+    for (const std::string name : {"../esc", "sub/../../up", "/abs/x", "a\\b", "new\nline", "C:x"}) {
+        for (const std::int32_t level : {0, 6}) {
+            try {
+                pricer.Price(V, 100, 0.2, 0.05, 0.02, 1, kEuropean, 10, 0, false, 0.0, false, true, 1, level, {},
+                             name, r.directory, 0.05, {}, 365, "Pseudo");
+                ADD_FAILURE() << "taken: " << name;
+            } catch (const std::invalid_argument& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("ScriptPricer.Price: traceName must be a plain file-name part",
+                                                      0),
+                          0u)
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path() / "out"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2);
+}
+
 TEST(ScriptReport, PathStatistics) {
     const auto s = pathStatistics({3, 1, 4, 1, 5});
     const double expected[] = {2.8, 3, std::sqrt(2.56), 2.56, 5, 1, 5};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "kez/time/Date.hpp"
 #include "kez/vol/HestonModel.hpp"
 #include "support/Expect.hpp"
+#include "support/StampLinks.hpp"
 
 // The file's names, apart from those of the other files compiled with it in one batch.
 namespace {
@@ -136,18 +138,76 @@ TEST(HestonModelConstruction, TraceSwitchAndUnsafePaths) {
         EXPECT_EQ(off.GetTracePath(), dir.string() + "/name_LocalVol.md");
         EXPECT_FALSE(fs::exists(dir));
     }
-    for (const auto& [name, folder] : std::vector<std::pair<std::string, std::string>>{
-             {"../escape", dir.string()}, {"x", dir.string() + "/../elsewhere"}, {"x", dir.string() + "\\..\\y"}}) {
-        HestonModel m(in, 0, name, folder);
-        EXPECT_FALSE(m.IsTraceOpen()) << name << " " << folder;
+    // A folder that climbs out is passed over silently, as before: the model has no trace.
+    for (const std::string& folder : {dir.string() + "/../elsewhere", dir.string() + "\\..\\y"}) {
+        HestonModel m(in, 0, "x", folder);
+        EXPECT_FALSE(m.IsTraceOpen()) << folder;
     }
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "elsewhere"));
-    // A name that merely contains dots is fine.
+    // A name with single dots is fine.
     {
-        HestonModel m(in, 0, "v1..2", dir.string());
+        HestonModel m(in, 0, "v1.2", dir.string());
         EXPECT_TRUE(m.IsTraceOpen());
     }
+    fs::remove_all(dir);
+}
+
+// The report name becomes a folder below the caller's: a name that could lead out of it is refused
+// naming the argument, whether the trace is on or off, and nothing is created.
+class HestonReportName : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HestonReportName, RefusedNamingTheArgument) {
+    const fs::path dir = freshFolder("name");
+    fs::create_directories(dir / "in");
+    for (const std::int32_t traceSwitch : {0, 6}) {
+        try {
+            HestonModel m(HestonInput(), traceSwitch, GetParam(), (dir / "in").string());
+            ADD_FAILURE() << "taken: " << GetParam();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("HestonModel: reportName must be a plain file-name part", 0), 0u)
+                << e.what();
+        }
+    }
+    std::size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 1u);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HestonReportName,
+                         ::testing::Values("../esc", "sub/../../up", "/abs/x", "a\\b", "new\nline",
+                                           std::string("nul\0x", 5), "C:x", "v1..2"));
+
+// Links planted in the caller's folder, under the folder the name gives or under the names the trace
+// file can take: the trace never writes through them.
+TEST(HestonModelConstruction, TraceNeverWritesThroughAPlantedLink) {
+    const fs::path dir = freshFolder("links");
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "outside");
+    HestonInput in;
+    in.assetClass = 3;
+    {
+        fs::create_symlink(dir / "outside", dir / "in" / "linked_LocalVol.md");
+        HestonModel m(in, 0, "linked", (dir / "in").string());
+        EXPECT_FALSE(m.IsTraceOpen());
+        EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    }
+    {
+        std::ofstream(dir / "outside.md") << "keep";
+        const fs::path traces = dir / "in" / "stamped_LocalVol.md";
+        fs::create_directories(traces);
+        ASSERT_GT(kezsupport::plantStampLinks(traces, "_LocalVol.md", dir / "outside.md"), 0);
+        HestonModel m(in, 0, "stamped", (dir / "in").string());
+        ASSERT_TRUE(m.IsTraceOpen());
+        const fs::path file = m.GetTracePath();
+        EXPECT_EQ(file.parent_path(), traces);
+        EXPECT_FALSE(fs::is_symlink(file));
+        // Readable while the model lives, as the trace grows.
+        EXPECT_EQ(readAll(file), "\nModel: Heston\nAssetClass: Future\n");
+        EXPECT_EQ(kezsupport::entriesOtherThanLinks(traces), 1);
+    }
+    EXPECT_EQ(readAll(dir / "outside.md"), "keep");
     fs::remove_all(dir);
 }
 

@@ -17,6 +17,7 @@
 #include "kez/math/BSVanilla.hpp"
 #include "kez/vol/LocalVolModel.hpp"
 #include "support/Expect.hpp"
+#include "support/StampLinks.hpp"
 
 // The file's names, apart from those of the other files compiled with it in one batch.
 namespace {
@@ -488,6 +489,26 @@ TEST(LocalVolTrace, AbsoluteNameDatedDefaultAndSilentLevels) {
     const std::string nlsfText = readAll(nlsfFiles[0]);
     EXPECT_EQ(nlsfText.rfind("\nModel: Dupire \nAssetClass: Forex\n# 本地波动率模型校准报告", 0), 0u);
     EXPECT_NE(nlsfText.find("**模型类型**: DupireNLSF\n"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// Links planted in the trace folder under the names the trace file can take: the trace and its report
+// replace the link they meet, and the file it pointed to keeps its text.
+TEST(LocalVolTrace, NeverWritesThroughAPlantedLink) {
+    const fs::path dir = freshFolder("links");
+    const fs::path named = dir / "named";
+    fs::create_directories(named);
+    std::ofstream(dir / "outside.md") << "keep";
+    ASSERT_GT(kezsupport::plantStampLinks(named, "_LocalVol.md", dir / "outside.md"), 0);
+    Dupire model(equityInput(), 0, named.string());
+    model.Calibration(0, named.string());
+    EXPECT_EQ(readAll(dir / "outside.md"), "keep");
+    EXPECT_EQ(kezsupport::entriesOtherThanLinks(named), 1);
+    for (const auto& e : fs::directory_iterator(named)) {
+        if (!e.is_symlink()) {
+            EXPECT_NE(readAll(e.path()).find("# 本地波动率模型校准报告"), std::string::npos);
+        }
+    }
     fs::remove_all(dir);
 }
 
