@@ -7,6 +7,7 @@
 #include "kez/structured/StructuredProductConfigRoots.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cctype>
@@ -268,10 +269,20 @@ TEST(ConfigRootsTest, KezPathThenTheLibrarysFolderAndFourAncestors) {
     const auto roots = kez::structuredProductConfigRoots();
     const fs::path module = kez::MUtilsSystem::getModuleDirectory();
     ASSERT_FALSE(module.empty());
-    ASSERT_EQ(roots.size(), 6u);
-    EXPECT_EQ(roots[0], folder.path() / "config" / "structured_products");
+    // The library's folder and four ancestors, less any that anyone may write into: a clone under
+    // the system's temporary folder has that folder among its ancestors.
+    std::vector<fs::path> expected{folder.path() / "config" / "structured_products"};
+    fs::path directory = module;
+    for (int level = 0; level < 5; ++level) {
+        struct stat info {};
+        const bool anyoneWrites = ::stat(directory.c_str(), &info) == 0 && (info.st_mode & S_IWOTH) != 0;
+        if (!anyoneWrites) expected.push_back(directory / "config" / "structured_products");
+        if (directory.parent_path() == directory) break;
+        directory = directory.parent_path();
+    }
+    EXPECT_EQ(roots, expected);
+    ASSERT_GE(roots.size(), 2u);
     EXPECT_EQ(roots[1], module / "config" / "structured_products");
-    EXPECT_EQ(roots[5], module.parent_path().parent_path().parent_path().parent_path() / "config" / "structured_products");
 }
 
 TEST(ConfigRootsTest, IncludesMayReachAcrossTheRootButNotOutOfAFilesFolder) {
