@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +92,9 @@ std::string mutate(const std::string& text, std::mt19937& rng) {
 
 struct FuzzDir {
     fs::path path;
-    explicit FuzzDir(const std::string& name) : path(fs::temp_directory_path() / ("kez_history_fuzz_" + name)) {
+    // The process id keeps two runs of the suite (say, two sanitizer builds) out of each other's way.
+    explicit FuzzDir(const std::string& name)
+        : path(fs::temp_directory_path() / ("kez_history_fuzz_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(path);
         fs::create_directories(path);
     }
