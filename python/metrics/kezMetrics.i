@@ -196,6 +196,9 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
 %include "kez/metrics/UnifiedMarketScenario.hpp"
+// The snapshot's curve is read through a curve object of its own (see kezPortfolioFacades.i): a view
+// into the shared pointer member would dangle once the snapshot is gone.
+%ignore kez::metrics::CampisiMarketDataSnapshot::benchmark_curve;
 %include "kez/metrics/AttributionRecords.hpp"
 %include "kez/metrics/TradeState.hpp"
 %include "kez/metrics/Instrument.hpp"

@@ -105,7 +105,8 @@ benchmark) and return_rate (decimal return over the period).";
 %feature("docstring") kez::metrics::CampisiMarketDataSnapshot
 "CampisiMarketDataSnapshot(): the rates market at one date for the Campisi attribution: snapshot_date
 ('YYYY-MM-DD'), key_rate_yields and credit_spreads (dicts of tenor or bond key to decimal rate), and
-the benchmark curve (setBenchmarkCurve(MYieldCurve or None), shared with the curve object).";
+the benchmark curve (benchmark_curve: an MYieldCurve sharing the curve, None when unset; assign an
+MYieldCurve, or setBenchmarkCurve(None) to clear it).";
 namespace kez {
 namespace metrics {
 struct EquityBenchmarkPosition {
@@ -120,7 +121,24 @@ struct EquityBenchmarkPosition {
         $self->benchmark_curve = curve == nullptr ? boost::shared_ptr<kez::YieldCurve>() : curve->keeper();
     }
     bool hasBenchmarkCurve() const { return static_cast<bool>($self->benchmark_curve); }
+    // A curve object of its own that shares the curve, so it outlives the snapshot it was read from.
+    %newobject getBenchmarkCurve;
+    kez::MYieldCurve* getBenchmarkCurve() const {
+        return $self->benchmark_curve ? new kez::MYieldCurve(kez::YieldCurveSharedPtr($self->benchmark_curve)) : nullptr;
+    }
 }
+%pythoncode %{
+def _kez_snapshot_benchmark_curve_set(self, curve):
+    if curve is None:
+        raise TypeError("CampisiMarketDataSnapshot.benchmark_curve refuses None (expects MYieldCurve); "
+                        "setBenchmarkCurve(None) clears it")
+    self.setBenchmarkCurve(curve)
+
+
+CampisiMarketDataSnapshot.benchmark_curve = property(
+    CampisiMarketDataSnapshot.getBenchmarkCurve, _kez_snapshot_benchmark_curve_set,
+    doc="the benchmark curve (an MYieldCurve sharing the curve, or None when unset)")
+%}
 %template(EquityBenchmarkPositionVector) std::vector<kez::metrics::EquityBenchmarkPosition>;
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@ and front()/back() of an empty list. The classes are found by walking the module
 is covered without a row of its own. Everything that could crash runs in a child interpreter, so that a
 crash fails the row (naming the step in progress) instead of ending the run."""
 import gc
+import json
+import math
 import os
 import subprocess
 import sys
@@ -110,7 +112,10 @@ def walk_attributes():
                 if getattr(record, attr) != SCALARS[kind]:
                     failures.append(f"{name}.{attr} read back {getattr(record, attr)!r}")
             else:
-                setattr(record, attr, getattr(cls(), attr))
+                # An optional object that is unset reads None, which the attribute refuses back.
+                value = getattr(cls(), attr)
+                if value is not None:
+                    setattr(record, attr, value)
     return failures
 
 
@@ -380,6 +385,25 @@ def test_nested_records_and_lists_outlive_their_record(tmp_path):
                  "TradeVaRConfig.confidence_levels", "MTradeHistoricalVaRResult.var_map",
                  "MTradeHistoricalVaRResult.es_map", "AssetMultiDimensionalInfo.classifications"):
         assert name in checked
+
+
+def test_the_snapshot_curve_outlives_its_snapshot():
+    # The curve read from a snapshot is an object of its own sharing the curve; it used to be a view
+    # into the snapshot's member, read after the snapshot was freed.
+    curve = kez.MYieldCurve("2025-03-14", json.dumps(["2026-03-14", "2035-03-14"]), json.dumps([0.028, 0.028]),
+                            366, 1, 2)
+    snap = kez.CampisiMarketDataSnapshot()
+    assert snap.benchmark_curve is None
+    snap.benchmark_curve = curve
+    del curve
+    read = snap.benchmark_curve
+    del snap
+    gc.collect()
+    [kez.CampisiMarketDataSnapshot() for _ in range(2000)]
+    # exp(-0.028 * 1) on the flat continuous curve, one year out.
+    assert read.DiscountFactor("2026-03-14") == pytest.approx(math.exp(-0.028), rel=1e-12)
+    with pytest.raises(TypeError, match=r"CampisiMarketDataSnapshot\.benchmark_curve refuses None"):
+        kez.CampisiMarketDataSnapshot().benchmark_curve = None
 
 
 def test_a_write_through_a_nested_record_reaches_the_record():
