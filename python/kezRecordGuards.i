@@ -145,6 +145,119 @@ def _kez_map_position(seq, where, position):
                      "changed since it was taken)" % (where, type(seq).__name__))
 
 
+def _kez_tag_iterator(value, seq, reverse, is_map):
+    # An iterator handed out by a list or map remembers where it came from, so that reading through it
+    # can be checked against that container's elements (the wrapped iterator itself knows no end).
+    if isinstance(value, SwigPyIterator):
+        value.__dict__["_kez_from"] = (seq, reverse, is_map)
+    elif isinstance(value, tuple):
+        for item in value:
+            _kez_tag_iterator(item, seq, reverse, is_map)
+    return value
+
+
+def _kez_tagging(method, reverse, is_map):
+    def tagged(self, *args):
+        return _kez_tag_iterator(method(self, *args), self, reverse, is_map)
+    tagged.__doc__ = method.__doc__
+    return tagged
+
+
+def _kez_iterator_index(it):
+    # The element index the iterator points at, -1 when it points at none of its container's elements
+    # now (its end, outside the container, or left stale by a change); None when it is not tagged.
+    origin = it.__dict__.get("_kez_from")
+    if origin is None:
+        return None
+    seq, reverse, is_map = origin
+    count = len(seq)
+    probe = seq.rbegin() if reverse else seq.begin()
+    if not is_map:
+        try:
+            index = probe.distance(it)
+        except (ValueError, TypeError):
+            return -1
+        if not 0 <= index < count:
+            return -1
+        # A distance in range can still come from an address between two elements.
+        return index if (probe.incr(index) if index else probe).equal(it) else -1
+    for index in range(count):
+        if probe.equal(it):
+            return index
+        probe.incr()
+    return -1
+
+
+def _kez_guard_iterator_class():
+    cls = SwigPyIterator
+    where = "SwigPyIterator"
+    # incr, decr and advance move the iterator itself: the object answered is the iterator, not a second
+    # proxy that dangles once the first is gone.
+    for name in ("incr", "decr", "advance"):
+        def make_move(method):
+            def moved(self, *args):
+                method(self, *args)
+                return self
+            moved.__doc__ = method.__doc__
+            return moved
+        setattr(cls, name, make_move(cls.__dict__[name]))
+    for name in ("copy", "__add__", "__sub__"):
+        def make_copy(method):
+            def copied(self, *args):
+                value = method(self, *args)
+                origin = self.__dict__.get("_kez_from")
+                if origin is not None and isinstance(value, SwigPyIterator):
+                    value.__dict__["_kez_from"] = origin
+                return value
+            copied.__doc__ = method.__doc__
+            return copied
+        setattr(cls, name, make_copy(cls.__dict__[name]))
+    value = cls.__dict__["value"]
+
+    def checked_value(self):
+        if _kez_iterator_index(self) == -1:
+            raise IndexError("%s.value: the iterator points at no element (the end of its list or map, outside "
+                             "it, or left behind by a change)" % where)
+        return value(self)
+    checked_value.__doc__ = value.__doc__
+    cls.value = checked_value
+    for name in ("next", "__next__"):
+        def make_next(method, name=name):
+            def checked(self):
+                if _kez_iterator_index(self) == -1:
+                    raise StopIteration
+                return method(self)
+            checked.__doc__ = method.__doc__
+            return checked
+        setattr(cls, name, make_next(cls.__dict__[name]))
+    previous = cls.__dict__["previous"]
+
+    def checked_previous(self):
+        index = _kez_iterator_index(self)
+        if index == 0:
+            raise StopIteration
+        if index == -1:
+            seq, reverse = self.__dict__["_kez_from"][:2]
+            # From the end the step back lands on the last element; from anywhere else on none.
+            if len(seq) == 0 or not (seq.rend() if reverse else seq.end()).equal(self):
+                raise StopIteration
+        return previous(self)
+    checked_previous.__doc__ = previous.__doc__
+    cls.previous = checked_previous
+
+
+_KEZ_ITERATOR_METHODS = {"begin": False, "end": False, "rbegin": True, "rend": True, "insert": False,
+                         "erase": False, "find": False, "lower_bound": False, "upper_bound": False,
+                         "equal_range": False}
+
+
+def _kez_tag_container(cls, is_map):
+    for name, reverse in _KEZ_ITERATOR_METHODS.items():
+        method = cls.__dict__.get(name)
+        if method is not None:
+            setattr(cls, name, _kez_tagging(method, reverse, is_map))
+
+
 def _kez_guard_list(cls):
     name = cls.__name__
     for end in ("front", "back"):
@@ -214,6 +327,9 @@ def _kez_guard_classes(namespace):
         members = vars(cls)
         if all(m in members for m in ("begin", "insert", "erase", "front", "back", "pop", "append")):
             _kez_guard_list(cls)
+            _kez_tag_container(cls, False)
         elif all(m in members for m in ("begin", "erase", "has_key", "keys")):
             _kez_guard_map(cls)
+            _kez_tag_container(cls, True)
+    _kez_guard_iterator_class()
 %}

@@ -91,7 +91,7 @@ without a WINDOW_PNL record, in place, and returns the list.";
         if (handle == NULL) return false;
         try {
             return static_cast<bool>(kez::bondAdapterSpreadCurve(handle, "BondAdapter.setPreviousMarketData"));
-        } catch (...) {
+        } catch (const std::exception&) { // not a spread curve handle
             return false;
         }
     }

@@ -232,6 +232,31 @@ def check_list_iterators(name):
             return f"{name}.{label} took a stale iterator"
         except ValueError:
             pass
+    step(f"{name}: reads through iterators at no element")
+    stale = other.begin()
+    for _ in range(300):
+        other.append(element)
+    for label, call in (("end().value()", lambda: other.end().value()),
+                        ("empty begin().value()", lambda: empty.begin().value()),
+                        ("rend().value()", lambda: other.rend().value()),
+                        ("stale value()", lambda: stale.value())):
+        try:
+            call()
+            return f"{name}.{label} read an element"
+        except IndexError:
+            pass
+    for label, call in (("end().next()", lambda: other.end().next()),
+                        ("begin().previous()", lambda: other.begin().previous())):
+        try:
+            call()
+            return f"{name}.{label} read an element"
+        except StopIteration:
+            pass
+    # A moved iterator is the iterator itself, not a proxy that outlives it.
+    moved = other.begin().incr()
+    [cls(8).begin() for _ in range(200)]
+    if other.begin().distance(moved) != 1:
+        return f"{name}: begin().incr() lost its iterator"
     step(f"{name}: valid iterators")
     size = len(other)
     other.insert(other.begin() + 1, element)
@@ -271,6 +296,12 @@ def check_map_iterators(name):
         mine.erase(mine.end())
         return f"{name}.erase took its end"
     except ValueError:
+        pass
+    step(f"{name}.end().value()")
+    try:
+        mine.end().value()
+        return f"{name}.end().value() read an element"
+    except IndexError:
         pass
     mine.erase(mine.begin())
     return None if not mine.has_key("a") else f"{name}.erase(begin) left its key"
