@@ -103,8 +103,10 @@ ACCRUED_INTEREST is 0 on or before the start date. Key-rate records only while
 cvar.VanillaSwapAdapter_krd_calculation_enabled_ (or setKrdCalculationEnabled(True)) is on: calculateKRDMetrics()
 gives key-rate DV01s (currency per 1bp, none left out), each key tenor moved with linear weights to its
 neighbouring keys on one common grid per curve (the curve's pillar tenors and all key tenors; the
-standard grid stands for the pillars of a curve built from dates), so that the buckets add up to the
-parallel DV01. calculateKeyRateDurationMetrics() (durations over the value) gives every tenor NaN,
+standard grid stands for the pillars of a curve built from dates), each node taking its weight's share
+of the curve's own parallel shift there, so that for any key list (keys between pillars, before the
+first or beyond the last) the buckets add up to the parallel DV01 (to the third order in the bump on a
+curve interpolated linearly). calculateKeyRateDurationMetrics() (durations over the value) gives every tenor NaN,
 ERROR_FALLBACK, for a swap: its value can be near or below zero. SetRecoveryRate(rate) raises ValueError
 naming the recovery rate for NaN, infinities and values outside [0, 1]. calculateCVA(credit_curve,
 recovery) simulates with the adapter's SwapPFECalculator, else a default one; a recovery outside [0, 1]

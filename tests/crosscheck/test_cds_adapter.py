@@ -11,10 +11,13 @@ back-dated first period and are not compared. The adapter's own rules (risky PV0
 rows) are checked against an independent reading of the schedule in Python.
 """
 import datetime as dt
+import json
 import math
+import os
 
 import pytest
 
+import kez
 import kez_testhooks as hooks
 from conftest import cases
 
@@ -89,3 +92,53 @@ def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng):
         down = hooks.cdsAdapterLegs(*args[:5], rate - 1e-4, notional, True)[2]
         assert parallel == pytest.approx((up - down) / 2.0, rel=1e-3, abs=1e-6 * abs(notional))
         assert jtd == pytest.approx((1.0 - recovery) * notional - pv, rel=1e-12)
+
+
+def test_key_rate_dv01s_add_up_on_curves_whose_pillars_are_not_the_keys(rng):
+    # Random discount curves of continuous zero rates, linear between random pillar dates that are
+    # not the key tenors (0.5Y, 1Y, 3Y, 5Y, 10Y), may start after the first key and end before the
+    # last; a bootstrapped credit curve on them. The buckets add up to the parallel DV01 record
+    # exactly (each row's share of 1bp is linear in its weights), and the record, the first-order
+    # move, is the revaluation on the curve rebuilt with every pillar's zero rate 1bp up and down
+    # (on this curve every zero rate moves by 1bp, also beyond the last pillar, which is flat), the
+    # credit curve held.
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    usd = kez.MCalendar('["USD"]', os.path.join(root, "data", "Holidays.txt"), True)
+    for _ in range(cases(15)):
+        trade = dt.date(2024, 1, 2) + dt.timedelta(days=rng.randint(0, 2000))
+        ref = trade.isoformat()
+        days = sorted(rng.sample(range(100, 12 * 365), rng.randint(2, 7)))
+        dates = [(trade + dt.timedelta(days=d)).isoformat() for d in days]
+        level = rng.uniform(0.0, 0.07)
+        rates = [level + rng.uniform(-0.01, 0.01) for _ in days]
+        maturity = dt.date(trade.year + rng.randint(1, 12), rng.choice([6, 12]), 20).isoformat()
+        recovery, notional = rng.uniform(0.2, 0.6), rng.choice([2.5e7, -5e6])
+        spreads = {"1Y": 50 + rng.uniform(0, 100)}
+        spreads["3Y"] = spreads["1Y"] + rng.uniform(0, 60)
+        spreads["5Y"] = spreads["3Y"] + rng.uniform(0, 60)
+
+        def curve(shift):
+            return kez.MYieldCurve(ref, json.dumps(dates), json.dumps([r + shift for r in rates]), 366, 1, 2)
+
+        yc = curve(0.0)
+        cc = kez.MCreditCurve(ref, json.dumps({k: round(v, 2) for k, v in spreads.items()}), yc.getHandler(),
+                              0.4, 3, 2, usd.getHandler(), 1, 1)
+        cds = kez.MCreditDefaultSwap(notional, ref, maturity, ref, 0.012, recovery, usd.getHandler(), 0, 1, "X")
+        a = kez.CdsAdapter(cds, "C", "T")
+        a.setCreditCurve(cc)
+        a.setCurrency("USD")
+        case = {"trade": ref, "pillars": dates, "rates": rates, "maturity": maturity, "spreads": spreads}
+
+        def pv(c):
+            a.setYieldCurve(c.getHandler())
+            return next(r.value for r in a.calculateValuationMetrics() if r.metric_ == kez.Metric_PV)
+
+        up, down = curve(1e-4), curve(-1e-4)
+        revalued = (pv(up) - pv(down)) / 2.0
+        a.setYieldCurve(yc.getHandler())
+        dv01s = [r for r in a.calculateRiskMetrics() if r.metric_ == kez.Metric_DV01]
+        parallel = next(r.value for r in dv01s if not r.bucket_spec.bucket_value)
+        keys = [r.value for r in dv01s if r.bucket_spec.bucket_value]
+        assert len(keys) == 5 and all(math.isfinite(x) for x in keys), case
+        assert sum(keys) == pytest.approx(parallel, rel=1e-9, abs=1e-9), case
+        assert parallel == pytest.approx(revalued, rel=1e-3, abs=1e-6 * abs(notional)), case

@@ -76,23 +76,38 @@ def test_adapter_npv_and_dv01(rng):
     m.check()
 
 
+STANDARD_TENORS = ["1M", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "7Y", "10Y", "12Y", "15Y", "20Y",
+                   "25Y", "30Y", "40Y"]
+
+
 @pytest.mark.parametrize("own_pillars", [True, False])
 def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng, own_pillars):
-    # Every key tenor moves on one grid per curve (the curve's pillar tenors and all key tenors) with
-    # linear weights to its neighbours, so the buckets add up to the parallel move of the grid. With
-    # the pillars as key tenors that is the parallel DV01 record (QuantLib-checked above) exactly; with
-    # keys between pillars (and up to second order in the bump at the reference pillar) the grid's parallel move differs from the record's by the curve's
-    # interpolation between pillars (linear simple zero rates here), well under 1 %. Before, a key
-    # that is no pillar was bumped on a grid of its own and the buckets overlapped (94 % too much on
-    # a 7Y swap). Curves from tenors: on curves from dates the standard grid stands for the pillars.
-    pillars = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"]
+    # Every key tenor moves on one grid per curve (the curve's pillar tenors and all key tenors) and
+    # takes, at each node, its linear weight's share of the curve's own parallel move there; the
+    # weights add up to 1 at every node, so the buckets add up to the parallel DV01 record
+    # (QuantLib-checked above) up to the third order in the bump, whether the keys are pillars or
+    # not. Drawn here: random pillar sets (simple rates linear in time between them, the variable
+    # that is not the continuous one the keys are read in) and random key lists with tenors between
+    # pillars, before the first and beyond the last; monthly legs keep keys under 3M in the list.
+    # Before, with keys between pillars, a node moved its continuous rate by 1bp while the record's
+    # parallel curve moves it by what the interpolated shifted pillars give (up to 0.3 % more on
+    # curve B), and the buckets missed the record by up to 0.2 %; earlier still, a key that is no
+    # pillar was bumped on a grid of its own and the buckets overlapped (94 % too much on a 7Y swap).
+    # Curves from tenors: on curves from dates the standard grid stands for the pillars.
+    fixed_pillars = ["3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"]
     calendar = kez.MCalendar("", "KRX", "[]")
     m = Mismatches("vanilla swap key-rate DV01 sum")
     kez.VanillaSwapAdapter.setKrdCalculationEnabled(True)
     try:
         for k in range(cases(12)):
             ref = datetime.date(2025, 1, 15) + datetime.timedelta(days=rng.randint(0, 3000))
-            tenors = pillars if own_pillars else ["3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"]
+            if own_pillars:
+                tenors, keys_asked = fixed_pillars, None
+            else:
+                # Pillars from the second standard tenor on, so that a 1M key can lie before them,
+                # and up to 20Y at most, so that keys can lie beyond them.
+                tenors = sorted(rng.sample(STANDARD_TENORS[1:-3], rng.randint(3, 8)), key=STANDARD_TENORS.index)
+                keys_asked = sorted(rng.sample(STANDARD_TENORS, rng.randint(3, 9)), key=STANDARD_TENORS.index)
             level = rng.uniform(-0.005, 0.06)
             # Market-like shapes: a level, a gentle slope and a few bp of noise.
             slope = rng.uniform(-0.002, 0.004)
@@ -103,16 +118,23 @@ def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng, own_pillars):
             c, e = calendar.getHandler(), curve.getHandler()
             direction = rng.choice([-1, 1])
             coupon = level + rng.uniform(-0.01, 0.01)
+            fixed = rng.choice([1, 2, 4]) if own_pillars else rng.choice([1, 2, 4, 12])
+            floating = 2 if own_pillars else rng.choice([2, 4, 12])
             swap = kez.MVanillaSwap(kd(ref), kd(ref), kd(end), kd(ref), direction, 1e6, coupon, 0.0, c, e,
-                                    rng.choice([1, 2, 4]), 0, 2, 1, 0, 2, 2, 0, 0, 2, 0, 0, 2, "6M", 0, e, e, c,
+                                    fixed, 0, 2, 1 if own_pillars else fixed, 0, 2, floating, 0, 0, floating, 0, 0,
+                                    floating, "%dM" % (12 // floating), 0, e, e, c,
                                     True, 0, 1, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "", "", "", "", "", "",
                                     False, False, True, True, True, False, False, True, True, True, 0, 0, False,
                                     366, False, 366, 0)
             adapter = kez.VanillaSwapAdapter(swap)
+            if keys_asked:
+                adapter.setKrdTenors(keys_asked)
             keys = [r.value for r in adapter.calculateKRDMetrics()]
-            case = {"ref": ref, "end": end, "rates": rates, "direction": direction, "coupon": coupon}
+            case = {"ref": ref, "end": end, "pillars": tenors, "keys": keys_asked, "rates": rates,
+                    "direction": direction, "coupon": coupon, "fixed": fixed, "floating": floating}
             assert keys and all(math.isfinite(x) for x in keys), case
-            m.rel(case, "key-rate DV01 sum", sum(keys), dv01_record(adapter), 1e-5 if own_pillars else 1e-2, 1e-2)
+            # Third order in the bump: about (1bp T)^2 / 6 relative, 1e-6 on a 25-year swap.
+            m.rel(case, "key-rate DV01 sum", sum(keys), dv01_record(adapter), 1e-5, 1e-6)
     finally:
         kez.VanillaSwapAdapter.setKrdCalculationEnabled(False)
     m.check()

@@ -128,14 +128,17 @@ def _parallel_dv01(adapter):
 
 
 @pytest.mark.parametrize("tenors,tol", [
-    (None, 5e-3),  # the default list: 3Y, 7Y, 15Y, 20Y are not pillars of curve B
-    (TEN, 1e-4),   # the pillars alone
-    (["1Y", "4Y", "6Y", "7Y", "12Y"], 5e-3),
+    (None, 1e-6),  # the default list: 3Y, 7Y, 15Y, 20Y are not pillars of curve B
+    (TEN, 1e-6),   # the pillars alone
+    (["1Y", "4Y", "6Y", "7Y", "12Y"], 1e-6),
+    (["1Y", "3Y", "7Y", "40Y", "50Y"], 1e-6),  # keys beyond the last pillar
 ])
 def test_key_rate_dv01s_add_up_to_the_parallel_dv01(market, krd_on, tenors, tol):
-    # Before: the default list summed to -5,015.27 against a parallel DV01 of -2,588.71. On this
-    # curve (discount factors interpolated) the grid's parallel move differs from the record's by
-    # the interpolation between pillars, well under 1 %.
+    # Before: the default list summed to -5,015.27 against a parallel DV01 of -2,588.71; then, with
+    # the keys on one grid, to -2,584.07 (0.18 % short), as a node between pillars moved its
+    # continuous rate by 1bp while the record's parallel curve, interpolating simple rates between
+    # the shifted pillars, moves it by up to 0.3 % more there. Now the keys share out the record's
+    # own parallel move, node by node, so the sum is the record up to the third order in the bump.
     a = kez.VanillaSwapAdapter(market["swB"])
     if tenors:
         a.setKrdTenors(tenors)

@@ -71,6 +71,16 @@ KeyRateGrid::KeyRateGrid(const YieldCurve& curve, const std::vector<Period>& key
         }
         return c.m_calendar->AddPeriod(c.m_referenceDate, p, Actual, false, false, "");
     };
+    // The reference date's own node keeps its value: rebuilt from the first node alone the grid
+    // would start flat there and not be the curve before it. In the rebuild's terms a node at time 0
+    // holds the variable itself (an annual rate as its continuous equivalent).
+    if (!c.m_dates.empty() && c.m_dates.size() == c.m_variables.size() && c.m_dates.front() == c.m_referenceDate &&
+        dateOf(tenors_.front()) > c.m_referenceDate) {
+        const double v = c.m_variables.front();
+        dates_.push_back(c.m_referenceDate);
+        rates_.push_back(c.m_interpolatedVariable == -1 ? std::log1p(v) : c.m_interpolatedVariable == 2 ? 0.0 : v);
+        referenceNode_ = true;
+    }
     for (const Period& p : tenors_) {
         const Date d = dateOf(p);
         dates_.push_back(d);
@@ -109,8 +119,23 @@ KeyRateGrid::KeyRateGrid(const YieldCurve& curve, const std::vector<Period>& key
 
 YieldCurve KeyRateGrid::bumped(std::size_t key, double shift) const {
     if (key >= keys_.size()) throw std::out_of_range("KeyRateGrid: key index out of range");
+    // The whole grid moves as the curve's own parallel shift does (BumpCurve, the parallel DV01's):
+    // a pillar's continuous rate by the shift itself, a node between pillars by what the curve's
+    // interpolation of the shifted pillars gives there, which differs from the shift where the curve
+    // interpolates another variable than continuous rates. Each key takes its weight's share of that
+    // move, so that node by node the keys' moves add up to the parallel curve, and the buckets to
+    // the parallel DV01. A curve without nodes of its own (implied, parametric) moves by the shift.
+    const bool ownNodes = !curve_->m_dates.empty() && !curve_->m_variables.empty();
+    const YieldCurve parallel = ownNodes ? curve_->BumpCurve(shift) : YieldCurve();
     std::vector<double> rates = rates_;
-    for (std::size_t i = 0; i < rates.size(); ++i) rates[i] += shift * weights_[key][i];
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        double move = shift;
+        if (ownNodes && !(referenceNode_ && i == 0)) {
+            const double r = parallel.ZeroRate(dates_[i], DayCounter(DayCounter::NONE), true, Continuous) - rates_[i];
+            if (std::isfinite(r)) move = r;
+        }
+        rates[i] += move * weights_[key][i];
+    }
     YieldCurve out = KeyRateGridCurve::fromContinuousRates(*curve_, dates_, rates);
     out.m_pillarTenors = tenors_;
     return out;

@@ -21,9 +21,12 @@ class RateInstrument;
 // (the standard grid on a curve built from dates, as BumpPillars takes it) together with every key
 // tenor. The shift of a key tenor reaches each grid node with a weight that is 1 at that key, falls
 // linearly (in days) to 0 at the neighbouring keys and stays 1 beyond the first and the last key,
-// so that at every node the weights of all keys add up to 1: the buckets of the list add up to the
-// shift of the whole grid, the parallel figure. (BumpPillars bumps one tenor on a grid of its own,
-// inserting a key that is not a pillar as a lone node, so that its buckets overlap.)
+// so that at every node the weights of all keys add up to 1. What a key's weights share out is the
+// curve's own parallel shift (BumpCurve) read at each node, so that the buckets of any list, keys on
+// pillars or between, before the first or beyond the last, add up to the parallel figure (to the
+// third order in the bump) wherever the curve interpolates linearly in its variable; a spline through
+// the extra nodes is another curve. (BumpPillars bumps one tenor on a grid of its own, inserting a
+// key that is not a pillar as a lone node, so that its buckets overlap.)
 class KeyRateGrid {
 public:
     // Throws std::invalid_argument for an empty key list or a curve without a reference date.
@@ -39,6 +42,8 @@ private:
     std::vector<Period> tenors_;
     std::vector<Date> dates_;
     std::vector<double> rates_;
+    // dates_ starts with the curve's own node at its reference date, which no tenor names.
+    bool referenceNode_ = false;
     // weights_[k][i]: the share of key k's shift at grid node i.
     std::vector<std::vector<double>> weights_;
 };
