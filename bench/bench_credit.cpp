@@ -71,6 +71,8 @@ void BM_CreditCurveSixSwaps(benchmark::State& state) {
 // Five CFETS quotes, 1Y-5Y at 60-120 bp, recovery 0.4, on a flat 3 % continuous curve (average
 // hazard rates, the default method), and the first survival query: the peer's PiecewiseFlatHazardRate
 // on five SpreadCdsHelpers plus its first query is the row of bench_quantlib_peer.py.
+// Medians on a loaded machine: 469-559 us before the swap's legs shared one grid and the local
+// methods skipped the repricing pass, 246-280 us after (peer 381-461 us).
 void BM_CreditCurveFiveQuotesAndQuery(benchmark::State& state) {
     std::vector<Date> pillars;
     for (int m : {1, 12, 60, 120, 360}) pillars.push_back(kRef.Advance(m, Months));

@@ -314,6 +314,12 @@ void CreditCurve::LocalBootstrap() {
         }
         return miss;
     };
+    // A local method's segment up to a pillar reads only the pillars up to it, and each swap ends on
+    // its pillar: the swap solved there reprices on the finished curve as it did when solved.
+    if (m_interpolationMethod <= INTERP_LOGLINEAR) {
+        RequireSurvivalNeverRises(solved);
+        return;
+    }
     constexpr int kMaxPasses = 100;
     std::uint32_t worst = 0;
     for (int pass = 0; pass < kMaxPasses && !(worstMiss(worst) <= 1.0); ++pass) {

@@ -132,7 +132,12 @@ double CreditDefaultSwap::Price(const boost::shared_ptr<CreditCurve>& credit,
         throw std::runtime_error(
             "CreditDefaultSwap::Price: internal legs not initialized. Ensure TradeDate/MaturityDate/ValuationDate "
             "are valid, ValuationDate <= MaturityDate, and CDS was constructed successfully.");
-    if (m_cdsConvention != 0) return m_contingentLeg->ExactPV(credit, discount) - m_feeLeg->ExactPV(credit, discount);
+    if (m_cdsConvention != 0) {
+        if (!credit || !discount) return m_contingentLeg->ExactPV(credit, discount); // refuses
+        // The protection leg's grid is the premium leg's without the accrual ends: read once.
+        const CreditDefaultSwapGrid grid = m_feeLeg->ExactGrid(*credit, *discount, true);
+        return m_contingentLeg->ExactPV(*credit, *discount, grid) - m_feeLeg->ExactPV(*credit, *discount, grid);
+    }
     if (!credit || !discount) return m_contingentLeg->SimpsonPV(credit, discount); // refuses
     // Both legs integrate the same pieces over the same periods: work them out once.
     const std::vector<double> pieces = m_contingentLeg->SimpsonPieces(*credit, *discount);

@@ -37,19 +37,6 @@ std::vector<Date> after(const std::vector<Date>& dates, const Date& s0) {
     return out;
 }
 
-// Survival probabilities and discount factors at every grid date, each read once.
-struct GridValues {
-    std::vector<double> q, df;
-    GridValues(const std::vector<Date>& grid, const CreditCurve& credit, const YieldCurve& discount) {
-        q.reserve(grid.size());
-        df.reserve(grid.size());
-        for (const Date& d : grid) {
-            q.push_back(credit.NoDefaultProbability(d));
-            df.push_back(discount.DiscountFactor(d));
-        }
-    }
-};
-
 // The credit curve's forward hazard rate between two grid dates, from their survival probabilities.
 double hazardBetween(const CreditCurve& credit, const Date& g0, const Date& g1, double q0, double q1) {
     if (g0 == g1) return credit.ForwardHazardRate(g0, g1); // refuses
@@ -89,12 +76,13 @@ Date CreditDefaultSwapGenericLeg::GridStart() const {
 }
 
 std::vector<Date> CreditDefaultSwapGenericLeg::Grid(const CreditCurve& credit, const YieldCurve& discount,
-                                                    bool withAccrualEnds) const {
+                                                    bool withAccrualEnds, std::vector<char>* onCurves) const {
     const Date s0 = GridStart();
     std::vector<std::vector<Date>> lists{after(credit.m_dates, s0), after(discount.m_dates, s0)};
     if (withAccrualEnds) lists.push_back(after(m_accrualEndSchedule.Dates(), s0));
     std::vector<std::size_t> next(lists.size(), 0);
     std::vector<Date> grid{s0};
+    if (onCurves != nullptr) onCurves->assign(1, 1);
     for (;;) {
         bool found = false;
         Date smallest;
@@ -106,13 +94,34 @@ std::vector<Date> CreditDefaultSwapGenericLeg::Grid(const CreditCurve& credit, c
             found = true;
         }
         if (!found) {
-            if (m_maturityDate > s0) grid.push_back(m_maturityDate);
+            if (m_maturityDate > s0) {
+                grid.push_back(m_maturityDate);
+                if (onCurves != nullptr) onCurves->push_back(1);
+            }
             return grid;
         }
         grid.push_back(smallest);
+        char curve = 0;
         for (std::size_t l = 0; l < lists.size(); ++l)
-            if (next[l] < lists[l].size() && lists[l][next[l]] == smallest) ++next[l];
+            if (next[l] < lists[l].size() && lists[l][next[l]] == smallest) {
+                ++next[l];
+                if (l < 2) curve = 1;
+            }
+        if (onCurves != nullptr) onCurves->push_back(curve);
     }
+}
+
+CreditDefaultSwapGrid CreditDefaultSwapGenericLeg::ExactGrid(const CreditCurve& credit, const YieldCurve& discount,
+                                                             bool withAccrualEnds) const {
+    CreditDefaultSwapGrid grid;
+    grid.dates = Grid(credit, discount, withAccrualEnds, &grid.onCurves);
+    grid.q.reserve(grid.dates.size());
+    grid.df.reserve(grid.dates.size());
+    for (const Date& d : grid.dates) {
+        grid.q.push_back(credit.NoDefaultProbability(d));
+        grid.df.push_back(discount.DiscountFactor(d));
+    }
+    return grid;
 }
 
 std::vector<double> CreditDefaultSwapGenericLeg::SimpsonBreaks() const {
@@ -180,20 +189,30 @@ double CreditDefaultSwapFeeLeg::PeriodPremium(std::size_t i) const {
 double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
                                         boost::shared_ptr<YieldCurve> discount) const {
     requireCurves(credit, discount, "CreditDefaultSwapFeeLeg::ExactPV");
+    return ExactPV(*credit, *discount, ExactGrid(*credit, *discount, true));
+}
+
+double CreditDefaultSwapFeeLeg::ExactPV(const CreditCurve& credit, const YieldCurve& discount,
+                                        const CreditDefaultSwapGrid& values) const {
     const std::vector<Date>& starts = m_accrualStartSchedule.Dates();
     const std::vector<Date>& ends = m_accrualEndSchedule.Dates();
     const std::vector<Date>& pays = m_paymentSchedule.Dates();
     const std::size_t n = std::min({starts.size(), ends.size(), pays.size()});
 
+    // The accrual ends after the grid's start are grid dates, whose survival is read already.
     double premium = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        premium += PeriodPremium(i) * credit->NoDefaultProbability(ends[i]) * discount->DiscountFactor(pays[i]);
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (g < values.dates.size() && values.dates[g] < ends[i]) ++g;
+        const double q = g < values.dates.size() && values.dates[g] == ends[i] ? values.q[g]
+                                                                                : credit.NoDefaultProbability(ends[i]);
+        premium += PeriodPremium(i) * q * discount.DiscountFactor(pays[i]);
+    }
 
     // Premium accrued up to a default: the bare premium per year of the period, not one already
     // weighted by survival and discounting, which the integral below supplies.
     double accrued = 0.0;
-    const std::vector<Date> grid = Grid(*credit, *discount, true);
-    const GridValues values(grid, *credit, *discount);
+    const std::vector<Date>& grid = values.dates;
     std::size_t p = 0;
     for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
         const Date& g0 = grid[k];
@@ -208,8 +227,8 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
             const double rate = PeriodPremium(p) / periodYears;
             const double q0 = values.q[k], q1 = values.q[k + 1];
             const double df0 = values.df[k], df1 = values.df[k + 1];
-            const double h = hazardBetween(*credit, g0, g1, q0, q1);
-            const double r = rateBetween(*discount, g0, g1, df0, df1);
+            const double h = hazardBetween(credit, g0, g1, q0, q1);
+            const double r = rateBetween(discount, g0, g1, df0, df1);
             const double lambda = r + h;
             const double tau0 = yf365(starts[p], g0);
             const double tau1 = yf365(starts[p], g1);
@@ -270,19 +289,28 @@ const std::type_info& CreditDefaultSwapContingentLeg::GetTypeInfo() const { retu
 double CreditDefaultSwapContingentLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
                                                boost::shared_ptr<YieldCurve> discount) const {
     requireCurves(credit, discount, "CreditDefaultSwapContingentLeg::ExactPV");
-    const std::vector<Date> grid = Grid(*credit, *discount, false);
+    return ExactPV(*credit, *discount, ExactGrid(*credit, *discount, false));
+}
+
+double CreditDefaultSwapContingentLeg::ExactPV(const CreditCurve& credit, const YieldCurve& discount,
+                                               const CreditDefaultSwapGrid& values) const {
+    const std::vector<Date>& grid = values.dates;
     if (grid.size() < 2) return 0.0;
-    const GridValues values(grid, *credit, *discount);
     double sum = 0.0;
-    for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
+    // Pairs of neighbouring dates on the curves; the accrual ends between them are passed over.
+    std::size_t k = 0;
+    while (k < grid.size() && !values.onCurves[k]) ++k;
+    for (std::size_t j = k + 1; j < grid.size(); ++j) {
+        if (!values.onCurves[j]) continue;
         const Date& g0 = grid[k];
-        const Date& g1 = grid[k + 1];
+        const Date& g1 = grid[j];
         const double delta = yf365(g0, g1);
-        const double h = hazardBetween(*credit, g0, g1, values.q[k], values.q[k + 1]);
-        const double r = rateBetween(*discount, g0, g1, values.df[k], values.df[k + 1]);
+        const double h = hazardBetween(credit, g0, g1, values.q[k], values.q[j]);
+        const double r = rateBetween(discount, g0, g1, values.df[k], values.df[j]);
         const double lambda = r + h;
         const double factor = std::fabs(lambda) < kTinyRate ? delta : (1.0 - std::exp(-lambda * delta)) / lambda;
         sum += values.q[k] * values.df[k] * h * factor;
+        k = j;
     }
     return (1.0 - m_recoveryRate) * m_notional * sum;
 }

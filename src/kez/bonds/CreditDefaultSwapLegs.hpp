@@ -13,6 +13,15 @@ namespace kez {
 class CreditCurve;
 class YieldCurve;
 
+// The exact valuation's grid with survival probabilities and discount factors read once at each
+// date; onCurves marks the dates the protection leg integrates over (the start, the curves' pillar
+// dates and the maturity), the others are accrual ends only the premium leg breaks at.
+struct CreditDefaultSwapGrid {
+    std::vector<Date> dates;
+    std::vector<double> q, df;
+    std::vector<char> onCurves;
+};
+
 // The dates and schedules both legs of a credit default swap share; period i runs from the i-th
 // accrual start to the i-th accrual end (inclusive) and pays on the i-th payment date.
 class CreditDefaultSwapGenericLeg : public virtual ObjectInterface {
@@ -31,6 +40,8 @@ public:
 
     // The Simpson pieces of the premium periods, which both legs of a swap share.
     std::vector<double> SimpsonPieces(const CreditCurve& credit, const YieldCurve& discount) const;
+    // The exact valuation's grid, with the accrual ends or without; both legs of a swap share it.
+    CreditDefaultSwapGrid ExactGrid(const CreditCurve& credit, const YieldCurve& discount, bool withAccrualEnds) const;
 
     double m_notional = 0.0;
     Date m_tradeDate;
@@ -46,7 +57,8 @@ protected:
     Date GridStart() const;
     // The valuation grid: the start, every date of the lists strictly between it and the maturity
     // (each once), and the maturity.
-    std::vector<Date> Grid(const CreditCurve& credit, const YieldCurve& discount, bool withAccrualEnds) const;
+    std::vector<Date> Grid(const CreditCurve& credit, const YieldCurve& discount, bool withAccrualEnds,
+                           std::vector<char>* onCurves = nullptr) const;
     // The break points of the Simpson valuation, in years from the valuation date.
     std::vector<double> SimpsonBreaks() const;
     // The probability of default within (x, z] per year times the integral of the discount factor
@@ -68,6 +80,8 @@ public:
     double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(const CreditCurve& credit, const YieldCurve& discount, const std::vector<double>& pieces) const;
+    // On a grid that holds the accrual ends (ExactGrid(..., true)).
+    double ExactPV(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid) const;
 
     double m_spread = 0.0;
     DayCounter m_dayCounter;
@@ -92,6 +106,8 @@ public:
     double ExactPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(boost::shared_ptr<CreditCurve> credit, boost::shared_ptr<YieldCurve> discount) const override;
     double SimpsonPV(const std::vector<double>& pieces) const;
+    // On either form of ExactGrid: only the dates on the curves break the integral.
+    double ExactPV(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid) const;
 
     double m_recoveryRate = 0.0;
     // Kept with the leg: protection is always counted Act365Fixed.
