@@ -515,7 +515,9 @@ getTradeVaRConfig(), setTradeVaRConfig(config), hasTradeVaRConfig() over a Trade
 builds a record stamped with the adapter's identifiers."""
 
 RateInstrument.__doc__ = """RateInstrument: the interface of the rate adapters (an Instrument). Methods: getNotional()
-(currency); getCurrency() (ISO code); getMaturityDate() ('YYYY-MM-DD'); getDefaultKrdTenors(), getKrdTenors()
+(currency); getCurrency() (ISO code); getMaturityDate() ('YYYY-MM-DD'); curveValueSign() (+1, or -1 for
+a short position whose curve price is that of the product held long; the risk calculators' simulated losses
+and exposures follow it); getDefaultKrdTenors(), getKrdTenors()
 (tenor texts; on a curve built from dates the standard grid stands in); setKrdTenors(tenors);
 calculateKRDMetrics() -> tuple of MetricResult (currency per 1bp per tenor); calculateKeyRateDurationMetrics(bump=0.0001)
 (bump a decimal rate: 0.0001 is 1bp); makeRateMetricResult(...) builds a record stamped with the adapter's
