@@ -281,7 +281,7 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   KRD @tenor             | CCY_PER_BP  | + long | key-rate DV01 per tenor (only while the key-rate switch is on)
   VAR, ES @horizon:level | CCY         | + (a loss) | from the VaR calculator, per horizon and confidence level
   EE, PFE, DFE @horizon  | CCY         | + long, 0 short | exposure from the PFE calculator
-  DEFAULT_PROBABILITY    | PCT         | + | to maturity on the credit curve
+  DEFAULT_PROBABILITY    | PROB        | + | to maturity on the credit curve, decimal
   EXPECTED_LOSS, JUMP_TO_DEFAULT, CVA | CCY | + long | expected loss; JTD a one-day expected loss; CVA
   INTEREST_INCOME, CAPITAL_GAIN_PNL, PREMIUM_DISCOUNT_AMORTIZATION | CCY | + long | attribution terms
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
@@ -337,18 +337,21 @@ MCreditDefaultSwap. The core class has what this class lacks: setCalendar, repri
 calculatePriceWithCurve.
 Calculators: MTradeHistoricalVaR.calculate(core_adapter) takes the core CdsAdapter object (as an
 IUnifiedRepricing); no calculator takes this class.
-Model choice: JUMP_TO_DEFAULT is (1 - R) x notional - PV, a one-day expected loss on default now.
+Note: unlike the bond adapter's one-day expected loss, the swap's JUMP_TO_DEFAULT is the buyer's gain on a
+default now, (1 - R) x notional - PV.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE, DIRTY_MTM, CLEAN_MTM | CCY | + for the protection buyer when spreads widened | protection less premium leg
   PV_PROTECTION, PV_PREMIUM | CCY      | + | the two legs' values
-  RPV01                  | CCY         | + | risky PV01 per unit notional
+  RPV01                  | CCY         | + | risky annuity (premium leg per unit running spread) per unit notional
   ACCRUED_INTEREST       | CCY         | - for the buyer | accrued premium
   AGGREGATION_WEIGHT, QUANTITY | CCY | + buyer, - seller | signed notional
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
-  CS01                   | CCY_PER_BP  | + for the buyer | value change for +1bp of spread
-  DV01                   | CCY_PER_BP  | as measured | value change for 1bp of the discount curve
-  KRD @0.5Y ... @10Y     | CCY_PER_BP  | as DV01 | key-rate DV01s of the discount curve
-  DEFAULT_PROBABILITY    | PCT         | + | to maturity on the credit curve
+  CS01                   | CCY_PER_BP  | - for the buyer, + for the seller | -1bp x notional x RPV01 (the premium
+                                         leg's change for +1bp of running spread)
+  DV01                   | CCY_PER_BP  | as measured | PV with every discount factor times (1 - 1bp x t), the
+                                         discount curve 1bp up, less PV
+  DV01 @0.5Y ... @10Y    | CCY_PER_BP  | as DV01 | key-rate DV01s of the discount curve
+  DEFAULT_PROBABILITY    | PROB        | + | to maturity on the credit curve, decimal
   JUMP_TO_DEFAULT        | CCY         | + for the buyer | (1 - R) x notional - PV
   EXPECTED_LOSS          | CCY         | + | P (1 - R) x notional
   ATTRIBUTION_CARRY, ATTRIBUTION_RATES, ATTRIBUTION_CREDIT, ATTRIBUTION_TOTAL, ATTRIBUTION_RESIDUAL | CCY
@@ -367,7 +370,7 @@ calculatePriceWithCurve.
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | as measured | value change for 1bp of the swap's spread
   DV01                   | CCY_PER_BP  | as measured | value change for 1bp of the curves
-  DEFAULT_PROBABILITY    | PCT         | + | to maturity on the credit curve
+  DEFAULT_PROBABILITY    | CCY (the unit code the record carries) | + | to maturity on the credit curve, decimal
   EXPECTED_LOSS          | CCY         | + | expected loss of the note
   ATTRIBUTION_CARRY, ATTRIBUTION_RATES, ATTRIBUTION_CREDIT, ATTRIBUTION_TOTAL, ATTRIBUTION_RESIDUAL | CCY
                          | as the gain | P&L between the previous and current curves

@@ -226,7 +226,6 @@ MODEL_CHOICES = [
     ("MBondAdapter", r"DURATION is taken at the curve's par rate"),
     ("MBondAdapter", r"JUMP_TO_DEFAULT is a one-day expected loss"),
     ("MBondAdapter", r"standard tenor grid"),
-    ("MCdsAdapter", r"JUMP_TO_DEFAULT .* one-day expected loss"),
 ]
 
 
