@@ -500,3 +500,4 @@ del _cls, _kez_fx_linear_handles
 %include "kezPortfolioFacades.i"
 // repr() and to_dict() of the result records.
 %include "kezRecordViews.i"
+%include "kezRateAdapterHelp.i"
