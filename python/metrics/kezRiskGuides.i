@@ -100,7 +100,7 @@ _KEZ_FX_LINEAR_ROWS = {
     "QUANTITY": ("CCY1, then CCY2", "+", "the CCY1 notional bought (+) and the CCY2 amount paid (-)"),
     "MARKET_PRICE": ("CCY2 per CCY1", "+", "market forward rate"),
     "TRADE_PRICE": ("CCY2 per CCY1", "+", "contract forward rate"),
-    "DELTA": ("CCY1, then CCY2", "+", "spot delta of the CCY1 and CCY2 legs (discounted notional)"),
+    "DELTA": ("CCY1, then CCY2", "+", "delta to the spot, one record per currency of the pair"),
     "FORWARD_DELTA": ("CCY1, then CCY2", "+", "undiscounted delta to the forward rate"),
     "GAMMA": ("currency", "0", "always 0 (a linear product)"),
     "VEGA": ("currency", "0", "always 0 (a linear product)"),
@@ -163,7 +163,7 @@ _kez_adapter_guide(
      "WINDOW_PNL", "SPOT_PNL", "FWD_PTS_PNL", "RATE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL", "MTM_PNL",
      "MTM_PNL_DC", "RPNL", "TOTAL_PNL"],
     _KEZ_FX_LINEAR_ROWS,
-    "A long position buys CCY1 forward. Values in CCY2 (the record's currency is '' unless the pair names it).")
+    "A long position buys CCY1 forward. Values in CCY2 (the records' currency field is left '').")
 
 _kez_adapter_guide(
     MFXNDFAdapter, "FXNDFAdapter",
@@ -185,7 +185,7 @@ _KEZ_FX_OPTION_ROWS = dict(
     MARKET_VALUE=("CCY2", "+", "undiscounted market value, positive for a bought option"),
     AGGREGATION_WEIGHT=("CCY2", ">=0", "|market value|"),
     MARKET_PRICE=("CCY2 per CCY1", "+", "option price |PV| / CCY1 notional, then the spot"),
-    QUANTITY=("CCY1, then CCY2", "+/-", "CCY1 notional, then the CCY2 amount at the strike (negative)"),
+    QUANTITY=("CCY1, then CCY2", "+/-", "CCY1 notional, then minus the notional x spot in CCY2"),
     DELTA=("CCY1, then CCY2", "+", "spot delta dV/dS (CCY1 amount), then its CCY2 cash form dV/dS x S "
            "(positive for a bought call)"),
     GAMMA=("CCY1, then CCY2", "+", "d2V/dS2 (per unit of spot squared), then x S"),
@@ -559,7 +559,7 @@ _kez_calculator_guide(MTradeHistoricalVaR, (
     "implements IUnifiedRepricing: FXOptionsAdapter, FXForwardSwapAdapter, FXNDFAdapter, EquitySpotAdapter, "
     "EquityOptionAdapter, CommodityOptionAdapter, FundAdapter, BondAdapter, BondFutureAdapter, VanillaSwapAdapter, "
     "XCurrencySwapAdapter, CdsAdapter, RepoAdapter, TRSAdapter, BondTRSAdapter, BasisSwapAdapter (from the "
-    "Create<Product>Adapter factories). An M...Adapter object or its getIUnifiedRepricingHandler() handle raises "
+    "Create<Product>Adapter factories where one exists, else from their constructors). An M...Adapter object or its getIUnifiedRepricingHandler() handle raises "
     "TypeError '... IUnifiedRepricing const *'. Defaults: lookback 250, delta horizon 1 day, confidence levels "
     "0.95 and 0.99, horizons ['1D']; every horizon gets the figures of the delta horizon (see above)."))
 _kez_calculator_guide(TradeVaRConfig, (

@@ -341,3 +341,12 @@ def test_trade_historical_var_help_and_set_horizons_name_the_delta_horizon():
     for doc in (kez.MTradeHistoricalVaR.__doc__, kez.MTradeHistoricalVaR.setHorizons.__doc__):
         text = re.sub(r"\s+", " ", doc)
         assert "delta horizon" in text or "delta-horizon" in text
+
+
+def test_trade_historical_var_help_lists_exactly_the_classes_it_takes():
+    doc = re.sub(r"\s+", " ", kez.MTradeHistoricalVaR.__doc__)
+    listed = doc.split("implements IUnifiedRepricing: ", 1)[1].split(" (", 1)[0]
+    named = {n.strip() for n in listed.replace(" and ", ", ").split(",")}
+    taken = {n for n, v in vars(kez).items()
+             if isinstance(v, type) and issubclass(v, kez.IUnifiedRepricing) and v is not kez.IUnifiedRepricing}
+    assert named == taken
