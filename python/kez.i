@@ -120,3 +120,6 @@ del _kez_class
 %pythoncode %{
 _kez_guard_classes(globals())
 %}
+
+// The guides of the market adapters and of the risk calculators go on the finished classes.
+%include "metrics/kezRiskGuides.i"
