@@ -20,7 +20,10 @@ CALENDAR = kez.MCalendar()
 H = 1e-4
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "structured_products")
 
-SCALE = {kez.UnitCode_CCY_PER_BP: 1e-4, kez.UnitCode_CCY_PER_PCT: 1e-2, kez.UnitCode_CCY_PER_BP2: 1e-8, kez.UnitCode_YEAR: 1.0}
+# What one unit of the code is in decimal rate (vol) units; a pure number (a convexity relative to the
+# value, in years squared) and years take the derivative as it is.
+SCALE = {kez.UnitCode_CCY_PER_BP: 1e-4, kez.UnitCode_CCY_PER_PCT: 1e-2, kez.UnitCode_CCY_PER_BP2: 1e-8,
+         kez.UnitCode_YEAR: 1.0, kez.UnitCode_COUNT: 1.0}
 
 
 @pytest.fixture(autouse=True)
@@ -96,6 +99,31 @@ def bond_case():
     risk = bond_adapter(0.025).calculateRiskMetrics()
     return [(pick(risk, "DV01"), d1), (pick(risk, "DELTA"), d1), (pick(risk, "EFFECTIVE_DURATION"), d1 / pv),
             (pick(risk, "DURATION"), d1 / pv)]
+
+
+def bond_future_adapter():
+    # Three deliverable bonds, contract 1e6 traded at 97, on flat continuous curves.
+    calendar = kez.MCalendar()
+    future = kez.MBondFuture(calendar, "2025/03/17", "10Y", "2025/06/01", 0.03, 1, 1, 1e6)
+    bonds = [kez.MFixedRateBond(calendar, "2025/03/17", "2034/11/15", 1, 0.025, 1),
+             kez.MFixedRateBond(calendar, "2025/03/17", "2035/02/15", 1, 0.031, 1),
+             kez.MFixedRateBond(calendar, "2025/03/17", "2033/08/15", 1, 0.028, 1)]
+    adapter = kez.BondFutureAdapter(future, "T2406", "TR1")
+    adapter.SetDeliverableBonds(bonds)
+    adapter.setTradeAttribute("fut_traded_price", "97")
+    curve = flat_curve(0.021, "2025-03-17")
+    adapter.setValuationCurve(curve)
+    adapter.setMonteCarloMetricsEnabled(False, False, False)
+    adapter._kept = (calendar, future, bonds, curve)
+    return adapter
+
+
+def bond_future_case():
+    adapter = bond_future_adapter()
+    d1, d2, pv = central(lambda r: adapter.calculatePriceWithCurve(flat_curve(r, "2025-03-17")), 0.021)
+    risk = adapter.calculateRiskMetrics()
+    # the convexity is the second difference relative to the position value
+    return [(pick(risk, "DV01"), d1), (pick(risk, "CONVEXITY"), d2 / pv)]
 
 
 OPTION_REF, OPTION_EXPIRY = "2025-01-02", "2026-01-02"
@@ -251,6 +279,43 @@ def repo_case():
     return [(pick(risk, "DV01"), di), (pick(risk, "DELTA"), di), (pick(risk, "DURATION"), de / end)]
 
 
+def future_curve(rate, reference):
+    return kez.MYieldCurve(reference, json.dumps(["2026-01-02", "2030-01-02", "2035-01-02"]), json.dumps([rate] * 3),
+                           366, 1, 2)
+
+
+def commodity_future_adapter(rate=0.02):
+    # 3 lots of 5 t of copper bought at 77500, quoted 78200; the MTM value is discounted on the curve.
+    future = kez.MCommodityFuture("CU", "CU2506", 3.0, 5.0, 1, "2025-05-15", "2025-06-30", "2025-06-30", 78000.0,
+                                  77500.0, 78200.0, 1)
+    adapter = kez.CommodityFutureAdapter(future, "CU2506", "T9", "BOOK")
+    adapter.setVolatility(0.25)
+    curves = (future_curve(rate, "2025-05-15"), future_curve(0.01, "2025-05-15"))
+    adapter.setDiscountCurve(curves[0])
+    adapter.setConvenienceYieldCurve(curves[1])
+    adapter._kept = (future, curves)
+    return adapter
+
+
+def equity_future_adapter(rate=0.025):
+    future = kez.MEquityFuture("000905.SH", "IC2506", 2.0, 200.0, 1, "2025-05-16", "2025-06-30", "2025-06-30",
+                               5800.0, 5750.0, 5810.0, 1)
+    adapter = kez.EquityFutureAdapter(future, "IC2506", "T1")
+    curves = [future_curve(r, "2025-05-16") for r in (rate, 0.012, 0.025)]
+    adapter.setDiscountCurve(curves[0])
+    adapter.setDividendCurve(curves[1])
+    adapter.setFundingCurve(curves[2])
+    adapter._kept = (future, curves)
+    return adapter
+
+
+def future_case(build, rate):
+    def case():
+        d1, _, _ = central(lambda r: value(build(r).calculateValuationMetrics(), "NPV"), rate)
+        return [(pick(build(rate).calculateRiskMetrics(), "DV01", "DISCOUNTING"), d1)]
+    return case
+
+
 def structured_adapter(vol):
     definition = kez.MStructuredDerivativeProductDef("EuropeanCall", os.path.join(DATA, "european.yaml"))
     product = kez.MStructuredDerivativeProduct(definition, "2025-01-15", "2025-01-15", "2026-01-15", "2026-01-15",
@@ -269,12 +334,15 @@ def structured_case():
 CASES = {
     "vanilla swap": swap_case,
     "bond": bond_case,
+    "bond future": bond_future_case,
     "equity option": listed_option_case(kez.EquityOptionAdapter),
     "commodity option": listed_option_case(kez.CommodityOptionAdapter),
     "fx option": fx_option_case,
     "fx forward": fx_forward_case,
     "cds": cds_case,
     "fra": fra_case,
+    "commodity future": future_case(commodity_future_adapter, 0.02),
+    "equity future": future_case(equity_future_adapter, 0.025),
     "repo": repo_case,
     "structured product": structured_case,
 }
