@@ -1,6 +1,7 @@
 """Every bump-defined record an adapter hands out carries the unit code that matches its figure. The
-reference is the adapter's own value (PV or NPV record) under a market object bumped and rebuilt here,
-so it does not depend on the record under test: a record per basis point is the value change for
+reference is a value the adapter reports (its PV, NPV or priced-on-a-curve value; a repo's interest
+and end nominal) under a market object or trade rate bumped and rebuilt here, so it does not depend on
+the record under test: a record per basis point is the value change for
 1 bp (1e-4), per percent for 0.01, per basis point squared the second difference over 1e-8, and in
 years a value change relative to the value. Signs and the exact bump (par or zero rates, central or
 one-sided) are the record's own; the table checks the scale the unit code claims, which a wrong code
