@@ -23,8 +23,10 @@ Position: applyFutureContractsQuantity(n) (contracts, n >= 0; 0 is a flat positi
 ValueError), applyPositionSign(s) (negative short, else long), setTradeAttribute(key, text) for the trade
 fields (fut_traded_price, fut_open_price, fut_market_price, fut_tick_value, fut_underlying_code, ...).
 Amounts are CNY; prices are per 100 of face; every position figure carries the position sign.
-calculateValuationMetrics(), calculateRiskMetrics() (DV01 per 1bp = (P(-1bp) - P(+1bp)) / 2, convexity per
-1bp^2, CTD switch jump in price points, theta, VaR/ES per confidence level and horizon), calculateCarryMetrics(),
+calculateValuationMetrics(), calculateRiskMetrics() (DV01 per 1bp = (P(-1bp) - P(+1bp)) / 2, convexity
+(P(+1bp) + P(-1bp) - 2 P) / (P x 1e-8): relative to the position value, a pure number in years squared with
+unit code UnitCode_COUNT as the bond adapter's convexity (its unit text says 'currency per 1bp^2'), CTD
+switch jump in price points, theta, VaR/ES per confidence level and horizon), calculateCarryMetrics(),
 calculateAttributionMetrics(), calculateHoldingPeriodAttribution(start, end), calculateCreditRiskMetrics()
 (PFE per level and horizon): lists of MetricResult. calculateCashflows(discount=False): one delivery flow.
 calculatePriceWithCurve(curve) -> float: the signed position value against the traded price on the curve.

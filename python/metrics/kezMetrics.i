@@ -338,7 +338,9 @@ setHorizonAnchor(horizon, FxLinearHorizonAnchor), setTradeInfo(trade_price, trad
 recordRealizedPnL(amount, discounted=nan), setDayCounter(convention) (convention is the DayCounter
 number of the pricing objects' day count: 1 Act/365 fixed, the default; 0 Act/360; 6 Act/Act ISDA).
 Metrics: calculateValuationMetrics(), calculateRiskMetrics()
-(11 records: deltas, gammas, vega, DV01 per 1bp, rhos, theta per day, forward deltas),
+(11 records: deltas, gammas, vega, DV01 per 1bp, rhos, theta per day, forward deltas; the two RHO
+records are the value change for 1 % (0.01) of the domestic rate, unit code UnitCode_CCY_PER_PCT beside
+the unit text 'currency', their bump spec RATE/ABSOLUTE/UNIT 1.0 as written),
 calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
 buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";
 %feature("docstring") kez::metrics::FXNDFAdapter

@@ -70,14 +70,20 @@ create MStructuredDerivativeProduct: ...\"."
 (currency units); NaN for an empty or malformed horizon, one not simulated, or any failure.
 Each path's loss is Price(True) + buySell x v, v the path's VAR_VALUE_<horizon> (what the
 definition's \"VarObservationDate\" script writes as VAR_VALUE), and VaR is the confidence quantile of
-these losses, floored at 0. Definitions write VAR_VALUE as the holder's value at the horizon negated,
-e.g. for a call VarObservationDate: \"VAR_VALUE = -MAX(SPOT() - Strike, 0)\", so that a sold
-position's loss grows with the value it owes (data/structured_products/snowball.yaml does so); a
-value written unnegated makes the figure a gain."
-%feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR."
+these losses, floored at 0. The loss is the position's when the script writes the holder's amounts
+negated, its payments and VAR_VALUE alike (OPT PAYS -MAX(SPOT() - Strike, 0) and VAR_VALUE = minus the
+option's value at the horizon): Price(True) is then buySell x the position's value today (positive for
+a bought call) and the loss that value less buySell x the value at the horizon, so a bought call's VaR
+comes from the low spots and a sold one's from the high spots (package EuropeanCallVaR of
+data/structured_products/european.yaml). A script that pays the holder's amounts unnegated and writes
+VAR_VALUE negated gets the loss plus 2 x Price(True); written unnegated, VAR_VALUE makes the figure a
+gain."
+%feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR: the mean of the losses beyond the VaR, each loss Price(True) + buySell x VAR_VALUE_<horizon> with the sign convention of VaR."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaRCurve
 "{\"10D\":value,...} over the definition's horizons, each value the shortest text that reads back to
-VaR's double (null for a horizon not computed); \"{}\" when there is none or on any failure."
+VaR's double (null for a horizon not computed); \"{}\" when there is none or on any failure. Each
+value is VaR's loss, Price(True) + buySell x VAR_VALUE_<horizon>, with the sign convention stated there
+(payments and VAR_VALUE written as the holder's amounts negated)."
 %feature("docstring") kez::MStructuredDerivativeProduct::ESCurve "The same text as CVaRCurve."
 %feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
@@ -198,7 +204,7 @@ spot raises \"OptionData.spot not valid!\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}, each in the unit of the method of its name: delta as Delta() (per unit of spot), gamma, vega (per unit of volatility), theta (per day), vanna, volga, forwardDelta, charm, speed, color, ultima; rho as EquityRho() (per basis point of the curve); multiplied by the direction when positionScaled is True."
 %feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}: delta as Delta() (per unit of spot), gamma (per unit of spot squared), vega (per unit of volatility), theta (per day), rho as EquityRho() (per basis point of the curve); multiplied by the direction when positionScaled is True."
 %feature("docstring") kez::MStructuredDerivativeProduct::AllMetrics "Prices and risk figures as a JSON object {name: value}."
-%feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units); NaN on any failure."
+%feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units), over the losses of VaR and with its sign convention; NaN on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::PFE "PFE at the horizon (a period text) and confidence level (currency units); NaN on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::CVaRCurve "{\"10D\":value,...} of CVaR over the definition's horizons (round-trip numbers, null when not
 computed); \"{}\" on any failure."

@@ -4,6 +4,7 @@ the precision of the risk curves; the scripted structure's event text and parame
 import json
 import math
 import os
+from statistics import NormalDist
 
 import pytest
 
@@ -133,6 +134,8 @@ def test_risk_curves_carry_round_trip_numbers(tmp_path):
 SHIPPED_CASES = [
     ("european.yaml", "EuropeanOption", {"Strike": 100.0, "CallPut": 1.0}, False),
     ("european.yaml", "EuropeanCall", {"Strike": 100.0}, False),
+    ("european.yaml", "EuropeanCallVaR", {"Strike": 100.0, "Volatility": 0.25, "RiskFreeRate": 0.04,
+                                          "DividendYield": 0.01}, True),
     ("snowball.yaml", "SnowballNote", {"InitialPrice": 100.0, "KnockInBarrier": 80.0, "KnockOutBarrier": 103.0,
                                        "Coupon": 0.12, "Notional": 1000000.0, "ParticipationRate": 1.0}, True),
     ("snowball.yaml", "SharkFin", {"Strike": 100.0, "UpperBarrier": 120.0, "RebateRate": 0.02, "Notional": 100.0,
@@ -151,6 +154,33 @@ def test_every_shipped_definition_prices(file, name, fields, var):
     if var:
         for horizon in ("1D", "10D"):
             assert math.isfinite(p.VaR(horizon, 0.99)), horizon
+
+
+def black_scholes_call(spot, strike, vol, rate, dividend, tau):
+    sd = vol * math.sqrt(tau)
+    d1 = (math.log(spot / strike) + (rate - dividend) * tau) / sd + 0.5 * sd
+    n = NormalDist().cdf
+    return spot * math.exp(-dividend * tau) * n(d1) - strike * math.exp(-rate * tau) * n(d1 - sd)
+
+
+@pytest.mark.parametrize("buy_sell", [1, -1], ids=["long", "short"])
+def test_shipped_call_var_is_the_loss_of_the_losing_tail(buy_sell):
+    # S 60, K 62, 25 %, r 4 %, q 1 %, one year (365 days, Act365Fixed), horizon 10 calendar days.
+    # The loss is monotone in the horizon spot, so its 99 % quantile sits at the spot's 1 % quantile
+    # for the long call and its 99 % quantile for the short one. Today's value is discounted to the
+    # reference date (the price), the horizon value is the one the script writes at the horizon.
+    fields = {"Strike": 62.0, "Volatility": 0.25, "RiskFreeRate": 0.04, "DividendYield": 0.01}
+    p = make(definition(os.path.join(SHIPPED, "european.yaml"), "EuropeanCallVaR"), json.dumps(fields),
+             buy_sell=buy_sell, paths=50000)
+    today = black_scholes_call(60.0, 62.0, 0.25, 0.04, 0.01, 1.0)
+    h = 10.0 / 365.0
+    z = NormalDist().inv_cdf(0.99) * (1 if buy_sell < 0 else -1)
+    spot = 60.0 * math.exp((0.04 - 0.01 - 0.5 * 0.25 ** 2) * h + 0.25 * math.sqrt(h) * z)
+    expected = buy_sell * (today - black_scholes_call(spot, 62.0, 0.25, 0.04, 0.01, 1.0 - h))
+    assert p.Price(True) == pytest.approx(buy_sell * today, abs=0.1)
+    assert expected > 2.0
+    assert p.VaR("10D", 0.99) == pytest.approx(expected, abs=0.15)
+    assert json.loads(p.VaRCurve(0.99))["10D"] == p.VaR("10D", 0.99)
 
 
 # ---------------------------------------------------------------------------- scripted structure

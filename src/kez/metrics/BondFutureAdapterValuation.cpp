@@ -224,6 +224,9 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
         if (std::fabs(p0) > 1e-9 * std::fabs(fullPositionValue(curve)) && p0 != 0.0) {
             MetricResult cx = rateRecord(Metric::CONVEXITY, (pUp + pDown - 2.0 * p0) / (p0 * 1e-8), "Convexity",
                                          "currency per 1bp^2");
+            // Divided by the value, the second difference over 1bp^2 is a pure number (years squared),
+            // as the bond adapter's convexity is: the code says so beside the unit text as written.
+            cx.unit_code = UnitCode::COUNT;
             cx.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
             cx.setRiskFactor(factor);
             out.push_back(cx);

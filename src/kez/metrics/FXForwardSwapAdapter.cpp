@@ -616,12 +616,16 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
         out.push_back(r);
     }
     if (greeks) {
+        // The pricing objects' rho is the value change for 1 % (0.01) of the domestic rate, so the code
+        // says per percent beside the unit text the record has always carried.
         MetricResult a = makeFxMetricResult(Metric::RHO, r1, "Rho CCY1", "currency");
+        a.unit_code = UnitCode::CCY_PER_PCT;
         a.leg = ccy1;
         a.setRiskFactor("IR:SWAP_CURVE:" + ccy1);
         a.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
         out.push_back(a);
         MetricResult b = makeFxMetricResult(Metric::RHO, r2, "Rho CCY2", "currency");
+        b.unit_code = UnitCode::CCY_PER_PCT;
         b.leg = ccy2;
         b.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
         b.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
