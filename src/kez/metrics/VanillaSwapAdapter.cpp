@@ -355,6 +355,8 @@ AssetMultiDimensionalInfo VanillaSwapAdapter::getMultiDimensionalInfo() const {
 std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
+    // A record is large: growing the vector record by record would copy each several times.
+    out.reserve(16);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
@@ -473,6 +475,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
 std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
+    out.reserve(12);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
