@@ -93,6 +93,7 @@ def setup():
     env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
     env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
     env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
+    env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -239,6 +240,49 @@ def equity_surface(e):
     return surface.blackVol(120 / 365.0, 97.0)
 
 
+def receiver_swap():
+    """bench_riskadapter_records BM_SwapAdapterTenYear*: a 10Y receiver of 3.5 % annual Act/365 against
+    a 3M index quarterly Act/360 on 1e7 from the evaluation date, no holidays, on a flat 3 % continuous
+    curve whose rate is a quote (the bump moves it)."""
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    quote = ql.SimpleQuote(0.03)
+    handle = ql.YieldTermStructureHandle(ql.FlatForward(ref, ql.QuoteHandle(quote), ql.Actual365Fixed(),
+                                                        ql.Continuous))
+    cal = ql.NullCalendar()
+    index = ql.IborIndex("kez-3m", ql.Period(3, ql.Months), 0, ql.USDCurrency(), cal, ql.Following, False,
+                         ql.Actual360(), handle)
+    end = ref + ql.Period(10, ql.Years)
+    fixed = ql.Schedule(ref, end, ql.Period(1, ql.Years), cal, ql.Following, ql.Following,
+                        ql.DateGeneration.Forward, False)
+    floating = ql.Schedule(ref, end, ql.Period(3, ql.Months), cal, ql.Following, ql.Following,
+                           ql.DateGeneration.Forward, False)
+    swap = ql.VanillaSwap(ql.VanillaSwap.Receiver, 1e7, fixed, 0.035, ql.Actual365Fixed(), floating, index, 0.0,
+                          ql.Actual360())
+    swap.setPricingEngine(ql.DiscountingSwapEngine(handle))
+    return swap, quote, ref
+
+
+def receiver_npv(e):
+    """One fresh NPV: nothing is kept from the last call."""
+    swap, quote, ref = e["receiver"]
+    on_date(ref)
+    swap.recalculate()
+    return swap.NPV()
+
+
+def receiver_bumped(e):
+    """The central one-basis-point difference: two NPVs on the moved quote, then back."""
+    swap, quote, ref = e["receiver"]
+    on_date(ref)
+    quote.setValue(0.0301)
+    up = swap.NPV()
+    quote.setValue(0.0299)
+    down = swap.NPV()
+    quote.setValue(0.03)
+    return (down - up) / 2
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -257,6 +301,9 @@ CASES = [
     ("Arithmetic Asian MC, 12 fixings, 10000 paths [bench_exotics]", "asian_mc(env)"),
     ("Credit curve from 5 CDS quotes + first query [bench_credit]", "credit_curve(env)"),
     ("Equity surface from 65 premiums + first query [bench_volsurf]", "equity_surface(env)"),
+    ("10Y receiver: NPV [bench_riskadapter_records]", "receiver_npv(env)"),
+    ("10Y receiver: +/-1bp, two NPVs", "receiver_bumped(env)"),
+    ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)]
 

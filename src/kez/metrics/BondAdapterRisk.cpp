@@ -12,6 +12,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/BondVaRHorizonLosses.hpp"
 #include "kez/metrics/FutureInstrument.hpp"
 #include "kez/metrics/KeyRateDuration.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
@@ -456,6 +457,25 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
             monte_carlo_config_.simulation_count, {"1D", "10D", "1M", "3M"});
     if (!var_calculator_) return;
     const std::string ccy = getCurrency();
+    // Every level and both measures read one simulation: its scenarios are seeded by index and do
+    // not depend on the level. It runs when the first level asks for it; a failure of the run is
+    // every level's failure, as it was when each level ran its own.
+    bool simulated = false, failed = false;
+    std::string failure;
+    std::vector<Period> horizons;
+    std::vector<std::vector<double>> losses;
+    auto simulation = [&]() {
+        if (!simulated) {
+            simulated = true;
+            try {
+                losses = bondVaRSortedLossesByHorizon(*var_calculator_, *this, D, horizons);
+            } catch (const std::exception& e) {
+                failed = true;
+                failure = e.what();
+            }
+        }
+        if (failed) throw std::runtime_error(failure);
+    };
     for (int kind = 0; kind < 2; ++kind) {
         const bool es = kind == 1;
         if (!(es ? monte_carlo_config_.es_enabled : monte_carlo_config_.var_enabled)) continue;
@@ -475,8 +495,14 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
                     throw std::runtime_error("no curve to simulate: benchmark, swap and valuation curves are all unset");
                 // The calculator holds its level to the one confidence rule (1 is the largest loss).
                 const BondVaRCalculator level(config);
-                const std::map<Period, double> profile = es ? level.calculateBondESCurveOptimized(*this, D)
-                                                            : level.calculateBondVaRCurveOptimized(*this, D);
+                simulation();
+                const double q = level.config().confidence_level;
+                std::map<Period, double> profile;
+                for (std::size_t j = 0; j < losses.size(); ++j) {
+                    std::vector<double>& sorted = losses[j];
+                    const double var = BondVaRCalculator::lossQuantile(sorted, q);
+                    profile[horizons[j]] = es ? BondVaRCalculator::bondTailMean(sorted, q, var) : var;
+                }
                 for (const auto& point : profile) out.push_back(make(point.first, point.second));
             } catch (const std::exception& e) {
                 // A level that cannot be simulated still shows, as NaN with the reason, per horizon.

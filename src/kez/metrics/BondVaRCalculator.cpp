@@ -1,4 +1,5 @@
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/BondVaRHorizonLosses.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
@@ -504,6 +505,13 @@ std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRC
 }
 
 } // namespace
+
+std::vector<std::vector<double>> bondVaRSortedLossesByHorizon(const BondVaRCalculator& calculator,
+                                                              const RateInstrument& bond, const Date& valuationDate,
+                                                              std::vector<Period>& horizons) {
+    horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
+    return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
+}
 
 std::map<Period, double> BondVaRCalculator::calculateBondVaRCurveOptimized(const RateInstrument& bond,
                                                                            const Date& valuationDate) const {

@@ -252,6 +252,17 @@ struct VanillaSwapAdapter::RepricingCopy {
     boost::shared_ptr<const VanillaSwap> swap;
     std::once_flag valued;
     double ownNpv = 0.0;
+
+    // The warmed copy; the estimation curve stands in when the swap has none of its own.
+    const VanillaSwap& warm(const VanillaSwap& own, const CurvePtr& estimation) {
+        std::call_once(warmed, [&] {
+            const boost::shared_ptr<VanillaSwap> copy = vanillaSwapAdapterCopy(own);
+            const CurvePtr& c2 = own.m_floatingEstimationCurve ? own.m_floatingEstimationCurve : estimation;
+            vanillaSwapAdapterPrice(*copy, own.m_fixedDiscountCurve, c2, own.m_floatingDiscountCurve);
+            swap = copy;
+        });
+        return *swap;
+    }
 };
 
 double VanillaSwapAdapter::ownNpvOnCopy() const {
@@ -261,17 +272,9 @@ double VanillaSwapAdapter::ownNpvOnCopy() const {
 }
 
 double VanillaSwapAdapter::priceOnOwnDiscountCurves(const CurvePtr& estimation) const {
-    const CurvePtr& c1 = swap_->m_fixedDiscountCurve;
-    const CurvePtr& c3 = swap_->m_floatingDiscountCurve;
-    RepricingCopy& kept = *repricing_copy_;
     // A copy whose warming fails is not kept: the next call tries again.
-    std::call_once(kept.warmed, [&] {
-        const boost::shared_ptr<VanillaSwap> copy = vanillaSwapAdapterCopy(*swap_);
-        const CurvePtr& c2 = swap_->m_floatingEstimationCurve ? swap_->m_floatingEstimationCurve : estimation;
-        vanillaSwapAdapterPrice(*copy, c1, c2, c3);
-        kept.swap = copy;
-    });
-    return kept.swap->Value(c1, estimation, c3);
+    return repricing_copy_->warm(*swap_, estimation)
+        .Value(swap_->m_fixedDiscountCurve, estimation, swap_->m_floatingDiscountCurve);
 }
 
 double VanillaSwapAdapter::calculatePriceWithCurves(const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) const {
@@ -352,6 +355,8 @@ AssetMultiDimensionalInfo VanillaSwapAdapter::getMultiDimensionalInfo() const {
 std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
+    // A record is large: growing the vector record by record would copy each several times.
+    out.reserve(16);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
@@ -359,7 +364,9 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
 
     out.push_back(record(Metric::NPV, npv, "Net Present Value", "currency"));
-    out.push_back(record(Metric::PV, (c1 && c2 && c3) ? calculatePriceWithCurves(c1, c2, c3) : npv, "Present Value",
+    // On the kept copy, which the risk records and scenario repricing read as well: copying the
+    // swap for this one price would cost several of its valuations.
+    out.push_back(record(Metric::PV, (c1 && c2 && c3) ? priceOnOwnDiscountCurves(c2) : npv, "Present Value",
                          "currency"));
     MetricResult fixedPv = record(Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", "currency", "TOTAL", "", "", "FIXED");
     fixedPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
@@ -445,7 +452,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
     auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
         return boost::make_shared<YieldCurve>(g.bumped(k, h));
     };
-    const auto copy = vanillaSwapAdapterCopy(*swap_);
+    const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
     const std::string ccy = getCurrency();
     for (std::size_t k = 0; k < keys.size(); ++k) {
         const std::string& tenor = tenors[k];
@@ -454,7 +461,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
                        c2d = g2 ? bumped(*g2, k, -kVanillaSwapAdapterBp) : c1d;
         const CurvePtr c3u = g3 ? bumped(*g3, k, kVanillaSwapAdapterBp) : c1u,
                        c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
-        const double vu = copy->NPV(c1u, c2u, c3u), vd = copy->NPV(c1d, c2d, c3d);
+        const double vu = warm.Value(c1u, c2u, c3u), vd = warm.Value(c1d, c2d, c3d);
         const double krd = (vd - vu) * 0.5;
         MetricResult r = makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp", ccy,
                                           "BY_TENOR", tenor, "RATES", "IR:SWAP_CURVE:" + ccy, "", "", 0.0, ccy, krd);
@@ -468,6 +475,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
 std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
+    out.reserve(12);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
@@ -487,16 +495,20 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
     add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)",
         "currency per 1bp", absolute, "PVBP");
     // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
-    const auto copy = vanillaSwapAdapterCopy(s);
+    // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
+    // reference date, which no bump moves, so only the curves' discount factors and forwards are
+    // read afresh.
+    const VanillaSwap* warm = allCurves ? &repricing_copy_->warm(s, c2) : nullptr;
+    auto value = [&](const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) { return warm->Value(a, b, c); };
     if (allCurves) {
         auto shifted = [&](double h) {
             const CurvePtr a = vanillaSwapAdapterShift(c1, h);
             const CurvePtr b = c2 == c1 ? a : vanillaSwapAdapterShift(c2, h);
             const CurvePtr c = c3 == c1 ? a : c3 == c2 ? b : vanillaSwapAdapterShift(c3, h);
-            return copy->NPV(a, b, c);
+            return value(a, b, c);
         };
         const double vu = shifted(kVanillaSwapAdapterBp), vd = shifted(-kVanillaSwapAdapterBp);
-        const double base = copy->NPV(c1, c2, c3);
+        const double base = value(c1, c2, c3);
         add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", "currency per 1bp", absolute, "DV01");
         add(Metric::DURATION, s.Duration(), "Duration", "years", absolute);
         add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", "years", absolute);
@@ -532,8 +544,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                          : days > 93  ? Period(6, Months)
                          : days > 31  ? Period(3, Months)
                                       : Period(1, Months);
-        const double vu = copy->NPV(c1, vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp), c3);
-        const double vd = copy->NPV(c1, vanillaSwapAdapterPillar(c2, p, -kVanillaSwapAdapterBp), c3);
+        const double vu = value(c1, vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp), c3);
+        const double vd = value(c1, vanillaSwapAdapterPillar(c2, p, -kVanillaSwapAdapterBp), c3);
         MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
                                 "", "IR:RESET_RATE:" + ccy, "FLOATING");
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");

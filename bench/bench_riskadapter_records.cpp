@@ -1,0 +1,103 @@
+// The risk adapters' calls as a caller makes them, beside what they stand for: a plain bond's
+// risk records against its valuation, and a ten-year swap's valuation and risk records against the
+// peer's NPV and a central one-basis-point bump (bench_quantlib_peer.py, "10Y receiver" rows).
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/CurveEnumerations.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/VanillaSwapAdapter.hpp"
+#include "kez/swaps/RateConvention.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include <map>
+#include <vector>
+
+namespace {
+namespace bench_riskadapter_records {
+
+const kez::Date kVal(15, 1, 2025);
+
+// Continuous zero rates at 12 dated pillars out to 30 years.
+boost::shared_ptr<kez::YieldCurve> flatContinuous(double rate) {
+    std::vector<kez::Date> dates;
+    for (int m : {1, 3, 6, 12, 24, 36, 60, 84, 120, 180, 240, 360}) dates.push_back(kVal.Advance(m, kez::Months));
+    return boost::make_shared<kez::YieldCurve>(kVal, dates, std::vector<double>(dates.size(), rate), kez::Continuous,
+                                               kez::CV_CONTINUOUS_ZERO_RATES, kez::INTERP_LINEAR);
+}
+
+// A receiver of 3.5 % annual Act/365 against 3M quarterly Act/360 on 1e7 from the valuation date,
+// on one flat 3 % curve in every role.
+boost::shared_ptr<kez::metrics::VanillaSwapAdapter> tenYearReceiver() {
+    kez::RateConvention c;
+    c.swapStartLag = 0;
+    c.fixedFrequency = kez::Annual;
+    c.floatFrequency = kez::Quarterly;
+    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Act365Fixed);
+    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
+    c.fixingIndexTenor = kez::Period("3M");
+    c.fixingMethod = 1;
+    c.fixInAdvance = true;
+    c.fixDaysBackward = 0;
+    c.floatCompounding = false;
+    c.floatCompoundingFrequency = kez::NoFrequency;
+    c.forwardRateCompoundingFrequency = kez::NoFrequency;
+    c.marginBps = 0.0;
+    const auto curve = flatContinuous(0.03);
+    const auto swap = boost::make_shared<kez::VanillaSwap>(kVal, kVal, kVal.Advance(10, kez::Years), 1, c, 0.035, 1e7,
+                                                           *curve, *curve, *curve, kez::Calendar(),
+                                                           std::map<kez::Date, double>{});
+    return boost::make_shared<kez::metrics::VanillaSwapAdapter>(swap);
+}
+
+void BM_SwapAdapterTenYearValuationRecords(benchmark::State& state) {
+    const auto adapter = tenYearReceiver();
+    for (auto _ : state) benchmark::DoNotOptimize(adapter->calculateValuationMetrics());
+}
+BENCHMARK(BM_SwapAdapterTenYearValuationRecords)->Unit(benchmark::kMicrosecond);
+
+void BM_SwapAdapterTenYearRiskRecords(benchmark::State& state) {
+    const auto adapter = tenYearReceiver();
+    for (auto _ : state) benchmark::DoNotOptimize(adapter->calculateRiskMetrics());
+}
+BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
+
+// Both calls, as the 1.88x compares them with the peer's three NPVs.
+void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
+    const auto adapter = tenYearReceiver();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(adapter->calculateValuationMetrics());
+        benchmark::DoNotOptimize(adapter->calculateRiskMetrics());
+    }
+}
+BENCHMARK(BM_SwapAdapterTenYearValuationAndRiskRecords)->Unit(benchmark::kMicrosecond);
+
+// A plain five-year 3 % annual bond on a flat 3 % curve, with the adapter's defaults (the VaR and
+// ES records of three levels and four horizons over 5,000 scenarios). Target: the risk call at
+// most 20 times the valuation call. Wall time: the simulation runs on the run mode's workers.
+kez::metrics::BondAdapter& fiveYearBond() {
+    static kez::metrics::BondAdapter adapter(boost::make_shared<kez::FixedRateBond>(
+        kVal, kez::Date(15, 1, 2030), kez::Annual, 0.03, kez::INTEREST, kez::Date(), 100.0,
+        kez::DayCounter(kez::DayCounter::Act365Fixed)));
+    adapter.setValuationCurve(flatContinuous(0.03));
+    return adapter;
+}
+
+void BM_BondAdapterFiveYearValuationRecords(benchmark::State& state) {
+    const kez::metrics::BondAdapter& adapter = fiveYearBond();
+    for (auto _ : state) benchmark::DoNotOptimize(adapter.calculateValuationMetrics());
+}
+BENCHMARK(BM_BondAdapterFiveYearValuationRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_BondAdapterFiveYearRiskRecords(benchmark::State& state) {
+    const kez::metrics::BondAdapter& adapter = fiveYearBond();
+    for (auto _ : state) benchmark::DoNotOptimize(adapter.calculateRiskMetrics());
+}
+BENCHMARK(BM_BondAdapterFiveYearRiskRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace bench_riskadapter_records
+} // namespace
