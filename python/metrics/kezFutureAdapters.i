@@ -102,9 +102,12 @@ for _kez_name, _kez_get, _kez_set in (("valuation_date", "getValuationDate", "se
                                       ("commodity_prices", "getCommodityPrices", "setCommodityPrices"),
                                       ("commodity_spot_prices", "getCommoditySpotPrices", "setCommoditySpotPrices"),
                                       ("contract_units", "getContractUnits", "setContractUnits")):
-    setattr(ValuationSnapshot, _kez_name, property(getattr(ValuationSnapshot, _kez_get),
-                                                   lambda self, v, _s=_kez_set: getattr(self, _s)(v)))
-del _kez_name, _kez_get, _kez_set
+    def _kez_put(self, value, _name=_kez_name, _set=_kez_set):
+        if value is None:
+            raise TypeError("ValuationSnapshot.%s refuses None" % _name)
+        getattr(self, _set)(value)
+    setattr(ValuationSnapshot, _kez_name, property(getattr(ValuationSnapshot, _kez_get), _kez_put))
+del _kez_name, _kez_get, _kez_set, _kez_put
 %}
 
 // The Monte Carlo calculators of the commodity future (CommodityVaRCalculator, CommodityPFECalculator)
