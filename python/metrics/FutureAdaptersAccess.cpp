@@ -7,7 +7,11 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/CommodityFutureAdapter.hpp"
 #include "kez/metrics/EquityFutureAdapter.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 #include "kez/vol/ForwardCurve.hpp"
+
+#include <stdexcept>
 
 namespace kez {
 
@@ -59,6 +63,148 @@ double metricsCommodityFuturePVWithPrices(const metrics::CommodityFutureAdapter&
     snapshot.commodity_spot_prices_ = spotPrices;
     snapshot.valuation_date_ = valuationDate;
     return adapter.calculatePVWithSnapshot(snapshot);
+}
+
+namespace {
+
+metrics::CommodityVaRConfig coreSettings(const CommodityVaRSettings& settings) {
+    metrics::CommodityVaRConfig config;
+    config.horizons.clear();
+    for (const std::string& text : settings.horizons) {
+        try {
+            config.horizons.emplace_back(text);
+        } catch (const std::exception& e) {
+            throw std::invalid_argument("CommodityVaRConfig: horizons: '" + text + "' is not a period (" + e.what() +
+                                        ")");
+        } catch (...) {
+            throw std::invalid_argument("CommodityVaRConfig: horizons: '" + text + "' is not a period");
+        }
+    }
+    config.confidence_level = settings.confidence_level;
+    config.num_simulations = settings.num_simulations;
+    config.volatility = settings.volatility;
+    // The calculators' own check lets a NaN volatility through to NaN paths.
+    if (!(config.volatility > 0.0))
+        throw std::invalid_argument("CommodityVaRConfig: volatility must be positive, got " +
+                                    std::to_string(config.volatility));
+    return config;
+}
+
+CommodityVaRSettings pythonSettings(const metrics::CommodityVaRConfig& config) {
+    CommodityVaRSettings settings;
+    settings.horizons.clear();
+    for (const Period& p : config.horizons) settings.horizons.push_back(p.text());
+    settings.confidence_level = config.confidence_level;
+    settings.num_simulations = config.num_simulations;
+    settings.volatility = config.volatility;
+    return settings;
+}
+
+const metrics::CommodityFutureAdapter& positionArg(const metrics::CommodityFutureAdapter* position,
+                                                   const char* where) {
+    if (!position) throw std::invalid_argument(std::string(where) + ": position is None (expects a CommodityFutureAdapter)");
+    return *position;
+}
+
+Date dateArg(const std::string& text, const char* where) {
+    try {
+        if (!text.empty()) return Date(text);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string(where) + ": valuation_date '" + text + "' is not a date (" + e.what() +
+                                    ")");
+    } catch (...) {
+        throw std::invalid_argument(std::string(where) + ": valuation_date '" + text + "' is not a date");
+    }
+    throw std::invalid_argument(std::string(where) + ": valuation_date is empty (expects 'YYYY-MM-DD')");
+}
+
+Period horizonArg(const std::string& text, const char* where) {
+    try {
+        return Period(text);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string(where) + ": horizon '" + text + "' is not a period (" + e.what() + ")");
+    } catch (...) {
+        throw std::invalid_argument(std::string(where) + ": horizon '" + text + "' is not a period");
+    }
+}
+
+std::map<std::string, double> textKeys(const std::map<Period, double>& curve) {
+    std::map<std::string, double> out;
+    for (const auto& entry : curve) out[entry.first.text()] = entry.second;
+    return out;
+}
+
+} // namespace
+
+CommodityVaRCalculatorBinding::CommodityVaRCalculatorBinding(const CommodityVaRSettings& settings)
+    : m_calculator(std::make_shared<metrics::CommodityVaRCalculator>(coreSettings(settings))) {}
+
+CommodityVaRSettings CommodityVaRCalculatorBinding::getConfig() const { return pythonSettings(m_calculator->config); }
+
+double CommodityVaRCalculatorBinding::calculateVaR(const metrics::CommodityFutureAdapter* position,
+                                                   const std::string& valuationDate, const std::string& horizon,
+                                                   double confidence) const {
+    const char* where = "CommodityVaRCalculator.calculateVaR";
+    return m_calculator->calculateVaR(positionArg(position, where), dateArg(valuationDate, where),
+                                      horizonArg(horizon, where), confidence);
+}
+
+double CommodityVaRCalculatorBinding::calculateES(const metrics::CommodityFutureAdapter* position,
+                                                  const std::string& valuationDate, const std::string& horizon,
+                                                  double confidence) const {
+    const char* where = "CommodityVaRCalculator.calculateES";
+    return m_calculator->calculateES(positionArg(position, where), dateArg(valuationDate, where),
+                                     horizonArg(horizon, where), confidence);
+}
+
+std::map<std::string, double> CommodityVaRCalculatorBinding::calculateVaRCurve(
+    const metrics::CommodityFutureAdapter* position, const std::string& valuationDate) const {
+    const char* where = "CommodityVaRCalculator.calculateVaRCurve";
+    return textKeys(m_calculator->calculateVaRCurve(positionArg(position, where), dateArg(valuationDate, where)));
+}
+
+std::map<std::string, double> CommodityVaRCalculatorBinding::calculateESCurve(
+    const metrics::CommodityFutureAdapter* position, const std::string& valuationDate) const {
+    const char* where = "CommodityVaRCalculator.calculateESCurve";
+    return textKeys(m_calculator->calculateESCurve(positionArg(position, where), dateArg(valuationDate, where)));
+}
+
+CommodityPFECalculatorBinding::CommodityPFECalculatorBinding(const CommodityVaRSettings& settings)
+    : m_calculator(std::make_shared<metrics::CommodityPFECalculator>(coreSettings(settings))) {}
+
+CommodityVaRSettings CommodityPFECalculatorBinding::getConfig() const { return pythonSettings(m_calculator->config); }
+
+double CommodityPFECalculatorBinding::calculatePFE(const metrics::CommodityFutureAdapter* position,
+                                                   const std::string& valuationDate, const std::string& horizon,
+                                                   double confidence) const {
+    const char* where = "CommodityPFECalculator.calculatePFE";
+    return m_calculator->calculatePFE(positionArg(position, where), dateArg(valuationDate, where),
+                                      horizonArg(horizon, where), confidence);
+}
+
+std::map<std::string, double> CommodityPFECalculatorBinding::calculatePFECurve(
+    const metrics::CommodityFutureAdapter* position, const std::string& valuationDate) const {
+    const char* where = "CommodityPFECalculator.calculatePFECurve";
+    return textKeys(m_calculator->calculatePFECurve(positionArg(position, where), dateArg(valuationDate, where)));
+}
+
+void metricsSetCommodityFutureSnapshot(metrics::CommodityFutureAdapter& adapter,
+                                       const valuation::MarketDataSnapshot* snapshot) {
+    adapter.setMarketDataSnapshot(snapshot);
+}
+
+void ValuationSnapshotSet::add(const std::string& key, const valuation::MarketDataSnapshot& snapshot) {
+    (*m_snapshots)[key] = std::make_shared<valuation::MarketDataSnapshot>(snapshot);
+}
+
+void metricsSetCommodityFutureBucketSnapshots(metrics::CommodityFutureAdapter& adapter,
+                                              const ValuationSnapshotSet& snapshots) {
+    // A fresh map per call: a later add to the set does not reach the adapter.
+    if (snapshots.empty()) {
+        adapter.setBucketSnapshots(nullptr);
+        return;
+    }
+    adapter.setBucketSnapshots(std::make_shared<metrics::CommodityFutureAdapter::SnapshotMap>(*snapshots.shared()));
 }
 
 } // namespace kez

@@ -320,7 +320,11 @@ in the product's currency; empty before the product's structure is built.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector
 Eleven Greek records of the structure (delta, gamma, vega
-per vol point, theta per day, rho per 1bp, ...); empty before the structure is built.";
+per vol point, theta per day, rho per 1bp, ...), then a VAR and an ES record (currency, losses positive,
+bucket '<horizon>:<level %>') per level of the trade VaR configuration (0.99 by default) and per horizon
+(the configuration's once set, else the definition's var_config horizons, else 10D); a figure the
+simulation does not give (no var_config, no VAR_VALUE_<horizon> event, a horizon after expiry) is NaN with
+provenance ERROR_FALLBACK and the cause in provenance_detail. Empty before the structure is built.";
 %feature("docstring") kez::MStructuredDerivativeProductAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The option P&L explain records.";

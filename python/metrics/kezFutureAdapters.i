@@ -5,6 +5,7 @@
 
 %{
 #include "FutureAdaptersAccess.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/CommodityFutureAdapter.hpp"
 #include "kez/metrics/EquityFutureAdapter.hpp"
 %}
@@ -42,8 +43,149 @@ None empties the adapter's discount curve and leaves the future's), setForwardCu
 handle (fair-value source 3). reprice(scenario) -> float: the position value at the scenario's commodity
 price ('<code>', then 'FC_<code>'; else the adapter's spot). getHorizonSnapshotKeys() -> list of
 (horizon label, snapshot key) pairs; calculatePVWithSnapshot(commodity_prices, spot_prices={},
-valuation_date='') -> float: the absolute position value (CNY) at the snapshot's price of the contract
-(commodity price, then spot price, under the code or 'FC_<code>'; else the current market price).";
+valuation_date='') -> float (or calculatePVWithSnapshot(ValuationSnapshot)): the absolute position value
+(CNY) at the snapshot's price of the contract (commodity price, then spot price, under the code or
+'FC_<code>'; else the current market price). setVaRCalculator / setPFECalculator take a
+CommodityVaRCalculator / CommodityPFECalculator (shared; None clears; getVaRCalculator and
+getPFECalculator give them back, or None), whose horizons, level and path count serve the records;
+setMarketDataSnapshot(ValuationSnapshot) and setBucketSnapshots({key: ValuationSnapshot}) feed the
+price-change and horizon P&L records.";
+
+
+// The valuation-side market snapshot as the commodity future adapter reads it (prices, closes,
+// contract units); the members are copied in and out.
+%rename(ValuationSnapshot) kez::valuation::MarketDataSnapshot;
+%feature("docstring") kez::valuation::MarketDataSnapshot
+"ValuationSnapshot(): the market state of one date as the commodity future adapter reads it, empty to
+start with. valuation_date ('YYYY-MM-DD'), label, commodity_prices and commodity_spot_prices (dicts of
+code to price per unit), contract_units (dict of code to unit text); setClosePrices(code, {date: close})
+files a close-price history, getClosePrice(code, date) reads the latest close on or before the date (0.0
+when there is none). Properties hand out copies: assign a whole dict to change one.";
+namespace kez {
+namespace valuation {
+class MarketDataSnapshot {
+public:
+    MarketDataSnapshot();
+    double getClosePrice(const std::string& code, const std::string& date) const;
+};
+} // namespace valuation
+} // namespace kez
+// The horizon snapshots on their way to setBucketSnapshots, copied one by one.
+%rename(_ValuationSnapshotSet) kez::ValuationSnapshotSet;
+namespace kez {
+class ValuationSnapshotSet {
+public:
+    ValuationSnapshotSet();
+    void add(const std::string& key, const kez::valuation::MarketDataSnapshot& snapshot);
+};
+} // namespace kez
+%extend kez::valuation::MarketDataSnapshot {
+    std::string getValuationDate() const { return $self->valuation_date_; }
+    void setValuationDate(const std::string& date) { $self->valuation_date_ = date; }
+    std::string getLabel() const { return $self->label_; }
+    void setLabel(const std::string& label) { $self->label_ = label; }
+    std::map<std::string, double> getCommodityPrices() const { return $self->commodity_prices_; }
+    void setCommodityPrices(const std::map<std::string, double>& prices) { $self->commodity_prices_ = prices; }
+    std::map<std::string, double> getCommoditySpotPrices() const { return $self->commodity_spot_prices_; }
+    void setCommoditySpotPrices(const std::map<std::string, double>& prices) { $self->commodity_spot_prices_ = prices; }
+    std::map<std::string, std::string> getContractUnits() const { return $self->contract_units_; }
+    void setContractUnits(const std::map<std::string, std::string>& units) { $self->contract_units_ = units; }
+    void setClosePrices(const std::string& code, const std::map<std::string, double>& closes) {
+        $self->close_price_history_[code] = closes;
+        $self->price_history_loaded_ = true;
+        $self->refreshIndex();
+    }
+}
+%pythoncode %{
+for _kez_name, _kez_get, _kez_set in (("valuation_date", "getValuationDate", "setValuationDate"),
+                                      ("label", "getLabel", "setLabel"),
+                                      ("commodity_prices", "getCommodityPrices", "setCommodityPrices"),
+                                      ("commodity_spot_prices", "getCommoditySpotPrices", "setCommoditySpotPrices"),
+                                      ("contract_units", "getContractUnits", "setContractUnits")):
+    def _kez_put(self, value, _name=_kez_name, _set=_kez_set):
+        if value is None:
+            raise TypeError("ValuationSnapshot.%s refuses None" % _name)
+        getattr(self, _set)(value)
+    setattr(ValuationSnapshot, _kez_name, property(getattr(ValuationSnapshot, _kez_get), _kez_put))
+del _kez_name, _kez_get, _kez_set, _kez_put
+%}
+
+// The Monte Carlo calculators of the commodity future (CommodityVaRCalculator, CommodityPFECalculator)
+// and their settings.
+%rename(CommodityVaRConfig) kez::CommodityVaRSettings;
+%rename(CommodityVaRCalculator) kez::CommodityVaRCalculatorBinding;
+%rename(CommodityPFECalculator) kez::CommodityPFECalculatorBinding;
+%feature("docstring") kez::CommodityVaRSettings
+"CommodityVaRConfig(): the settings of the commodity future's Monte Carlo VaR, ES and PFE: horizons (list
+of period texts, default ['1D', '10D', '1M', '3M']), confidence_level (decimal in (0, 1], default 0.95),
+num_simulations (paths, default 10000) and volatility (annual, decimal, default 0.2). Checked when a
+calculator is built from it: an unreadable horizon, a level outside (0, 1], a negative path count or a
+volatility that is not positive raise ValueError naming the field.";
+%feature("docstring") kez::CommodityVaRCalculatorBinding
+"CommodityVaRCalculator(config): Monte Carlo VaR and expected shortfall of a commodity future position
+(a CommodityFutureAdapter): the price is lognormal at the configured volatility, drifting at the
+adapter's discount curve's value at the horizon (0 without a curve); path i draws its normal from seed
+i + 1, so results repeat. Losses are positive, in CNY, for quantity x multiplier units of the spot.
+calculateVaR(position, valuation_date, horizon, confidence=nan) and calculateES(...) -> float (the
+horizon a period text, '10D'; NaN confidence takes the configured level); calculateVaRCurve(position,
+valuation_date) and calculateESCurve(...) -> dict of horizon text to figure over the configured
+horizons. An unreadable date or horizon, a level outside (0, 1] or a None position raise ValueError
+naming the argument. Handed to CommodityFutureAdapter.setVaRCalculator, its horizons, level and path
+count serve the adapter's VaR records (the adapter's volatility replaces its own).";
+%feature("docstring") kez::CommodityPFECalculatorBinding
+"CommodityPFECalculator(config): potential future exposure of a commodity future position: the (1 - c)
+upper quantile of the positive part of the simulated position value (CNY), same simulation as
+CommodityVaRCalculator. calculatePFE(position, valuation_date, horizon, confidence=nan) -> float;
+calculatePFECurve(position, valuation_date) -> dict of horizon text to PFE. Handed to
+CommodityFutureAdapter.setPFECalculator, its horizons and path count serve the adapter's PFE records.";
+namespace kez {
+struct CommodityVaRSettings {
+    std::vector<std::string> horizons;
+    double confidence_level;
+    int num_simulations;
+    double volatility;
+};
+class CommodityVaRCalculatorBinding {
+public:
+    explicit CommodityVaRCalculatorBinding(const CommodityVaRSettings& config);
+    CommodityVaRSettings getConfig() const;
+    double calculateVaR(const kez::metrics::CommodityFutureAdapter* position, const std::string& valuation_date,
+                        const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    double calculateES(const kez::metrics::CommodityFutureAdapter* position, const std::string& valuation_date,
+                       const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<std::string, double> calculateVaRCurve(const kez::metrics::CommodityFutureAdapter* position,
+                                                    const std::string& valuation_date) const;
+    std::map<std::string, double> calculateESCurve(const kez::metrics::CommodityFutureAdapter* position,
+                                                   const std::string& valuation_date) const;
+};
+class CommodityPFECalculatorBinding {
+public:
+    explicit CommodityPFECalculatorBinding(const CommodityVaRSettings& config);
+    CommodityVaRSettings getConfig() const;
+    double calculatePFE(const kez::metrics::CommodityFutureAdapter* position, const std::string& valuation_date,
+                        const std::string& horizon, double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<std::string, double> calculatePFECurve(const kez::metrics::CommodityFutureAdapter* position,
+                                                    const std::string& valuation_date) const;
+};
+} // namespace kez
+%pythoncode %{
+def _kez_bind_var_config():
+    raw = CommodityVaRConfig.__dict__["horizons"]
+
+    def put(self, value):
+        if value is None or isinstance(value, str):
+            raise TypeError("CommodityVaRConfig.horizons expects a list of period texts ('10D'), got %r" % (value,))
+        raw.fset(self, StringVector([str(v) for v in value]))
+    # A copy: the list handed out does not point into the settings.
+    CommodityVaRConfig.horizons = property(lambda self: list(raw.fget(self)), put,
+                                           doc="horizons: list of period texts ('1D', '10D', '1M')")
+
+
+_kez_bind_var_config()
+del _kez_bind_var_config
+CommodityVaRCalculator.config = property(CommodityVaRCalculator.getConfig)
+CommodityPFECalculator.config = property(CommodityPFECalculator.getConfig)
+%}
 
 // The declarations below list only what Python adds to FutureInstrument; the classes are concrete.
 %feature("notabstract") kez::metrics::EquityFutureAdapter;
@@ -128,7 +270,33 @@ KEZ_FUTURE_ADAPTER_EXTEND(CommodityFutureAdapter, CommodityFuture, CreateCommodi
         kez::metricsSetFutureYieldCurve(*$self, 2, curve, "EquityFutureAdapter.setFundingCurve (expects a YieldCurve handle)");
     }
 }
+%newobject kez::metrics::CommodityFutureAdapter::getVaRCalculator;
+%newobject kez::metrics::CommodityFutureAdapter::getPFECalculator;
 %extend kez::metrics::CommodityFutureAdapter {
+    // The adapter and the Python object share the calculator; None clears it.
+    void setVaRCalculator(const kez::CommodityVaRCalculatorBinding* calculator) {
+        $self->setVaRCalculator(calculator ? calculator->shared() : std::shared_ptr<kez::metrics::CommodityVaRCalculator>());
+    }
+    void setPFECalculator(const kez::CommodityPFECalculatorBinding* calculator) {
+        $self->setPFECalculator(calculator ? calculator->shared() : std::shared_ptr<kez::metrics::CommodityPFECalculator>());
+    }
+    kez::CommodityVaRCalculatorBinding* getVaRCalculator() const {
+        auto c = $self->getVaRCalculator();
+        return c ? new kez::CommodityVaRCalculatorBinding(c) : nullptr;
+    }
+    kez::CommodityPFECalculatorBinding* getPFECalculator() const {
+        auto c = $self->getPFECalculator();
+        return c ? new kez::CommodityPFECalculatorBinding(c) : nullptr;
+    }
+    void setMarketDataSnapshotPointer(const kez::valuation::MarketDataSnapshot* snapshot) {
+        kez::metricsSetCommodityFutureSnapshot(*$self, snapshot);
+    }
+    void setBucketSnapshotSet(const kez::ValuationSnapshotSet& snapshots) {
+        kez::metricsSetCommodityFutureBucketSnapshots(*$self, snapshots);
+    }
+    double pvWithSnapshot(const kez::valuation::MarketDataSnapshot& snapshot) const {
+        return $self->calculatePVWithSnapshot(snapshot);
+    }
     void setConvenienceYieldCurveHandle(void* curve) {
         kez::metricsSetFutureYieldCurve(*$self, 1, curve, "CommodityFutureAdapter.setConvenienceYieldCurve (expects a YieldCurve handle)");
     }
@@ -200,9 +368,35 @@ def _kez_bind_future_adapters():
     CommodityFutureAdapter.getMonteCarloConfig = getMonteCarloConfig
 
     def calculatePVWithSnapshot(self, commodity_prices, spot_prices=None, valuation_date=""):
-        """calculatePVWithSnapshot(commodity_prices, spot_prices=None, valuation_date='') -> float: the absolute
-        position value (CNY) on a snapshot holding these prices (dicts of code to price per unit)."""
+        """calculatePVWithSnapshot(snapshot) or calculatePVWithSnapshot(commodity_prices, spot_prices=None,
+        valuation_date='') -> float: the absolute position value (CNY) on a ValuationSnapshot, or on a snapshot
+        holding these prices (dicts of code to price per unit)."""
+        if isinstance(commodity_prices, ValuationSnapshot):
+            return self.pvWithSnapshot(commodity_prices)
+        if commodity_prices is None:
+            raise TypeError("calculatePVWithSnapshot: commodity_prices is None (expects a ValuationSnapshot or a dict)")
         return self.pvWithPrices(dict(commodity_prices), dict(spot_prices or {}), valuation_date)
+
+    def setMarketDataSnapshot(self, snapshot):
+        """setMarketDataSnapshot(snapshot): the ValuationSnapshot of the valuation date (close prices of the
+        price-change records, contract units); kept, not copied, so later changes reach the adapter; None clears."""
+        if snapshot is not None and not isinstance(snapshot, ValuationSnapshot):
+            raise TypeError("setMarketDataSnapshot: snapshot must be a ValuationSnapshot or None")
+        self.setMarketDataSnapshotPointer(snapshot)
+        self._kez_snapshot = snapshot
+    CommodityFutureAdapter.setMarketDataSnapshot = setMarketDataSnapshot
+
+    def setBucketSnapshots(self, snapshots):
+        """setBucketSnapshots(snapshots): the snapshots of earlier dates for the horizon P&L, a dict of snapshot
+        key (getHorizonSnapshotKeys: 'WTD', 'MTD', 'YTD', '1M', '3M', '6M') to ValuationSnapshot, copied; None or {}
+        clears them."""
+        chosen = _ValuationSnapshotSet()
+        for key, value in dict(snapshots or {}).items():
+            if not isinstance(value, ValuationSnapshot):
+                raise TypeError("setBucketSnapshots: snapshots[%r] must be a ValuationSnapshot" % (key,))
+            chosen.add(key, value)
+        self.setBucketSnapshotSet(chosen)
+    CommodityFutureAdapter.setBucketSnapshots = setBucketSnapshots
     CommodityFutureAdapter.calculatePVWithSnapshot = calculatePVWithSnapshot
 
     def getHorizonSnapshotKeys(*_ignored):

@@ -207,7 +207,9 @@ portfolio_key=''): the metric adapter of one position in a structured product (M
 or its handle), over its own copy. assetClass (asset_class): 1 Forex (FX_STRUCTURED), 3 Future (COMMODITY_STRUCTURED),
 any other value EQUITY_STRUCTURED. Call setNotional(notional) after construction; without it the
 QUANTITY record is 0 with provenance ERROR_FALLBACK and one line goes to standard error.
-setBondStyleCostBasisFromTrade(True) reads the trade price as clean per 100 of face value.";
+setBondStyleCostBasisFromTrade(True) reads the trade price as clean per 100 of face value.
+calculateRiskMetrics() ends with the VAR and ES records of the product's simulation (NaN with provenance
+ERROR_FALLBACK and the cause when the definition gives none).";
 %include "kez/metrics/AsianOptionAdapter.hpp"
 %include "kez/metrics/StructuredDerivativeProductAdapter.hpp"
 %extend kez::metrics::AsianOptionAdapter {

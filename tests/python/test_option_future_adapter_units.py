@@ -232,3 +232,181 @@ def test_structured_nan_risk_warns_with_its_cause(structured, call):
                                             "var_config"):
         value = call(structured)
     assert value == "{}" or math.isnan(value)
+
+
+# ---- the commodity future's Monte Carlo calculators and snapshots from Python ----
+# 3 contracts x 5 = 15 units of the spot 78000, long, no discount curve (drift 0): the horizon price is
+# S0 exp(-s^2/2 + s z) with s = vol sqrt(t), t = horizon days / 365.
+
+def normal_cdf(x):
+    return 0.5 * (1.0 + math.erf(x / math.sqrt(2.0)))
+
+
+def normal_quantile(p):
+    lo, hi = -10.0, 10.0
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        lo, hi = (mid, hi) if normal_cdf(mid) < p else (lo, mid)
+    return 0.5 * (lo + hi)
+
+
+def lognormal_risk(vol, days, level, units=15.0, spot=78000.0):
+    s = vol * math.sqrt(days / 365.0)
+    z = normal_quantile(1.0 - level)
+    var = units * spot * (1.0 - math.exp(-0.5 * s * s + s * z))
+    # E[S_T | Z <= z] = S0 N(z - s) / (1 - level) for the lognormal with mean S0.
+    es = units * spot * (1.0 - normal_cdf(z - s) / (1.0 - level))
+    pfe = units * spot * math.exp(-0.5 * s * s + s * normal_quantile(level))
+    return var, es, pfe
+
+
+def commodity_config(horizons=("10D",), paths=20000, vol=0.25, level=0.99):
+    c = kez.CommodityVaRConfig()
+    c.horizons, c.num_simulations, c.volatility, c.confidence_level = list(horizons), paths, vol, level
+    return c
+
+
+def test_commodity_calculators_match_the_lognormal_closed_form():
+    a = kez.CommodityFutureAdapter(commodity_future(), "CU2506")
+    var, es, pfe = lognormal_risk(0.25, 10, 0.99)
+    v = kez.CommodityVaRCalculator(commodity_config(("10D", "1D")))
+    assert v.calculateVaR(a, "2025-05-15", "10D") == pytest.approx(var, rel=0.04)
+    assert v.calculateES(a, "2025-05-15", "10D") == pytest.approx(es, rel=0.05)
+    curve = v.calculateVaRCurve(a, "2025-05-15")
+    assert sorted(curve) == ["10D", "1D"]
+    assert curve["1D"] == pytest.approx(lognormal_risk(0.25, 1, 0.99)[0], rel=0.04)
+    assert v.calculateESCurve(a, "2025-05-15")["10D"] == pytest.approx(es, rel=0.05)
+    p = kez.CommodityPFECalculator(commodity_config(level=0.95))
+    assert p.calculatePFE(a, "2025-05-15", "10D") == pytest.approx(lognormal_risk(0.25, 10, 0.95)[2], rel=2e-3)
+    assert p.calculatePFECurve(a, "2025-05-15")["10D"] == pytest.approx(lognormal_risk(0.25, 10, 0.95)[2], rel=2e-3)
+    assert list(p.config.horizons) == ["10D"] and p.config.num_simulations == 20000
+
+
+@pytest.mark.parametrize("make, argument", [
+    (lambda a: kez.CommodityVaRCalculator(commodity_config(vol=0.0)), "volatility"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config(vol=float("nan"))), "volatility"),
+    (lambda a: kez.CommodityPFECalculator(commodity_config(level=1.5)), "confidence_level"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config(paths=-1)), "num_simulations"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config(horizons=("ten days",))), "horizons"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config()).calculateVaR(a, "2025-13-45", "10D"), "valuation_date"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config()).calculateES(a, "2025-05-15", "1X"), "horizon"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config()).calculateVaR(None, "2025-05-15", "10D"), "position"),
+    (lambda a: kez.CommodityVaRCalculator(commodity_config()).calculateVaR(a, "2025-05-15", "10D", 99.0),
+     "confidence"),
+    (lambda a: kez.CommodityPFECalculator(commodity_config()).calculatePFECurve(a, ""), "valuation_date"),
+])
+def test_commodity_calculators_refuse_bad_input_naming_it(make, argument):
+    a = kez.CommodityFutureAdapter(commodity_future(), "CU2506")
+    with pytest.raises(ValueError, match=argument):
+        make(a)
+
+
+def one_month_days(today):
+    import calendar
+    import datetime
+    year, month = (today.year + 1, 1) if today.month == 12 else (today.year, today.month + 1)
+    end = datetime.date(year, month, min(today.day, calendar.monthrange(year, month)[1]))
+    return (end - today).days
+
+
+def test_commodity_adapter_takes_calculators_and_snapshots():
+    import datetime
+    import gc
+    a = kez.CommodityFutureAdapter(commodity_future(), "CU2506", "T9")
+    assert a.getVaRCalculator() is None and a.getPFECalculator() is None
+    a.setVolatility(0.25)
+    a.setMonteCarloMetricsEnabled(True, True, True)
+    a.setConfidenceLevels([0.99], [0.99], [0.9])
+    # The caller's horizons and path count serve the records; the adapter's volatility replaces 0.4.
+    a.setVaRCalculator(kez.CommodityVaRCalculator(commodity_config(("1M",), vol=0.4)))
+    a.setPFECalculator(kez.CommodityPFECalculator(commodity_config(("10D",), vol=0.4)))
+    risk = {(r.metric_name, r.bucket_spec.bucket_value): r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")}
+    assert sorted(risk) == [("ES", "1M:99"), ("VAR", "1M:99")]
+    var, es, _ = lognormal_risk(0.25, one_month_days(datetime.date.today()), 0.99)
+    assert risk["VAR", "1M:99"].value == pytest.approx(var, rel=0.04)
+    assert risk["ES", "1M:99"].value == pytest.approx(es, rel=0.05)
+    assert a.getVaRCalculator().config.volatility == 0.25 and list(a.getVaRCalculator().config.horizons) == ["1M"]
+    pfe = a.calculateCreditRiskMetrics()
+    assert [r.bucket_spec.bucket_value for r in pfe] == ["10D:90"]
+    assert pfe[0].value == pytest.approx(lognormal_risk(0.25, 10, 0.9)[2], rel=2e-3)
+    a.setVaRCalculator(None)
+    a.setMonteCarloMetricsEnabled(False, False, False)
+
+    # Closes of the buy date and the day before the valuation date: 15 x (77600 - 77000).
+    snap = kez.ValuationSnapshot()
+    snap.valuation_date = "2025-05-15"
+    snap.setClosePrices("CU", {"2025-05-10": 77000.0, "2025-05-14": 77600.0})
+    snap.contract_units = {"CU2506": "5 t/lot"}
+    assert snap.getClosePrice("CU", "2025-05-15") == 77600.0
+    a.setBuyDate("2025-05-10")
+    a.setTradeDates("2025-05-10", "2025-05-15")
+    a.setMarketDataSnapshot(snap)
+    del snap
+    gc.collect()
+    change = [r for r in a.calculateAttributionMetrics() if r.metric_name == "PRICE_CHANGE_PNL"
+              and r.bucket_spec.bucket_value == "TOTAL"]
+    assert change[0].value == pytest.approx(15 * 600.0)
+    unit = [r for r in a.calculateValuationMetrics() if r.metric_name == "CONTRACT_UNIT"]
+    assert unit[0].unit_raw == "5 t/lot"
+    # A week-start snapshot at 77000: horizon P&L 15 x (78200 - 77000) against the market price.
+    week = kez.ValuationSnapshot()
+    week.commodity_prices = {"CU": 77000.0}
+    a.setBucketSnapshots({"WTD": week})
+    assert a.calculatePVWithSnapshot(week) == pytest.approx(15 * 77000.0)
+    horizon = [r for r in a.calculateAttributionMetrics() if r.metric_name == "HORIZON_PNL"
+               and r.bucket_spec.bucket_value == "WTD"]
+    assert horizon[0].value == pytest.approx(15 * 1200.0)
+    with pytest.raises(TypeError, match="ValuationSnapshot"):
+        a.setBucketSnapshots({"WTD": {"CU": 1.0}})
+    with pytest.raises(TypeError, match="ValuationSnapshot"):
+        a.setMarketDataSnapshot({"CU": 1.0})
+
+
+# ---- the structured-product adapter's VaR and ES records ----
+
+def structured_adapter(product):
+    a = kez.StructuredDerivativeProductAdapter(product, 2, "000905.SH", "SDP", "T1")
+    a.setNotional(1.0)
+    return a
+
+
+def test_structured_adapter_var_records_without_var_config_are_flagged(structured):
+    records = [r for r in structured_adapter(structured).calculateRiskMetrics() if r.metric_name in ("VAR", "ES")]
+    assert [r.metric_name for r in records] == ["VAR", "ES"]
+    for r in records:
+        assert math.isnan(r.value)
+        assert r.provenance == kez.MetricProvenance_ERROR_FALLBACK
+        assert "no VAR_VALUE_10D event: the definition of 'EuropeanCall' has no var_config" in r.provenance_detail
+        assert r.bucket_spec.bucket_value == "10D:99" and r.confidence_level == 0.99
+
+
+CALL_WITH_VAR = """packages:
+  - name: CallWithVaR
+    structure:
+      strikes: [Strike]
+      basis: Act365Fixed
+      var_config:
+        enabled: true
+        default_horizons: [10D]
+    payoff:
+      ExpiryDate: "OPT PAYS MAX(SPOT() - Strike, 0)"
+      VarObservationDate: "VAR_VALUE = Strike"
+"""
+
+
+def test_structured_adapter_var_records_carry_the_simulated_figure(tmp_path, monkeypatch):
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
+    path = tmp_path / "var.yaml"
+    path.write_text(CALL_WITH_VAR)
+    d = kez.MStructuredDerivativeProductDef("CallWithVaR", str(path))
+    p = kez.MStructuredDerivativeProduct(d, "2025-03-03", "2025-03-03", "2026-03-03", "2026-03-03", 60.0, 1.0, 0.25,
+                                         1, 0.01, None, None, 0.04, 1, 2, 1, 5000, '{"Strike": 62}')
+    a = structured_adapter(p)
+    records = {r.metric_name: r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")}
+    # Every path's loss is the product's price plus its VAR_VALUE, here the constant 62 (a bought
+    # position): the 99 % quantile and the tail mean are both 62 + Price.
+    for name in ("VAR", "ES"):
+        assert records[name].value == pytest.approx(62.0 + p.Price(True), rel=1e-12), name
+        assert records[name].value > 0.0
+        assert records[name].provenance == kez.MetricProvenance_NORMAL
+        assert records[name].bucket_spec.bucket_value == "10D:99"

@@ -4,6 +4,7 @@
 #include "kez/metrics/OptionAdapterSupport.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
 
 #include <cmath>
 #include <iostream>
@@ -264,7 +265,72 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
         flagStructuredNonFinite(r, r.metric_name);
         out.push_back(std::move(r));
     }
+    appendVaRRecords(out);
     return out;
+}
+
+void StructuredDerivativeProductAdapter::appendVaRRecords(std::vector<MetricResult>& out) const {
+    using namespace StructuredAdapterDetail;
+    StructuredDerivativeProduct& p = *product_;
+    const TradeVaRConfig& config = getTradeVaRConfig();
+    std::vector<Period> horizons;
+    std::string horizonFailure;
+    if (hasTradeVaRConfig()) {
+        try {
+            horizons.emplace_back(config.horizon);
+        } catch (const std::exception& e) {
+            horizonFailure = "the trade VaR horizon '" + config.horizon + "' is not a period (" + e.what() + ")";
+        }
+    } else {
+        horizons = p.VaRHorizons();
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto record = [&](Metric metric, const std::string& horizon, double level, const std::string& percent,
+                      double value, const std::string& failure) {
+        const std::string name = metric == Metric::VAR ? "VaR" : "ES";
+        MetricResult r = makeRecord(metric, value, "currency",
+                                    name + " at " + horizon + " (" + percent + "%) [Instrument: " + suffix());
+        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", horizon + ":" + percent);
+        r.confidence_level = level;
+        if (!failure.empty())
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+        else
+            flagStructuredNonFinite(r, r.metric_name);
+        out.push_back(std::move(r));
+    };
+    for (double configured : config.effectiveConfidenceLevels()) {
+        double level = nan;
+        std::string levelFailure;
+        try {
+            level = checkedConfidence(configured, 0.99, "confidence_level");
+        } catch (const std::exception& e) {
+            levelFailure = e.what();
+        }
+        const std::string percent =
+            std::isfinite(level) ? std::to_string(static_cast<int>(level * 100.0)) : std::string("nan");
+        if (!horizonFailure.empty()) {
+            record(Metric::VAR, config.horizon, level, percent, nan, horizonFailure);
+            record(Metric::ES, config.horizon, level, percent, nan, horizonFailure);
+            continue;
+        }
+        for (const Period& h : horizons) {
+            // A horizon the simulation does not value is NaN with the product's own account of why.
+            std::string failure = levelFailure;
+            if (failure.empty()) failure = p.RiskUnavailableReason(h.text(), false);
+            for (Metric metric : {Metric::VAR, Metric::ES}) {
+                double v = nan;
+                std::string why = failure;
+                if (why.empty()) {
+                    try {
+                        v = metric == Metric::VAR ? p.VaR(h, level) : p.CVaR(h, level);
+                    } catch (const std::exception& e) {
+                        why = e.what();
+                    }
+                }
+                record(metric, h.text(), level, percent, why.empty() ? v : nan, why);
+            }
+        }
+    }
 }
 
 OptionGreeks StructuredDerivativeProductAdapter::getCurrentGreeks() const {

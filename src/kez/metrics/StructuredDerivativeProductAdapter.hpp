@@ -34,7 +34,11 @@ public:
     ProductType getProductType() const override;
     // Empty before the product's structure is built.
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    // Eleven Greek records, or none before the structure is built.
+    // Eleven Greek records, or none before the structure is built; then a VAR and an ES record (in
+    // currency, losses positive) per confidence level of the trade VaR configuration and per horizon:
+    // the configuration's horizon when it was set, else the product's VaR horizons. A figure the
+    // simulation does not give (no var_config, no VAR_VALUE_<horizon> event, a horizon after expiry,
+    // a refused level) is NaN with provenance ERROR_FALLBACK and the cause in provenance_detail.
     std::vector<MetricResult> calculateRiskMetrics() const override;
     std::vector<MetricResult> calculateAttributionMetrics() const override {
         return OptionInstrument::calculateAttributionMetrics();
@@ -64,6 +68,7 @@ public:
 
 private:
     bool hasStructure() const;
+    void appendVaRRecords(std::vector<MetricResult>& out) const;
     MetricResult makeRecord(Metric metric, double value, const std::string& unit,
                             const std::string& description) const;
     std::string suffix() const;

@@ -138,6 +138,8 @@ public:
     // (pfe_config), or a var_config without the horizon's VAR_VALUE_<horizon> event, with a horizon
     // date after the expiry said so. Empty when the figures can be read.
     std::string RiskUnavailableReason(const std::string& horizon, bool pfe);
+    // The horizons of VaRCurve and CVaRCurve: those set, else the definition's var_config, else 10D.
+    std::vector<Period> VaRHorizons() const { return curveHorizons(false); }
     void SetVaRHorizons(std::vector<Period> horizons) { m_varHorizons = std::move(horizons); }
     void SetPFEHorizons(std::vector<Period> horizons) { m_pfeHorizons = std::move(horizons); }
     const std::map<std::string, std::vector<double>>& VariablePaths() const { return m_variablePaths; }

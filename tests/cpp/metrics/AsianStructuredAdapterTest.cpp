@@ -98,7 +98,11 @@ TEST(StructuredDerivativeProductAdapter, BondStyleCostBasis) {
     EXPECT_EQ(findRecord(v, Metric::QUANTITY)->description, "Quantity (Notional / 名义本金)");
     EXPECT_EQ(findRecord(v, Metric::QUANTITY)->provenance, MetricProvenance::NORMAL);
     EXPECT_EQ(a.getProductType(), ProductType::EQUITY_STRUCTURED);
-    EXPECT_EQ(a.calculateRiskMetrics().size(), 11u);
+    // The eleven Greeks, then the VaR and ES records.
+    const std::vector<MetricResult> risk = a.calculateRiskMetrics();
+    EXPECT_EQ(std::count_if(risk.begin(), risk.end(),
+                            [](const MetricResult& r) { return r.metric_ != Metric::VAR && r.metric_ != Metric::ES; }),
+              11);
 }
 
 // Without setNotional the quantity is 0, flagged, and one line goes to standard error.
