@@ -462,8 +462,11 @@ _kez_adapter_guide(
     _kez_takes("StructuredDerivativeProductAdapter", historical=False),
     ["PV", "MARKET_VALUE", "MARKET_PRICE", "QUANTITY", "COST_BASIS", "MTM_PNL", "DELTA", "GAMMA", "VEGA", "THETA",
      "RHO", "VANNA", "VOLGA", "CHARM", "SPEED", "COLOR", "ULTIMA", "DELTA_PNL", "GAMMA_PNL", "VEGA_PNL",
-     "THETA_PNL", "RHO_PNL", "OPTION_RESIDUAL_PNL"],
+     "THETA_PNL", "RHO_PNL", "OPTION_RESIDUAL_PNL", "VAR", "ES"],
     dict(_KEZ_OPTION_ROWS,
+         VAR=("currency", "+", "the product's simulated VaR per trade-VaR level and horizon (bucket "
+              "'<horizon>:<percent>'); NaN with ERROR_FALLBACK and the cause when the definition gives none"),
+         ES=("currency", "+", "the product's simulated expected shortfall, bucketed and flagged as VAR"),
          PV=("currency", "+", "the product's price, signed by its direction (a sold product is negative)"),
          MARKET_VALUE=("currency", "+", "undiscounted value, signed by the direction"),
          MARKET_PRICE=("currency per unit", "+", "the underlying's spot"),
