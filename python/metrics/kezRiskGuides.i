@@ -257,6 +257,8 @@ _KEZ_EQ_OPTION_ROWS = dict(
     VAR=("currency", "NaN", "NaN with provenance ERROR_FALLBACK: option VaR needs full repricing "
          "(MTradeHistoricalVaR on the core object)"),
     ES=("currency", "NaN", "as VAR"),
+    OPTION_RESIDUAL_PNL=("currency", "+/-", _KEZ_OPTION_ROWS["OPTION_RESIDUAL_PNL"][2] + "; the exact change less "
+                         "the five terms, so a move of the dividend curve (no term of its own) falls here"),
 )
 _kez_adapter_guide(
     MEquityOptionAdapter, "EquityOptionAdapter",
@@ -360,6 +362,8 @@ _KEZ_CM_OPTION_ROWS = dict(
     VEGA=("currency per vol point", "+", "value change for a 0.01 rise of volatility"),
     DV01=("currency per bp", "+/-", "value change for a 1bp rise of the discount curve"),
     MARKET_PRICE=("currency per unit", "+", "the underlying's spot"),
+    OPTION_RESIDUAL_PNL=("currency", "+/-", _KEZ_OPTION_ROWS["OPTION_RESIDUAL_PNL"][2] + "; the exact change less "
+                         "the five terms, so a move of the convenience-yield curve (no term of its own) falls here"),
 )
 _kez_adapter_guide(
     MCommodityOptionAdapter, "CommodityOptionAdapter",

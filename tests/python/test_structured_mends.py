@@ -137,7 +137,8 @@ SHIPPED_CASES = [
     ("european.yaml", "EuropeanCallVaR", {"Strike": 100.0, "Volatility": 0.25, "RiskFreeRate": 0.04,
                                           "DividendYield": 0.01}, True),
     ("snowball.yaml", "SnowballNote", {"InitialPrice": 100.0, "KnockInBarrier": 80.0, "KnockOutBarrier": 103.0,
-                                       "Coupon": 0.12, "Notional": 1000000.0, "ParticipationRate": 1.0}, True),
+                                       "Coupon": 0.12, "Notional": 1000000.0, "ParticipationRate": 1.0,
+                                       "RiskFreeRate": 0.04}, True),
     ("snowball.yaml", "SharkFin", {"Strike": 100.0, "UpperBarrier": 120.0, "RebateRate": 0.02, "Notional": 100.0,
                                    "ParticipationRate": 1.0}, False),
     ("sharkfin.json", "SharkFin", {"Strike": 100.0, "UpperBarrier": 120.0, "RebateRate": 0.02, "Notional": 100.0,
@@ -181,6 +182,25 @@ def test_shipped_call_var_is_the_loss_of_the_losing_tail(buy_sell):
     assert expected > 2.0
     assert p.VaR("10D", 0.99) == pytest.approx(expected, abs=0.15)
     assert json.loads(p.VaRCurve(0.99))["10D"] == p.VaR("10D", 0.99)
+
+
+# The shipped snowball with barriers no path reaches pays N x coupon x T at expiry for sure: the
+# holder's value is N c T e^(-rT) (one year, r 4 %), and the horizon value the script writes is the same
+# coupon discounted from expiry, so the 10D loss of the holder is N c T (e^(-rT) - e^(-r(T - h))), a small
+# gain (VaR floors it at 0), h = 10/365 as the script reads it (t() enters the text with six decimals,
+# 0.027397); the seller loses it. Written from the holder's side, the sample
+# priced -N c T e^(-rT) and the seller's VaR was the price plus the accrued coupon, 118,583.
+@pytest.mark.parametrize("buy_sell", [1, -1], ids=["long", "short"])
+def test_shipped_snowball_prices_and_loses_as_the_holder(buy_sell):
+    fields = {"InitialPrice": 60.0, "KnockInBarrier": 1.0, "KnockOutBarrier": 6000.0, "Coupon": 0.12,
+              "Notional": 1.0, "ParticipationRate": 1.0, "RiskFreeRate": 0.04}
+    p = make(definition(os.path.join(SHIPPED, "snowball.yaml"), "SnowballNote"), json.dumps(fields),
+             notional=1e6, buy_sell=buy_sell, paths=2000, dates=json.dumps({"LockEndDate": "2025-06-03"}))
+    coupon = 1e6 * 0.12 * 1.0
+    h = round(10.0 / 365.0, 6)
+    assert p.Price(True) == pytest.approx(buy_sell * coupon * math.exp(-0.04), rel=1e-9)
+    loss = buy_sell * coupon * (math.exp(-0.04) - math.exp(-0.04 * (1.0 - h)))
+    assert p.VaR("10D", 0.99) == pytest.approx(max(loss, 0.0), abs=1e-6)
 
 
 # ---------------------------------------------------------------------------- scripted structure
