@@ -53,7 +53,7 @@ TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
     EXPECT_EQ(c.m_varConfig.m_defaultHorizons, Names({"1D", "10D"}));
     EXPECT_FALSE(c.m_pfeConfig.m_enabled);
     EXPECT_EQ(c.m_pricingConfig.m_numSimulation, 20000);
-    EXPECT_EQ(c.m_pricingConfig.m_randomSource, "Sobol");
+    EXPECT_EQ(c.m_pricingConfig.m_randomSource, "Pseudo");
     EXPECT_EQ(c.m_pricingConfig.m_seed, 7u);
     EXPECT_DOUBLE_EQ(c.m_pricingConfig.m_fuzzyEpsilon, 0.001);
     ASSERT_EQ(c.m_schedules.size(), 2u);
