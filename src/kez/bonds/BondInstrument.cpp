@@ -15,7 +15,7 @@ const AmortizingBond* asAmortizing(const FixedRateBond& bond) { return dynamic_c
 
 // The bond settled on another date: an amortising bond keeps its schedules, any other bond
 // becomes the CHN bond of its terms.
-std::unique_ptr<FixedRateBond> resettled(const FixedRateBond& bond, const Date& date) {
+std::unique_ptr<FixedRateBond> resettledInstrumentBond(const FixedRateBond& bond, const Date& date) {
     if (const AmortizingBond* amortising = asAmortizing(bond))
         return std::unique_ptr<FixedRateBond>(
             new AmortizingBond(amortising->ToAmortizingBond(date, amortising->m_faceValue)));
@@ -85,13 +85,13 @@ double BondInstrument::CashFlowOn(const Date& date) const {
     return 0.0;
 }
 
-double BondInstrument::accruedOn(const Date& date) const { return resettled(*m_bond, date)->AccruedInterestCHN(); }
+double BondInstrument::accruedOn(const Date& date) const { return resettledInstrumentBond(*m_bond, date)->AccruedInterestCHN(); }
 
 double BondInstrument::AccrualIncomeDayByDay(const Date& from, const Date& to) const {
     const Date end = to < MaturityDate() ? to : MaturityDate();
     double income = 0.0;
     for (Date t = from; t < end; t = t + 1) {
-        const std::unique_ptr<FixedRateBond> today = resettled(*m_bond, t);
+        const std::unique_ptr<FixedRateBond> today = resettledInstrumentBond(*m_bond, t);
         const double a0 = today->AccruedInterestCHN();
         const double a1 = accruedOn(t + 1);
         const double coupon = currentPeriodCoupon(*today);
@@ -179,7 +179,7 @@ double BondInstrument::AccrualIncome(const Date& from, const Date& to) const {
     const bool couponBond = bond.m_couponType == INTEREST && bond.m_frequency != Once &&
                             bond.m_frequency != NoFrequency && !(amortising && bond.m_exInterestDays > 0);
     if (!couponBond) return AccrualIncomeDayByDay(from, to);
-    const std::unique_ptr<FixedRateBond> first = resettled(bond, from);
+    const std::unique_ptr<FixedRateBond> first = resettledInstrumentBond(bond, from);
     const CouponAccrual accrual(*first);
     if (mayStandStill(first->m_dayCounter)) {
         double income = 0.0;
@@ -214,7 +214,7 @@ double BondInstrument::AccrualIncome(const Date& from, const Date& to) const {
 }
 
 double BondInstrument::YieldFromCleanPrice(const Date& date, double cleanPrice) const {
-    return resettled(*m_bond, date)->YieldFromCleanPriceCHN(cleanPrice, true);
+    return resettledInstrumentBond(*m_bond, date)->YieldFromCleanPriceCHN(cleanPrice, true);
 }
 
 } // namespace kez
