@@ -64,9 +64,11 @@ PV and market value (CCY2), quantities per leg, the
 trade and market forward rates (CCY2 per CCY1) and the P&L records (CCY2).";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector
-Deltas and gammas to the spot (per unit of CCY2 per CCY1),
-vega, DV01 and the two rhos (CCY2 per 1bp of the bumped curve), theta (CCY2 per day) and the forward
-deltas.";
+Deltas, forward deltas and gammas to the spot, one
+record per currency of the pair and in that currency (gamma per unit of spot, 0 for a linear position),
+vega per volatility point (0.01; 0), DV01 (CCY2 per 1bp of the discount curve), the two rhos (CCY2 per
+1 %, 0.01, of the domestic rate) and theta (CCY2 per day). Each record's currency field names the
+currency of its figure.";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The day's P&L (CCY2) split into spot, forward-point,
@@ -103,7 +105,8 @@ KEZ_FXO_FACADE_ID_DOCS(MFXForwardSwapAdapter)
 The metric adapter of one
 non-deliverable forward position (an MFXNDF, shared with it, so the wrapper may be dropped afterwards).
 None raises ValueError 'FXNDF pointer is null'; another class TypeError; a text given as None is ''.
-PV in the term currency (CCY2); the settlement flow is labelled with the settlement currency.
+PV in the term currency (CCY2), also when the NDF settles in another currency, and every value record's
+currency field says CCY2; the settlement flow is labelled with the settlement currency.
 Feed with setDiscountCurve(curve), setForwardPointsCurve(points_curve), setFxRate(spot) and
 setPreviousState(previous_spot, previous_pv). getMaturityDate() is always '' and setPortfolioKey(key)
 changes nothing.";
@@ -116,8 +119,9 @@ PV and market value (CCY2), notional, the contract and
 market forward rates (CCY2 per CCY1) and the P&L records (CCY2).";
 %feature("docstring") kez::MFXNDFAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector
-Spot delta and gamma, DV01 and one rho per currency (CCY2
-per 1bp, 0.0001, of the bumped curve) and theta (CCY2 per day).";
+Spot deltas and gammas, one record per currency of the
+pair and in that currency (gamma per unit of spot, 0), vega per volatility point (0.01; 0), DV01 and one
+rho per currency (CCY2 per 1bp, 0.0001, of the bumped curve) and theta (CCY2 per day).";
 %feature("docstring") kez::MFXNDFAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The day's P&L (CCY2) split against the state given

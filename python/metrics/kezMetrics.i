@@ -330,7 +330,9 @@ decimal), initialized (the anchor holds data).";
 "FXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key=''): position adapter of an
 FX outright forward (MFXForwardOutright) or an FX swap (MFXSwap), given as object or getHandler() handle;
 the product is copied; a pair with a currency the library does not know raises ValueError 'Error: Ccy
-String does not exist: ...'. Values are in the term currency (CCY2), rates in CCY2 per CCY1.
+String does not exist: ...'. Values are in the term currency (CCY2), rates in CCY2 per CCY1; a record's
+currency field is CCY2, except the quantity, delta, forward delta and gamma records of one currency of
+the pair, which are in that currency (their leg).
 Feed with setCurves(base, base_discount, term, term_discount), setDiscountCurve(curve),
 setForwardPointsCurve(curve) (MYieldCurve / MFXForwardPointsCurve objects, handles or None),
 setFxRate(spot), setPreviousState(spot, pv=0), setPreviousMarketState(forward, base_rate, term_rate),
@@ -338,16 +340,18 @@ setHorizonAnchor(horizon, FxLinearHorizonAnchor), setTradeInfo(trade_price, trad
 recordRealizedPnL(amount, discounted=nan), setDayCounter(convention) (convention is the DayCounter
 number of the pricing objects' day count: 1 Act/365 fixed, the default; 0 Act/360; 6 Act/Act ISDA).
 Metrics: calculateValuationMetrics(), calculateRiskMetrics()
-(11 records: deltas, gammas, vega, DV01 per 1bp, rhos, theta per day, forward deltas; the two RHO
+(11 records: deltas, gammas per unit of spot (0), vega per volatility point 0.01 (0, unit code
+UnitCode_CCY_PER_PCT), DV01 per 1bp, rhos, theta per day, forward deltas; the two RHO
 records are the value change for 1 % (0.01) of the domestic rate, unit code UnitCode_CCY_PER_PCT beside
 the unit text 'currency', their bump spec RATE/ABSOLUTE/UNIT 1.0 as written),
 calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
 buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";
 %feature("docstring") kez::metrics::FXNDFAdapter
 "FXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key=''): position adapter of a
-non-deliverable forward (MFXNDF object or handle; copied). PV in CCY2; the settlement flow is labelled
-with the settlement currency. Setters and metrics as FXForwardSwapAdapter; rho and DV01 records are
-per 1bp (0.0001) of the bumped curve.";
+non-deliverable forward (MFXNDF object or handle; copied). PV in CCY2, also when it settles in another
+currency, and the records' currency fields follow FXForwardSwapAdapter's; the settlement flow is
+labelled with the settlement currency. Setters and metrics as FXForwardSwapAdapter; rho and DV01
+records are per 1bp (0.0001) of the bumped curve.";
 
 // What Python sees of the adapters: products and curves go in as registry handles.
 namespace kez {

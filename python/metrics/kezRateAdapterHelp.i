@@ -77,8 +77,11 @@ XCCYPFECalculator through setPFECalculator.
   AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
   SWAP_PRICE, MARKET_PRICE | PCT | as PV | PV in percent of notional
   ACCRUED_INTEREST       | CCY         | as the net coupon | accrued net coupon
-  DV01 @DV01             | CCY_PER_BP  | + when rates falling gain | (PV(-1bp) - PV(+1bp)) / 2 of the curves
-  DV01 @PVBP             | CCY_PER_BP  | as the legs give it | PVBP: sum of the legs' basis-point values
+  DV01 @DV01             | CCY_PER_BP  | - when the received base leg is fixed | the base leg's
+                                         (PV(+1bp) - PV(-1bp)) / 2 for its curves moved in parallel, in the
+                                         result currency; the term leg does not enter
+  DV01 @PVBP             | CCY_PER_BP  | + | the term leg's annuity per basis point: the size of the value
+                                         change for 1bp more margin or coupon on that leg, in the result currency
   DURATION               | YEAR        | as DV01 | the swap's duration
   EFFECTIVE_DURATION     | YEAR        | - | 0, PLACEHOLDER
   DAILY_PNL, RPNL, CARRY_PNL, BASIS_PNL | CCY (CARRY_PNL CCY_PER_DAY) | - | 0, PLACEHOLDER where no input is modelled

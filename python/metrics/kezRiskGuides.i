@@ -102,8 +102,8 @@ _KEZ_FX_LINEAR_ROWS = {
     "TRADE_PRICE": ("CCY2 per CCY1", "+", "contract forward rate"),
     "DELTA": ("CCY1, then CCY2", "+", "delta to the spot, one record per currency of the pair"),
     "FORWARD_DELTA": ("CCY1, then CCY2", "+", "undiscounted delta to the forward rate"),
-    "GAMMA": ("currency", "0", "always 0 (a linear product)"),
-    "VEGA": ("currency", "0", "always 0 (a linear product)"),
+    "GAMMA": ("CCY1, then CCY2, per unit of spot", "0", "always 0 (a linear product); the FX option's gamma unit"),
+    "VEGA": ("CCY2 per vol point (0.01)", "0", "always 0 (a linear product); the FX option's vega unit"),
     "DV01": ("CCY2 per bp", "+/-", "value change for a 1bp rise of the discount curve"),
     "RHO": ("CCY2 per bp", "+/-", "value change for a 1bp rise of the CCY1 and of the CCY2 rate"),
     "THETA": ("CCY2 per day", "+/-", "value change over one day"),
@@ -162,8 +162,11 @@ _kez_adapter_guide(
      "DELTA", "FORWARD_DELTA", "GAMMA", "VEGA", "DV01", "RHO", "THETA", "THEORETICAL_CARRY", "DAILY_PNL",
      "WINDOW_PNL", "SPOT_PNL", "FWD_PTS_PNL", "RATE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL", "MTM_PNL",
      "MTM_PNL_DC", "RPNL", "TOTAL_PNL"],
-    _KEZ_FX_LINEAR_ROWS,
-    "A long position buys CCY1 forward. Values in CCY2 (the records' currency field is left '').")
+    dict(_KEZ_FX_LINEAR_ROWS,
+         RHO=("CCY2 per 1 % (0.01)", "+/-", "the pricing object's rho for a 0.01 rise of the CCY2 discount rate "
+              "(record 'Rho CCY1'); 'Rho CCY2' is 0, the forward coming from the points")),
+    "A long position buys CCY1 forward. Values in CCY2; each record's currency field names the currency of its "
+    "figure: CCY2, or for QUANTITY, DELTA, FORWARD_DELTA and GAMMA the currency of the pair it belongs to (its leg).")
 
 _kez_adapter_guide(
     MFXNDFAdapter, "FXNDFAdapter",
@@ -177,7 +180,8 @@ _kez_adapter_guide(
      "TOTAL_PNL"],
     dict(_KEZ_FX_LINEAR_ROWS, TRADE_PRICE=("CCY2 per CCY1", "+", "the contract (strike) rate"),
          PV=("CCY2", "+/-", "discounted settlement amount (market forward - contract rate) x notional")),
-    "A long position buys CCY1 forward; settled net in the settlement currency.")
+    "A long position buys CCY1 forward; settled net in the settlement currency. The figures are amounts of CCY2 "
+    "(the term currency) also then, and the currency fields say so, as for MFXForwardSwapAdapter.")
 
 _KEZ_FX_OPTION_ROWS = dict(
     _KEZ_OPTION_ROWS,
@@ -225,7 +229,9 @@ _kez_adapter_guide(
      "DELTA", "FORWARD_DELTA", "GAMMA", "VEGA", "DV01", "RHO", "THETA", "THEORETICAL_CARRY", "MTM_PNL", "RPNL",
      "MTM_PNL_DC", "TIME_CARRY_PNL", "TOTAL_PNL", "RESIDUAL_PNL", "WINDOW_PNL", "SPOT_PNL", "FWD_PTS_PNL",
      "RATE_PNL", "DAILY_PNL", "TRADE_COUNT"],
-    _KEZ_FX_LINEAR_ROWS, _KEZ_PORTFOLIO_NOTE)
+    dict(_KEZ_FX_LINEAR_ROWS,
+         RHO=("CCY2 per 1 % (forwards, swaps) or per bp (NDFs)", "+/-", "the members' rhos, kept apart by unit code")),
+    _KEZ_PORTFOLIO_NOTE + " Records of different currencies are never added: each currency has its own record.")
 
 _kez_adapter_guide(
     MEquitySpotAdapter, "EquitySpotAdapter",

@@ -209,6 +209,56 @@ def fx_forward_case():
     return [(pick(risk, "DV01"), d1), (pick(risk, "RHO", "Rho CCY1"), d1)]
 
 
+def ndf_adapter(discount=0.018):
+    # A one-year USD/CNY NDF bought on 1e6 at 7.00 against points of -1800 (a forward of 6.92), settled
+    # in USD; the CNY curve is the discount curve, USD 3 %.
+    ndf = kez.MFXNDF(FX_REF, "2026-01-13", "2026-01-15", 7.0, 1e6, True, "USD/CNY", "USD")
+    adapter = kez.FXNDFAdapter(ndf, "USDCNY")
+    calendar = kez.MCalendar()
+    points = kez.MFXForwardPointsCurve(FX_REF, json.dumps(["365D"]), json.dumps([-1800.0]), 7.10, 2,
+                                       calendar.getHandler(), "USD/CNY", 10000.0)
+    curves = (fx_discount(0.03), fx_discount(discount))
+    adapter.setCurves(curves[0], curves[0], curves[1], curves[1])
+    adapter.setForwardPointsCurve(points)
+    adapter.setFxRate(7.10)
+    adapter._kept = (ndf, calendar, points, curves)
+    return adapter
+
+
+def ndf_case():
+    pv = lambda a: value(a.calculateValuationMetrics())
+    d1, _, base = central(lambda r: pv(ndf_adapter(discount=r)), 0.018)
+    # A rate curve that replaces the adapter's moves the forward by covered parity, F DF_usd / DF_cny,
+    # so either rate moves the value by F x notional x DF x (one year) per unit of rate.
+    df = base / ((6.92 - 7.0) * 1e6)
+    risk = ndf_adapter().calculateRiskMetrics()
+    return [(pick(risk, "DV01"), d1), (pick(risk, "RHO", "Rho CCY1"), 6.92 * 1e6 * df),
+            (pick(risk, "RHO", "Rho CCY2"), 6.92 * 1e6 * df), (pick(risk, "VEGA"), None)]
+
+
+def xccy_adapter(usd=0.04, spread=0.0):
+    # Three years, receive USD 4 % fixed on 1e6, pay SHIBOR3M plus the spread on 7.1e6 CNY, values in CNY.
+    calendar = kez.MCalendar("", "CNY", "[]")
+    cny = kez.MYieldCurve(FX_REF, '["1Y","5Y","10Y"]', "[0.02,0.02,0.02]", 2, calendar, 1, "")
+    usd_curve = kez.MYieldCurve(FX_REF, '["1Y","5Y","10Y"]', json.dumps([usd] * 3), 2, calendar, 1, "")
+    c = calendar.getHandler()
+    base = kez.MCurrencySwapLeg(0.04, "SOFR", usd_curve.getHandler(), c, 4)
+    term = kez.MCurrencySwapLeg("SHIBOR3M", cny.getHandler(), cny.getHandler(), c, "", "", -1, spread)
+    swap = kez.MXCurrencySwap(FX_REF, "2025-01-16", "2028-01-16", 1e6, base, term, 1, 7.1)
+    adapter = kez.XCurrencySwapAdapter(swap)
+    adapter._kept = (calendar, cny, usd_curve, base, term, swap)
+    return adapter
+
+
+def xccy_case():
+    # DV01 is the base (USD) leg's: the USD curve moved; PVBP the term leg's: its spread moved.
+    pv = lambda a: value(a.calculateValuationMetrics())
+    du, _, _ = central(lambda r: pv(xccy_adapter(usd=r)), 0.04)
+    ds, _, _ = central(lambda m: pv(xccy_adapter(spread=m)), 0.0)
+    risk = xccy_adapter().calculateRiskMetrics()
+    return [(pick(risk, "DV01", "DV01"), du, 0.15), (pick(risk, "DV01", "PVBP"), ds)]
+
+
 CDS_REF = "2025-01-02"
 CDS_PILLARS = ["2026-01-02", "2027-01-04", "2030-01-02", "2035-01-02"]
 
@@ -340,6 +390,8 @@ CASES = {
     "commodity option": listed_option_case(kez.CommodityOptionAdapter),
     "fx option": fx_option_case,
     "fx forward": fx_forward_case,
+    "ndf": ndf_case,
+    "cross-currency swap": xccy_case,
     "cds": cds_case,
     "fra": fra_case,
     "commodity future": future_case(commodity_future_adapter, 0.02),
@@ -364,3 +416,19 @@ def test_bump_records_carry_the_unit_of_their_value(name):
         expected = abs(derivative) * SCALE[record.unit_code]
         assert abs(record.value) == pytest.approx(expected, rel=tolerance), \
             (record.metric_name, record.description, record.unit_raw, record.value, derivative)
+
+
+@pytest.mark.parametrize("linear", ["fx forward", "ndf"])
+def test_linear_fx_greeks_share_the_option_units(linear):
+    # A forward's gamma and vega are 0, so no bump tells their scale: they carry the units the FX option
+    # adapter gives its own (gamma per unit of spot, vega per volatility point, checked by the table
+    # above), so that a book of both adds them up. Before: vega CCY (per unit of volatility) on the
+    # forward, CCY_PER_BP on the NDF, and the NDF's gamma CCY_PER_BP2.
+    option = fx_option_adapter().calculateRiskMetrics()
+    risk = (fx_forward_adapter() if linear == "fx forward" else ndf_adapter()).calculateRiskMetrics()
+    for name, label in (("GAMMA", "Gamma CCY1"), ("GAMMA", "Gamma CCY2"), ("VEGA", "")):
+        mine, theirs = pick(risk, name, label), pick(option, name, label)
+        assert mine.value == 0.0
+        assert int(mine.unit_code) == int(theirs.unit_code), (name, label, mine.unit_raw, theirs.unit_raw)
+    vega = pick(risk, "VEGA")
+    assert (vega.bump_spec.bump_target, vega.bump_spec.bump_size) == ("VOL", 0.01)

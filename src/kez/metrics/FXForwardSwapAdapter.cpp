@@ -453,22 +453,25 @@ void fxFwdSwapAddQuantities(std::vector<MetricResult>& out, const std::string& l
     auto bucket = [&](MetricResult& m) {
         if (!label.empty()) m.bucket_spec = BucketSpec("SWAP_LEG", "LEG", label);
     };
-    MetricResult q1 = makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)" + suffix, "currency");
+    MetricResult q1 =
+        makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)" + suffix, "currency", ccy1);
     q1.leg = ccy1;
     bucket(q1);
     out.push_back(q1);
     if (r > 0.0) {
-        MetricResult q2 = makeFxMetricResult(Metric::QUANTITY, -n * r, "Quantity (Notional CCY2)" + suffix, "currency");
+        MetricResult q2 =
+            makeFxMetricResult(Metric::QUANTITY, -n * r, "Quantity (Notional CCY2)" + suffix, "currency", ccy2);
         q2.leg = ccy2;
         bucket(q2);
         out.push_back(q2);
     }
 }
 
-MetricResult fxFwdSwapRate(Metric metric, double value, const std::string& description, const std::string& schema,
-                           const std::string& type, const std::string& bucketValue, const std::string& leg,
-                           const std::string& riskFactor = std::string()) {
-    MetricResult m = makeFxMetricResult(metric, value, description, "rate");
+// A rate in CCY2 per CCY1, so its currency is the term currency.
+MetricResult fxFwdSwapRate(const std::string& currency, Metric metric, double value, const std::string& description,
+                           const std::string& schema, const std::string& type, const std::string& bucketValue,
+                           const std::string& leg, const std::string& riskFactor = std::string()) {
+    MetricResult m = makeFxMetricResult(metric, value, description, "rate", currency);
     m.bucket_spec = BucketSpec(schema, type, bucketValue);
     m.leg = leg;
     if (!riskFactor.empty()) m.risk_factor_id = riskFactor;
@@ -494,50 +497,53 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateValuationMetrics() cons
     }
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
-    out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (Discounted Market Value) (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency"));
     out.push_back(
-        makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)", "currency"));
+        makeFxMetricResult(Metric::PV, pv, "Present Value (Discounted Market Value) (CCY2)", "currency", ccy2));
+    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency", ccy2));
+    out.push_back(makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)",
+                                     "currency", ccy2));
     const FXForwardPointsCurve& pc = *forward_points_curve_;
     if (fx_rate_ > 0.0)
-        out.push_back(fxFwdSwapRate(Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "TOTAL", "PRICE_TYPE",
+        out.push_back(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "TOTAL", "PRICE_TYPE",
                                     "FXSPOT", ccy2));
     if (is_swap_) {
         const double mn = fxFwdSwapMarketForward(swap_->m_near, pc);
         const double mf = fxFwdSwapMarketForward(swap_->m_far, pc);
         const double tn = swap_->m_near.m_forwardOutright;
         const double tf = swap_->m_far.m_forwardOutright;
-        out.push_back(fxFwdSwapRate(Metric::MARKET_PRICE, mn, "Market Forward (Near)", "SWAP_LEG", "LEG", "NEAR", "NEAR"));
-        out.push_back(fxFwdSwapRate(Metric::MARKET_PRICE, mf, "Market Forward (Far)", "SWAP_LEG", "LEG", "FAR", "FAR"));
-        if (tn > 0.0)
-            out.push_back(
-                fxFwdSwapRate(Metric::TRADE_PRICE, tn, "Trade Price (Near Forward)", "SWAP_LEG", "LEG", "NEAR", "NEAR"));
-        if (tf > 0.0)
-            out.push_back(
-                fxFwdSwapRate(Metric::TRADE_PRICE, tf, "Trade Price (Far Forward)", "SWAP_LEG", "LEG", "FAR", "FAR"));
-        out.push_back(fxFwdSwapRate(Metric::FORWARD_RATE, mn, "Market Near Forward", "TOTAL", "PRICE_TYPE", "MARKET",
-                                    "NEAR", key));
-        out.push_back(fxFwdSwapRate(Metric::FORWARD_RATE, mf, "Market Far Forward", "TOTAL", "PRICE_TYPE", "MARKET",
-                                    "FAR", key));
-        out.push_back(makeFxMetricResult(Metric::SWAP_PRICE, mf - mn, "Market Swap Points", "rate"));
-        out.push_back(fxFwdSwapRate(Metric::FORWARD_RATE, tn, "Trade Near Forward", "TOTAL", "PRICE_TYPE", "TRADE",
-                                    "NEAR", key));
         out.push_back(
-            fxFwdSwapRate(Metric::FORWARD_RATE, tf, "Trade Far Forward", "TOTAL", "PRICE_TYPE", "TRADE", "FAR", key));
+            fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, mn, "Market Forward (Near)", "SWAP_LEG", "LEG", "NEAR", "NEAR"));
+        out.push_back(
+            fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, mf, "Market Forward (Far)", "SWAP_LEG", "LEG", "FAR", "FAR"));
+        if (tn > 0.0)
+            out.push_back(fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, tn, "Trade Price (Near Forward)", "SWAP_LEG", "LEG",
+                                        "NEAR", "NEAR"));
+        if (tf > 0.0)
+            out.push_back(fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, tf, "Trade Price (Far Forward)", "SWAP_LEG", "LEG",
+                                        "FAR", "FAR"));
+        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, mn, "Market Near Forward", "TOTAL", "PRICE_TYPE",
+                                    "MARKET", "NEAR", key));
+        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, mf, "Market Far Forward", "TOTAL", "PRICE_TYPE",
+                                    "MARKET", "FAR", key));
+        out.push_back(makeFxMetricResult(Metric::SWAP_PRICE, mf - mn, "Market Swap Points", "rate", ccy2));
+        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, tn, "Trade Near Forward", "TOTAL", "PRICE_TYPE",
+                                    "TRADE", "NEAR", key));
+        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, tf, "Trade Far Forward", "TOTAL", "PRICE_TYPE", "TRADE",
+                                    "FAR", key));
     } else {
         const double m = fxFwdSwapMarketForward(*forward_, pc);
         const double t = has_trade_price_ ? trade_price_ : forward_->m_forwardOutright;
         if (!(fx_rate_ > 0.0) && m > 0.0)
-            out.push_back(fxFwdSwapRate(Metric::MARKET_PRICE, m, "Market Forward Rate (FXFORWARD)", "TOTAL",
+            out.push_back(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, m, "Market Forward Rate (FXFORWARD)", "TOTAL",
                                         "PRICE_TYPE", "MARKET_FORWARD", ccy2));
         if (t > 0.0) {
-            MetricResult r = makeFxMetricResult(Metric::TRADE_PRICE, t, "Trade Price (Forward Rate)", "rate");
+            MetricResult r = makeFxMetricResult(Metric::TRADE_PRICE, t, "Trade Price (Forward Rate)", "rate", ccy2);
             r.leg = ccy2;
             out.push_back(r);
         }
         out.push_back(
-            fxFwdSwapRate(Metric::FORWARD_RATE, m, "Market Forward", "TOTAL", "PRICE_TYPE", "MARKET", "", key));
-        out.push_back(fxFwdSwapRate(Metric::FORWARD_RATE, forward_->m_forwardOutright, "Trade Forward", "TOTAL",
+            fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, m, "Market Forward", "TOTAL", "PRICE_TYPE", "MARKET", "", key));
+        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, forward_->m_forwardOutright, "Trade Forward", "TOTAL",
                                     "PRICE_TYPE", "TRADE", "", key));
     }
     return out;
@@ -592,7 +598,8 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     }
     auto rec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                    const BumpSpec& bump) {
-        MetricResult r = makeFxMetricResult(m, v, desc, unit);
+        // A spot record of one currency of the pair (delta, gamma) is that currency's exposure, in it.
+        MetricResult r = makeFxMetricResult(m, v, desc, unit, leg.empty() ? ccy2 : leg);
         r.leg = leg;
         r.risk_factor_id = spotId;
         r.bump_spec = bump;
@@ -605,12 +612,13 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     out.push_back(rec(Metric::DELTA, "Delta CCY2", d2, "currency", ccy2, spotUnit));
     MetricResult g1 = rec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, spotUnit);
     MetricResult g2 = rec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency", ccy2, spotUnit);
-    MetricResult vega = rec(Metric::VEGA, "Vega", 0.0, "currency", "", BumpSpec("VOL", "ABSOLUTE", "UNIT", 1.0));
+    // Per volatility point (0.01), as the option adapters give vega; a linear position has none.
+    MetricResult vega = rec(Metric::VEGA, "Vega", 0.0, "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01));
     out.push_back(g1);
     out.push_back(g2);
     out.push_back(vega);
     if (haveDv01) {
-        MetricResult r = makeFxMetricResult(Metric::DV01, dv01, "Discount Curve DV01", "currency per 1bp");
+        MetricResult r = makeFxMetricResult(Metric::DV01, dv01, "Discount Curve DV01", "currency per 1bp", ccy2);
         r.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
         r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         out.push_back(r);
@@ -618,19 +626,19 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     if (greeks) {
         // The pricing objects' rho is the value change for 1 % (0.01) of the domestic rate, so the code
         // says per percent beside the unit text the record has always carried.
-        MetricResult a = makeFxMetricResult(Metric::RHO, r1, "Rho CCY1", "currency");
+        MetricResult a = makeFxMetricResult(Metric::RHO, r1, "Rho CCY1", "currency", ccy2);
         a.unit_code = UnitCode::CCY_PER_PCT;
         a.leg = ccy1;
         a.setRiskFactor("IR:SWAP_CURVE:" + ccy1);
         a.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
         out.push_back(a);
-        MetricResult b = makeFxMetricResult(Metric::RHO, r2, "Rho CCY2", "currency");
+        MetricResult b = makeFxMetricResult(Metric::RHO, r2, "Rho CCY2", "currency", ccy2);
         b.unit_code = UnitCode::CCY_PER_PCT;
         b.leg = ccy2;
         b.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
         b.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
         out.push_back(b);
-        MetricResult t = makeFxMetricResult(Metric::THETA, theta, "Theta", "currency per day");
+        MetricResult t = makeFxMetricResult(Metric::THETA, theta, "Theta", "currency per day", ccy2);
         t.leg = ccy1;
         t.risk_factor_id = spotId;
         t.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
@@ -746,25 +754,30 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateAttributionMetrics() co
     } catch (...) {
         throw std::runtime_error("FXFORWARD/SWAP calculateAttributionMetrics failed: Unknown exception");
     }
+    std::string ccy1, ccy2;
+    currencies(ccy1, ccy2, "USD");
     // The previous PV is the stored one; a zero stored PV is taken as given (a flat position).
     const double daily = has_previous_state_ ? pv - previous_pv_ : 0.0;
-    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency"));
+    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency", ccy2));
     appendDailyPnLDecomposition(out, daily);
     for (const auto& entry : horizon_anchors_) appendHorizonPnLDecomposition(out, entry.first, pv, entry.second);
     const double tradePV =
         (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
     const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
     const double mtm = pv - tradePV;
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency"));
+    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency", ccy2));
+    out.push_back(
+        makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency", ccy2));
+    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency", ccy2));
+    out.push_back(
+        makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency", ccy2));
     return out;
 }
 
 std::vector<MetricResult> FXForwardSwapAdapter::calculateCarryMetrics() const {
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return {};
-    MetricResult r = makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency");
+    MetricResult r = makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency",
+                                        getRepricingCurrency());
     setProvenance(r, MetricProvenance::PLACEHOLDER, "carry of FX linear positions is not computed");
     return {r};
 }

@@ -127,6 +127,10 @@ std::string FXNDFAdapter::getRepricingCurrency() const {
     return ccy.empty() ? std::string("USD") : ccy;
 }
 
+std::string FXNDFAdapter::termCurrency() const {
+    return ndf_ && !ndf_->TermCurrency().empty() ? ndf_->TermCurrency() : std::string("CNY");
+}
+
 std::string FXNDFAdapter::pairText() const {
     std::string pair = ndf_ ? ndf_->BaseCurrency() + ndf_->TermCurrency() : std::string();
     if (pair.empty() && !instrument_id_.empty() && MUtilsText::isCurrencyPair(instrument_id_))
@@ -227,12 +231,12 @@ std::vector<MetricResult> FXNDFAdapter::calculateValuationMetrics() const {
     const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
-    out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (NDF Settlement CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency"));
-    out.push_back(
-        makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)", "currency"));
+    out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (NDF Settlement CCY2)", "currency", ccy2));
+    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency", ccy2));
+    out.push_back(makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)",
+                                     "currency", ccy2));
     if (fx_rate_ > 0.0) {
-        MetricResult r = makeFxMetricResult(Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "rate");
+        MetricResult r = makeFxMetricResult(Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "rate", ccy2);
         r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "FXSPOT");
         r.leg = ccy2;
         out.push_back(r);
@@ -240,26 +244,28 @@ std::vector<MetricResult> FXNDFAdapter::calculateValuationMetrics() const {
     const double n = ndf_->NotionalAmount();
     const double k = ndf_->Strike();
     if (std::fabs(n) > 1e-15) {
-        MetricResult q1 = makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)", "currency");
+        MetricResult q1 =
+            makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)", "currency", ccy1);
         q1.leg = ccy1;
         out.push_back(q1);
         if (k > 0.0) {
-            MetricResult q2 = makeFxMetricResult(Metric::QUANTITY, -n * k, "Quantity (Notional CCY2)", "currency");
+            MetricResult q2 =
+                makeFxMetricResult(Metric::QUANTITY, -n * k, "Quantity (Notional CCY2)", "currency", ccy2);
             q2.leg = ccy2;
             out.push_back(q2);
         }
     }
     if (k > 0.0) {
-        MetricResult t = makeFxMetricResult(Metric::TRADE_PRICE, k, "Trade Price (Strike)", "rate");
+        MetricResult t = makeFxMetricResult(Metric::TRADE_PRICE, k, "Trade Price (Strike)", "rate", ccy2);
         t.leg = ccy2;
         out.push_back(t);
     }
     MetricResult m = makeFxMetricResult(Metric::FORWARD_RATE, ndfMarketForward(base_curve_, term_curve_, fx_rate_),
-                                        "Market Forward", "rate");
+                                        "Market Forward", "rate", ccy2);
     m.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET");
     m.risk_factor_id = key;
     out.push_back(m);
-    MetricResult s = makeFxMetricResult(Metric::FORWARD_RATE, k, "Trade Strike", "rate");
+    MetricResult s = makeFxMetricResult(Metric::FORWARD_RATE, k, "Trade Strike", "rate", ccy2);
     s.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "TRADE");
     s.risk_factor_id = key;
     out.push_back(s);
@@ -310,14 +316,14 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     }
     auto spotRec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                        const BumpSpec& bump) {
-        MetricResult r = makeFxMetricResult(m, v, desc, unit);
+        // A spot record of one currency of the pair (delta, gamma) is that currency's exposure, in it.
+        MetricResult r = makeFxMetricResult(m, v, desc, unit, leg.empty() ? ccy2 : leg);
         r.leg = leg;
         r.risk_factor_id = spotId;
         r.bump_spec = bump;
         return r;
     };
     const BumpSpec unitSpot("SPOT", "ABSOLUTE", "UNIT", 1.0);
-    const BumpSpec bpSpot("SPOT", "ABSOLUTE", "BP", 0.0001);
     auto flagDelta1 = [&](MetricResult& r) {
         if (!pvOk || !spotOk)
             setProvenance(r, MetricProvenance::DEGRADED,
@@ -329,15 +335,18 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     flagDelta1(d1);
     out.push_back(d1);
     out.push_back(spotRec(Metric::DELTA, "Delta CCY2", N, "currency", ccy2, unitSpot));
-    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency per 1bp^2", ccy1, bpSpot));
-    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency per 1bp^2", ccy2, bpSpot));
-    out.push_back(spotRec(Metric::VEGA, "Vega", 0.0, "currency per 1bp", "", BumpSpec("VOL", "ABSOLUTE", "BP", 0.0001)));
+    // A linear position has neither: the records say so in the units of the forward adapter and of the
+    // option adapters (gamma per unit of spot, vega per volatility point), so that a book adds them up.
+    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, unitSpot));
+    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency", ccy2, unitSpot));
+    out.push_back(spotRec(Metric::VEGA, "Vega", 0.0, "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01)));
     if (discount_curve_) {
         const CurvePtr up = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(0.0001));
         const CurvePtr down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
         const double pvUp = ndf_->NPV(forward_points_curve_, up);
         const double pvDown = ndf_->NPV(forward_points_curve_, down);
-        MetricResult r = makeFxMetricResult(Metric::DV01, (pvDown - pvUp) / 2.0, "Discount Curve DV01", "currency per 1bp");
+        MetricResult r =
+            makeFxMetricResult(Metric::DV01, (pvDown - pvUp) / 2.0, "Discount Curve DV01", "currency per 1bp", ccy2);
         r.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
         r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         out.push_back(r);
@@ -353,7 +362,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
             const double pvDown = first
                                       ? ndfPvWithCurves(down, base_discount_curve_, term_curve_, term_discount_curve_)
                                       : ndfPvWithCurves(base_curve_, base_discount_curve_, down, term_discount_curve_);
-            MetricResult r = makeFxMetricResult(Metric::RHO, (pvDown - pvUp) / 2.0, desc, "currency per 1bp");
+            MetricResult r = makeFxMetricResult(Metric::RHO, (pvDown - pvUp) / 2.0, desc, "currency per 1bp", ccy2);
             r.leg = ccy;
             r.setRiskFactor("IR:SWAP_CURVE:" + ccy);
             r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
@@ -439,7 +448,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateAttributionMetrics() const {
     if (!ndf_) return out;
     const double pv = ndfPvWithCurves(base_curve_, base_discount_curve_, term_curve_, term_discount_curve_);
     const double daily = has_previous_state_ ? pv - previous_pv_ : 0.0;
-    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency"));
+    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency", termCurrency()));
     if (has_previous_state_)
         appendWindow(out, "DAILY", daily, previous_spot_, previous_forward_, has_previous_market_state_,
                      previous_base_rate_, previous_term_rate_, has_previous_market_state_);
@@ -451,16 +460,19 @@ std::vector<MetricResult> FXNDFAdapter::calculateAttributionMetrics() const {
     const double tradePV = (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
     const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
     const double mtm = pv - tradePV;
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency"));
-    out.push_back(makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency"));
+    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency", termCurrency()));
+    out.push_back(makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency",
+                                     termCurrency()));
+    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency", termCurrency()));
+    out.push_back(makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency",
+                                     termCurrency()));
     return out;
 }
 
 std::vector<MetricResult> FXNDFAdapter::calculateCarryMetrics() const {
     if (!ndf_) return {};
-    MetricResult r = makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency");
+    MetricResult r =
+        makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency", termCurrency());
     setProvenance(r, MetricProvenance::PLACEHOLDER, "carry of FX linear positions is not computed");
     return {r};
 }

@@ -95,6 +95,9 @@ public:
 
 private:
     std::string pairText() const;
+    // The currency of every value figure: (forward - strike) x notional is an amount of the pair's
+    // term currency, whatever currency the difference is settled in.
+    std::string termCurrency() const;
     void appendWindow(std::vector<MetricResult>& records, const std::string& horizon, double windowPnL,
                       double startSpot, double startForward, bool useForwardMove, double startBaseRate,
                       double startTermRate, bool useRateMoves) const;

@@ -11,7 +11,8 @@
 namespace kez {
 namespace metrics {
 
-MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit) {
+MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
+                                const std::string& currency) {
     MetricResult r;
     r.setMetric(metric);
     r.value = value;
@@ -20,13 +21,15 @@ MetricResult makeFxMetricResult(Metric metric, double value, const std::string& 
     r.unit_code = parseUnitCode(unit);
     r.bucket_spec = BucketSpec("TOTAL", "", "");
     r.risk_class = "FX";
+    r.currency = currency;
     r.value_measure_ccy = value;
     return r;
 }
 
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
-                                       const std::string& horizon, const std::string& leg) {
-    MetricResult r = makeFxMetricResult(metric, value, description, "currency");
+                                       const std::string& horizon, const std::string& leg,
+                                       const std::string& currency) {
+    MetricResult r = makeFxMetricResult(metric, value, description, "currency", currency);
     r.unit_code = UnitCode::CCY;
     r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", horizon);
     r.leg = leg;
@@ -95,13 +98,13 @@ void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& h
             100.0;
     }
     const std::size_t first = records.size();
-    records.push_back(makeFxHorizonMetricResult(Metric::WINDOW_PNL, W, "Window PnL", horizon, ""));
-    records.push_back(makeFxHorizonMetricResult(Metric::SPOT_PNL, S, spotLabel, horizon, ""));
-    records.push_back(makeFxHorizonMetricResult(Metric::FWD_PTS_PNL, P, "Forward Points PnL", horizon, ""));
-    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R1, "Rate PnL CCY1", horizon, ccy1));
-    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R2, "Rate PnL CCY2", horizon, ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::TIME_CARRY_PNL, T, "Time/Carry PnL", horizon, ""));
-    records.push_back(makeFxHorizonMetricResult(Metric::RESIDUAL_PNL, E, "Residual PnL", horizon, ""));
+    records.push_back(makeFxHorizonMetricResult(Metric::WINDOW_PNL, W, "Window PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::SPOT_PNL, S, spotLabel, horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::FWD_PTS_PNL, P, "Forward Points PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R1, "Rate PnL CCY1", horizon, ccy1, ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R2, "Rate PnL CCY2", horizon, ccy2, ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::TIME_CARRY_PNL, T, "Time/Carry PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RESIDUAL_PNL, E, "Residual PnL", horizon, "", ccy2));
     if (bad[0]) {
         // Without a window PnL no split means anything.
         for (std::size_t i = first; i < records.size(); ++i)

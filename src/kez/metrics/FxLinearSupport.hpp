@@ -44,11 +44,14 @@ struct Tier1FxMarketScalars {
     bool has_base_rate = false;
 };
 
-// A record of the FX adapters: risk class FX, total bucket, value in measure currency = value.
-MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit);
+// A record of the FX adapters: risk class FX, total bucket, value in measure currency = value. The
+// currency is the one the figure is in: the pair's term currency for values, P&L and sensitivities
+// of the value, a leg's own currency for that leg's amounts.
+MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
+                                const std::string& currency);
 // A currency record bucketed by horizon, with the given leg.
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
-                                       const std::string& horizon, const std::string& leg);
+                                       const std::string& horizon, const std::string& leg, const std::string& currency);
 
 std::string currencyOrUsd(const std::string& text);
 // Slashes and blanks dropped, upper-cased ("usd/cny" gives "USDCNY").
@@ -59,7 +62,7 @@ double zeroRateOrZero(const boost::shared_ptr<YieldCurve>& curve, const Date& da
 bool datesDiffer(const Date& a, const Date& b);
 
 // Appends the seven records of one attribution window (window, spot, forward points, rate CCY1,
-// rate CCY2, time/carry, residual) rounded to cents so that the seven add up exactly in cents. A
+// rate CCY2, time/carry, residual), all amounts in ccy2, rounded to cents so that the seven add up exactly in cents. A
 // component that is not finite is reported as 0 flagged ERROR_FALLBACK (its share then sits in the
 // residual, which is flagged DEGRADED); a window PnL that is not finite makes every record
 // ERROR_FALLBACK.

@@ -266,7 +266,9 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateRiskMetrics() const {
     if (!swap_) return out;
     const bool flag = result_in_term_currency_;
     const double w = swap_->AnnuityBp(true, flag);
-    const double x = swap_->DV01(flag);
+    // The product's DV01 is its base leg's value change for 1 % (0.01) divided by 10,000, a change per
+    // 0.01bp; the record is per basis point, as its unit says.
+    const double x = swap_->DV01(flag) * 100.0;
     const BumpSpec bp("RATE", "ABSOLUTE", "BP", 0.0001);
     auto add = [&](Metric m, double v, const std::string& d, const std::string& unit, const std::string& sub) {
         MetricResult r = makeXccyMetricResult(m, v, d, unit);
