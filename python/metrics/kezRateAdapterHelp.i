@@ -36,7 +36,7 @@ key-rate records on a curve built from dates use the standard tenor grid and the
   MARKET_VALUE, UNREALIZED_PNL, MTM_PNL | CCY | as PV | the value; P&L = value less COST_BASIS
   COST_BASIS             | CCY         | as traded | the trade's value (0 without a trade state)
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   SWAP_PRICE             | PCT         | as PV | premium: PV in percent of notional
   PAR_RATE, MARKET_PRICE | PCT         | + | the fixed rate that gives PV 0, in percent (0.0397 on the product is 3.97 here)
   FORWARD_RATE           | PCT         | + | the current floating period's forward rate, percent
@@ -76,7 +76,7 @@ XCCYPFECalculator through setPFECalculator.
 """ + _KEZ_RECORDS_HEAD + """
   NPV, PV, MARKET_VALUE, MTM_PNL | CCY | + when in the money | the swap's value in the result currency
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   SWAP_PRICE, MARKET_PRICE | PCT | as PV | PV in percent of notional
   ACCRUED_INTEREST       | CCY         | as the net coupon | accrued net coupon
   DV01 @DV01             | CCY_PER_BP  | + when rates falling gain | (PV(-1bp) - PV(+1bp)) / 2 of the curves
@@ -96,7 +96,7 @@ IUnifiedRepricing); no calculator takes this class.
   PV, NPV                | CCY         | + when the received term leg is worth more | term leg less base leg
   PV @BASE, @TERM        | CCY         | base negative, term positive | each leg's value
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | as measured | sum over the four curves of (PV(+1bp) - PV(-1bp)) / 2
   DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
   DFE                    | CCY         | + | max(PV, 0)
@@ -110,7 +110,7 @@ setEstimationCurve / setDiscountCurve apart, calculatePriceWithCurve.
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV                | CCY         | + for the rate payer when the forward is above fraRate | the FRA's value
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | the FRA's forward rate quote, percent
   DV01                   | CCY_PER_BP  | + when the position gains as rates rise | value change for +1bp
   DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
@@ -125,7 +125,7 @@ calculatePriceWithCurve.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + for a deposit, - for a loan | the flows on the valuation curve
   AGGREGATION_WEIGHT     | CCY         | + for a deposit | signed notional
-  QUANTITY               | COUNT       | + for a deposit | signed notional, a count of face units, not money
+  QUANTITY               | CCY         | + for a deposit | signed notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | the curve's zero rate to maturity, percent
   TRADE_PRICE            | PCT         | + | the trade price of the trade state, percent
   DV01                   | CCY_PER_BP  | - for a deposit | value change for a +1bp parallel rise
@@ -141,7 +141,7 @@ class lacks: calculatePriceWithCurve.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + | face x DF(valuation date, maturity)
   AGGREGATION_WEIGHT     | CCY         | + | face notional
-  QUANTITY               | COUNT       | + | face notional, a count of face units, not money
+  QUANTITY               | CCY         | + | face notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | (1/DF - 1) / T, percent, T Act365Fixed
   COST_BASIS             | CCY         | + | face discounted to the start date
   UNREALIZED_PNL, MTM_PNL | CCY        | as PV | value less COST_BASIS
@@ -175,7 +175,7 @@ lacks: calculatePriceWithCurve.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + for the lender | bond returned plus the fee, discounted
   AGGREGATION_WEIGHT     | CCY         | + | face notional lent
-  QUANTITY               | COUNT       | + | face notional lent, a count of face units, not money
+  QUANTITY               | CCY         | + | face notional lent (an amount of the currency)
   COLLATERAL_VALUE       | CCY         | + | the bond's value on the valuation curve
   REPO_INCOME            | CCY         | + | the fee's present value
   MARKET_PRICE           | PCT         | + | the bond's dirty price per 100
@@ -194,7 +194,7 @@ takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | s = -1 for repo types 1, 2 and 5, else +1 | the end nominal discounted
   AGGREGATION_WEIGHT, START_NOMINAL | CCY | + | the start nominal
-  QUANTITY               | COUNT       | + | the start nominal, a count of face units, not money
+  QUANTITY               | CCY         | + | the start nominal (an amount of the currency)
   END_NOMINAL            | CCY         | + | start nominal plus repo interest
   ACCRUED_INTEREST, REPO_INCOME | CCY  | as s | interest accrued to date; over the whole term
   COLLATERAL_VALUE, HAIRCUT_VALUE | CCY | + | the collateral's value; the haircut amount
@@ -219,7 +219,7 @@ takes this class.
   NPV, PV, MARKET_VALUE, FAIR_VALUE | CCY | + when the underlying rose (total-return receiver) | the swap's value
   IMPLIED_PRICE          | CCY         | as PV | PV per unit notional
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE           | CCY         | + | the underlying's price
   TRADE_PRICE            | CCY         | + | the trade price
   COST_BASIS             | CCY         | - | 0
@@ -243,7 +243,7 @@ IUnifiedRepricing); no calculator takes this class.
   NPV, PV, MARKET_VALUE  | CCY         | + when the bond's price rose (total-return receiver) | the swap's value
   IMPLIED_PRICE          | CCY         | as PV | PV per 100 of face
   AGGREGATION_WEIGHT     | CCY         | + | face notional
-  QUANTITY               | COUNT       | + | face notional, a count of face units, not money
+  QUANTITY               | CCY         | + | face notional (an amount of the currency)
   MARKET_PRICE, TRADE_PRICE | CCY      | + | the full price and the trade price, per 100 of face
   COST_BASIS             | CCY         | - | 0
   MTM_PNL                | CCY         | as PV | value less COST_BASIS
@@ -311,7 +311,7 @@ figures, and no factory or calculator takes it.
   PV                     | CCY         | + for the forward buyer | MARKET_PRICE x notional / 100, discounted from forwardDate
   MARKET_PRICE           | CCY         | + | the forward clean price per 100 of face
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | - for the buyer | (PV(+1bp) - PV(-1bp)) / 2
 """)
 
@@ -360,7 +360,7 @@ default now, (1 - R) x notional - PV.
   RPV01                  | CCY         | + | risky annuity (premium leg per unit running spread) per unit notional
   ACCRUED_INTEREST       | CCY         | - for the buyer | accrued premium
   AGGREGATION_WEIGHT     | CCY         | + buyer, - seller | signed notional
-  QUANTITY               | COUNT       | + buyer, - seller | signed notional, a count of face units, not money
+  QUANTITY               | CCY         | + buyer, - seller | signed notional (an amount of the currency)
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | - for the buyer, + for the seller | -1bp x notional x RPV01 (the premium
                                          leg's change for +1bp of running spread)
@@ -382,7 +382,7 @@ calculatePriceWithCurve.
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV, MARKET_VALUE  | CCY         | + long | the bond position plus the swap's price
   AGGREGATION_WEIGHT     | CCY         | + long | notional
-  QUANTITY               | COUNT       | + long | notional, a count of face units, not money
+  QUANTITY               | CCY         | + long | notional (an amount of the currency)
   ACCRUED_INTEREST       | CCY         | + long | accrued coupon and premium
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | as measured | value change for 1bp of the swap's spread
@@ -401,7 +401,7 @@ There is no factory and no object of this class itself; build one of the four co
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV, MARKET_VALUE  | CCY         | + for the lender / deposit holder | the position's value
   AGGREGATION_WEIGHT     | CCY         | + | notional
-  QUANTITY               | COUNT       | + | notional, a count of face units, not money
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE, TRADE_PRICE | PCT     | + | market rate or price and trade rate, percent
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   REPO_INCOME, COLLATERAL_VALUE | CCY | + | interest of a diro repo; its collateral's value

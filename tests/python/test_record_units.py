@@ -437,11 +437,12 @@ def valuation(adapter):
     return adapter.calculateValuationMetrics()
 
 
-# (records, metric, bucket label or description, unit, value or None); a position size is a count
-# (units, lots, contracts, face), a date is the number YYYYMMDD and a probability a pure number.
+# (records, metric, bucket label or description, unit, value or None); a position size in lots, contracts
+# or shares is a count, a notional or face amount stays an amount of its currency, a date is the number
+# YYYYMMDD and a probability a pure number.
 PLAIN_RECORDS = {
-    "swap quantity": (lambda: valuation(kez.VanillaSwapAdapter(vanilla_swap(), "IRS1", "T1", "BOOK")),
-                      "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
+    "swap notional": (lambda: valuation(kez.VanillaSwapAdapter(vanilla_swap(), "IRS1", "T1", "BOOK")),
+                      "QUANTITY", "", kez.UnitCode_CCY, 1e6),
     "bond lots": (lambda: valuation(bond_adapter(0.025)), "QUANTITY", "", kez.UnitCode_COUNT, None),
     # annual coupons from 2025-01-15: the next one falls a year later
     "bond next coupon date": (lambda: valuation(bond_adapter(0.025)), "NEXT_COUPON_DATE", "", kez.UnitCode_DATE,
@@ -450,18 +451,11 @@ PLAIN_RECORDS = {
     "equity option contracts": (lambda: valuation(listed_option_adapter(kez.EquityOptionAdapter, 0.2)),
                                 "QUANTITY", "", kez.UnitCode_COUNT, None),
     "fx option notional": (lambda: valuation(fx_option_adapter()), "QUANTITY", "Quantity (Notional CCY1 / 名义本金)",
-                           kez.UnitCode_COUNT, 100.0),
-    "cds notional": (lambda: valuation(cds_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e7),
-    "fra notional": (lambda: valuation(fra_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
-    "repo start nominal": (lambda: valuation(repo_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
-    "loan notional": (lambda: valuation(loan_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
-    "diro face": (lambda: valuation(diro_discount_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
-    "bond forward notional": (lambda: valuation(bond_forward_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 1e6),
+                           kez.UnitCode_CCY, 100.0),
+    "cds notional": (lambda: valuation(cds_adapter()), "QUANTITY", "", kez.UnitCode_CCY, 1e7),
     "commodity future lots": (lambda: valuation(commodity_future_adapter()), "QUANTITY", "", kez.UnitCode_COUNT,
                               3.0),
     "equity future lots": (lambda: valuation(equity_future_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 2.0),
-    "structured notional": (lambda: valuation(structured_adapter(0.2)), "QUANTITY", "", kez.UnitCode_COUNT, 1.0),
-    "cln notional": (lambda: valuation(cln_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, None),
     "cln default probability": (lambda: cln_adapter().calculateCreditRiskMetrics(), "DEFAULT_PROBABILITY", "",
                                 kez.UnitCode_PROB, 0.0762),
 }

@@ -105,7 +105,10 @@ std::vector<MetricResult> AsianOptionAdapter::calculateValuationMetrics() const 
     }
     if (option_->Strike() > 0.0)
         add(Metric::TRADE_PRICE, option_->Strike(), "Strike Price (Trade Reference Price)", "currency");
-    if (option_->FaceValue() > 0.0) add(Metric::QUANTITY, option_->FaceValue(), "Quantity (Face Value)", "number");
+    if (option_->FaceValue() > 0.0) {
+        add(Metric::QUANTITY, option_->FaceValue(), "Quantity (Face Value)", "number");
+        out.back().unit_code = UnitCode::CCY;
+    }
     return out;
 }
 

@@ -126,7 +126,7 @@ std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
         out.push_back(term);
         const double N = getNotional();
         out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-        if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "count"));
+        if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "currency"));
         if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Spread %)",
                                      "percent"));

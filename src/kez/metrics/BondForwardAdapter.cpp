@@ -99,7 +99,7 @@ std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const 
         if (notional_ != 0.0) {
             out.push_back(makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)",
                                      "currency"));
-            out.push_back(makeRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "count"));
+            out.push_back(makeRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency"));
         }
         if (fwd > 0.0) {
             MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",

@@ -145,7 +145,7 @@ std::vector<MetricResult> BondLendingAdapter::calculateValuationMetrics() const 
         out.push_back(makeLendingRecord(Metric::COLLATERAL_VALUE, B, "Bond Market Value", "currency", currency_));
         out.push_back(makeLendingRecord(Metric::REPO_INCOME, fee, "Lending Fee PV", "currency", currency_));
         if (notional_ != 0.0)
-            out.push_back(makeLendingRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "count",
+            out.push_back(makeLendingRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency",
                                             currency_));
         if (B > 0.0 && notional_ > 0.0)
             out.push_back(makeLendingRecord(Metric::MARKET_PRICE, B / notional_ * 100.0,

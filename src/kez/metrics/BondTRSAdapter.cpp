@@ -84,8 +84,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
                                      "Implied Price (PV/FaceValue\xC3\x97" "100, per 100 par)", "price_per_100"));
         if (N > 0.0) {
             out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Face Value)", "currency"));
-            out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "count"));
-            out.back().unit_code = UnitCode::COUNT;
+            out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
         }
         double full = 0.0;
         try {

@@ -201,7 +201,7 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
         out.push_back(makeAmount(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", "currency"));
         out.push_back(makeAmount(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", "currency"));
     }
-    out.push_back(makeAmount(Metric::QUANTITY, N, "Quantity (Notional)", "count"));
+    out.push_back(makeAmount(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
     out.push_back(makeAmount(Metric::MARKET_VALUE, legs.pv, "Market Value", "currency"));
     out.push_back(makeAmount(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
     out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", "currency"));

@@ -96,7 +96,7 @@ std::vector<MetricResult> ClnAdapter::calculateValuationMetrics() const {
     out.push_back(makeMetric(Metric::PV, V, "CLN Present Value (Bond + CDS)", "currency"));
     out.push_back(makeMetric(Metric::MARKET_VALUE, V, "Market Value", "currency"));
     out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
-    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "count"));
+    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
     out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
     out.push_back(makeMetric(Metric::COST_BASIS, N, "Cost Basis (issue par / notional)", "currency"));
     out.push_back(makeMetric(Metric::UNREALIZED_PNL, V - N, "Unrealized PnL (=PV-COST_BASIS)", "currency"));

@@ -38,7 +38,7 @@ std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const
             if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Implied Discount Rate %)"));
         } catch (...) {
         }
-        out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "count"));
+        out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "currency"));
         double C = face_value_;
         try {
             C = face_value_ * valuation_curve_->DiscountFactor(start_date_, maturity_date_);

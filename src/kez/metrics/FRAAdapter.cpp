@@ -40,7 +40,7 @@ std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
         out.push_back(record(Metric::PV, P, "Present Value", "currency"));
         out.push_back(record(Metric::NPV, P, "Net Present Value", "currency"));
         out.push_back(record(Metric::AGGREGATION_WEIGHT, A, "Aggregation Weight (Notional)", "currency"));
-        if (A > 0.0) out.push_back(record(Metric::QUANTITY, A, "Quantity (Notional)", "count"));
+        if (A > 0.0) out.push_back(record(Metric::QUANTITY, A, "Quantity (Notional)", "currency"));
         if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
             out.push_back(record(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed FRA Rate %)",
                                  "percent"));

@@ -495,10 +495,10 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
         const double d = option_->GetBuySell() == -1 ? -1.0 : 1.0;
         const double q1 = d * N;
         out.push_back(FXOptionsAdapterDetail::valuationRecord(
-            Metric::QUANTITY, q1, "Quantity (Notional CCY1 / 名义本金)", "count", total, ccy.first));
+            Metric::QUANTITY, q1, "Quantity (Notional CCY1 / 名义本金)", "currency", total, ccy.first));
         if (S > 0.0)
             out.push_back(FXOptionsAdapterDetail::valuationRecord(Metric::QUANTITY, -q1 * S, "Quantity (Notional CCY2)",
-                                                                  "count", total, ccy.second));
+                                                                  "currency", total, ccy.second));
     }
     if (trade_premium_ > 0.0)
         out.push_back(FXOptionsAdapterDetail::valuationRecord(

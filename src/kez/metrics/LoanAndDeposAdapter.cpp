@@ -31,7 +31,7 @@ std::vector<MetricResult> LoanAndDeposAdapter::calculateValuationMetrics() const
         out.push_back(record(Metric::PV, P, "Present Value", "currency"));
         out.push_back(record(Metric::MARKET_VALUE, P, "Market Value", "currency"));
         out.push_back(record(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-        if (N != 0.0) out.push_back(record(Metric::QUANTITY, std::abs(N), "Quantity (Notional)", "count"));
+        if (N != 0.0) out.push_back(record(Metric::QUANTITY, std::abs(N), "Quantity (Notional)", "currency"));
         if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
             out.push_back(record(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Rate %)",
                                  "percent"));

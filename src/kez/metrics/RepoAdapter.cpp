@@ -246,7 +246,7 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
             out.push_back(r);
         }
 
-        if (N != 0.0) out.push_back(makeRepoMetricResult(Metric::QUANTITY, N, "Quantity (Start Nominal)", "count"));
+        if (N != 0.0) out.push_back(makeRepoMetricResult(Metric::QUANTITY, N, "Quantity (Start Nominal)", "currency"));
 
         try {
             const double current = repo_curve_ && !start.IsNull() && !end.IsNull()

@@ -140,14 +140,14 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateValuation
         out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
     }
     if (notional_ > 0.0) {
-        out.push_back(makeRecord(Metric::QUANTITY, notional_, "count", "Quantity (Notional / 名义本金)"));
+        out.push_back(makeRecord(Metric::QUANTITY, notional_, "currency", "Quantity (Notional / 名义本金)"));
     } else {
         std::cerr << "[ERROR][StructuredDerivativeProductAdapter] QUANTITY/Notional not set for trade=" << trade_id_
                   << " instrument=" << instrument_id_
                   << ": ProductFactory must call adapter->setNotional(notional) after creation. Returning 0."
                   << std::endl;
         out.push_back(
-            makeRecord(Metric::QUANTITY, 0.0, "count", "Quantity (Notional / ERROR: not set by factory)"));
+            makeRecord(Metric::QUANTITY, 0.0, "currency", "Quantity (Notional / ERROR: not set by factory)"));
         out.back().provenance = MetricProvenance::ERROR_FALLBACK;
         out.back().provenance_detail = "the notional was not set (setNotional) after construction";
     }

@@ -404,7 +404,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
     }
     const double notional = getNotional();
     if (notional != 0.0)
-        out.push_back(record(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", "count"));
+        out.push_back(record(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", "currency"));
     if (par > 0.0) {
         MetricResult r = record(Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", "percent", "TOTAL", "",
                                 factor);

@@ -189,7 +189,7 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() cons
                                        "currency"));
     const double notional = getNotional();
     if (notional != 0.0)
-        out.push_back(makeXccyMetricResult(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional)", "count"));
+        out.push_back(makeXccyMetricResult(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional)", "currency"));
     if (product_type_override_ == ProductType::BASIS_SWAP) {
         try {
             const double b = swap_->LegNPV(true, flag), t = swap_->LegNPV(false, flag);

@@ -66,7 +66,7 @@ TEST(BasisSwapAdapter, ValuationTable) {
                   {rateRow(Metric::PV, npv, "Present Value", "currency", UnitCode::CCY),
                    rateRow(Metric::NPV, npv, "Net Present Value", "currency", UnitCode::CCY), base, term,
                    rateRow(Metric::AGGREGATION_WEIGHT, 1e6, "Aggregation Weight (Notional)", "currency", UnitCode::CCY),
-                   rateRow(Metric::QUANTITY, 1e6, "Quantity (Notional)", "count", UnitCode::COUNT),
+                   rateRow(Metric::QUANTITY, 1e6, "Quantity (Notional)", "currency", UnitCode::CCY),
                    rateRow(Metric::TRADE_PRICE, 0.25, "Trade Price (Agreed Spread %)", "percent", UnitCode::PCT), price},
                   1e-12);
     expectRecords(a.calculateCreditRiskMetrics(),

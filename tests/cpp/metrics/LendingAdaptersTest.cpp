@@ -62,7 +62,7 @@ TEST(BondLendingAdapter, ValuationTableOnTheCurves) {
                    lendingRow(Metric::AGGREGATION_WEIGHT, 1e6, "Aggregation Weight (Notional)", UnitCode::CCY),
                    lendingRow(Metric::COLLATERAL_VALUE, B, "Bond Market Value", UnitCode::CCY),
                    lendingRow(Metric::REPO_INCOME, feeOnValuation, "Lending Fee PV", UnitCode::CCY),
-                   lendingRow(Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::COUNT),
+                   lendingRow(Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::CCY),
                    lendingRow(Metric::MARKET_PRICE, B / 1e6 * 100.0, "Market Price (Bond Dirty Price %)", UnitCode::PCT),
                    lendingRow(Metric::TRADE_PRICE, 101.5, "Trade Price (Lending Price)", UnitCode::CCY)});
     a.setDiscountCurve(discount.get());

@@ -106,7 +106,7 @@ TEST(LoanAndDeposAdapterTest, RecordTablesOnAFlatCurve) {
                   {{Metric::PV, P, "Present Value", UnitCode::CCY},
                    {Metric::MARKET_VALUE, P, "Market Value", UnitCode::CCY},
                    {Metric::AGGREGATION_WEIGHT, 1e6, "Aggregation Weight (Notional)", UnitCode::CCY},
-                   {Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::COUNT},
+                   {Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::CCY},
                    {Metric::TRADE_PRICE, 3.0, "Trade Price (Agreed Rate %)", UnitCode::PCT},
                    {Metric::MARKET_PRICE, 2.5, "Market Price (Current Zero Rate %)", UnitCode::PCT, true}},
                   "CNY");
@@ -194,7 +194,7 @@ TEST(FRAAdapterTest, OneCurveTablesMatchThePublishedFigures) {
                   {{Metric::PV, 1250.441598314795, "Present Value", UnitCode::CCY},
                    {Metric::NPV, 1250.441598314795, "Net Present Value", UnitCode::CCY},
                    {Metric::AGGREGATION_WEIGHT, 1e6, "Aggregation Weight (Notional)", UnitCode::CCY},
-                   {Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::COUNT},
+                   {Metric::QUANTITY, 1e6, "Quantity (Notional)", UnitCode::CCY},
                    {Metric::MARKET_PRICE, 2.0, "Market Price (FRA Rate %)", UnitCode::PCT, true}},
                   "USD", 1e-12);
     expectRecords(a.calculateRiskMetrics(),
@@ -273,7 +273,7 @@ TEST(DiroDiscountAdapterTest, RecordTableAndImpliedRate) {
                    {Metric::AGGREGATION_WEIGHT, 100.0, "Aggregation Weight (Notional)", UnitCode::CCY},
                    {Metric::MARKET_PRICE, (1.0 / 0.98 - 1.0) / T * 100.0, "Market Price (Implied Discount Rate %)",
                     UnitCode::PCT, true},
-                   {Metric::QUANTITY, 100.0, "Quantity (Face Notional)", UnitCode::COUNT},
+                   {Metric::QUANTITY, 100.0, "Quantity (Face Notional)", UnitCode::CCY},
                    {Metric::COST_BASIS, C, "Cost Basis (PV at start date)", UnitCode::CCY},
                    {Metric::UNREALIZED_PNL, 98.0 - C, "Unrealized PnL (=PV-COST_BASIS)", UnitCode::CCY},
                    {Metric::MTM_PNL, 98.0 - C, "Mark-to-Market PnL (=PV-COST_BASIS)", UnitCode::CCY}},

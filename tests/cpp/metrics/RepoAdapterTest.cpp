@@ -92,7 +92,7 @@ TEST(RepoAdapterTest, ValuationTableWithAndWithoutARepoCurve) {
     std::vector<Row> without = head;
     without.push_back({Metric::PAR_RATE, 2.0, "Fair Repo Rate (contractual fallback: no repo_curve_)", UnitCode::PCT,
                        "", "", MetricProvenance::DEGRADED});
-    without.push_back({Metric::QUANTITY, 1e6, "Quantity (Start Nominal)", UnitCode::COUNT});
+    without.push_back({Metric::QUANTITY, 1e6, "Quantity (Start Nominal)", UnitCode::CCY});
     without.push_back({Metric::TRADE_PRICE, 2.0, "Trade Price (Contract Repo Rate %)", UnitCode::PCT});
     expectRecords(a.calculateValuationMetrics(), without);
 
@@ -100,7 +100,7 @@ TEST(RepoAdapterTest, ValuationTableWithAndWithoutARepoCurve) {
     a.SetRepoCurve(repoCurve.get());
     std::vector<Row> with = head;
     with.push_back({Metric::PAR_RATE, 2.5, "Fair Repo Rate", UnitCode::PCT});
-    with.push_back({Metric::QUANTITY, 1e6, "Quantity (Start Nominal)", UnitCode::COUNT});
+    with.push_back({Metric::QUANTITY, 1e6, "Quantity (Start Nominal)", UnitCode::CCY});
     with.push_back({Metric::MARKET_PRICE, 2.5, "Market Price (Current Repo Rate %)", UnitCode::PCT, "", "",
                     MetricProvenance::NORMAL, "MARKET_PRICE"});
     with.push_back({Metric::TRADE_PRICE, 2.0, "Trade Price (Contract Repo Rate %)", UnitCode::PCT});
