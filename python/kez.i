@@ -123,3 +123,6 @@ _kez_guard_classes(globals())
 
 // The guides of the market adapters and of the risk calculators go on the finished classes.
 %include "metrics/kezRiskGuides.i"
+
+// The list, map and pair classes say what they hold.
+%include "kezContainerHelp.i"

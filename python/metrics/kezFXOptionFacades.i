@@ -177,8 +177,9 @@ and the P&L records, in CCY2.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector
 Sixteen records: DELTA (per unit of spot), GAMMA (per unit
-of spot squared), VEGA (per vol point), rho and phi, vanna and volga, theta (CCY2 per day), forward delta
-and their cash forms.";
+of spot squared), VEGA (per vol point), rho and phi (per 1bp), vanna (delta per 1bp of vol) and volga (vega
+per vol point, per 1bp of vol: UnitCode_CCY_PER_PCT_BP), theta (CCY2 per day), forward delta and their cash
+forms.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The P&L (CCY2) explained by spot, volatility, rates
@@ -242,7 +243,8 @@ strike, quantity and the P&L records, in CNY.";
 %feature("docstring") kez::MEquityOptionAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector
 DELTA cash (S dV/dS, CNY), GAMMA cash (S d2V/dS2), VEGA per
-vol point, THETA per day, VOLGA and DV01 per 1bp, and one VAR and one ES record per horizon that is NaN
+vol point, THETA per day, VOLGA per vol point of vega and per 1bp of vol (UnitCode_CCY_PER_PCT_BP), DV01
+per 1bp, and one VAR and one ES record per horizon that is NaN
 with provenance ERROR_FALLBACK (option VaR comes from full repricing).";
 %feature("docstring") kez::MEquityOptionAdapter::calculateCreditRiskMetrics
 "calculateCreditRiskMetrics() -> MetricResultVector

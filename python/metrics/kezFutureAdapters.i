@@ -11,6 +11,13 @@
 %}
 
 %include "std_pair.i"
+// Indexing a pair wraps around (x[2] is x[0]), so iteration by index never ends: iterate the two fields.
+%extend std::pair<std::string, std::string> {
+%pythoncode %{
+def __iter__(self):
+    return iter((self.first, self.second))
+%}
+}
 %template(StringPair) std::pair<std::string, std::string>;
 %template(StringPairVector) std::vector<std::pair<std::string, std::string>>;
 

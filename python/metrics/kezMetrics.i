@@ -54,7 +54,8 @@ isEmpty(): no target or a size of exactly 0. toId(): '' when empty, else
 metric_ (metric_id its integer): a Metric_* code (0..257): the constants are kez.Metric_* (kez.Metric_DV01),
 kez.getMetricName(code) gives the name, and metric_name holds it. unit_code: a UnitCode_* code
 (constants kez.UnitCode_*: 0 CCY, 1 CCY_PER_BP, 2 CCY_PER_BP2, 3 CCY_PER_PCT, 4 CCY_PER_DAY, 5 YEAR,
-6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT). The tenor or horizon of a record is its
+6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT (a quantity of units, lots, contracts or face), 11 CCY_PER_PCT_BP
+(the change of a per-1 % figure for 1 bp: a volga), 12 DATE (a date as the number YYYYMMDD)). The tenor or horizon of a record is its
 bucket_spec.bucket_value. repr() is one line (metric name, value, unit, bucket, currency,
 provenance); to_dict() gives every field with unit_name and provenance_name beside their codes and
 the bucket label as 'bucket'.

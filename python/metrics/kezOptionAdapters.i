@@ -84,7 +84,8 @@ surfaces but none of these raises RuntimeError naming them, one without surfaces
 spot ('FC_<u>' or the forward-curve key, '<u>', index aliases) and '<u>_DIVIDEND' curve and re-creates
 the option the same way; an unchanged market gives the base value.
 calculateRiskMetrics: DELTA cash (S dV/dS, currency), GAMMA cash (S d2V/dS2), VEGA per vol point, THETA
-per day, VOLGA per 1bp (N d2V/dsigma2 x 1e-6: the change of the per-point vega for 1bp of volatility),
+per day, VOLGA per vol point and 1bp (UnitCode_CCY_PER_PCT_BP; N d2V/dsigma2 x 1e-6: the change of the
+per-point vega for 1bp of volatility),
 DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with provenance ERROR_FALLBACK
 (option VaR comes from full repricing). getCurrentGreeks() (the explain's input) is per unit: delta
 dV/dS, gamma d2V/dS2, vega dV/dsigma, theta dV/dt per year, rho dV/dr, price = PV; the explain's theta

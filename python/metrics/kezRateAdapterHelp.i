@@ -35,7 +35,8 @@ key-rate records on a curve built from dates use the standard tenor grid and the
   PV @FIXED_LEG_PV, @FLOATING_LEG_PV | CCY | as the leg | each leg's value (payer: fixed leg negative)
   MARKET_VALUE, UNREALIZED_PNL, MTM_PNL | CCY | as PV | the value; P&L = value less COST_BASIS
   COST_BASIS             | CCY         | as traded | the trade's value (0 without a trade state)
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   SWAP_PRICE             | PCT         | as PV | premium: PV in percent of notional
   PAR_RATE, MARKET_PRICE | PCT         | + | the fixed rate that gives PV 0, in percent (0.0397 on the product is 3.97 here)
   FORWARD_RATE           | PCT         | + | the current floating period's forward rate, percent
@@ -74,7 +75,8 @@ MTradeHistoricalVaR.calculate(core_adapter) takes it as an IUnifiedRepricing. Th
 XCCYPFECalculator through setPFECalculator.
 """ + _KEZ_RECORDS_HEAD + """
   NPV, PV, MARKET_VALUE, MTM_PNL | CCY | + when in the money | the swap's value in the result currency
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   SWAP_PRICE, MARKET_PRICE | PCT | as PV | PV in percent of notional
   ACCRUED_INTEREST       | CCY         | as the net coupon | accrued net coupon
   DV01 @DV01             | CCY_PER_BP  | - when the received base leg is fixed | the base leg's
@@ -96,7 +98,8 @@ IUnifiedRepricing); no calculator takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV                | CCY         | + when the received term leg is worth more | term leg less base leg
   PV @BASE, @TERM        | CCY         | base negative, term positive | each leg's value
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | as measured | sum over the four curves of (PV(+1bp) - PV(-1bp)) / 2
   DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
   DFE                    | CCY         | + | max(PV, 0)
@@ -109,7 +112,8 @@ setEstimationCurve / setDiscountCurve apart, calculatePriceWithCurve.
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV                | CCY         | + for the rate payer when the forward is above fraRate | the FRA's value
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | the FRA's forward rate quote, percent
   DV01                   | CCY_PER_BP  | + when the position gains as rates rise | value change for +1bp
   DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
@@ -123,7 +127,8 @@ calculatePriceWithCurve.
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + for a deposit, - for a loan | the flows on the valuation curve
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + for a deposit | signed notional
+  AGGREGATION_WEIGHT     | CCY         | + for a deposit | signed notional
+  QUANTITY               | CCY         | + for a deposit | signed notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | the curve's zero rate to maturity, percent
   TRADE_PRICE            | PCT         | + | the trade price of the trade state, percent
   DV01                   | CCY_PER_BP  | - for a deposit | value change for a +1bp parallel rise
@@ -138,7 +143,8 @@ class lacks: calculatePriceWithCurve.
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + | face x DF(valuation date, maturity)
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | face notional
+  AGGREGATION_WEIGHT     | CCY         | + | face notional
+  QUANTITY               | CCY         | + | face notional (an amount of the currency)
   MARKET_PRICE           | PCT         | + | (1/DF - 1) / T, percent, T Act365Fixed
   COST_BASIS             | CCY         | + | face discounted to the start date
   UNREALIZED_PNL, MTM_PNL | CCY        | as PV | value less COST_BASIS
@@ -171,7 +177,8 @@ lacks: calculatePriceWithCurve.
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | + for the lender | bond returned plus the fee, discounted
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | face notional lent
+  AGGREGATION_WEIGHT     | CCY         | + | face notional lent
+  QUANTITY               | CCY         | + | face notional lent (an amount of the currency)
   COLLATERAL_VALUE       | CCY         | + | the bond's value on the valuation curve
   REPO_INCOME            | CCY         | + | the fee's present value
   MARKET_PRICE           | PCT         | + | the bond's dirty price per 100
@@ -189,7 +196,8 @@ IUnifiedRepricing); RatePortfolioAdapter.addRateInstrument(core_adapter); MRateP
 takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   PV, MARKET_VALUE       | CCY         | s = -1 for repo types 1, 2 and 5, else +1 | the end nominal discounted
-  AGGREGATION_WEIGHT, QUANTITY, START_NOMINAL | CCY | + | the start nominal
+  AGGREGATION_WEIGHT, START_NOMINAL | CCY | + | the start nominal
+  QUANTITY               | CCY         | + | the start nominal (an amount of the currency)
   END_NOMINAL            | CCY         | + | start nominal plus repo interest
   ACCRUED_INTEREST, REPO_INCOME | CCY  | as s | interest accrued to date; over the whole term
   COLLATERAL_VALUE, HAIRCUT_VALUE | CCY | + | the collateral's value; the haircut amount
@@ -213,7 +221,8 @@ takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   NPV, PV, MARKET_VALUE, FAIR_VALUE | CCY | + when the underlying rose (total-return receiver) | the swap's value
   IMPLIED_PRICE          | CCY         | as PV | PV per unit notional
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE           | CCY         | + | the underlying's price
   TRADE_PRICE            | CCY         | + | the trade price
   COST_BASIS             | CCY         | - | 0
@@ -236,7 +245,8 @@ IUnifiedRepricing); no calculator takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   NPV, PV, MARKET_VALUE  | CCY         | + when the bond's price rose (total-return receiver) | the swap's value
   IMPLIED_PRICE          | CCY         | as PV | PV per 100 of face
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | face notional
+  AGGREGATION_WEIGHT     | CCY         | + | face notional
+  QUANTITY               | CCY         | + | face notional (an amount of the currency)
   MARKET_PRICE, TRADE_PRICE | CCY      | + | the full price and the trade price, per 100 of face
   COST_BASIS             | CCY         | - | 0
   MTM_PNL                | CCY         | as PV | value less COST_BASIS
@@ -263,16 +273,18 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
 (O/N ... 30Y) and then do not add up to DV01.
 """ + _KEZ_RECORDS_HEAD + """
   DIRTY_PRICE, CLEAN_PRICE, MARKET_PRICE, TRADE_PRICE, FAIR_VALUE | CCY | + | prices per 100 of face
-  YIELD, COUPON_RATE, REFERENCE_YIELD | PCT | + | yield to maturity, coupon, benchmark yield
+  YIELD, COUPON_RATE     | PCT         | + | yield to maturity, coupon
+  REFERENCE_YIELD, YIELD_SPREAD_TO_BENCHMARK | CCY (the code the records carry; the values are decimals,
+                         0.02 is 2 %) | + | benchmark curve par rate at maturity; the yield less it
   ACCRUED_INTEREST       | CCY         | + long, - short | accrued coupon for the face held
   PV, MARKET_VALUE, CLEAN_MARKET_VALUE, START_MARKET_VALUE | CCY | + long, - short | value for the face held
   COST_BASIS, CLEAN_COST_BASIS | CCY   | + long | the trade's value
   MTM_PNL, MTM_PNL_DC, PRICE_CHANGE_PNL, TOTAL_PNL, RPNL | CCY | as the gain | value less cost basis; realised
   AGGREGATION_WEIGHT     | CCY         | + long | face
-  QUANTITY               | CCY         | + long | position quantity
+  QUANTITY               | COUNT       | + long | position quantity in lots
   REMAINING_TENOR        | YEAR        | + | years to maturity
-  NEXT_COUPON_DATE       | CCY         | + | the date as the number YYYYMMDD
-  Z_SPREAD, PAR_SPREAD, I_SPREAD, OAS, ASWAP_SPREAD, YIELD_SPREAD_TO_BENCHMARK | BP | + | spreads
+  NEXT_COUPON_DATE       | DATE        | + | the date as the number YYYYMMDD
+  Z_SPREAD, PAR_SPREAD, I_SPREAD, OAS, ASWAP_SPREAD | BP | + | spreads
   DV01                   | CCY_PER_BP  | + long | (PV(-1bp) - PV(+1bp)) / 2: value change for a -1bp parallel move
   DELTA                  | CCY_PER_BP  | - long | value change for a +1bp parallel move
   DURATION               | YEAR        | + long | modified duration at the curve's par rate
@@ -281,7 +293,9 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   CS01                   | CCY_PER_BP  | - long | value change for +1bp of spread (PLACEHOLDER without a spread curve)
   DURATION_DIFF, DV01_DIFF | YEAR, CCY_PER_BP | as measured | against the benchmark bond
   ROLL_DOWN              | CCY         | as measured | value change of rolling down the curve
-  KRD @tenor             | CCY_PER_BP  | + long | key-rate DV01 per tenor (only while the key-rate switch is on)
+  KRD @tenor             | YEAR_PER_BP (the code the records carry; the values are key-rate durations in
+                         years) | + long | (P(-1bp) - P(+1bp)) / (2 x 1bp x P) with one tenor's rate moved
+                         (only while the key-rate switch is on)
   VAR, ES @horizon:level | CCY         | + (a loss) | from the VaR calculator, per horizon and confidence level
   EE, PFE, DFE @horizon  | CCY         | + long, 0 short | exposure from the PFE calculator
   DEFAULT_PROBABILITY    | PROB        | + | to maturity on the credit curve, decimal
@@ -299,7 +313,8 @@ figures, and no factory or calculator takes it.
 """ + _KEZ_RECORDS_HEAD + """
   PV                     | CCY         | + for the forward buyer | MARKET_PRICE x notional / 100, discounted from forwardDate
   MARKET_PRICE           | CCY         | + | the forward clean price per 100 of face
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | - for the buyer | (PV(+1bp) - PV(-1bp)) / 2
 """)
 
@@ -317,11 +332,11 @@ MRatePortfolioAdapter.addAdapter takes this class.
   FAIR_VALUE, MARKET_PRICE | CCY      | + | the futures price per 100 of face
   TRADE_PRICE            | CCY         | + | the traded price per 100 (NaN, ERROR_FALLBACK, when not set)
   BASIS_LEVEL            | CCY         | as measured | the basis, price points
-  QUANTITY               | CCY         | + long | contracts
+  QUANTITY               | COUNT       | + long | contracts
   COST_BASIS, CLEAN_COST_BASIS, START_TRANSACTION_COST, START_MARKET_VALUE | CCY | + long | trade-state amounts
   UNREALIZED_PNL, PRICE_CHANGE_PNL, TOTAL_PNL, RPNL | CCY | as the gain | value less cost basis; realised
   DV01                   | CCY_PER_BP  | + long | (P(-1bp) - P(+1bp)) / 2: value change for a -1bp parallel move
-  CONVEXITY              | CCY_PER_BP2 | + long | P(+1bp) + P(-1bp) - 2 P
+  CONVEXITY              | COUNT       | + long | (P(+1bp) + P(-1bp) - 2 P) / (P x 1e-8): a pure number (years squared)
   BOND_FUTURE_CTD_SWITCH_RISK | CCY  | as measured | the jump of a change of cheapest-to-deliver, price points
   THETA                  | CCY_PER_DAY | - | 0, PLACEHOLDER
   VAR, ES @horizon:level | CCY         | + (a loss) | per confidence level and horizon
@@ -347,7 +362,8 @@ default now, (1 - R) x notional - PV.
   PV_PROTECTION, PV_PREMIUM | CCY      | + | the two legs' values
   RPV01                  | CCY         | + | risky annuity (premium leg per unit running spread) per unit notional
   ACCRUED_INTEREST       | CCY         | - for the buyer | accrued premium
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + buyer, - seller | signed notional
+  AGGREGATION_WEIGHT     | CCY         | + buyer, - seller | signed notional
+  QUANTITY               | CCY         | + buyer, - seller | signed notional (an amount of the currency)
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | - for the buyer, + for the seller | -1bp x notional x RPV01 (the premium
                                          leg's change for +1bp of running spread)
@@ -368,12 +384,13 @@ calculatePriceWithCurve.
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV, MARKET_VALUE  | CCY         | + long | the bond position plus the swap's price
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + long | notional
+  AGGREGATION_WEIGHT     | CCY         | + long | notional
+  QUANTITY               | CCY         | + long | notional (an amount of the currency)
   ACCRUED_INTEREST       | CCY         | + long | accrued coupon and premium
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | as measured | value change for 1bp of the swap's spread
   DV01                   | CCY_PER_BP  | as measured | value change for 1bp of the curves
-  DEFAULT_PROBABILITY    | CCY (the unit code the record carries) | + | to maturity on the credit curve, decimal
+  DEFAULT_PROBABILITY    | PROB        | + | to maturity on the credit curve, decimal
   EXPECTED_LOSS          | CCY         | + | expected loss of the note
   ATTRIBUTION_CARRY, ATTRIBUTION_RATES, ATTRIBUTION_CREDIT, ATTRIBUTION_TOTAL, ATTRIBUTION_RESIDUAL | CCY
                          | as the gain | P&L between the previous and current curves
@@ -386,7 +403,8 @@ There is no factory and no object of this class itself; build one of the four co
 """ + _KEZ_RATE_CALC_NONE + """
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV, MARKET_VALUE  | CCY         | + for the lender / deposit holder | the position's value
-  AGGREGATION_WEIGHT, QUANTITY | CCY | + | notional
+  AGGREGATION_WEIGHT     | CCY         | + | notional
+  QUANTITY               | CCY         | + | notional (an amount of the currency)
   MARKET_PRICE, TRADE_PRICE | PCT     | + | market rate or price and trade rate, percent
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   REPO_INCOME, COLLATERAL_VALUE | CCY | + | interest of a diro repo; its collateral's value

@@ -212,7 +212,7 @@ def test_equity_volga_against_closed_form(rng):
         phi = math.exp(-0.5 * d1 * d1) / math.sqrt(2 * math.pi)
         expected = c["buy"] * N * S * math.exp(-q * T) * phi * math.sqrt(T) * d1 * d2 / vol * 1e-6
         mm.abs(c, "volga", volga.value, expected, 1e-9 * N * S * math.sqrt(T) * 1e-4 + 1e-6 * abs(expected))
-        mm.equal(c, "unit", volga.unit_code, kez.UnitCode_CCY_PER_BP)
+        mm.equal(c, "unit", volga.unit_code, kez.UnitCode_CCY_PER_PCT_BP)
     mm.check()
 
 

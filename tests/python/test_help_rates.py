@@ -154,23 +154,27 @@ METHODS = ("calculateValuationMetrics", "calculateRiskMetrics", "calculateKRDMet
 KRD_SWITCHES = (kez.VanillaSwapAdapter, kez.BondAdapter)
 
 
-def emitted(name):
+def emitted_records(name):
     saved = [cls.isKrdCalculationEnabled() for cls in KRD_SWITCHES]
     for cls in KRD_SWITCHES:
         cls.setKrdCalculationEnabled(True)
     try:
         built = BUILDERS[name]()
         adapters = built if isinstance(built, list) else [built]
-        names = set()
+        records = []
         for adapter in adapters:
             fed(adapter)
             for method in METHODS:
                 if hasattr(adapter, method):
-                    names.update(r.metric_name for r in getattr(adapter, method)())
-        return names
+                    records.extend(getattr(adapter, method)())
+        return records
     finally:
         for cls, on in zip(KRD_SWITCHES, saved):
             cls.setKrdCalculationEnabled(on)
+
+
+def emitted(name):
+    return {r.metric_name for r in emitted_records(name)}
 
 
 # ---------------------------------------------------------------- the adapters' help
@@ -256,6 +260,30 @@ def test_adapter_help_tables_every_record_it_emits(name):
     table = record_table(name)
     missing = sorted(n for n in names if not re.search(r"(?<![A-Z0-9_])" + n + r"(?![A-Z0-9_])", table))
     assert not missing, f"help({name}) does not table {missing}"
+
+
+UNIT_NAMES = {getattr(kez, n): n[len("UnitCode_"):] for n in dir(kez) if n.startswith("UnitCode_")}
+
+
+def unit_column(table, metric):
+    """The unit column of the first table row naming the metric (a row's names may wrap onto the next line)."""
+    lines = table.split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith("  ") and re.search(r"(?<![A-Z0-9_])" + metric + r"(?![A-Z0-9_])", line.split("|")[0]):
+            row = next(row for row in lines[i:] if "|" in row)
+            return row.split("|")[1]
+    return ""
+
+
+# A portfolio's table points to its members' tables for the units.
+@pytest.mark.parametrize("name", sorted(n for n in BUILDERS if "Portfolio" not in n))
+def test_adapter_help_tables_the_unit_code_each_record_carries(name):
+    table = record_table(name)
+    wrong = sorted({(r.metric_name, UNIT_NAMES.get(r.unit_code), unit_column(table, r.metric_name).strip())
+                    for r in emitted_records(name)
+                    if not re.search(r"(?<![A-Z_])" + UNIT_NAMES.get(r.unit_code, "?") + r"(?![A-Z_])",
+                                     unit_column(table, r.metric_name))})
+    assert not wrong, f"help({name}) states other units: {wrong}"
 
 
 @pytest.mark.parametrize("name, pattern", MODEL_CHOICES)

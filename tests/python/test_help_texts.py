@@ -51,6 +51,43 @@ def test_no_help_text_holds_an_unexpanded_name_or_placeholder():
     assert found == []
 
 
+def test_no_class_is_described_only_by_its_cpp_type():
+    bare = sorted(name for name, value in vars(kez).items()
+                  if inspect.isclass(value) and (value.__doc__ or "").lstrip().startswith("Proxy of C++"))
+    assert bare == []
+
+
+def container_classes():
+    return sorted(name for name, value in vars(kez).items()
+                  if inspect.isclass(value) and re.search(r"(Vector|Map|Lists)$", name))
+
+
+def test_every_list_and_map_class_says_what_it_holds_and_how_it_behaves():
+    names = container_classes()
+    assert {"DoubleVector", "StringVector", "MetricResultVector", "StringDoubleMap", "YieldCurveMap"} <= set(names)
+    for name in names:
+        doc = getattr(kez, name).__doc__
+        kind = "Python dict" if name.endswith("Map") else "Python list"
+        assert doc.startswith(name + ": a "), name
+        assert kind in doc, name
+
+
+def test_the_list_dict_and_pair_classes_behave_as_their_help_says():
+    values = kez.DoubleVector([1.0, 2.0, 3.0])
+    values.append(4.0)
+    assert (len(values), list(values[1:3]), values[-1], 2.0 in values, values.pop()) == (4, [2.0, 3.0], 4.0, True,
+                                                                                           4.0)
+    prices = kez.StringDoubleMap({"b": 2.0, "a": 1.0})
+    prices["c"] = 3.0
+    del prices["b"]
+    assert (list(prices), list(prices.items()), "a" in prices, dict(prices)) == (
+        ["a", "c"], [("a", 1.0), ("c", 3.0)], True, {"a": 1.0, "c": 3.0})
+    # a pair's index wraps around, so unpacking and tuple() must not walk it by index
+    first, second = kez.StringPair("1M", "one month")
+    assert (first, second, tuple(kez.StringPair("a", "b")), len(kez.StringPair("a", "b"))) == (
+        "1M", "one month", ("a", "b"), 2)
+
+
 def test_every_integer_argument_is_explained_in_the_help_of_its_method_or_class():
     # An integer is a code or a count; either way its name must appear in the text that help() shows
     # beside the signature (the method's own text, its class's, or the constructor's).

@@ -29,7 +29,7 @@ def test_product_type_names(value, name):
 
 @pytest.mark.parametrize("prefix,count,name_of", [
     ("Metric_", 258, kez.getMetricName), ("ProductType_", 57, kez.getProductTypeName),
-    ("UnitCode_", 11, None), ("MetricAggregationType_", 11, None), ("MetricProvenance_", 5, None)])
+    ("UnitCode_", 13, None), ("MetricAggregationType_", 11, None), ("MetricProvenance_", 5, None)])
 def test_module_constants(prefix, count, name_of):
     constants = _constants(prefix)
     assert len(constants) == count

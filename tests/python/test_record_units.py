@@ -24,7 +24,7 @@ DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dat
 # What one unit of the code is in decimal rate (vol) units; a pure number (a convexity relative to the
 # value, in years squared) and years take the derivative as it is.
 SCALE = {kez.UnitCode_CCY_PER_BP: 1e-4, kez.UnitCode_CCY_PER_PCT: 1e-2, kez.UnitCode_CCY_PER_BP2: 1e-8,
-         kez.UnitCode_YEAR: 1.0, kez.UnitCode_COUNT: 1.0}
+         kez.UnitCode_YEAR: 1.0, kez.UnitCode_COUNT: 1.0, kez.UnitCode_CCY_PER_PCT_BP: 1e-2 * 1e-4}
 
 
 @pytest.fixture(autouse=True)
@@ -168,13 +168,22 @@ def fx_option_adapter(vol=0.2, rd=0.0, rf=0.0):
     return adapter
 
 
+def equity_option_case():
+    # The volga is the second difference in volatility: per vol point of vega and per bp of vol.
+    dv, dvv, _ = central(lambda v: value(listed_option_adapter(kez.EquityOptionAdapter, v)
+                                         .calculateValuationMetrics()), 0.2, h=1e-3)
+    risk = listed_option_adapter(kez.EquityOptionAdapter, 0.2).calculateRiskMetrics()
+    return [(pick(risk, "VEGA"), dv), (pick(risk, "VOLGA"), dvv)]
+
+
 def fx_option_case():
     pv = lambda a: value(a.calculateValuationMetrics())
-    dv, _, _ = central(lambda v: pv(fx_option_adapter(vol=v)), 0.2)
+    dv, dvv, _ = central(lambda v: pv(fx_option_adapter(vol=v)), 0.2, h=1e-3)
     drd, _, _ = central(lambda r: pv(fx_option_adapter(rd=r)), 0.0)
     drf, _, _ = central(lambda r: pv(fx_option_adapter(rf=r)), 0.0)
     risk = fx_option_adapter().calculateRiskMetrics()
-    return [(pick(risk, "VEGA"), dv), (pick(risk, "RHO", "Rho CCY2"), drd), (pick(risk, "PHI", "Phi CCY2"), drf)]
+    return [(pick(risk, "VEGA"), dv), (pick(risk, "RHO", "Rho CCY2"), drd), (pick(risk, "PHI", "Phi CCY2"), drf),
+            (pick(risk, "VOLGA", "Volga CCY2"), dvv)]
 
 
 FX_REF = "2025-01-15"
@@ -330,6 +339,44 @@ def repo_case():
     return [(pick(risk, "DV01"), di), (pick(risk, "DELTA"), di), (pick(risk, "DURATION"), de / end)]
 
 
+def loan_adapter(rate=0.025):
+    # A two-year 3 % deposit of 1e6 with quarterly interest.
+    deposit = kez.MLoanAndDepos("2025/01/02", "2025/01/02", "2025/01/02", "2027/01/02", 0.03, 1e6, False, False, 1,
+                                4, False, kez.MCalendar(), "[]")
+    adapter = kez.LoanAndDeposAdapter(deposit, "L1", "T1")
+    adapter.setValuationCurve(mm_curve(rate))
+    return adapter
+
+
+def diro_discount_adapter(rate=0.025):
+    adapter = kez.DiroDiscountAdapter(MM_REF, MM_REF, "2026-01-02", 1e6, "D1", "T1")
+    adapter.setValuationCurve(mm_curve(rate))
+    return adapter
+
+
+def diro_repo_adapter(rate=0.025):
+    # Six months' repo of 1e6 at 2 % against a one-year discount diro; only the discount curve moves.
+    adapter = kez.DiroRepoAdapter(MM_REF, MM_REF, "2025-07-02", 1e6, 0.02, "2026-01-02", 1e6, "DR1", "T1")
+    curves = (mm_curve(rate), mm_curve(0.025))
+    adapter.setDiscountCurve(curves[0])
+    adapter.setDiroCurve(curves[1])
+    return adapter
+
+
+def bond_forward_adapter(rate=0.025):
+    # A forward to 2026-01-02 on 1e6 of a five-year 3 % annual bond.
+    adapter = kez.MBondForwardAdapter(MM_REF, "2030-01-02", 0.03, 1, 100.0, "2026-01-02", 1e6, "BF1", "T1")
+    adapter.setDiscountCurve(mm_curve(rate))
+    return adapter
+
+
+def money_market_case(build):
+    def case():
+        d1, _, _ = central(lambda r: value(build(r).calculateValuationMetrics()), 0.025)
+        return [(pick(build().calculateRiskMetrics(), "DV01"), d1)]
+    return case
+
+
 def future_curve(rate, reference):
     return kez.MYieldCurve(reference, json.dumps(["2026-01-02", "2030-01-02", "2035-01-02"]), json.dumps([rate] * 3),
                            366, 1, 2)
@@ -386,7 +433,7 @@ CASES = {
     "vanilla swap": swap_case,
     "bond": bond_case,
     "bond future": bond_future_case,
-    "equity option": listed_option_case(kez.EquityOptionAdapter),
+    "equity option": equity_option_case,
     "commodity option": listed_option_case(kez.CommodityOptionAdapter),
     "fx option": fx_option_case,
     "fx forward": fx_forward_case,
@@ -397,6 +444,10 @@ CASES = {
     "commodity future": future_case(commodity_future_adapter, 0.02),
     "equity future": future_case(equity_future_adapter, 0.025),
     "repo": repo_case,
+    "loan and deposit": money_market_case(loan_adapter),
+    "discount diro": money_market_case(diro_discount_adapter),
+    "diro repo": money_market_case(diro_repo_adapter),
+    "bond forward": money_market_case(bond_forward_adapter),
     "structured product": structured_case,
 }
 
@@ -432,3 +483,56 @@ def test_linear_fx_greeks_share_the_option_units(linear):
         assert int(mine.unit_code) == int(theirs.unit_code), (name, label, mine.unit_raw, theirs.unit_raw)
     vega = pick(risk, "VEGA")
     assert (vega.bump_spec.bump_target, vega.bump_spec.bump_size) == ("VOL", 0.01)
+
+
+# ------------------------------------------------------------------ records that are no amounts
+
+def cln_adapter():
+    # A note on a flat 120 bp credit curve with 40 % recovery: hazard 0.012 / 0.6 = 0.02 by the credit
+    # triangle, so the default probability to 2028-12-20 (3.96 years) is 1 - exp(-0.02 x 3.96) = 0.0762.
+    base = kez.MYieldCurve(CDS_REF, json.dumps(CDS_PILLARS), json.dumps([0.03] * 4), 366, 1, 2)
+    credit = kez.MCreditCurve(CDS_REF, json.dumps({"1Y": 120.0, "3Y": 120.0, "5Y": 120.0}), base, 0.4, 3, 2)
+    bond = kez.MFixedRateBond(CALENDAR, "2025/01/02", "2028/12/20", 1, 0.035, 1)
+    cds = kez.MCreditDefaultSwap(1e7, "2025/01/02", "2028/12/20", "2025/01/02", 0.01, 0.4, None)
+    adapter = kez.MClnAdapter(bond, cds, "CLN1", "T1")
+    adapter.setYieldCurve(base)
+    adapter.setCreditCurve(credit)
+    adapter._kept = (base, credit, bond, cds)
+    return adapter
+
+
+def valuation(adapter):
+    return adapter.calculateValuationMetrics()
+
+
+# (records, metric, bucket label or description, unit, value or None); a position size in lots, contracts
+# or shares is a count, a notional or face amount stays an amount of its currency, a date is the number
+# YYYYMMDD and a probability a pure number.
+PLAIN_RECORDS = {
+    "swap notional": (lambda: valuation(kez.VanillaSwapAdapter(vanilla_swap(), "IRS1", "T1", "BOOK")),
+                      "QUANTITY", "", kez.UnitCode_CCY, 1e6),
+    "bond lots": (lambda: valuation(bond_adapter(0.025)), "QUANTITY", "", kez.UnitCode_COUNT, None),
+    # annual coupons from 2025-01-15: the next one falls a year later
+    "bond next coupon date": (lambda: valuation(bond_adapter(0.025)), "NEXT_COUPON_DATE", "", kez.UnitCode_DATE,
+                              20260115.0),
+    "bond future contracts": (lambda: valuation(bond_future_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, None),
+    "equity option contracts": (lambda: valuation(listed_option_adapter(kez.EquityOptionAdapter, 0.2)),
+                                "QUANTITY", "", kez.UnitCode_COUNT, None),
+    "fx option notional": (lambda: valuation(fx_option_adapter()), "QUANTITY", "Quantity (Notional CCY1 / 名义本金)",
+                           kez.UnitCode_CCY, 100.0),
+    "cds notional": (lambda: valuation(cds_adapter()), "QUANTITY", "", kez.UnitCode_CCY, 1e7),
+    "commodity future lots": (lambda: valuation(commodity_future_adapter()), "QUANTITY", "", kez.UnitCode_COUNT,
+                              3.0),
+    "equity future lots": (lambda: valuation(equity_future_adapter()), "QUANTITY", "", kez.UnitCode_COUNT, 2.0),
+    "cln default probability": (lambda: cln_adapter().calculateCreditRiskMetrics(), "DEFAULT_PROBABILITY", "",
+                                kez.UnitCode_PROB, 0.0762),
+}
+
+
+@pytest.mark.parametrize("name", list(PLAIN_RECORDS))
+def test_counts_dates_and_probabilities_carry_their_own_unit(name):
+    build, metric, label, unit, expected = PLAIN_RECORDS[name]
+    record = pick(build(), metric, label)
+    assert record.unit_code == unit, (metric, record.description, record.unit_raw, record.unit_code)
+    if expected is not None:
+        assert abs(record.value) == pytest.approx(expected, rel=0.05), (metric, record.value)

@@ -222,7 +222,7 @@ std::vector<MetricResult> ClnAdapter::calculateCreditRiskMetrics() const {
     if (!credit_curve_) return out;
     try {
         const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
-        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "currency"));
+        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
         out.push_back(makeMetric(Metric::EXPECTED_LOSS, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P,
                                  "Expected loss", "currency"));
     } catch (const std::exception&) {

@@ -327,7 +327,7 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
     } catch (const std::exception& e) {
         volgaFailure = e.what();
     }
-    out.push_back(makeOptionMetric(Metric::VOLGA, volga, "Volga", "currency per 1bp", ""));
+    out.push_back(makeOptionMetric(Metric::VOLGA, volga, "Volga", "currency per 1% per 1bp", ""));
     out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "BP", 0.0001);
     if (!volgaFailure.empty() || volga == 0.0) {
         // A stand-in proportional to vega, not a second derivative: marked as such.

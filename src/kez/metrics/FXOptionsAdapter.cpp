@@ -55,7 +55,7 @@ MetricResult valuationRecord(Metric metric, double value, const std::string& des
     r.setMetric(metric);
     r.value = value;
     r.description = description;
-    r.unit_code = UnitCode::CCY;
+    r.unit_code = parseUnitCode(unit);
     r.unit_raw = unit;
     r.bucket_spec = bucket;
     r.risk_class = "FX";
@@ -612,8 +612,8 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         {Metric::PHI, "Phi CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
         {Metric::VANNA, "Vanna CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
         {Metric::VANNA, "Vanna CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::VOLGA, "Volga CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::VOLGA, "Volga CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {Metric::VOLGA, "Volga CCY1", "currency per 1% per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
+        {Metric::VOLGA, "Volga CCY2", "currency per 1% per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
     };
     layout.records.reserve(sizeof rows / sizeof rows[0]);
     for (const Row& row : rows) {

@@ -56,8 +56,8 @@ bool metricBuildersEqualsUpper(const std::string& text, std::string_view upper) 
 
 UnitCode parseUnitCode(const std::string& unit) {
     if (unit.empty()) return UnitCode::CCY;
-    // The longest unit word has 16 characters: a longer key matches none and is a currency amount.
-    char buffer[17];
+    // The longest unit word has 21 characters: a longer key matches none and is a currency amount.
+    char buffer[22];
     std::size_t n = 0;
     for (char c : unit) {
         if (metricBuildersSpace(c)) continue;
@@ -66,6 +66,8 @@ UnitCode parseUnitCode(const std::string& unit) {
     }
     const std::string_view key(buffer, n);
     if (metricBuildersOneOf(key, {"currency", "ccy"})) return UnitCode::CCY;
+    if (metricBuildersOneOf(key, {"currencyper1%per1bp", "currencyperpctperbp", "currencyper1pctper1bp"}))
+        return UnitCode::CCY_PER_PCT_BP;
     if (metricBuildersOneOf(key, {"currencyper1bp", "currencyperbp", "currencyper1bp^2", "currencyperbp^2"}))
         return unit.find('2') != std::string::npos ? UnitCode::CCY_PER_BP2 : UnitCode::CCY_PER_BP;
     if (metricBuildersOneOf(key, {"currencyper1%", "currencyper%", "currencyper1pct", "currencyperpct"}))
@@ -77,7 +79,9 @@ UnitCode parseUnitCode(const std::string& unit) {
     if (metricBuildersOneOf(key, {"percent", "pct", "%"})) return UnitCode::PCT;
     if (metricBuildersOneOf(key, {"basispoint", "bp"})) return UnitCode::BP;
     if (metricBuildersOneOf(key, {"probability", "prob"})) return UnitCode::PROB;
-    if (key == "count") return UnitCode::COUNT;
+    // Position sizes: shares, lots, contracts and face amounts are counts, not money.
+    if (metricBuildersOneOf(key, {"count", "number", "shares", "lots", "contracts"})) return UnitCode::COUNT;
+    if (key == "date") return UnitCode::DATE;
     return UnitCode::CCY;
 }
 

@@ -348,6 +348,9 @@ enum class UnitCode : std::int32_t {
     BP = 8,          // basis points
     PROB = 9,        // probability
     COUNT = 10,      // count
+    // A second derivative in volatility: the change of the per-point (1 %) figure for 1 bp.
+    CCY_PER_PCT_BP = 11, // currency per percent per basis point
+    DATE = 12,           // a calendar date written as the number YYYYMMDD
 };
 
 // How a value was obtained. NORMAL only for a value computed as its metric defines it; every

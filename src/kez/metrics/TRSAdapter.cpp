@@ -149,6 +149,7 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
         if (N != 0.0) {
             out.push_back(makeMetric(Metric::IMPLIED_PRICE, V / N, "Implied Price (PV / Notional)", "ratio"));
             out.push_back(makeMetric(Metric::QUANTITY, N, "Notional (Quantity)", "number"));
+            out.back().unit_code = UnitCode::CCY; // a notional amount, though its text says "number"
             out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, std::fabs(N), "Aggregation Weight (Notional)",
                                      "currency"));
         }
