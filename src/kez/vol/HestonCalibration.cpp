@@ -25,7 +25,8 @@ constexpr double kNoFit = 10000.0;
 // The global stage only seeds the local one: a coarse division of the box finds the right basin,
 // and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
 constexpr int kGlobalEvaluations = 50;
-// One local round is one damped Gauss-Newton step from a fresh Jacobian. Rounds end at the fit
+// One local round is one trial of a damped Gauss-Newton step, from a Jacobian worked out afresh
+// after each accepted step. Rounds end at the fit
 // tolerance, when kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective
 // has stopped falling: a fit as good as the prices allow), or when no damping finds a better point.
 constexpr int kLocalRounds = 60;
@@ -444,65 +445,71 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         int stalls = 0;
         double damping = kInitialDamping;
         Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
+        Eigen::Matrix<double, 5, 5> normal;
+        Vector5 gradient, scale;
+        bool linearised = false;
+        double growth = 2.0;
+        // Each round prices one trial step (and its probe); a failed one costs a round too.
         for (int round = 0; round < kLocalRounds && !(value <= target) && r.allFinite(); ++round) {
-            for (int i = 0; i < 5; ++i) {
-                Vector5 bumped = x;
-                const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
-                bumped[i] += h;
-                J.col(i) = (problem.residuals(at(bumped)) - r) / h;
+            if (!linearised) {
+                for (int i = 0; i < 5; ++i) {
+                    Vector5 bumped = x;
+                    const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
+                    bumped[i] += h;
+                    J.col(i) = (problem.residuals(at(bumped)) - r) / h;
+                }
+                if (!J.allFinite()) break;
+                normal = J.transpose() * J;
+                gradient = J.transpose() * r;
+                scale = normal.diagonal();
+                const double largest = scale.maxCoeff();
+                if (!(largest > 0.0) || !std::isfinite(largest)) break;
+                scale = scale.cwiseMax(1e-20 * largest);
+                linearised = true;
+                growth = 2.0;
             }
-            if (!J.allFinite()) break;
-            const Eigen::Matrix<double, 5, 5> normal = J.transpose() * J;
-            const Vector5 gradient = J.transpose() * r;
-            Vector5 scale = normal.diagonal();
-            const double largest = scale.maxCoeff();
-            if (!(largest > 0.0) || !std::isfinite(largest)) break;
-            scale = scale.cwiseMax(1e-20 * largest);
-            double growth = 2.0;
-            bool accepted = false;
-            while (!accepted && damping <= kMostDamping) {
-                Eigen::Matrix<double, 5, 5> damped = normal;
-                damped.diagonal() += damping * scale;
-                const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver(damped);
-                const Vector5 velocity = -solver.solve(gradient);
-                Vector5 step = velocity;
-                const Vector5 probe = admissible(x + kProbe * velocity);
-                const Vector5 probed = probe - x;
-                if (probed.squaredNorm() > 0.0) {
-                    const Eigen::VectorXd rp = problem.residuals(at(probe));
-                    const double t = probed.norm() / velocity.norm();
-                    const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - J * probed);
-                    const Vector5 acceleration = -solver.solve(J.transpose() * bend);
-                    const Vector5 root = scale.cwiseSqrt();
-                    if (acceleration.allFinite() &&
-                        2.0 * acceleration.cwiseProduct(root).norm() <= kMostAcceleration * velocity.cwiseProduct(root).norm())
-                        step += 0.5 * acceleration;
-                }
-                const Vector5 trial = admissible(x + step);
-                const std::vector<double> point = at(trial);
-                double reached = std::numeric_limits<double>::infinity();
-                Eigen::VectorXd rt;
-                if (feasible(point, lower, upper)) {
-                    rt = problem.residuals(point);
-                    reached = rt.squaredNorm();
-                    if (problem.trace != nullptr && problem.trace->is_open()) *problem.trace << reached << " ";
-                }
-                if (reached < value) {
-                    const double gain = (value - reached) / value;
-                    x = trial;
-                    r = rt;
-                    value = reached;
-                    moved = true;
-                    accepted = true;
-                    damping = std::max(damping / 10.0, kLeastDamping);
-                    // The objective has stopped falling: a fit as good as the prices allow.
-                    stalls = gain < kLeastGain ? stalls + 1 : 0;
-                } else {
-                    damping *= growth;
-                    growth *= 2.0;
-                }
+            Eigen::Matrix<double, 5, 5> damped = normal;
+            damped.diagonal() += damping * scale;
+            const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver(damped);
+            const Vector5 velocity = -solver.solve(gradient);
+            Vector5 step = velocity;
+            const Vector5 probe = admissible(x + kProbe * velocity);
+            const Vector5 probed = probe - x;
+            if (probed.squaredNorm() > 0.0) {
+                const Eigen::VectorXd rp = problem.residuals(at(probe));
+                const double t = probed.norm() / velocity.norm();
+                const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - J * probed);
+                const Vector5 acceleration = -solver.solve(J.transpose() * bend);
+                const Vector5 root = scale.cwiseSqrt();
+                if (acceleration.allFinite() &&
+                    2.0 * acceleration.cwiseProduct(root).norm() <= kMostAcceleration * velocity.cwiseProduct(root).norm())
+                    step += 0.5 * acceleration;
             }
-            if (!accepted || stalls >= kStalledSteps) break;
+            const Vector5 trial = admissible(x + step);
+            const std::vector<double> point = at(trial);
+            double reached = std::numeric_limits<double>::infinity();
+            Eigen::VectorXd rt;
+            if (feasible(point, lower, upper)) {
+                rt = problem.residuals(point);
+                reached = rt.squaredNorm();
+                if (problem.trace != nullptr && problem.trace->is_open()) *problem.trace << reached << " ";
+            }
+            if (reached < value) {
+                const double gain = (value - reached) / value;
+                x = trial;
+                r = rt;
+                value = reached;
+                moved = true;
+                linearised = false;
+                damping = std::max(damping / 10.0, kLeastDamping);
+                // The objective has stopped falling: a fit as good as the prices allow.
+                stalls = gain < kLeastGain ? stalls + 1 : 0;
+                if (stalls >= kStalledSteps) break;
+            } else {
+                damping *= growth;
+                growth *= 2.0;
+                if (damping > kMostDamping) break;
+            }
         }
         if (moved && !(value >= resultValue)) {
             result = at(x);
