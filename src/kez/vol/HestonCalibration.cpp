@@ -41,6 +41,9 @@ constexpr double kMostDamping = 1e2;
 // the way along it, and the correction is taken while it stays below this share of the step.
 constexpr double kProbe = 0.1;
 constexpr double kMostAcceleration = 0.75;
+// The largest move of one trial step, as a share of each parameter's range: past it the step only
+// lands on a corner of the box.
+constexpr double kMostReach = 1.0;
 // A fit whose training premiums are repriced no closer than this fraction of their size is poor:
 // the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
 constexpr double kPoorFit = 5e-5;
@@ -471,7 +474,14 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
             Eigen::Matrix<double, 5, 5> damped = normal;
             damped.diagonal() += damping * scale;
             const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver(damped);
-            const Vector5 velocity = -solver.solve(gradient);
+            Vector5 velocity = -solver.solve(gradient);
+            if (!velocity.allFinite()) break;
+            // A step across most of the box is no local step: the linear model is not to be trusted
+            // that far, and the corners it lands on are the slowest points to price.
+            double reach = 0.0;
+            for (int i = 0; i < 5; ++i)
+                reach = std::max(reach, std::fabs(velocity[i]) / std::max(upper[i] - lower[i], 1e-12));
+            if (reach > kMostReach) velocity *= kMostReach / reach;
             Vector5 step = velocity;
             const Vector5 probe = admissible(x + kProbe * velocity);
             const Vector5 probed = probe - x;
