@@ -115,6 +115,8 @@ BENCHMARK(HestonCalibration16Calls)->Unit(benchmark::kMillisecond)->Iterations(3
 // Eight calls (182 and 365 days, strikes 90 to 120) made by a Heston model with
 // parameters inside the default bounds, one of six surfaces per argument; the peer's figure is the
 // Levenberg-Marquardt calibration of bench_quantlib_peer.py on the same quotes.
+// Surface 0 of the list below on 91 and 182 days when the argument is 6: the span of the peer's row
+// "Heston LM calibration, eight calls of 91 and 182 days".
 void HestonCalibrationEightQuotes(benchmark::State& state) {
     static const std::vector<std::vector<double>> surfaces{
         {1.5, 0.05, 0.08, -0.4, 0.06}, {3.0, 0.04, 0.09, -0.7, 0.05},   {0.5, 0.08, 0.05, -0.2, 0.085},
@@ -122,7 +124,8 @@ void HestonCalibrationEightQuotes(benchmark::State& state) {
     HestonInput in;
     in.spot = 100;
     in.assetClass = 2;
-    for (int days : {182, 365})
+    const bool shortSpan = state.range(0) == 6;
+    for (int days : shortSpan ? std::vector<int>{91, 182} : std::vector<int>{182, 365})
         for (double K : {90.0, 100.0, 110.0, 120.0}) {
             in.maturities.push_back(days / 365.0);
             in.strikes.push_back(K);
@@ -132,7 +135,7 @@ void HestonCalibrationEightQuotes(benchmark::State& state) {
     in.domesticRates.assign(8, 0.03);
     in.foreignRates.assign(8, 0.01);
     CarrMadanSettings settings;
-    in.midPrices = HestonModel::HestonPrices(surfaces[static_cast<std::size_t>(state.range(0))], in.strikes,
+    in.midPrices = HestonModel::HestonPrices(surfaces[shortSpan ? 0 : static_cast<std::size_t>(state.range(0))], in.strikes,
                                              in.maturities, in.underlyings, in.domesticRates, in.foreignRates, 2,
                                              in.optionTypes, settings);
     for (double mid : in.midPrices) {
@@ -145,7 +148,7 @@ void HestonCalibrationEightQuotes(benchmark::State& state) {
         benchmark::DoNotOptimize(model.HestonCalibration(3));
     }
 }
-BENCHMARK(HestonCalibrationEightQuotes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HestonCalibrationEightQuotes)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void HestonPaths100x1000(benchmark::State& state) {
     HestonInput in;

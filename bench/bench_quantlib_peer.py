@@ -90,7 +90,9 @@ def setup():
     env["spline_xs"], env["spline_ys"] = xs, ys
     env["probe"] = ql.Actual360()
     env.update(env=env, build_swap=build_swap, price_swap=price_swap, on_date=on_date)
-    env.update(heston_quotes=[heston_quotes(i) for i in range(6)], heston_calibration=heston_calibration)
+    # Entry 6: surface 0 on 91 and 182 days (bench_heston HestonCalibrationEightQuotes/6).
+    env.update(heston_quotes=[heston_quotes(i) for i in range(6)] + [heston_quotes(0, (91, 182))],
+               heston_calibration=heston_calibration)
     env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
     env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
     env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
@@ -131,9 +133,10 @@ HESTON_SURFACES = [(1.5, 0.05, 0.08, -0.4, 0.06), (3.0, 0.04, 0.09, -0.7, 0.05),
                    (8.0, 0.036, 0.06, -0.9, 0.04), (1.0, 0.06, 0.02, -0.5, 0.07), (12.0, 0.07, 0.095, -0.05, 0.035)]
 
 
-def heston_quotes(i):
-    """bench_heston HestonCalibrationEightQuotes: eight calls (182 and 365 days, strikes 90-120, S 100,
-    r 3%, q 1%, Act365Fixed) priced at surface i, as Black volatilities for the peer's helpers."""
+def heston_quotes(i, days=(182, 365)):
+    """bench_heston HestonCalibrationEightQuotes: eight calls (182 and 365 days, or the given two,
+    strikes 90-120, S 100, r 3%, q 1%, Act365Fixed) priced at surface i, as Black volatilities for
+    the peer's helpers."""
     ref = ql.Date(15, 1, 2025)
     on_date(ref)
     dc = ql.Actual365Fixed()
@@ -144,7 +147,7 @@ def heston_quotes(i):
     engine = ql.AnalyticHestonEngine(ql.HestonModel(ql.HestonProcess(rts, dts, spot, s0 * s0, k, th, s, rho)),
                                      1e-12, 100000)
     vols = []
-    for d in (182, 365):
+    for d in days:
         T = d / 365.0
         for K in (90.0, 100.0, 110.0, 120.0):
             o = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Call, K), ql.EuropeanExercise(ref + d))
@@ -158,6 +161,8 @@ def heston_calibration(e, i):
     """The peer's Levenberg-Marquardt calibration from the guess of ours (kappa 1, theta 0.05, sigma
     0.05, rho -0.5, v0 0.05^2), its default analytic engine and relative price errors."""
     rts, dts, spot, vols = e["heston_quotes"][i]
+    # The helpers' expiries count from the evaluation date, which the other cases move.
+    on_date(ql.Date(15, 1, 2025))
     model = ql.HestonModel(ql.HestonProcess(rts, dts, spot, 0.0025, 1.0, 0.05, 0.05, -0.5))
     engine = ql.AnalyticHestonEngine(model)
     helpers = []
@@ -305,7 +310,8 @@ CASES = [
     ("10Y receiver: +/-1bp, two NPVs", "receiver_bumped(env)"),
     ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
-     for i in range(6)]
+     for i in range(6)] + [
+    ("Heston LM calibration, eight calls of 91 and 182 days, surface 0 [bench_heston /6]", "heston_calibration(env, 6)")]
 
 
 if __name__ == "__main__":

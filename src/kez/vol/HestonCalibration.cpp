@@ -25,22 +25,25 @@ constexpr double kNoFit = 10000.0;
 // The global stage only seeds the local one: a coarse division of the box finds the right basin,
 // and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
 constexpr int kGlobalEvaluations = 50;
-// One local round is one damped Gauss-Newton step found by SLSQP (it prices a single trial point,
-// but may need a few evaluations to settle its constraints). Rounds end at the fit tolerance, when
-// kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective has stopped
-// falling: along the valley of nearly equivalent parameter sets each step gains a percent or two and
-// moves the implied volatilities by far less than 1e-4), or when no damping finds a better point.
-constexpr int kLocalEvaluations = 4;
+// One local round is one trial of a damped Gauss-Newton step, from a Jacobian worked out afresh
+// after each accepted step. Rounds end at the fit
+// tolerance, when kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective
+// has stopped falling: a fit as good as the prices allow), or when no damping finds a better point.
 constexpr int kLocalRounds = 60;
 constexpr double kLeastGain = 0.02;
 constexpr int kStalledSteps = 4;
-// Damping relative to the largest squared singular value of the Jacobian, moved by Nielsen's rule
-// within these limits.
-constexpr double kInitialDamping = 1e-6;
+// Damping relative to each parameter's diagonal of the normal matrix: a tenth after each accepted
+// step, growing by Nielsen's doubling factors after each failed one, within these limits.
+constexpr double kInitialDamping = 1e-5;
 constexpr double kLeastDamping = 1e-16;
 constexpr double kMostDamping = 1e2;
-// Accepted steps between Jacobians worked out by differences; Broyden updates in between.
-constexpr int kBroydenSteps = 8;
+// Geodesic acceleration: the bend of the residuals along the step is measured this fraction of
+// the way along it, and the correction is taken while it stays below this share of the step.
+constexpr double kProbe = 0.1;
+constexpr double kMostAcceleration = 0.75;
+// The largest move of one trial step, as a share of each parameter's range: past it the step only
+// lands on a corner of the box.
+constexpr double kMostReach = 1.0;
 // A fit whose training premiums are repriced no closer than this fraction of their size is poor:
 // the local stage tries up to kMostSeeds seeds that lie more than kSeedSeparation of the box apart.
 constexpr double kPoorFit = 5e-5;
@@ -145,100 +148,12 @@ double rootMean(const std::vector<double>& squares) {
     return std::sqrt(sum / static_cast<double>(squares.size()));
 }
 
-// The local stage searches in coordinates y in which the training residuals are, to first order,
-// those at the origin plus (J map) y: x = origin + map y, map = V (S^2 + mu s1^2)^(-1/2) from the
-// singular value decomposition J = U S V^T of the residuals' Jacobian at the origin and the
-// damping mu. The parameters' scales differ by orders of magnitude and the premiums pin some
-// combinations (the skew, rho times sigma) far better than others; in these coordinates SLSQP's
-// first quadratic model, the identity, is the Levenberg-Marquardt model of the residuals, and its
-// first step the Levenberg-Marquardt step under the bounds and the linearised Feller condition.
-// The caller takes that one step per round and re-linearises, which keeps every step a
-// Gauss-Newton one: quadratic convergence near a fit, where quasi-Newton updates of a stale
-// model crawl along the valley of nearly equivalent parameter sets.
-struct WhitenedProblem {
+// The local stage's residuals and the admissible pricing points, just inside the bounds.
+struct LocalProblem {
     std::function<Eigen::VectorXd(const std::vector<double>&)> residuals;
-    Eigen::Matrix<double, 5, 1> origin;
-    Eigen::Matrix<double, 5, 5> map;
-    std::vector<double> lower, upper;  // admissible pricing points, just inside the bounds
-    std::vector<double> boundsLower, boundsUpper;
+    std::vector<double> lower, upper;
     ReplacingFile* trace = nullptr;
-    nlopt_opt optimizer = nullptr;
-    std::exception_ptr failure;
-    // The origin's residuals and gradient in y (J^T r there, from the Jacobian the map is made of).
-    Eigen::VectorXd originResiduals;
-    Eigen::Matrix<double, 5, 1> originGradient;
-    // The last point priced, and the best admissible one of the round.
-    Eigen::Matrix<double, 5, 1> lastY;
-    double lastValue = 0.0;
-    bool priced = false;
-    std::vector<double> bestX;
-    Eigen::VectorXd bestResiduals;
-    double bestValue = std::numeric_limits<double>::infinity();
-
-    std::vector<double> point(const double* y) const {
-        const Eigen::Matrix<double, 5, 1> x = origin + map * Eigen::Map<const Eigen::Matrix<double, 5, 1>>(y);
-        return std::vector<double>(x.data(), x.data() + 5);
-    }
 };
-
-// Half the weighted squared error at x(y), with the gradient of the round's model. The start's value
-// is known; the first other point SLSQP prices is its step, and ends the round (the caller judges
-// it). Points outside the bounds are priced at the nearest admissible one.
-double whitenedObjective(unsigned, const double* y, double* gradient, void* raw) {
-    auto* w = static_cast<WhitenedProblem*>(raw);
-    try {
-        const Eigen::Map<const Eigen::Matrix<double, 5, 1>> yv(y);
-        if (yv.isZero(0.0)) {
-            if (gradient != nullptr)
-                for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i];
-            return 0.5 * w->originResiduals.squaredNorm();
-        }
-        if (!(w->priced && yv == w->lastY)) {
-            std::vector<double> x = w->point(y);
-            for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], w->lower[i]), w->upper[i]);
-            const Eigen::VectorXd r = w->residuals(x);
-            w->lastY = yv;
-            w->lastValue = 0.5 * r.squaredNorm();
-            w->priced = true;
-            if (w->trace != nullptr && w->trace->is_open()) *w->trace << 2.0 * w->lastValue << " ";
-            if (w->lastValue < w->bestValue && feasible(x, w->boundsLower, w->boundsUpper)) {
-                w->bestValue = w->lastValue;
-                w->bestX = x;
-                w->bestResiduals = r;
-            }
-        }
-        if (gradient != nullptr)
-            for (int i = 0; i < 5; ++i) gradient[i] = w->originGradient[i] + yv[i];
-        // The first point SLSQP tries is the damped Gauss-Newton step: the caller judges it.
-        nlopt_force_stop(w->optimizer);
-        return w->lastValue;
-    } catch (...) {
-        if (!w->failure) w->failure = std::current_exception();
-        nlopt_force_stop(w->optimizer);
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-}
-
-// The bounds (lower_i - x_i <= 0, x_i - upper_i <= 0) and the Feller condition at x(y).
-void whitenedConstraints(unsigned, double* result, unsigned, const double* y, double* gradient, void* raw) {
-    auto* w = static_cast<WhitenedProblem*>(raw);
-    const std::vector<double> x = w->point(y);
-    for (int i = 0; i < 5; ++i) {
-        result[2 * i] = w->lower[i] - x[i];
-        result[2 * i + 1] = x[i] - w->upper[i];
-    }
-    double feller[5];
-    result[10] = FellerConstraint(5, x.data(), feller, nullptr);
-    if (gradient != nullptr) {
-        const Eigen::Matrix<double, 5, 1> fy = w->map.transpose() * Eigen::Map<Eigen::Matrix<double, 5, 1>>(feller);
-        for (int i = 0; i < 5; ++i)
-            for (int k = 0; k < 5; ++k) {
-                gradient[(2 * i) * 5 + k] = -w->map(i, k);
-                gradient[(2 * i + 1) * 5 + k] = w->map(i, k);
-            }
-        for (int k = 0; k < 5; ++k) gradient[10 * 5 + k] = fy[k];
-    }
-}
 
 } // namespace
 
@@ -479,59 +394,12 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     for (std::size_t i = 0; i < 5; ++i)
         if (start[i] < lower[i] || start[i] > upper[i]) throw kHestonOptimizerFailed;
 
-    if (!global.done) {
-        std::vector<double> x = start;
-        double value = 0.0;
-        const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
-                                           data, lower, upper, x, value, &global.visited);
-        if (code < 0) throw kHestonOptimizerFailed;
-        global.done = true;
-        global.x = x;
-        global.value = value;
-    }
-    // Seeds of the local stage: the better of the global stage's best point and the start, then the
-    // other, then the global stage's other points from the best down. The next seed is polished only
-    // while the fit is poor: the coarse global boxes can seed a corner (no vol of vol, the initial
-    // volatility on a bound) whose local optimum is far from the quotes.
-    std::vector<std::pair<double, std::vector<double>>> seeds{{global.value, global.x}};
-    if (feasible(start, lower, upper) && start != global.x) {
-        const double startValue = HestonObjective(5, start.data(), nullptr, &data);
-        const bool first = startValue < global.value || !std::isfinite(global.value);
-        seeds.insert(first ? seeds.begin() : seeds.end(), {startValue, start});
-    }
-    // Then a few fixed starts spread over the box, from the best down. DIRECT's first boxes cluster
-    // around one corner of it (all its points may share an initial volatility near a bound), and a
-    // quote set whose smile is nearly flat leaves a valley in which the vol of vol falls to zero and
-    // the initial variance runs onto its bound: the local stage cannot climb out of it, and seeds
-    // from the same boxes lead back into it.
-    {
-        std::vector<std::pair<double, std::vector<double>>> spread;
-        for (const auto& u : kSpreadStarts) {
-            std::vector<double> x(5);
-            for (std::size_t i = 0; i < 5; ++i) x[i] = lower[i] + u[i] * (upper[i] - lower[i]);
-            if (!feasible(x, lower, upper)) continue;
-            const double value = HestonObjective(5, x.data(), nullptr, &data);
-            if (std::isfinite(value)) spread.emplace_back(value, x);
-        }
-        std::stable_sort(spread.begin(), spread.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        seeds.insert(seeds.end(), spread.begin(), spread.end());
-    }
-    {
-        std::vector<std::pair<double, std::vector<double>>> others = global.visited;
-        std::stable_sort(others.begin(), others.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& other : others)
-            if (std::isfinite(other.first) && feasible(other.second, lower, upper)) seeds.push_back(other);
-    }
-
-    // Local stage: SLSQP in whitened coordinates (WhitenedProblem) under the bounds and the Feller
-    // condition, from the better of the global seed and the start. COBYLA's linear models, which
-    // this stage once used, crawl along the valley of nearly equivalent parameter sets and ran out
-    // of budget far from the bottom (the vol of vol and correlation off by a factor two, the initial
-    // volatility stuck at its bound).
+    // Local stage: Levenberg-Marquardt (below) under the bounds and the Feller condition. COBYLA's
+    // linear models, which this stage once used, crawl along the valley of nearly equivalent
+    // parameter sets and ran out of budget far from the bottom (the vol of vol and correlation off
+    // by a factor two, the initial volatility stuck at its bound).
     CarrMadanSettings& pricing = data.settings;
-    WhitenedProblem problem;
+    LocalProblem problem;
     // Weighted residuals of the training quotes at x, NaN where a quote has no price.
     problem.residuals = [&](const std::vector<double>& x) {
         const std::vector<double> model = HestonPrices(x, strikes, maturities, underlyings, domesticRates,
@@ -543,8 +411,6 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     };
     problem.lower.resize(5);
     problem.upper.resize(5);
-    problem.boundsLower = lower;
-    problem.boundsUpper = upper;
     std::vector<double> steps(5);
     for (std::size_t i = 0; i < 5; ++i) {
         const double margin = 1e-8 * std::max(std::fabs(upper[i] - lower[i]), 1.0);
@@ -564,135 +430,174 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     // and far below what moves an implied volatility by 1e-6.
     const double target = static_cast<double>(n) * meanWeight * (kHestonFitTolerance * scale) * (kHestonFitTolerance * scale);
     // Polishes one seed: result and resultValue in, the polished point and its objective out.
+    // Levenberg-Marquardt with Marquardt's scaling (the damping follows each parameter's own
+    // sensitivity: the premiums barely see the mean reversion, which an even damping froze along
+    // the valley of nearly equivalent parameter sets) and geodesic acceleration (one extra pricing
+    // measures how the valley bends, so a step follows it instead of leaving it).
+    using Vector5 = Eigen::Matrix<double, 5, 1>;
+    const auto admissible = [&](Vector5 x) {
+        for (int i = 0; i < 5; ++i) x[i] = std::min(std::max(x[i], problem.lower[i]), problem.upper[i]);
+        return x;
+    };
+    const auto at = [](const Vector5& x) { return std::vector<double>(x.data(), x.data() + 5); };
     const auto polish = [&](std::vector<double>& result, double& resultValue) {
-        std::vector<double> origin = result;
-        for (std::size_t i = 0; i < 5; ++i) origin[i] = std::min(std::max(origin[i], problem.lower[i]), problem.upper[i]);
-        Eigen::VectorXd r0 = problem.residuals(origin);
+        Vector5 x = admissible(Eigen::Map<const Vector5>(result.data()));
+        Eigen::VectorXd r = problem.residuals(at(x));
+        double value = r.squaredNorm();
+        bool moved = false;
         int stalls = 0;
-        // Levenberg-Marquardt damping relative to the largest squared singular value of the Jacobian.
         double damping = kInitialDamping;
-        double growth = 2.0;
-        bool linearised = false;
-        int updates = 0;  // Broyden updates since the Jacobian was last worked out
-        bool retried = false;  // a step from the carried Jacobian failed once
         Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
-        Eigen::VectorXd sv;
-        Eigen::Matrix<double, 5, 5> V;
-        for (int round = 0; round < kLocalRounds && !(resultValue <= target) && r0.allFinite(); ++round) {
+        Eigen::Matrix<double, 5, 5> normal;
+        Vector5 gradient, scale;
+        bool linearised = false;
+        double growth = 2.0;
+        // Each round prices one trial step (and its probe); a failed one costs a round too.
+        for (int round = 0; round < kLocalRounds && !(value <= target) && r.allFinite(); ++round) {
             if (!linearised) {
                 for (int i = 0; i < 5; ++i) {
-                    std::vector<double> bumped = origin;
+                    Vector5 bumped = x;
                     const double h = bumped[i] + steps[i] > problem.upper[i] ? -steps[i] : steps[i];
                     bumped[i] += h;
-                    J.col(i) = (problem.residuals(bumped) - r0) / h;
+                    J.col(i) = (problem.residuals(at(bumped)) - r) / h;
                 }
                 if (!J.allFinite()) break;
-                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-                sv = Eigen::VectorXd::Zero(5);
-                sv.head(svd.singularValues().size()) = svd.singularValues();
-                V = svd.matrixV();
-                if (!(sv[0] > 0.0) || !std::isfinite(sv[0])) break;
+                normal = J.transpose() * J;
+                gradient = J.transpose() * r;
+                scale = normal.diagonal();
+                const double largest = scale.maxCoeff();
+                if (!(largest > 0.0) || !std::isfinite(largest)) break;
+                scale = scale.cwiseMax(1e-20 * largest);
                 linearised = true;
-                updates = 0;
+                growth = 2.0;
             }
-            Eigen::Matrix<double, 5, 1> inverse;
-            for (int i = 0; i < 5; ++i) inverse[i] = 1.0 / std::sqrt(sv[i] * sv[i] + damping * sv[0] * sv[0]);
-            problem.origin = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-            problem.map = V * inverse.asDiagonal();
-            problem.originResiduals = r0;
-            problem.originGradient = (J * problem.map).transpose() * r0;
-            problem.priced = false;
-            problem.bestValue = std::numeric_limits<double>::infinity();
-
-            HestonOptimizer optimizer(NLOPT_LD_SLSQP);
-            nlopt_opt opt = optimizer.get();
-            problem.optimizer = opt;
-            problem.failure = nullptr;
-            nlopt_set_min_objective(opt, whitenedObjective, &problem);
-            const std::vector<double> tolerances(11, 1e-10);
-            nlopt_add_inequality_mconstraint(opt, 11, whitenedConstraints, &problem, tolerances.data());
-            nlopt_set_maxeval(opt, kLocalEvaluations);
-            std::vector<double> y(5, 0.0);
-            double value = std::numeric_limits<double>::quiet_NaN();
-            nlopt_optimize(opt, y.data(), &value);
-            if (problem.failure) std::rethrow_exception(problem.failure);
-            // SLSQP found no step from the start: it is a constrained stationary point.
-            if (!problem.priced) break;
-            const double reached = 2.0 * problem.bestValue;
-            if (!(reached < resultValue)) {
-                // A carried Jacobian gets one try with more damping, then is worked out afresh.
-                if (updates > 0 && retried) {
-                    linearised = false;
-                    retried = false;
-                    continue;
-                }
-                retried = updates > 0;
+            Eigen::Matrix<double, 5, 5> damped = normal;
+            damped.diagonal() += damping * scale;
+            const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver(damped);
+            Vector5 velocity = -solver.solve(gradient);
+            if (!velocity.allFinite()) break;
+            // A step across most of the box is no local step: the linear model is not to be trusted
+            // that far, and the corners it lands on are the slowest points to price.
+            double reach = 0.0;
+            for (int i = 0; i < 5; ++i)
+                reach = std::max(reach, std::fabs(velocity[i]) / std::max(upper[i] - lower[i], 1e-12));
+            if (reach > kMostReach) velocity *= kMostReach / reach;
+            Vector5 step = velocity;
+            const Vector5 probe = admissible(x + kProbe * velocity);
+            const Vector5 probed = probe - x;
+            if (probed.squaredNorm() > 0.0) {
+                const Eigen::VectorXd rp = problem.residuals(at(probe));
+                const double t = probed.norm() / velocity.norm();
+                const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - J * probed);
+                const Vector5 acceleration = -solver.solve(J.transpose() * bend);
+                const Vector5 root = scale.cwiseSqrt();
+                if (acceleration.allFinite() &&
+                    2.0 * acceleration.cwiseProduct(root).norm() <= kMostAcceleration * velocity.cwiseProduct(root).norm())
+                    step += 0.5 * acceleration;
+            }
+            const Vector5 trial = admissible(x + step);
+            const std::vector<double> point = at(trial);
+            double reached = std::numeric_limits<double>::infinity();
+            Eigen::VectorXd rt;
+            if (feasible(point, lower, upper)) {
+                rt = problem.residuals(point);
+                reached = rt.squaredNorm();
+                if (problem.trace != nullptr && problem.trace->is_open()) *problem.trace << reached << " ";
+            }
+            if (reached < value) {
+                const double gain = (value - reached) / value;
+                x = trial;
+                r = rt;
+                value = reached;
+                moved = true;
+                linearised = false;
+                damping = std::max(damping / 10.0, kLeastDamping);
+                // The objective has stopped falling: a fit as good as the prices allow.
+                stalls = gain < kLeastGain ? stalls + 1 : 0;
+                if (stalls >= kStalledSteps) break;
+            } else {
                 damping *= growth;
                 growth *= 2.0;
                 if (damping > kMostDamping) break;
-                continue;
             }
-            const double gain = (resultValue - reached) / resultValue;
-            retried = false;
-            // Nielsen's rule: the damping follows how well the linear model predicted the fall.
-            const Eigen::Matrix<double, 5, 1> taken = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
-                                                      Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-            const double predicted = resultValue - (r0 + J * taken).squaredNorm();
-            const double quality = predicted > 0.0 ? (resultValue - reached) / predicted : 0.0;
-            const double factor = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * quality - 1.0, 3));
-            // Broyden's update carries the Jacobian to the new point (each step along the valley costs
-            // one pricing); it is worked out afresh every few steps and after a failed one.
-            const Eigen::Matrix<double, 5, 1> step = Eigen::Map<const Eigen::Matrix<double, 5, 1>>(problem.bestX.data()) -
-                                                     Eigen::Map<const Eigen::Matrix<double, 5, 1>>(origin.data());
-            const Eigen::Matrix<double, 5, 1> scaled = step.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data()));
-            const double length = scaled.squaredNorm();
-            if (updates + 1 < kBroydenSteps && length > 0.0) {
-                const Eigen::VectorXd miss = problem.bestResiduals - r0 - J * step;
-                const Eigen::Matrix<double, 5, 1> direction =
-                    scaled.cwiseQuotient(Eigen::Map<const Eigen::Matrix<double, 5, 1>>(steps.data())) / length;
-                J += miss * direction.transpose();
-                ++updates;
-                Eigen::JacobiSVD<Eigen::MatrixXd> svd(J, Eigen::ComputeThinU | Eigen::ComputeThinV);
-                sv = Eigen::VectorXd::Zero(5);
-                sv.head(svd.singularValues().size()) = svd.singularValues();
-                V = svd.matrixV();
-                linearised = J.allFinite() && sv[0] > 0.0 && std::isfinite(sv[0]);
-            } else {
-                linearised = false;
-            }
-            result = problem.bestX;
-            resultValue = reached;
-            origin = problem.bestX;
-            r0 = problem.bestResiduals;
-            damping = std::max(damping * factor, kLeastDamping);
-            growth = 2.0;
-            // The objective has stopped falling: a fit as good as the prices allow.
-            stalls = gain < kLeastGain ? stalls + 1 : 0;
-            if (stalls >= kStalledSteps) break;
+        }
+        if (moved && !(value >= resultValue)) {
+            result = at(x);
+            resultValue = value;
         }
     };
     const auto poor = [&](double value) {
         return !(std::sqrt(value / (static_cast<double>(n) * meanWeight)) <= kPoorFit * scale);
     };
-    std::vector<double> result = seeds.front().second;
-    double resultValue = seeds.front().first;
-    polish(result, resultValue);
-    std::vector<std::vector<double>> polished{seeds.front().second};
-    for (std::size_t k = 1; k < seeds.size() && polished.size() < kMostSeeds && poor(resultValue); ++k) {
-        // A seed near one polished already leads to the same optimum.
-        const auto near = [&](const std::vector<double>& other) {
-            for (std::size_t i = 0; i < 5; ++i)
-                if (std::fabs(other[i] - seeds[k].second[i]) > kSeedSeparation * (upper[i] - lower[i])) return false;
-            return true;
-        };
-        if (std::any_of(polished.begin(), polished.end(), near)) continue;
-        polished.push_back(seeds[k].second);
-        std::vector<double> other = seeds[k].second;
-        double otherValue = seeds[k].first;
-        polish(other, otherValue);
-        if (otherValue < resultValue || !std::isfinite(resultValue)) {
-            result = other;
-            resultValue = otherValue;
+    // The start is polished first, and a fit from it ends the search: the global stage (fifty
+    // pricings) only seeds the local one when the start leads nowhere near the quotes.
+    std::vector<double> result;
+    double resultValue = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> polished;
+    if (feasible(start, lower, upper)) {
+        result = start;
+        resultValue = HestonObjective(5, start.data(), nullptr, &data);
+        polish(result, resultValue);
+        polished.push_back(start);
+    }
+    if (poor(resultValue)) {
+        if (!global.done) {
+            std::vector<double> x = start;
+            double value = 0.0;
+            const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
+                                               data, lower, upper, x, value, &global.visited);
+            if (code < 0) throw kHestonOptimizerFailed;
+            global.done = true;
+            global.x = x;
+            global.value = value;
+        }
+        // Further seeds: the global stage's best point, then fixed starts, then the global stage's
+        // other points from the best down. The next seed is polished only while the fit is poor: the
+        // coarse global boxes can seed a corner (no vol of vol, the initial volatility on a bound) whose
+        // local optimum is far from the quotes.
+        std::vector<std::pair<double, std::vector<double>>> seeds{{global.value, global.x}};
+        // The fixed starts spread over the box come from the best down: DIRECT's first boxes cluster
+        // around one corner of it (all its points may share an initial volatility near a bound), and a
+        // quote set whose smile is nearly flat leaves a valley in which the vol of vol falls to zero and
+        // the initial variance runs onto its bound: the local stage cannot climb out of it, and seeds
+        // from the same boxes lead back into it.
+        {
+            std::vector<std::pair<double, std::vector<double>>> spread;
+            for (const auto& u : kSpreadStarts) {
+                std::vector<double> x(5);
+                for (std::size_t i = 0; i < 5; ++i) x[i] = lower[i] + u[i] * (upper[i] - lower[i]);
+                if (!feasible(x, lower, upper)) continue;
+                const double value = HestonObjective(5, x.data(), nullptr, &data);
+                if (std::isfinite(value)) spread.emplace_back(value, x);
+            }
+            std::stable_sort(spread.begin(), spread.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            seeds.insert(seeds.end(), spread.begin(), spread.end());
+        }
+        {
+            std::vector<std::pair<double, std::vector<double>>> others = global.visited;
+            std::stable_sort(others.begin(), others.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& other : others)
+                if (std::isfinite(other.first) && feasible(other.second, lower, upper)) seeds.push_back(other);
+        }
+        for (std::size_t k = 0; k < seeds.size() && polished.size() < kMostSeeds && poor(resultValue); ++k) {
+            // A seed near one polished already leads to the same optimum.
+            const auto near = [&](const std::vector<double>& other) {
+                for (std::size_t i = 0; i < 5; ++i)
+                    if (std::fabs(other[i] - seeds[k].second[i]) > kSeedSeparation * (upper[i] - lower[i]))
+                        return false;
+                return true;
+            };
+            if (std::any_of(polished.begin(), polished.end(), near)) continue;
+            polished.push_back(seeds[k].second);
+            std::vector<double> other = seeds[k].second;
+            double otherValue = seeds[k].first;
+            polish(other, otherValue);
+            if (otherValue < resultValue || result.empty()) {
+                result = other;
+                resultValue = otherValue;
+            }
         }
     }
 

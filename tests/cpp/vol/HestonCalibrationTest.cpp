@@ -186,6 +186,48 @@ TEST_P(HestonExactSurface, RepricesWithinATenthOfAVolatilityPoint) {
     EXPECT_LE(p[2] * p[2] - 2 * p[0] * p[1], 1e-6);
 }
 
+// Eight calls of 91 and 182 days (strikes 90 to 120) priced at kTrue: so short a span barely tells
+// the mean reversion from the long-run variance, a long curved valley in which the calibration once
+// stopped at a price error of 3e-4 (kappa 1.03, theta 0.064). A Levenberg-Marquardt fit from the
+// same guess reaches the parameters that made the prices; the reference is kTrue itself.
+TEST(HestonCalibration, RecoversTheParametersOfShortExpiries) {
+    HestonInput in;
+    in.spot = 100;
+    in.assetClass = 2;
+    for (int days : {91, 182})
+        for (double K : {90.0, 100.0, 110.0, 120.0}) {
+            in.maturities.push_back(days / 365.0);
+            in.strikes.push_back(K);
+        }
+    in.optionTypes.assign(8, 0);
+    in.underlyings.assign(8, 100);
+    in.domesticRates.assign(8, 0.03);
+    in.foreignRates.assign(8, 0.01);
+    CarrMadanSettings settings;
+    in.midPrices = HestonModel::HestonPrices(kTrue, in.strikes, in.maturities, in.underlyings, in.domesticRates,
+                                             in.foreignRates, 2, in.optionTypes, settings);
+    double scale = 0;
+    for (double mid : in.midPrices) {
+        in.bidPrices.push_back(0.99 * mid);
+        in.askPrices.push_back(1.01 * mid);
+        scale += mid * mid / 8;
+    }
+    scale = std::sqrt(scale);
+    in.initialGuess = {1, 0.05, 0.05, -0.5, 0.05};
+    HestonModel model(in, 6, "", "data/vAdovaz");
+    const std::vector<double> result = model.HestonCalibration(3);
+    const std::vector<double> p(result.begin(), result.begin() + 5);
+    const std::vector<double> fitted = HestonModel::HestonPrices(p, in.strikes, in.maturities, in.underlyings,
+                                                                 in.domesticRates, in.foreignRates, 2,
+                                                                 in.optionTypes, settings);
+    double sum = 0;
+    for (std::size_t i = 0; i < 8; ++i) sum += (fitted[i] - in.midPrices[i]) * (fitted[i] - in.midPrices[i]);
+    EXPECT_LE(std::sqrt(sum / 8), 1e-6 * scale);
+    EXPECT_LE(result[5], 1e-6 * scale);
+    const double tolerance[] = {1e-3, 1e-4, 1e-4, 1e-4, 1e-5};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(p[i], kTrue[i], tolerance[i] * std::fabs(kTrue[i])) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(InsideTheBounds, HestonExactSurface,
                          ::testing::Values(std::vector<double>{1.5, 0.05, 0.08, -0.4, 0.06},
                                            std::vector<double>{3.0, 0.04, 0.09, -0.7, 0.05},
