@@ -44,16 +44,35 @@ VanillaSwapAdapterCurve vanillaSwapAdapterBorrow(YieldCurve* curve) {
     return VanillaSwapAdapterCurve(curve, [](YieldCurve*) {});
 }
 
-VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
-    return c ? boost::make_shared<YieldCurve>(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+// A bumped curve is read for one revaluation, a few dozen dates each asked once or twice: its day
+// cache would only look for days it never holds. Without it every factor is the same number,
+// computed from the same time.
+struct VanillaSwapAdapterCurveOwner : YieldCurve {
+    // The curve's owner may suspend its day cache; the adapter owns the bumped curves it makes.
+    static void suspendDays(YieldCurve& curve) {
+        void (YieldCurve::*suspend)(bool) = &VanillaSwapAdapterCurveOwner::suspendDayFactors;
+        (curve.*suspend)(true);
+    }
+};
+
+VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
+    const VanillaSwapAdapterCurve c = boost::make_shared<YieldCurve>(bumped);
+    VanillaSwapAdapterCurveOwner::suspendDays(*c);
+    return c;
 }
 
-// BumpPillars may complete the curve's calendar, so it works on a copy: the adapter's curves stay
-// as they were given.
-VanillaSwapAdapterCurve vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c, const Period& p, double shift) {
-    if (!c) return VanillaSwapAdapterCurve();
+VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
+    return c ? vanillaSwapAdapterReadOnce(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+}
+
+// BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
+// the adapter's curves stay as they were given.
+std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c,
+                                                                                     const Period& p, double shift) {
+    if (!c) return {};
     const VanillaSwapAdapterCurve copy = c->Clone();
-    return boost::make_shared<YieldCurve>(copy->BumpPillars(p, shift));
+    VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
+    return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
 }
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
@@ -450,7 +469,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
     const std::unique_ptr<KeyRateGrid> g2(sameEstimation ? nullptr : new KeyRateGrid(*c2, keys));
     const std::unique_ptr<KeyRateGrid> g3(sameDiscount ? nullptr : new KeyRateGrid(*c3, keys));
     auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
-        return boost::make_shared<YieldCurve>(g.bumped(k, h));
+        return vanillaSwapAdapterReadOnce(g.bumped(k, h));
     };
     const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
     const std::string ccy = getCurrency();
@@ -544,8 +563,9 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                          : days > 93  ? Period(6, Months)
                          : days > 31  ? Period(3, Months)
                                       : Period(1, Months);
-        const double vu = value(c1, vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp), c3);
-        const double vd = value(c1, vanillaSwapAdapterPillar(c2, p, -kVanillaSwapAdapterBp), c3);
+        const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
+        const double vu = value(c1, pillar.first, c3);
+        const double vd = value(c1, pillar.second, c3);
         MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
                                 "", "IR:RESET_RATE:" + ccy, "FLOATING");
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
