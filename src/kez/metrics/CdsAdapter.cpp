@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -332,7 +333,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "no notional: the swap was built on notional 0 and setNotional was not called");
         }
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     return out;
 }

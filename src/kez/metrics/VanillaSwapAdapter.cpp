@@ -26,6 +26,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -389,11 +390,11 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
                          "currency"));
     MetricResult fixedPv = record(Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", "currency", "TOTAL", "", "", "FIXED");
     fixedPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
-    out.push_back(fixedPv);
+    out.push_back(std::move(fixedPv));
     MetricResult floatPv =
         record(Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", "currency", "TOTAL", "", "", "FLOATING");
     floatPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
-    out.push_back(floatPv);
+    out.push_back(std::move(floatPv));
     out.push_back(record(Metric::MARKET_VALUE, npv, "Market Value", "currency"));
     out.push_back(record(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", "currency"));
     out.push_back(record(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", "percent"));
@@ -412,7 +413,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
         if (std::isnan(accrued))
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "a leg's accrued interest was not computed (rate of the running period unknown)");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
         !s.m_floatingResetEndDates.empty()) {
@@ -428,7 +429,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
         MetricResult r = record(Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", "percent", "TOTAL", "",
                                 factor);
         r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
@@ -486,7 +487,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
                                           "BY_TENOR", tenor, "RATES", "IR:SWAP_CURVE:" + ccy, "", "", 0.0, ccy, krd);
         r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     return out;
 }
@@ -506,7 +507,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
         MetricResult r = record(metric, value, description, unit, "TOTAL", "", factor);
         if (!subMetric.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
         r.bump_spec = bump;
-        out.push_back(r);
+        out.push_back(std::move(r));
         return out.size() - 1;
     };
     const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
@@ -569,7 +570,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
         MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
                                 "", "IR:RESET_RATE:" + ccy, "FLOATING");
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(r);
+        out.push_back(std::move(r));
 
         const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
         const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
@@ -600,7 +601,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
                 }
-                out.push_back(r);
+                out.push_back(std::move(r));
             }
         }
     }
