@@ -96,6 +96,7 @@ def setup():
     env.update(asian_option=asian_option(), asian_mc=asian_mc, credit_curve=credit_curve)
     env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
     env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
+    env.update(cds=cds_buyer(), cds_moved_npv=cds_moved_npv, fx=fx_call(), fx_greeks=fx_greeks)
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -268,6 +269,57 @@ def receiver_swap():
     return swap, quote, ref
 
 
+def cds_buyer():
+    """bench_cds_adapter: a 5Y protection buyer on 1e7 at 100 bp, recovery 0.4, quarterly CDS dates,
+    Act/360, on a flat hazard rate that is a quote and a flat 3 % continuous discount curve."""
+    ref = ql.Date(18, 3, 2024)
+    on_date(ref)
+    hazard = ql.SimpleQuote(0.02)
+    survival = ql.DefaultProbabilityTermStructureHandle(
+        ql.FlatHazardRate(ref, ql.QuoteHandle(hazard), ql.Actual365Fixed()))
+    discount = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.03, ql.Actual365Fixed(), ql.Continuous))
+    schedule = ql.Schedule(ref, ql.Date(20, 3, 2029), ql.Period(3, ql.Months), ql.WeekendsOnly(), ql.Following,
+                           ql.Unadjusted, ql.DateGeneration.CDS, False)
+    cds = ql.CreditDefaultSwap(ql.Protection.Buyer, 1e7, 0.01, schedule, ql.Following, ql.Actual360())
+    cds.setPricingEngine(ql.MidPointCdsEngine(survival, 0.4, discount))
+    return cds, hazard, ref, [0]
+
+
+def cds_moved_npv(e):
+    """The engine re-run after the hazard quote moved (by turns up and back, so every call prices)."""
+    cds, hazard, ref, turn = e["cds"]
+    on_date(ref)
+    turn[0] ^= 1
+    hazard.setValue(0.02 + 1e-6 * turn[0])
+    return cds.NPV()
+
+
+def fx_call():
+    """bench_fxoptionsadapter: a USD/CNY call, K 7.2, spot 7.1 (a quote), vol 5 %, rd 2 %, rf 5 %, one
+    year, 1e6, Garman-Kohlhagen in closed form."""
+    ref = ql.Date(15, 1, 2025)
+    on_date(ref)
+    dc = ql.Actual365Fixed()
+    spot = ql.SimpleQuote(7.1)
+    # Garman-Kohlhagen: the foreign rate in the dividend yield's place.
+    process = ql.BlackScholesMertonProcess(
+        ql.QuoteHandle(spot), ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.05, dc)),
+        ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.02, dc)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(ref, ql.NullCalendar(), 0.05, dc)))
+    option = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Call, 7.2), ql.EuropeanExercise(ref + 365))
+    option.setPricingEngine(ql.AnalyticEuropeanEngine(process))
+    return option, spot, ref, [0]
+
+
+def fx_greeks(e):
+    """A spot move, the NPV and five Greeks (delta, gamma, vega, rho, theta)."""
+    option, spot, ref, turn = e["fx"]
+    on_date(ref)
+    turn[0] ^= 1
+    spot.setValue(7.1 + 1e-6 * turn[0])
+    return option.NPV(), option.delta(), option.gamma(), option.vega(), option.rho(), option.theta()
+
+
 def receiver_npv(e):
     """One fresh NPV: nothing is kept from the last call."""
     swap, quote, ref = e["receiver"]
@@ -309,6 +361,8 @@ CASES = [
     ("10Y receiver: NPV [bench_riskadapter_records]", "receiver_npv(env)"),
     ("10Y receiver: +/-1bp, two NPVs", "receiver_bumped(env)"),
     ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
+    ("CDS 5Y buyer: hazard quote move + MidPointCdsEngine NPV [bench_cds_adapter]", "cds_moved_npv(env)"),
+    ("FX call: spot move + NPV + five Greeks [bench_fxoptionsadapter]", "fx_greeks(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)] + [
     ("Heston LM calibration, eight calls of 91 and 182 days, surface 0 [bench_heston /6]", "heston_calibration(env, 6)")]

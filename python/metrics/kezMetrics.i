@@ -167,6 +167,19 @@ The unit text: unit_raw when set, else 'currency' for UnitCode_CCY, else ''.";
 UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code; other fields default.";
 
 %template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
+// A returned list of records reaches Python as the same tuple of owned records, each moved out of the
+// list rather than copied: a record holds some thirty texts, an adapter call returns a dozen or more,
+// and copying them cost more than computing their figures.
+%typemap(out) std::vector<kez::metrics::MetricResult> {
+    std::vector<kez::metrics::MetricResult>& records = $1;
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(records.size()));
+    if (!tuple) SWIG_fail;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i),
+                         SWIG_NewPointerObj(new kez::metrics::MetricResult(std::move(records[i])),
+                                            $descriptor(kez::metrics::MetricResult*), SWIG_POINTER_OWN));
+    $result = tuple;
+}
 %template(CashFlowVector) std::vector<kez::metrics::CashFlow>;
 %template(CashFlowLegVector) std::vector<std::vector<kez::metrics::CashFlow>>;
 %template(CdsScheduleRowVector) std::vector<kez::metrics::CdsScheduleRow>;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -131,16 +132,30 @@ MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::stri
 }
 
 std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const {
+    return scheduleRows(credit, discount, true);
+}
+
+// Writing the three dates of every row as text cost more than the figures of the row.
+std::vector<CdsScheduleRow> CdsAdapter::scheduleFigures(const CreditCurve* credit, const YieldCurve* discount) const {
+    return scheduleRows(credit, discount, false);
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, const YieldCurve* discount,
+                                                     bool withDates) const {
     std::vector<CdsScheduleRow> rows;
     if (!credit || !discount) return rows;
     const DayCounter act365(DayCounter::Act365Fixed);
     const Date V = cds_->m_valuationDate;
     const double s = cds_->m_spread;
-    for (const cds_adapter::SchedulePeriod& p : cds_adapter::schedulePeriods(*cds_, calendar_)) {
-        CdsScheduleRow row;
-        row.pay_date = p.pay.ToString("-");
-        row.acc_start = p.start.ToString("-");
-        row.acc_end = p.end.ToString("-");
+    const std::vector<cds_adapter::SchedulePeriod> periods = cds_adapter::schedulePeriods(*cds_, calendar_);
+    rows.reserve(periods.size());
+    for (const cds_adapter::SchedulePeriod& p : periods) {
+        CdsScheduleRow& row = rows.emplace_back();
+        if (withDates) {
+            row.pay_date = p.pay.ToString("-");
+            row.acc_start = p.start.ToString("-");
+            row.acc_end = p.end.ToString("-");
+        }
         row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
         row.alpha_full = act365.YearFraction(p.start, p.end + 1);
         if (p.start <= V && V < p.pay)
@@ -158,7 +173,6 @@ std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* cre
         row.prem_factor = row.alpha_full * row.df * row.Q;
         row.prot_factor = row.dQ * row.df;
         row.fee_amount = notional_ * s * row.alpha_full * row.Q * row.df;
-        rows.push_back(row);
     }
     return rows;
 }
@@ -186,7 +200,8 @@ std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
 std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!credit_curve_ || !yield_curve_) return out;
-    const std::vector<CdsScheduleRow> rows = calculateCdsSchedule();
+    out.reserve(13);
+    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
     const LegValues legs = legValues(rows);
     const double A = cds_->m_accruedPremium;
     double rpv01 = 0.0;
@@ -251,7 +266,7 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
         out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
         // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
         if (yield_curve_) {
-            const double pv = legValues(calculateCdsSchedule()).pv;
+            const double pv = legValues(scheduleFigures(credit_curve_.get(), yield_curve_.get())).pv;
             out.push_back(makeAmount(Metric::JUMP_TO_DEFAULT, (1.0 - R) * notional_ - pv,
                                      "Jump-to-Default ((1 - R) x notional - PV)", "currency"));
         }
@@ -266,8 +281,9 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
 std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!credit_curve_ || !yield_curve_) return out;
-    const std::vector<CdsScheduleRow> rows = buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
     if (rows.empty()) return out;
+    out.reserve(7);
     const double N = notional_;
     const double R = cds_->m_recoveryRate;
     const double s = cds_->m_spread;
@@ -317,7 +333,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "no notional: the swap was built on notional 0 and setNotional was not called");
         }
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     return out;
 }
@@ -325,9 +341,9 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!credit_curve_ || !yield_curve_ || !prev_credit_curve_ || !prev_yield_curve_) return out;
-    const auto previous = buildScheduleRows(prev_credit_curve_.get(), prev_yield_curve_.get());
-    const auto ratesMoved = buildScheduleRows(prev_credit_curve_.get(), yield_curve_.get());
-    const auto current = buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+    const auto previous = scheduleFigures(prev_credit_curve_.get(), prev_yield_curve_.get());
+    const auto ratesMoved = scheduleFigures(prev_credit_curve_.get(), yield_curve_.get());
+    const auto current = scheduleFigures(credit_curve_.get(), yield_curve_.get());
     if (previous.empty() || ratesMoved.empty() || current.empty()) return out;
     const double pvPrev = legValues(previous).pv;
     const double pvMid = legValues(ratesMoved).pv;
@@ -376,14 +392,14 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
         throw std::runtime_error("CdsAdapter: no notional (the swap was built on notional 0 and setNotional was not "
                                  "called)");
     // The same schedule and legs as the PV record; a pricing failure is the caller's to see.
-    return legValues(buildScheduleRows(credit, discount)).pv;
+    return legValues(scheduleFigures(credit, discount)).pv;
 }
 
 double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!credit_curve_ || !curve) return nan;
     try {
-        return legValues(buildScheduleRows(credit_curve_.get(), curve)).pv;
+        return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
     } catch (...) {
         return nan;
     }

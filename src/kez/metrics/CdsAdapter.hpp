@@ -104,6 +104,10 @@ public:
     std::vector<CdsScheduleRow> buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const;
 
 private:
+    // The rows' figures alone, their date texts left empty: what the values and sensitivities read.
+    std::vector<CdsScheduleRow> scheduleFigures(const CreditCurve* credit, const YieldCurve* discount) const;
+    std::vector<CdsScheduleRow> scheduleRows(const CreditCurve* credit, const YieldCurve* discount,
+                                             bool withDates) const;
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     // makeMetric for an amount that scales with the notional: NaN, ERROR_FALLBACK, without one.

@@ -26,6 +26,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -44,16 +45,35 @@ VanillaSwapAdapterCurve vanillaSwapAdapterBorrow(YieldCurve* curve) {
     return VanillaSwapAdapterCurve(curve, [](YieldCurve*) {});
 }
 
-VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
-    return c ? boost::make_shared<YieldCurve>(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+// A bumped curve is read for one revaluation, a few dozen dates each asked once or twice: its day
+// cache would only look for days it never holds. Without it every factor is the same number,
+// computed from the same time.
+struct VanillaSwapAdapterCurveOwner : YieldCurve {
+    // The curve's owner may suspend its day cache; the adapter owns the bumped curves it makes.
+    static void suspendDays(YieldCurve& curve) {
+        void (YieldCurve::*suspend)(bool) = &VanillaSwapAdapterCurveOwner::suspendDayFactors;
+        (curve.*suspend)(true);
+    }
+};
+
+VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
+    const VanillaSwapAdapterCurve c = boost::make_shared<YieldCurve>(bumped);
+    VanillaSwapAdapterCurveOwner::suspendDays(*c);
+    return c;
 }
 
-// BumpPillars may complete the curve's calendar, so it works on a copy: the adapter's curves stay
-// as they were given.
-VanillaSwapAdapterCurve vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c, const Period& p, double shift) {
-    if (!c) return VanillaSwapAdapterCurve();
+VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
+    return c ? vanillaSwapAdapterReadOnce(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+}
+
+// BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
+// the adapter's curves stay as they were given.
+std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c,
+                                                                                     const Period& p, double shift) {
+    if (!c) return {};
     const VanillaSwapAdapterCurve copy = c->Clone();
-    return boost::make_shared<YieldCurve>(copy->BumpPillars(p, shift));
+    VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
+    return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
 }
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
@@ -370,11 +390,11 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
                          "currency"));
     MetricResult fixedPv = record(Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", "currency", "TOTAL", "", "", "FIXED");
     fixedPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
-    out.push_back(fixedPv);
+    out.push_back(std::move(fixedPv));
     MetricResult floatPv =
         record(Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", "currency", "TOTAL", "", "", "FLOATING");
     floatPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
-    out.push_back(floatPv);
+    out.push_back(std::move(floatPv));
     out.push_back(record(Metric::MARKET_VALUE, npv, "Market Value", "currency"));
     out.push_back(record(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", "currency"));
     out.push_back(record(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", "percent"));
@@ -393,7 +413,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
         if (std::isnan(accrued))
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "a leg's accrued interest was not computed (rate of the running period unknown)");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
         !s.m_floatingResetEndDates.empty()) {
@@ -409,7 +429,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
         MetricResult r = record(Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", "percent", "TOTAL", "",
                                 factor);
         r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
@@ -450,7 +470,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
     const std::unique_ptr<KeyRateGrid> g2(sameEstimation ? nullptr : new KeyRateGrid(*c2, keys));
     const std::unique_ptr<KeyRateGrid> g3(sameDiscount ? nullptr : new KeyRateGrid(*c3, keys));
     auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
-        return boost::make_shared<YieldCurve>(g.bumped(k, h));
+        return vanillaSwapAdapterReadOnce(g.bumped(k, h));
     };
     const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
     const std::string ccy = getCurrency();
@@ -467,7 +487,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
                                           "BY_TENOR", tenor, "RATES", "IR:SWAP_CURVE:" + ccy, "", "", 0.0, ccy, krd);
         r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(r);
+        out.push_back(std::move(r));
     }
     return out;
 }
@@ -487,7 +507,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
         MetricResult r = record(metric, value, description, unit, "TOTAL", "", factor);
         if (!subMetric.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
         r.bump_spec = bump;
-        out.push_back(r);
+        out.push_back(std::move(r));
         return out.size() - 1;
     };
     const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
@@ -544,12 +564,13 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                          : days > 93  ? Period(6, Months)
                          : days > 31  ? Period(3, Months)
                                       : Period(1, Months);
-        const double vu = value(c1, vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp), c3);
-        const double vd = value(c1, vanillaSwapAdapterPillar(c2, p, -kVanillaSwapAdapterBp), c3);
+        const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
+        const double vu = value(c1, pillar.first, c3);
+        const double vd = value(c1, pillar.second, c3);
         MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
                                 "", "IR:RESET_RATE:" + ccy, "FLOATING");
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(r);
+        out.push_back(std::move(r));
 
         const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
         const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
@@ -580,7 +601,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
                 }
-                out.push_back(r);
+                out.push_back(std::move(r));
             }
         }
     }
