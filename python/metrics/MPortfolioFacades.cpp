@@ -183,45 +183,133 @@ using namespace MPortfolioFacadesLocal;
 MHierarchicalPortfolioManager::MHierarchicalPortfolioManager(const char* key)
     : m_core(new metrics::HierarchicalPortfolioManager()), m_key(facade::textOf(key)) {}
 
-#define KEZ_MANAGER_FACADE_KIND(Name, Adapter)                                                          \
-    void MHierarchicalPortfolioManager::addPortfolioAdapter(M##Adapter* portfolio) {                   \
-        if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());                \
-    }                                                                                                  \
-    void MHierarchicalPortfolioManager::addPortfolioAdapter(const boost::shared_ptr<metrics::Adapter>& portfolio) { \
-        m_core->addPortfolioAdapter(portfolio);                                                        \
-    }                                                                                                  \
-    std::vector<boost::shared_ptr<M##Adapter>> MHierarchicalPortfolioManager::getChild##Name##Portfolios( \
-        const char* parentKey) {                                                                       \
-        return facadesOver<M##Adapter>(m_core->getChild##Name##Portfolios(facade::textOf(parentKey))); \
-    }                                                                                                  \
-    std::vector<boost::shared_ptr<M##Adapter>> MHierarchicalPortfolioManager::all##Name##Portfolios() { \
-        return facadesOver<M##Adapter>(m_core->getAll##Name##Portfolios());                            \
-    }
-KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_MANAGER_FACADE_KIND)
-#undef KEZ_MANAGER_FACADE_KIND
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MBondPortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MEquityPortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MOptionPortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MFundPortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MRatePortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MFuturePortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(MFXPortfolioAdapter* portfolio) {
+    if (portfolio != nullptr) m_core->addPortfolioAdapter(portfolio->sharedCore());
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::BondPortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::EquityPortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::OptionPortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::FundPortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::RatePortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::FuturePortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+void MHierarchicalPortfolioManager::addPortfolioAdapter(
+    const boost::shared_ptr<metrics::FXPortfolioAdapter>& portfolio) {
+    m_core->addPortfolioAdapter(portfolio);
+}
+std::vector<boost::shared_ptr<MBondPortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildBondPortfolios(const char* parentKey) {
+    return facadesOver<MBondPortfolioAdapter>(m_core->getChildBondPortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MEquityPortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildEquityPortfolios(const char* parentKey) {
+    return facadesOver<MEquityPortfolioAdapter>(m_core->getChildEquityPortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MOptionPortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildOptionPortfolios(const char* parentKey) {
+    return facadesOver<MOptionPortfolioAdapter>(m_core->getChildOptionPortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MFundPortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildFundPortfolios(const char* parentKey) {
+    return facadesOver<MFundPortfolioAdapter>(m_core->getChildFundPortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MRatePortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildRatePortfolios(const char* parentKey) {
+    return facadesOver<MRatePortfolioAdapter>(m_core->getChildRatePortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MFuturePortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildFuturePortfolios(const char* parentKey) {
+    return facadesOver<MFuturePortfolioAdapter>(m_core->getChildFuturePortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MFXPortfolioAdapter>>
+MHierarchicalPortfolioManager::getChildFXPortfolios(const char* parentKey) {
+    return facadesOver<MFXPortfolioAdapter>(m_core->getChildFXPortfolios(facade::textOf(parentKey)));
+}
+std::vector<boost::shared_ptr<MBondPortfolioAdapter>> MHierarchicalPortfolioManager::allBondPortfolios() {
+    return facadesOver<MBondPortfolioAdapter>(m_core->getAllBondPortfolios());
+}
+std::vector<boost::shared_ptr<MEquityPortfolioAdapter>> MHierarchicalPortfolioManager::allEquityPortfolios() {
+    return facadesOver<MEquityPortfolioAdapter>(m_core->getAllEquityPortfolios());
+}
+std::vector<boost::shared_ptr<MOptionPortfolioAdapter>> MHierarchicalPortfolioManager::allOptionPortfolios() {
+    return facadesOver<MOptionPortfolioAdapter>(m_core->getAllOptionPortfolios());
+}
+std::vector<boost::shared_ptr<MFundPortfolioAdapter>> MHierarchicalPortfolioManager::allFundPortfolios() {
+    return facadesOver<MFundPortfolioAdapter>(m_core->getAllFundPortfolios());
+}
+std::vector<boost::shared_ptr<MRatePortfolioAdapter>> MHierarchicalPortfolioManager::allRatePortfolios() {
+    return facadesOver<MRatePortfolioAdapter>(m_core->getAllRatePortfolios());
+}
+std::vector<boost::shared_ptr<MFuturePortfolioAdapter>> MHierarchicalPortfolioManager::allFuturePortfolios() {
+    return facadesOver<MFuturePortfolioAdapter>(m_core->getAllFuturePortfolios());
+}
+std::vector<boost::shared_ptr<MFXPortfolioAdapter>> MHierarchicalPortfolioManager::allFXPortfolios() {
+    return facadesOver<MFXPortfolioAdapter>(m_core->getAllFXPortfolios());
+}
 
 std::vector<metrics::MetricResult> MHierarchicalPortfolioManager::calculateValuationMetrics() {
     std::vector<std::vector<metrics::MetricResult>> lists;
-#define KEZ_MANAGER_COLLECT_KIND(Name, Adapter) collectPortfolioValuations(m_core->getAll##Name##Portfolios(), lists);
-    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_MANAGER_COLLECT_KIND)
-#undef KEZ_MANAGER_COLLECT_KIND
+    collectPortfolioValuations(m_core->getAllBondPortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllEquityPortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllOptionPortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllFundPortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllRatePortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllFuturePortfolios(), lists);
+    collectPortfolioValuations(m_core->getAllFXPortfolios(), lists);
     return rollUpPortfolioLists(*m_core, lists, m_key);
 }
 
 std::vector<std::pair<int, std::vector<metrics::MetricResult>>>
 MHierarchicalPortfolioManager::calculateMetricsByProductType() {
     std::vector<std::pair<int, std::vector<metrics::MetricResult>>> out;
-    int code = 0;
-#define KEZ_MANAGER_KIND_ROLL_UP(Name, Adapter)                                                         \
-    {                                                                                                  \
-        ++code;                                                                                        \
-        std::vector<std::vector<metrics::MetricResult>> lists;                                         \
-        collectPortfolioValuations(m_core->getAll##Name##Portfolios(), lists);                         \
-        std::vector<metrics::MetricResult> records = rollUpPortfolioLists(*m_core, lists, m_key);      \
-        if (!records.empty()) out.emplace_back(code, std::move(records));                              \
-    }
-    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_MANAGER_KIND_ROLL_UP)
-#undef KEZ_MANAGER_KIND_ROLL_UP
+    const auto rollUpKind = [&](int code, const auto& shelf) {
+        std::vector<std::vector<metrics::MetricResult>> lists;
+        collectPortfolioValuations(shelf, lists);
+        std::vector<metrics::MetricResult> records = rollUpPortfolioLists(*m_core, lists, m_key);
+        if (!records.empty()) out.emplace_back(code, std::move(records));
+    };
+    rollUpKind(1, m_core->getAllBondPortfolios());
+    rollUpKind(2, m_core->getAllEquityPortfolios());
+    rollUpKind(3, m_core->getAllOptionPortfolios());
+    rollUpKind(4, m_core->getAllFundPortfolios());
+    rollUpKind(5, m_core->getAllRatePortfolios());
+    rollUpKind(6, m_core->getAllFuturePortfolios());
+    rollUpKind(7, m_core->getAllFXPortfolios());
     return out;
 }
 

@@ -51,9 +51,13 @@ void appendChildTradeCount(std::vector<MetricResult>& records, const std::vector
 using namespace HierarchicalPortfolioManagerLocal;
 
 void HierarchicalPortfolioManager::clear() {
-#define KEZ_HIERARCHY_CLEAR_KIND(Name, Adapter) portfolios##Name##_.clear();
-    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_CLEAR_KIND)
-#undef KEZ_HIERARCHY_CLEAR_KIND
+    portfoliosBond_.clear();
+    portfoliosEquity_.clear();
+    portfoliosOption_.clear();
+    portfoliosFund_.clear();
+    portfoliosRate_.clear();
+    portfoliosFuture_.clear();
+    portfoliosFX_.clear();
 }
 
 bool HierarchicalPortfolioManager::isDescendantKey(const std::string& key, const std::string& parentKey) {

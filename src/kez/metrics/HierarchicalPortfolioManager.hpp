@@ -20,18 +20,6 @@
 #include <string>
 #include <vector>
 
-// The portfolio kinds the manager files, in the order every visit over all kinds takes: one line
-// per kind, KIND(name in the operation names, adapter class). Each line gives the kind its map,
-// its addPortfolioAdapter overload, getAll<Name>Portfolios and getChild<Name>Portfolios.
-#define KEZ_HIERARCHY_PORTFOLIO_KINDS(KIND)                                                          \
-    KIND(Bond, BondPortfolioAdapter)                                                                 \
-    KIND(Equity, EquityPortfolioAdapter)                                                             \
-    KIND(Option, OptionPortfolioAdapter)                                                             \
-    KIND(Fund, FundPortfolioAdapter)                                                                 \
-    KIND(Rate, RatePortfolioAdapter)                                                                 \
-    KIND(Future, FuturePortfolioAdapter)                                                             \
-    KIND(FX, FXPortfolioAdapter)
-
 namespace kez {
 namespace metrics {
 
@@ -44,17 +32,61 @@ public:
     HierarchicalPortfolioManager() = default;
     virtual ~HierarchicalPortfolioManager() = default;
 
-#define KEZ_HIERARCHY_DECLARE_KIND(Name, Adapter)                                                     \
-    using Name##PortfolioMap = std::map<std::string, boost::shared_ptr<Adapter>>;                     \
-    /* A null adapter is ignored; a second adapter under one key replaces the first. */               \
-    void addPortfolioAdapter(const boost::shared_ptr<Adapter>& adapter) { file(portfolios##Name##_, adapter); } \
-    Name##PortfolioMap getAll##Name##Portfolios() const { return portfolios##Name##_; }               \
-    /* Every portfolio of the kind below the key, at any depth, in key order. */                      \
-    std::vector<boost::shared_ptr<Adapter>> getChild##Name##Portfolios(const std::string& parentKey) const { \
-        return childrenOf(portfolios##Name##_, parentKey);                                           \
+    // One map per portfolio kind, every visit over all kinds in this order: bond, equity, option, fund,
+    // rate, future, FX. A null adapter is ignored; a second adapter of a kind under one key replaces the
+    // first. getChild<Kind>Portfolios gives every portfolio of the kind below the key, at any depth, in
+    // key order.
+    using BondPortfolioMap = std::map<std::string, boost::shared_ptr<BondPortfolioAdapter>>;
+    using EquityPortfolioMap = std::map<std::string, boost::shared_ptr<EquityPortfolioAdapter>>;
+    using OptionPortfolioMap = std::map<std::string, boost::shared_ptr<OptionPortfolioAdapter>>;
+    using FundPortfolioMap = std::map<std::string, boost::shared_ptr<FundPortfolioAdapter>>;
+    using RatePortfolioMap = std::map<std::string, boost::shared_ptr<RatePortfolioAdapter>>;
+    using FuturePortfolioMap = std::map<std::string, boost::shared_ptr<FuturePortfolioAdapter>>;
+    using FXPortfolioMap = std::map<std::string, boost::shared_ptr<FXPortfolioAdapter>>;
+    void addPortfolioAdapter(const boost::shared_ptr<BondPortfolioAdapter>& adapter) { file(portfoliosBond_, adapter); }
+    void addPortfolioAdapter(const boost::shared_ptr<EquityPortfolioAdapter>& adapter) {
+        file(portfoliosEquity_, adapter);
     }
-    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_DECLARE_KIND)
-#undef KEZ_HIERARCHY_DECLARE_KIND
+    void addPortfolioAdapter(const boost::shared_ptr<OptionPortfolioAdapter>& adapter) {
+        file(portfoliosOption_, adapter);
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<FundPortfolioAdapter>& adapter) { file(portfoliosFund_, adapter); }
+    void addPortfolioAdapter(const boost::shared_ptr<RatePortfolioAdapter>& adapter) { file(portfoliosRate_, adapter); }
+    void addPortfolioAdapter(const boost::shared_ptr<FuturePortfolioAdapter>& adapter) {
+        file(portfoliosFuture_, adapter);
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<FXPortfolioAdapter>& adapter) { file(portfoliosFX_, adapter); }
+    BondPortfolioMap getAllBondPortfolios() const { return portfoliosBond_; }
+    EquityPortfolioMap getAllEquityPortfolios() const { return portfoliosEquity_; }
+    OptionPortfolioMap getAllOptionPortfolios() const { return portfoliosOption_; }
+    FundPortfolioMap getAllFundPortfolios() const { return portfoliosFund_; }
+    RatePortfolioMap getAllRatePortfolios() const { return portfoliosRate_; }
+    FuturePortfolioMap getAllFuturePortfolios() const { return portfoliosFuture_; }
+    FXPortfolioMap getAllFXPortfolios() const { return portfoliosFX_; }
+    std::vector<boost::shared_ptr<BondPortfolioAdapter>> getChildBondPortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosBond_, parentKey);
+    }
+    std::vector<boost::shared_ptr<EquityPortfolioAdapter>>
+    getChildEquityPortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosEquity_, parentKey);
+    }
+    std::vector<boost::shared_ptr<OptionPortfolioAdapter>>
+    getChildOptionPortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosOption_, parentKey);
+    }
+    std::vector<boost::shared_ptr<FundPortfolioAdapter>> getChildFundPortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosFund_, parentKey);
+    }
+    std::vector<boost::shared_ptr<RatePortfolioAdapter>> getChildRatePortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosRate_, parentKey);
+    }
+    std::vector<boost::shared_ptr<FuturePortfolioAdapter>>
+    getChildFuturePortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosFuture_, parentKey);
+    }
+    std::vector<boost::shared_ptr<FXPortfolioAdapter>> getChildFXPortfolios(const std::string& parentKey) const {
+        return childrenOf(portfoliosFX_, parentKey);
+    }
 
     // Empties every map; the aggregation engine stays.
     void clear();
@@ -129,25 +161,35 @@ private:
 
     template <class Visit>
     void forEachAtOrBelow(const std::string& key, Visit&& visit) const {
-#define KEZ_HIERARCHY_VISIT_OWN_KIND(Name, Adapter)                                                   \
-    for (const auto& portfolio : atOrBelow(portfolios##Name##_, key)) visit(*portfolio);
-        KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_VISIT_OWN_KIND)
-#undef KEZ_HIERARCHY_VISIT_OWN_KIND
+        for (const auto& portfolio : atOrBelow(portfoliosBond_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosEquity_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosOption_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosFund_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosRate_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosFuture_, key)) visit(*portfolio);
+        for (const auto& portfolio : atOrBelow(portfoliosFX_, key)) visit(*portfolio);
     }
 
     template <class Visit>
     void forEachChild(const std::string& parentKey, Visit&& visit) const {
-#define KEZ_HIERARCHY_VISIT_KIND(Name, Adapter)                                                       \
-    for (const auto& child : childrenOf(portfolios##Name##_, parentKey)) visit(*child);
-        KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_VISIT_KIND)
-#undef KEZ_HIERARCHY_VISIT_KIND
+        for (const auto& child : childrenOf(portfoliosBond_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosEquity_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosOption_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosFund_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosRate_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosFuture_, parentKey)) visit(*child);
+        for (const auto& child : childrenOf(portfoliosFX_, parentKey)) visit(*child);
     }
 
     std::vector<MetricResult> calculateParentMetrics(const std::string& parentKey, PortfolioOperation operation) const;
 
-#define KEZ_HIERARCHY_MEMBER_KIND(Name, Adapter) std::map<std::string, boost::shared_ptr<Adapter>> portfolios##Name##_;
-    KEZ_HIERARCHY_PORTFOLIO_KINDS(KEZ_HIERARCHY_MEMBER_KIND)
-#undef KEZ_HIERARCHY_MEMBER_KIND
+    BondPortfolioMap portfoliosBond_;
+    EquityPortfolioMap portfoliosEquity_;
+    OptionPortfolioMap portfoliosOption_;
+    FundPortfolioMap portfoliosFund_;
+    RatePortfolioMap portfoliosRate_;
+    FuturePortfolioMap portfoliosFuture_;
+    FXPortfolioMap portfoliosFX_;
     std::shared_ptr<MetricAggregationEngine> engine_;
 };
 

@@ -16,15 +16,6 @@
 #include <string>
 #include <vector>
 
-// The portfolio kinds a group holds, in the order every calculation visits them: one line per
-// kind, KIND(name in the operation names, adapter class, product type of its breakdowns or
-// std::nullopt when the kind takes no part in the breakdowns).
-#define KEZ_GROUP_PORTFOLIO_KINDS(KIND)                                                              \
-    KIND(Bond, BondPortfolioAdapter, ProductType::CASH_RATES)                                        \
-    KIND(Equity, EquityPortfolioAdapter, ProductType::EQUITY_SPOT)                                   \
-    KIND(Option, OptionPortfolioAdapter, std::nullopt)                                               \
-    KIND(Fund, FundPortfolioAdapter, std::nullopt)
-
 namespace kez {
 namespace metrics {
 
@@ -48,14 +39,24 @@ public:
 
     std::string getGroupKey() const { return group_key_; }
 
-#define KEZ_GROUP_DECLARE_KIND(Name, Adapter, Breakdown)                                              \
-    /* A null adapter is ignored. */                                                                   \
-    void addPortfolioAdapter(const boost::shared_ptr<Adapter>& adapter) {                              \
-        if (adapter) members##Name##_.push_back(adapter);                                             \
-    }                                                                                                  \
-    std::vector<boost::shared_ptr<Adapter>> get##Name##Portfolios() const { return members##Name##_; }
-    KEZ_GROUP_PORTFOLIO_KINDS(KEZ_GROUP_DECLARE_KIND)
-#undef KEZ_GROUP_DECLARE_KIND
+    // One list per portfolio kind, every calculation visiting them in this order: bond, equity, option,
+    // fund. A null adapter is ignored.
+    void addPortfolioAdapter(const boost::shared_ptr<BondPortfolioAdapter>& adapter) {
+        if (adapter) membersBond_.push_back(adapter);
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<EquityPortfolioAdapter>& adapter) {
+        if (adapter) membersEquity_.push_back(adapter);
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<OptionPortfolioAdapter>& adapter) {
+        if (adapter) membersOption_.push_back(adapter);
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<FundPortfolioAdapter>& adapter) {
+        if (adapter) membersFund_.push_back(adapter);
+    }
+    std::vector<boost::shared_ptr<BondPortfolioAdapter>> getBondPortfolios() const { return membersBond_; }
+    std::vector<boost::shared_ptr<EquityPortfolioAdapter>> getEquityPortfolios() const { return membersEquity_; }
+    std::vector<boost::shared_ptr<OptionPortfolioAdapter>> getOptionPortfolios() const { return membersOption_; }
+    std::vector<boost::shared_ptr<FundPortfolioAdapter>> getFundPortfolios() const { return membersFund_; }
 
     void addClassification(const std::string& dimension, const std::string& text) { classifications_[dimension] = text; }
     std::string getClassification(const std::string& dimension) const;
@@ -80,19 +81,21 @@ public:
 private:
     template <class Visit>
     void forEachMember(Visit&& visit) const {
-#define KEZ_GROUP_VISIT_KIND(Name, Adapter, Breakdown)                                                \
-    for (const auto& member : members##Name##_) visit(*member, std::optional<ProductType>(Breakdown));
-        KEZ_GROUP_PORTFOLIO_KINDS(KEZ_GROUP_VISIT_KIND)
-#undef KEZ_GROUP_VISIT_KIND
+        // The product type of a kind's breakdowns; the option and fund portfolios take no part in them.
+        for (const auto& member : membersBond_) visit(*member, std::optional<ProductType>(ProductType::CASH_RATES));
+        for (const auto& member : membersEquity_) visit(*member, std::optional<ProductType>(ProductType::EQUITY_SPOT));
+        for (const auto& member : membersOption_) visit(*member, std::optional<ProductType>());
+        for (const auto& member : membersFund_) visit(*member, std::optional<ProductType>());
     }
 
     std::vector<MetricResult> calculateGroupMetrics(PortfolioOperation operation) const;
 
     std::string group_key_;
     std::map<std::string, std::string> classifications_;
-#define KEZ_GROUP_MEMBER_KIND(Name, Adapter, Breakdown) std::vector<boost::shared_ptr<Adapter>> members##Name##_;
-    KEZ_GROUP_PORTFOLIO_KINDS(KEZ_GROUP_MEMBER_KIND)
-#undef KEZ_GROUP_MEMBER_KIND
+    std::vector<boost::shared_ptr<BondPortfolioAdapter>> membersBond_;
+    std::vector<boost::shared_ptr<EquityPortfolioAdapter>> membersEquity_;
+    std::vector<boost::shared_ptr<OptionPortfolioAdapter>> membersOption_;
+    std::vector<boost::shared_ptr<FundPortfolioAdapter>> membersFund_;
     std::shared_ptr<DimensionAggregator> aggregator_;
 };
 
