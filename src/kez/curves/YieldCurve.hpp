@@ -232,6 +232,10 @@ public:
     boost::shared_ptr<YieldCurve> m_impliedBaseCurve;
     boost::shared_ptr<FXForwardPointsCurve> m_impliedFxPointsCurve;
 
+    // The day cache answers nothing while suspended: for a curve read once (a bumped copy asked a few
+    // dozen dates), whose cache would only look for days it never holds.
+    void suspendDayFactors(bool on) { m_dayFactors.suspend(on); }
+
 protected:
     // Stores pillar values from rates and loads the interpolator (the common tail of the
     // constructors from zero rates); the dates and rates already hold the reference pillar.
@@ -258,8 +262,6 @@ protected:
     // closed; dated answers outside it come from that state.
     void openDayFactorWindow(double lo, double hi) { m_dayFactors.openWindow(lo, hi); }
     void closeDayFactorWindow() { m_dayFactors.closeWindow(); }
-    // The day cache answers nothing while suspended.
-    void suspendDayFactors(bool on) { m_dayFactors.suspend(on); }
     // Dated answers from the day cache raise *reach to their time until called with null.
     void recordDayFactorReachInto(double* reach) { m_dayFactors.recordReachInto(reach); }
 

@@ -48,17 +48,9 @@ VanillaSwapAdapterCurve vanillaSwapAdapterBorrow(YieldCurve* curve) {
 // A bumped curve is read for one revaluation, a few dozen dates each asked once or twice: its day
 // cache would only look for days it never holds. Without it every factor is the same number,
 // computed from the same time.
-struct VanillaSwapAdapterCurveOwner : YieldCurve {
-    // The curve's owner may suspend its day cache; the adapter owns the bumped curves it makes.
-    static void suspendDays(YieldCurve& curve) {
-        void (YieldCurve::*suspend)(bool) = &VanillaSwapAdapterCurveOwner::suspendDayFactors;
-        (curve.*suspend)(true);
-    }
-};
-
 VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
     const VanillaSwapAdapterCurve c = boost::make_shared<YieldCurve>(bumped);
-    VanillaSwapAdapterCurveOwner::suspendDays(*c);
+    c->suspendDayFactors(true);
     return c;
 }
 
