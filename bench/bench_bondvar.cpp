@@ -194,7 +194,8 @@ void BM_PortfolioBondScenarioBareArithmetic(benchmark::State& state) {
         for (const auto& curve : curves)
             for (std::size_t p = 0; p < bonds.size(); ++p) {
                 double v = 0.0;
-                for (std::size_t f = 0; f < times[p].size(); ++f) v += amounts[p][f] * curve->DiscountFactor(times[p][f]);
+                for (std::size_t f = 0; f < times[p].size(); ++f)
+                    v += amounts[p][f] * curve->DiscountFactor(times[p][f]);
                 total += v;
             }
         benchmark::DoNotOptimize(total);

@@ -342,7 +342,8 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                 bondVaRCalculatorRates(config_, own, z, roots[j], rates);
                 double price = std::numeric_limits<double>::quiet_NaN();
                 if (pricer.usable() && scenarioPillars.load(rates)) price = pricer.price(scenarioPillars);
-                if (std::isnan(price)) price = position.calculatePriceWithCurve(bondVaRCalculatorCurveOn(own, rates).get());
+                if (std::isnan(price))
+                    price = position.calculatePriceWithCurve(bondVaRCalculatorCurveOn(own, rates).get());
                 const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;

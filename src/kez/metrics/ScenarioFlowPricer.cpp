@@ -113,7 +113,8 @@ double ScenarioFlowPricer::price(const ScenarioPillars& pillars) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!usable_) return nan;
     double sum = 0.0;
-    for (std::size_t f = 0; f < points_.size(); ++f) sum += amounts_[f] * factorBetween(pillars, reference_, points_[f]);
+    for (std::size_t f = 0; f < points_.size(); ++f)
+        sum += amounts_[f] * factorBetween(pillars, reference_, points_[f]);
     double value = sum / factor(pillars, settlement_);
     if (exCoupon_) value -= factorBetween(pillars, settlement_, exDate_) * exAmount_;
     return std::isfinite(value) && std::fabs(value) > 1e-10 ? value : nan;

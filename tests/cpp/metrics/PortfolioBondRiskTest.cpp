@@ -10,6 +10,7 @@
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
 #include "kez/metrics/RunMode.hpp"
+#include "kez/metrics/ScenarioFlowPricer.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/Expect.hpp"
 #include "support/FixedRateBondPosition.hpp"
@@ -201,7 +202,8 @@ boost::shared_ptr<kez::FixedRateBond> midPeriodBond(const Date& maturity, kez::F
 struct ScenarioBondCase {
     const char* name;
     std::function<boost::shared_ptr<kez::Bond>()> bond;
-    double quantity; // NaN: long, unset
+    double quantity;  // NaN: long, unset
+    bool fromPillars; // valued from the pillar rates, not on a curve object per scenario
 };
 
 std::ostream& operator<<(std::ostream& os, const ScenarioBondCase& c) { return os << c.name; }
@@ -221,6 +223,18 @@ TEST_P(ScenarioBondValues, AreThePricesOnTheBuiltScenarioCurves) {
     auto onCurve = [&](const boost::shared_ptr<YieldCurve>& curve) {
         return sign * adapter->calculatePriceWithCurve(curve.get());
     };
+
+    // Which way the kind is valued: building a curve object per scenario for a plain bond is the
+    // cost the pillar rates avoid.
+    {
+        const auto unshocked = generator.generateUnshockedScenario(adapter->getValuationCurve());
+        std::vector<double> rates;
+        generator.scenarioRates(generator.scenarioPlan(adapter->getValuationCurve()),
+                                std::vector<double>(generator.config().pc_volatilities.size(), 0.0), 0.0, rates);
+        ScenarioPillars pillars;
+        ASSERT_TRUE(pillars.reset(*unshocked, rates));
+        EXPECT_EQ(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable(), c.fromPillars);
+    }
 
     // The single-position engine (bond VaR and ES, the adapter's risk records), on every worker split.
     for (const char* threads : {"1", "8"}) {
@@ -258,22 +272,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  kMid, kMid.Advance(10, kez::Years), kez::Annual, 0.04, kez::INTEREST, Date(), 100.0,
                                  kez::DayCounter(kez::DayCounter::Act365Fixed));
                          },
-                         kLong},
-        ScenarioBondCase{"semiannual_mid_period", [] { return midPeriodBond(Date(20, 9, 2037), kez::Semiannual, 0.045, 0); },
-                         kLong},
-        ScenarioBondCase{"short_quarterly", [] { return midPeriodBond(Date(1, 8, 2029), kez::Quarterly, 0.02, 0); }, -7.0},
+                         kLong, true},
+        ScenarioBondCase{"semiannual_mid_period",
+                         [] { return midPeriodBond(Date(20, 9, 2037), kez::Semiannual, 0.045, 0); }, kLong, true},
+        ScenarioBondCase{"short_quarterly",
+                         [] { return midPeriodBond(Date(1, 8, 2029), kez::Quarterly, 0.02, 0); }, -7.0, true},
         // Three days before its coupon with five ex-coupon days: the next coupon is left out.
-        ScenarioBondCase{"ex_coupon", [] { return midPeriodBond(Date(15, 6, 2030), kez::Semiannual, 0.05, 5); }, kLong},
+        ScenarioBondCase{"ex_coupon", [] { return midPeriodBond(Date(15, 6, 2030), kez::Semiannual, 0.05, 5); },
+                         kLong, true},
         ScenarioBondCase{"zero_rate_spread",
                          [] {
                              auto b = midPeriodBond(Date(15, 11, 2036), kez::Annual, 0.035, 0);
                              b->ZeroRateSpread(0.0042);
                              return b;
                          },
-                         kLong},
+                         kLong, true},
         // Flows past the last key tenor (30 years), where the scenario curve is flat.
-        ScenarioBondCase{"beyond_the_last_pillar", [] { return midPeriodBond(Date(15, 1, 2061), kez::Semiannual, 0.05, 0); },
-                         kLong},
+        ScenarioBondCase{"beyond_the_last_pillar",
+                         [] { return midPeriodBond(Date(15, 1, 2061), kez::Semiannual, 0.05, 0); }, kLong, true},
         // Instalments besides coupons and redemption: valued on the scenario curves.
         ScenarioBondCase{"amortizing",
                          [] {
@@ -284,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  kez::Annual, 0.04, kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, schedule,
                                  std::vector<kez::CouponReset>(), 0, 0, true, false, false, false, kez::Actual);
                          },
-                         kLong}),
+                         kLong, false}),
     [](const ::testing::TestParamInfo<ScenarioBondCase>& info) { return std::string(info.param.name); });
 
 // Rates that discount by no positive factor at a pillar: the scenario curve refuses them, with its
@@ -301,7 +317,8 @@ TEST(ScenarioBondValues, PillarRatesWithoutAPositiveFactorAreRefusedByTheCurve) 
         [&] { generator.simulateValues(*adapter, adapter->getValuationCurve(), kVal, {kVal + 10}, nullptr); });
     EXPECT_NE(single.find("gives no positive discount factor"), std::string::npos) << single;
     const PortfolioBondScenarios scenarios(generator, {adapter});
-    const auto portfolio = exceptionWhat([&] { scenarios.simulate(200, kVal, kVal + 10, PortfolioBondScenarios::Combine::Sum); });
+    const auto portfolio =
+        exceptionWhat([&] { scenarios.simulate(200, kVal, kVal + 10, PortfolioBondScenarios::Combine::Sum); });
     EXPECT_NE(portfolio.find("gives no positive discount factor"), std::string::npos) << portfolio;
 }
 
