@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,9 +18,9 @@ namespace metrics {
 
 namespace {
 
-bool portfolioBondScenariosSamePlan(const BondVaRCalculator::ScenarioPlan& a, const BondVaRCalculator::ScenarioPlan& b) {
-    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.base == b.base;
-}
+// Plans with equal reference dates and equal base rates are one plan (a rate that is not a number
+// equals none, so a plan holding one is never shared); the map finds them among many.
+using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double>>;
 
 } // namespace
 
@@ -32,13 +33,17 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
     planOf_.reserve(n);
     scales_.reserve(n);
+    std::map<PortfolioBondScenariosPlanKey, std::size_t> planIndex;
     for (std::size_t i = 0; i < n; ++i) {
         const BondAdapter& bond = *bonds[i];
         const boost::shared_ptr<YieldCurve> curve = bond.getValuationCurve();
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
         BondVaRCalculator::ScenarioPlan plan = generator_.scenarioPlan(curve);
-        std::size_t p = 0;
-        while (p < plans_.size() && !portfolioBondScenariosSamePlan(plans_[p], plan)) ++p;
+        std::size_t p = plans_.size();
+        if (std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); })) {
+            const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
+            p = planIndex.emplace(key, p).first->second;
+        }
         if (p == plans_.size()) plans_.push_back(std::move(plan));
         planOf_.push_back(p);
         scales_.push_back(bondPositionScale(bond));
@@ -53,17 +58,19 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         unshocked.push_back(generator_.scenarioCurve(plans_[p], zero, 0.0, rates));
         pillars_[p].reset(*unshocked.back(), rates);
     }
+    std::vector<double> prices(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double price = bonds[i]->calculatePriceWithCurve(unshocked[planOf_[i]].get());
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
         base_ += scales_[i] * price;
+        prices[i] = price;
     }
     planNeedsCurve_.assign(plans_.size(), 0);
     pricers_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t p = planOf_[i];
-        pricers_.emplace_back(*bonds[i], *unshocked[p], pillars_[p]);
+        pricers_.emplace_back(*bonds[i], *unshocked[p], pillars_[p], prices[i]);
         if (!pricers_.back().usable()) planNeedsCurve_[p] = 1;
     }
 }

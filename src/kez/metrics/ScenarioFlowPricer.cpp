@@ -84,7 +84,7 @@ double ScenarioFlowPricer::factorBetween(const ScenarioPillars& pillars, const P
 }
 
 ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurve& unshocked,
-                                       const ScenarioPillars& pillars) {
+                                       const ScenarioPillars& pillars, double ownPrice) {
     DiscountedFlows flows;
     if (pillars.size() == 0 || !position.discountedFlowsOnCurve(unshocked.m_referenceDate, flows) ||
         flows.dates.size() != flows.amounts.size())
@@ -103,7 +103,7 @@ ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurv
     shift_ = flows.shift;
     // The flows must give the position's own price on the unshocked curve, or they are not what
     // that price reads.
-    const double own = position.calculatePriceWithCurve(&unshocked);
+    const double own = std::isnan(ownPrice) ? position.calculatePriceWithCurve(&unshocked) : ownPrice;
     usable_ = true;
     const double mine = price(pillars);
     usable_ = std::isfinite(own) && std::isfinite(mine) && std::fabs(mine - own) <= 1e-12 * std::fabs(own);

@@ -3,6 +3,7 @@
 #include "kez/bonds/DiscountedFlows.hpp"
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace kez {
@@ -43,8 +44,10 @@ class ScenarioFlowPricer {
 public:
     ScenarioFlowPricer() = default;
     // The unshocked curve and its pillars (reset on it); usable() only when the price on the
-    // unshocked curve agrees with the position's own price on it.
-    ScenarioFlowPricer(const RateInstrument& position, YieldCurve& unshocked, const ScenarioPillars& pillars);
+    // unshocked curve agrees with the position's own price on it (ownPrice, when the caller has
+    // it: calculatePriceWithCurve on that curve).
+    ScenarioFlowPricer(const RateInstrument& position, YieldCurve& unshocked, const ScenarioPillars& pillars,
+                       double ownPrice = std::numeric_limits<double>::quiet_NaN());
 
     bool usable() const { return usable_; }
     // The price on the curve of the pillars loaded; NaN where the curve itself has to answer (a
