@@ -3,6 +3,7 @@
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/HistoricalVaRReportWriter.hpp"
+#include "kez/metrics/PortfolioBondVaRCalculator.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
@@ -101,6 +102,107 @@ void BM_RevalueThousandBondsOnFiveHundredCurves(benchmark::State& state) {
     state.counters["goal_seconds_on_8_workers"] = 0.5;
 }
 BENCHMARK(BM_RevalueThousandBondsOnFiveHundredCurves)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Bonds of 1 to 30 years (annual coupons), every fifth held short. With own curves each bond has a
+// curve of its own rates (continuous zero rates, yearly pillars to 40 years, each bond a little
+// higher and steeper), so that no two share a scenario curve; otherwise all share one curve object.
+kez::metrics::BondAdapterList scenarioPortfolio(int count, bool ownCurves) {
+    auto curveFor = [](int p) {
+        std::vector<kez::Date> dates;
+        std::vector<double> rates;
+        for (int y = 1; y <= 40; ++y) {
+            dates.push_back(kVal.Advance(y, kez::Years));
+            rates.push_back(0.02 + 0.00001 * p + 0.0004 * y);
+        }
+        return boost::make_shared<kez::YieldCurve>(kVal, dates, rates, kez::Continuous, 1, 2);
+    };
+    const auto shared = curveFor(0);
+    kez::metrics::BondAdapterList bonds;
+    for (int p = 0; p < count; ++p) {
+        auto adapter = bondAdapter(0.01 + 0.00005 * p, 1 + p % 30, ownCurves ? curveFor(p) : shared);
+        if (p % 5 == 4) adapter->setBondQuantityForMetrics(-10000.0);
+        bonds.push_back(adapter);
+    }
+    return bonds;
+}
+
+void positionScenarioCounters(benchmark::State& state, double positionScenarios) {
+    state.counters["position_scenario_us"] =
+        benchmark::Counter(positionScenarios * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// Portfolio bond VaR at 10D over {bonds, scenarios, workers} (workers 0: single-thread run mode).
+// Targets with own curves: per position-scenario at most 3 times the bare arithmetic below, linear
+// in bonds x scenarios, and at 1,000 x 500 at least 5 times faster on 8 workers than on 1.
+void BM_PortfolioBondVaROwnCurves(benchmark::State& state) {
+    const auto bonds = scenarioPortfolio(static_cast<int>(state.range(0)), true);
+    kez::metrics::PortfolioVaRConfig config;
+    config.num_simulations = static_cast<std::int32_t>(state.range(1));
+    const kez::metrics::PortfolioBondVaRCalculator calc(config);
+    const int workers = static_cast<int>(state.range(2));
+    if (workers == 0) setenv("KEZ_RUNMODE", "CPU", 1);
+    else setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
+    for (auto _ : state) benchmark::DoNotOptimize(calc.calculatePortfolioVaR(bonds, kVal, kez::Period("10D")));
+    unsetenv("KEZ_RUNMODE");
+    unsetenv("KEZ_NUM_THREADS");
+    positionScenarioCounters(state, static_cast<double>(state.range(0) * state.range(1)));
+}
+BENCHMARK(BM_PortfolioBondVaROwnCurves)
+    ->Args({1000, 500, 1})
+    ->Args({1000, 500, 8})
+    ->Args({500, 500, 1})
+    ->Args({1000, 250, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same on one shared curve, one worker.
+void BM_PortfolioBondVaRSharedCurve(benchmark::State& state) {
+    const auto bonds = scenarioPortfolio(1000, false);
+    kez::metrics::PortfolioVaRConfig config;
+    config.num_simulations = 500;
+    const kez::metrics::PortfolioBondVaRCalculator calc(config);
+    setenv("KEZ_NUM_THREADS", "1", 1);
+    for (auto _ : state) benchmark::DoNotOptimize(calc.calculatePortfolioVaR(bonds, kVal, kez::Period("10D")));
+    unsetenv("KEZ_NUM_THREADS");
+    positionScenarioCounters(state, 1000.0 * 500.0);
+}
+BENCHMARK(BM_PortfolioBondVaRSharedCurve)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The bare arithmetic of a position-scenario, one thread: the same 1,000 bonds' cash flows times
+// discount factors looked up on a scenario curve (one curve per scenario, built beforehand, the
+// flows' curve times computed beforehand).
+void BM_PortfolioBondScenarioBareArithmetic(benchmark::State& state) {
+    const auto bonds = scenarioPortfolio(1000, false);
+    const kez::metrics::BondVaRCalculator calc;
+    std::vector<boost::shared_ptr<kez::YieldCurve>> curves;
+    for (int k = 0; k < 500; ++k)
+        curves.push_back(calc.generatePCAScenario(bonds.front()->getValuationCurve(), kVal, kVal + 14, k));
+    const kez::DayCounter act360(kez::DayCounter::Act360);
+    std::vector<std::vector<double>> times(bonds.size()), amounts(bonds.size());
+    for (std::size_t p = 0; p < bonds.size(); ++p) {
+        const auto bond = boost::dynamic_pointer_cast<kez::FixedRateBond>(bonds[p]->getBond());
+        for (const kez::DatedAmount& f : bond->m_interestCashFlows.m_strip) {
+            times[p].push_back(act360.YearFraction(kVal, f.GetDate()));
+            amounts[p].push_back(f.GetAmount());
+        }
+        times[p].push_back(act360.YearFraction(kVal, bond->m_redemptionCashFlow.GetDate()));
+        amounts[p].push_back(bond->m_redemptionCashFlow.GetAmount());
+    }
+    for (auto _ : state) {
+        double total = 0.0;
+        for (const auto& curve : curves)
+            for (std::size_t p = 0; p < bonds.size(); ++p) {
+                double v = 0.0;
+                for (std::size_t f = 0; f < times[p].size(); ++f)
+                    v += amounts[p][f] * curve->DiscountFactor(times[p][f]);
+                total += v;
+            }
+        benchmark::DoNotOptimize(total);
+    }
+    positionScenarioCounters(state, 1000.0 * 500.0);
+}
+BENCHMARK(BM_PortfolioBondScenarioBareArithmetic)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 kez::metrics::HistoricalScenarioPnL reportPnl(int trades, int scenarios) {
     kez::metrics::HistoricalScenarioPnL pnl;

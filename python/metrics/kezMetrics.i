@@ -93,6 +93,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::RateInstrument::getValuationCurve;
 %ignore kez::metrics::RateInstrument::getCurveForKeyRateRisk;
 %ignore kez::metrics::RateInstrument::getCurveForRateScenarios;
+%ignore kez::metrics::RateInstrument::discountedFlowsOnCurve;
 %ignore kez::metrics::FutureInstrument::setDiscountCurve;
 %ignore kez::metrics::FutureInstrument::setForwardCurve;
 // The transaction-cost and level-label helpers of the position adapters are theirs, not Python's.
@@ -112,6 +113,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::normalizeCurrencyPair;
 %ignore kez::metrics::kMetricCount;
 %ignore kez::metrics::NormalRandomGenerator::NormalRandomGenerator(const NormalRandomGenerator&);
+%ignore kez::metrics::NormalRandomGenerator::seedTogether;
 
 %ignore kez::metrics::Instrument::operator=;
 %ignore kez::metrics::IUnifiedRepricing::operator=;

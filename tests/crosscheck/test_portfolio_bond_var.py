@@ -113,6 +113,47 @@ def test_default_model_var_is_the_quantile_of_quantlib_repriced_scenarios(rng):
         assert got == _close(_quantile(losses, c)), case
 
 
+def _sloped_continuous(s, level, slope):
+    pillars = [kd(add_months(s, 12 * j)) for j in range(1, 41)]
+    rates = [level + slope * j for j in range(1, 41)]
+    return kez.MYieldCurve(kd(s), str(pillars).replace("'", '"'), str(rates), 366, 1, 2)
+
+
+def test_bonds_on_curves_of_their_own_past_the_last_key_tenor_match_quantlib(rng):
+    # Each bond on a sloped curve of its own (no two share a scenario curve), lives of up to 36 years
+    # so that flows fall past the 30-year key tenor, where the scenario curve is flat.
+    for _ in range(cases(3)):
+        s = datetime.date(rng.randint(2024, 2030), rng.randint(1, 12), rng.randint(1, 8))
+        ql.Settings.instance().evaluationDate = qd(s)
+        bonds = []
+        for _ in range(rng.randint(2, 4)):
+            b = _bond_case(rng, s)
+            years = rng.choice([2, 17, 31, 35])
+            b["maturity"] = add_months(s, 12 * years) + datetime.timedelta(days=rng.randint(1, 20))
+            b["issue"] = add_months(b["maturity"], -12 * (years + 1))
+            bonds.append(b)
+        curves = [_sloped_continuous(s, rng.uniform(0.0, 0.05), rng.uniform(-0.0005, 0.001)) for _ in bonds]
+        horizon, c, n = rng.choice(["1D", "10D", "1M"]), rng.choice([0.9, 0.95, 0.99]), 200
+
+        config = kez.PortfolioVaRConfig()
+        config.num_simulations, config.confidence_level, config.horizons = n, c, [horizon]
+        calc = kez.PortfolioBondVaRCalculator(config)
+        got = calc.calculatePortfolioVaR([_adapter(b, curve) for b, curve in zip(bonds, curves)], kd(s), horizon)
+
+        generator = kez.BondVaRCalculator()
+        peers = [peer_bond(b, "icma")[0] for b in bonds]
+        base = sum(b["sign"] * _peer_price(p, s, _kez_discount(calc.unshockedScenarioCurve(curve.getHandler())))
+                   for b, p, curve in zip(bonds, peers, curves))
+        h = kd(_horizon(s, horizon))
+        losses = []
+        for k in range(n):
+            value = sum(b["sign"] * _peer_price(p, s, _kez_discount(
+                generator.generateYieldCurveScenarioPublic(curve.getHandler(), kd(s), h, k)))
+                for b, p, curve in zip(bonds, peers, curves))
+            losses.append(base - value)
+        assert got == _close(_quantile(losses, c)), dict(s=s, bonds=bonds, horizon=horizon, c=c)
+
+
 def test_level_only_model_set_from_python_matches_flat_quantlib_curves(rng):
     for _ in range(cases(3)):
         s = datetime.date(rng.randint(2024, 2030), rng.randint(1, 12), rng.randint(1, 8))

@@ -85,6 +85,12 @@ public:
     bool m_scheduleFlag2 = false;
     DateAdjusterRule m_rollRule = Actual;
 
+    // The instalments are discounted besides the coupons and redemption: no plain flows.
+    bool PlainDiscountedFlows(const Date&, DiscountedFlows& flows) const override {
+        flows = DiscountedFlows();
+        return false;
+    }
+
 protected:
     double extraFlowsValue(const YieldCurve& curve, double shift, const CreditCurve* creditCurve) const override;
     std::vector<double> nominalFlows() const override { return chnFlows(); }

@@ -82,6 +82,21 @@ double CashFlowStrip::Price(const YieldCurve& discount, double zeroRateShift, co
     return sum;
 }
 
+bool CashFlowStrip::DiscountedFlowsFrom(const Date& reference, const DatedAmount* appended, std::vector<Date>& dates,
+                                        std::vector<double>& amounts) const {
+    if (costOfCarry()) return false;
+    const bool everyFlow = GetAttribute("tradestatus") == "NEW";
+    auto add = [&](const DatedAmount& flow) {
+        if (flow.GetDate() < reference && !everyFlow) return;
+        dates.push_back(flow.GetDate());
+        amounts.push_back(flow.GetAmount());
+    };
+    for (const DatedAmount& flow : m_strip)
+        add(flow);
+    if (appended) add(*appended);
+    return true;
+}
+
 double CashFlowStrip::Price(const Curve& c0, const Curve&, const Curve&, const Curve&, double) {
     return Price(c0, boost::shared_ptr<CreditCurve>());
 }

@@ -40,6 +40,10 @@ public:
     // with one more flow appended after the strip's own when `appended` is given.
     double Price(const YieldCurve& discount, double zeroRateShift, const CreditCurve* credit,
                  const DatedAmount* appended = nullptr) const;
+    // The flows that Price above discounts on a curve of the given reference date, appended one
+    // included, as dates and amounts; false for a strip whose value is no such sum (cost of carry).
+    bool DiscountedFlowsFrom(const Date& reference, const DatedAmount* appended, std::vector<Date>& dates,
+                             std::vector<double>& amounts) const;
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     // The curves named by the strip's curve keys in the table; 0 when a key names nothing usable.
     double Price(const Table& table) override;

@@ -9,6 +9,7 @@
 
 #include "kez/bonds/Bond.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/bonds/DiscountedFlows.hpp"
 #include "kez/core/Rounder.hpp"
 #include "kez/instruments/CalibrationInstrument.hpp"
 #include "kez/swaps/DatedAmount.hpp"
@@ -108,6 +109,10 @@ public:
     double Price(const YieldCurvePtr& curve) override;
     // On a private copy of the curve.
     double Price(const YieldCurve& curve);
+    // What Price(curve) is on a curve of the given reference date, as the flows it discounts; false
+    // where that price is not such a sum: an indexed bond, a bond settling at or after maturity, a
+    // cost-of-carry strip, a derived bond with flows of its own.
+    virtual bool PlainDiscountedFlows(const Date& curveReference, DiscountedFlows& flows) const;
     Date MaturityDate() override;
     Date SettlementDate() override;
     double FaceValue() override;

@@ -166,6 +166,21 @@ double FixedRateBond::Price(const YieldCurve& curve) {
     return valueOn(nullptr, curve);
 }
 
+bool FixedRateBond::PlainDiscountedFlows(const Date& curveReference, DiscountedFlows& flows) const {
+    flows = DiscountedFlows();
+    if (m_settlement == m_maturity || hasMatured() || !m_indexations.empty()) return false;
+    if (!m_interestCashFlows.DiscountedFlowsFrom(curveReference, &m_redemptionCashFlow, flows.dates, flows.amounts))
+        return false;
+    flows.settlement = m_settlement;
+    flows.shift = m_ZeroRateSpread;
+    flows.exCoupon = m_isExInterestDays && m_paymentSchedule.Size() > 1 && !m_interestCashFlows.Empty();
+    if (flows.exCoupon) {
+        flows.exDate = m_paymentSchedule.Dates()[1];
+        flows.exAmount = m_interestCashFlows[0].GetAmount();
+    }
+    return true;
+}
+
 double FixedRateBond::Price(const Curve& c0, const Curve&, const Curve&, const Curve&, double) {
     if (m_settlement == m_maturity) return 100.0;
     if (hasMatured() || !c0) return 0.0;

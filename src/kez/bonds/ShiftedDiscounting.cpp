@@ -4,11 +4,6 @@
 
 namespace kez {
 
-namespace {
-// The curve's own tolerance for two equal times.
-constexpr double kShiftedSameTime = 1e-10;
-} // namespace
-
 double ShiftedDiscounting::Time(const Date& date) const {
     return m_curve.m_dayCounter.YearFraction(m_curve.m_referenceDate, date);
 }
@@ -26,7 +21,7 @@ double ShiftedDiscounting::DiscountFactor(double t) const {
 }
 
 double ShiftedDiscounting::DiscountFactor(double t1, double t2) const {
-    if (std::fabs(t1 - t2) <= kShiftedSameTime) return 1.0;
+    if (std::fabs(t1 - t2) <= kSameTime) return 1.0;
     return t2 > t1 ? DiscountFactor(t2) / DiscountFactor(t1) : DiscountFactor(t1) / DiscountFactor(t2);
 }
 

@@ -11,6 +11,9 @@ namespace kez {
 // the curve's own.
 class ShiftedDiscounting {
 public:
+    // The curve's own tolerance for two equal times: the factor between them is 1.
+    static constexpr double kSameTime = 1e-10;
+
     ShiftedDiscounting(const YieldCurve& curve, double shift) : m_curve(curve), m_shift(shift) {}
 
     const YieldCurve& curve() const { return m_curve; }

@@ -90,6 +90,8 @@ public:
     double calculatePriceWithCurve(YieldCurve* curve) const override;
     // positionSign(): the curve price above is the bond's, long, for its face.
     double curveValueSign() const override { return positionSign(); }
+    // A fixed-rate bond's flows (FixedRateBond::PlainDiscountedFlows), as the price above reads them.
+    bool discountedFlowsOnCurve(const Date& curveReference, DiscountedFlows& flows) const override;
     std::vector<std::string> getDefaultKrdTenors() const override;
 
     // ---- IUnifiedRepricing

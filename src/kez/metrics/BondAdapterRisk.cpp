@@ -499,8 +499,8 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
                 const double q = level.config().confidence_level;
                 std::map<Period, double> profile;
                 for (std::size_t j = 0; j < losses.size(); ++j) {
-                    std::vector<double>& sorted = losses[j];
-                    const double var = BondVaRCalculator::lossQuantile(sorted, q);
+                    const std::vector<double>& sorted = losses[j];
+                    const double var = BondVaRCalculator::sortedLossQuantile(sorted, q);
                     profile[horizons[j]] = es ? BondVaRCalculator::bondTailMean(sorted, q, var) : var;
                 }
                 for (const auto& point : profile) out.push_back(make(point.first, point.second));

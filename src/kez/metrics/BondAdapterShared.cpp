@@ -245,6 +245,11 @@ double fixedRateCurvePrice(FixedRateBond* bond, const YieldCurve& curve) {
     return nan;
 }
 
+bool BondAdapter::discountedFlowsOnCurve(const Date& curveReference, DiscountedFlows& flows) const {
+    const auto* frb = dynamic_cast<const FixedRateBond*>(bond_.get());
+    return frb != nullptr && frb->PlainDiscountedFlows(curveReference, flows);
+}
+
 double BondAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!bond_ || curve == nullptr) return nan;

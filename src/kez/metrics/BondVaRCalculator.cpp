@@ -5,6 +5,7 @@
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/RunMode.hpp"
+#include "kez/metrics/ScenarioFlowPricer.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -115,9 +116,25 @@ void bondVaRCalculatorDraws(const BondVaRConfig& c, std::int32_t index, std::vec
     for (std::size_t k = 0; k < z.size(); ++k) z[k] = rng.next(0.0, c.pc_volatilities[k]);
 }
 
-boost::shared_ptr<YieldCurve> bondVaRCalculatorCurve(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan,
-                                                     const std::vector<double>& z, double root,
-                                                     std::vector<double>& rates) {
+// The draws of scenarios first .. first + count - 1 (count at most 4), z[j] those of scenario
+// first + j, as bondVaRCalculatorDraws gives them: the generators are seeded side by side.
+void bondVaRCalculatorDrawBlock(const BondVaRConfig& c, std::int32_t first, int count, std::vector<double>* z) {
+    if (first < 0 || first > INT_MAX - count)
+        throw std::runtime_error("Simulation index out of range: " + std::to_string(first < 0 ? first : INT_MAX));
+    auto seed = [&](int j) { return j < count ? first + j + 1 : 1; };
+    NormalRandomGenerator g0(seed(0)), g1(seed(1)), g2(seed(2)), g3(seed(3));
+    NormalRandomGenerator* const generators[] = {&g0, &g1, &g2, &g3};
+    // The twist of the first words reads 397 words ahead; a few words past that serve the usual
+    // number of polar rejections.
+    NormalRandomGenerator::seedTogether(generators, static_cast<std::size_t>(count), 397 + 16);
+    for (int j = 0; j < count; ++j) {
+        z[j].resize(c.pc_volatilities.size());
+        for (std::size_t k = 0; k < z[j].size(); ++k) z[j][k] = generators[j]->next(0.0, c.pc_volatilities[k]);
+    }
+}
+
+void bondVaRCalculatorRates(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan, const std::vector<double>& z,
+                            double root, std::vector<double>& rates) {
     const std::size_t l = plan.base.size();
     rates.resize(l);
     for (std::size_t i = 0; i < l; ++i) {
@@ -125,8 +142,19 @@ boost::shared_ptr<YieldCurve> bondVaRCalculatorCurve(const BondVaRConfig& c, con
         for (std::size_t k = 0; k < z.size(); ++k) shock += (c.pc_vectors[k][i] * z[k]) * root;
         rates[i] = shock + plan.base[i];
     }
+}
+
+boost::shared_ptr<YieldCurve> bondVaRCalculatorCurveOn(const BondVaRCalculatorPlan& plan,
+                                                       const std::vector<double>& rates) {
     return boost::make_shared<YieldCurve>(plan.reference, plan.pillars, rates, NoFrequency, 0, 2, plan.calendar,
                                           plan.dayCounter, Date());
+}
+
+boost::shared_ptr<YieldCurve> bondVaRCalculatorCurve(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan,
+                                                     const std::vector<double>& z, double root,
+                                                     std::vector<double>& rates) {
+    bondVaRCalculatorRates(c, plan, z, root, rates);
+    return bondVaRCalculatorCurveOn(plan, rates);
 }
 
 double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
@@ -221,6 +249,16 @@ boost::shared_ptr<YieldCurve> BondVaRCalculator::scenarioCurve(const ScenarioPla
     return bondVaRCalculatorCurve(config_, plan, draws, root, rates);
 }
 
+void BondVaRCalculator::scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
+                                      std::vector<double>& rates) const {
+    bondVaRCalculatorRates(config_, plan, draws, root, rates);
+}
+
+boost::shared_ptr<YieldCurve> BondVaRCalculator::scenarioCurveOn(const ScenarioPlan& plan,
+                                                                 const std::vector<double>& rates) const {
+    return bondVaRCalculatorCurveOn(plan, rates);
+}
+
 boost::shared_ptr<YieldCurve> BondVaRCalculator::generateUnshockedScenario(
     const boost::shared_ptr<YieldCurve>& baseCurve) const {
     checkRateModel();
@@ -234,6 +272,22 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
                                                                     const Date& valuationDate,
                                                                     const std::vector<Date>& horizonDates,
                                                                     const char* preflightMessage) const {
+    return simulate(position, curve, valuationDate, horizonDates, preflightMessage, false);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateSortedLosses(const RateInstrument& position,
+                                                                          const boost::shared_ptr<YieldCurve>& curve,
+                                                                          const Date& valuationDate,
+                                                                          const std::vector<Date>& horizonDates,
+                                                                          const char* preflightMessage) const {
+    return simulate(position, curve, valuationDate, horizonDates, preflightMessage, true);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrument& position,
+                                                              const boost::shared_ptr<YieldCurve>& curve,
+                                                              const Date& valuationDate,
+                                                              const std::vector<Date>& horizonDates,
+                                                              const char* preflightMessage, bool sortedLosses) const {
     const int n = config_.num_simulations;
     if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
     const bool workers = isMultiThreadedRunMode();
@@ -243,6 +297,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
     BondVaRCalculatorPlan plan;
     std::vector<double> roots;
     ScenarioValues out;
+    // A position whose curve price is plain discounted flows is valued from each scenario's pillar
+    // rates; the scenario curve object is built only where those cannot answer.
+    ScenarioPillars pillars;
+    ScenarioFlowPricer pricer;
     // A short's value, and so its losses and exposures, is minus the bond's.
     const double sign = position.curveValueSign();
     try {
@@ -254,6 +312,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
         const auto flat = bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
         out.base = sign * position.calculatePriceWithCurve(flat.get());
         if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
+        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars);
         if (!roots.empty()) {
             std::vector<double> z;
             bondVaRCalculatorDraws(config_, 0, z);
@@ -273,23 +332,39 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
         // workers sharing one calendar would all count its holders on the same word.
         BondVaRCalculatorPlan own = plan;
         own.calendar = Calendar();
-        std::vector<double> z, rates;
+        ScenarioPillars scenarioPillars = pillars;
+        std::vector<double> block[4], rates;
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
-            bondVaRCalculatorDraws(config_, i, z);
+            const int b = (i - first) % 4;
+            if (b == 0) bondVaRCalculatorDrawBlock(config_, i, std::min(4, first + count - i), block);
+            const std::vector<double>& z = block[b];
             for (std::size_t j = 0; j < h; ++j) {
-                const auto scenario = bondVaRCalculatorCurve(config_, own, z, roots[j], rates);
-                const double v = sign * position.calculatePriceWithCurve(scenario.get());
+                bondVaRCalculatorRates(config_, own, z, roots[j], rates);
+                double price = std::numeric_limits<double>::quiet_NaN();
+                if (pricer.usable() && scenarioPillars.load(rates)) price = pricer.price(scenarioPillars);
+                if (std::isnan(price))
+                    price = position.calculatePriceWithCurve(bondVaRCalculatorCurveOn(own, rates).get());
+                const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;
             }
         }
+        // Each worker sorts the losses of its own block; the blocks are merged once all are done.
+        if (sortedLosses && !stop.load(std::memory_order_relaxed))
+            for (std::vector<double>& values : out.values) {
+                const auto from = values.begin() + first, to = from + count;
+                for (auto it = from; it != to; ++it) *it = out.base - *it;
+                std::sort(from, to);
+            }
     };
     if (!workers || h == 0) {
         run(0, n);
         return out;
     }
 
-    const int w = std::max(1, resolveThreadCount(n));
+    // A scenario valued from its pillar rates costs a small part of one valued on a curve object:
+    // counted as one item per 16 scenarios, the run starts no more workers than its work pays for.
+    const int w = std::max(1, resolveThreadCount(pricer.usable() ? (n + 15) / 16 : n));
     const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
     const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
@@ -321,12 +396,25 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
     joinAll();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
+    if (sortedLosses)
+        for (std::vector<double>& losses : out.values)
+            for (int j = 1; j < w; ++j) {
+                const unsigned uj = static_cast<unsigned>(j);
+                const auto first = losses.begin() + static_cast<std::ptrdiff_t>(uj * q + std::min(uj, r));
+                const auto last = first + static_cast<std::ptrdiff_t>(q + (uj < r ? 1u : 0u));
+                std::inplace_merge(losses.begin(), first, last);
+            }
     return out;
 }
 
 double BondVaRCalculator::lossQuantile(std::vector<double>& losses, double confidence) {
     checkedConfidence(confidence, confidence);
     std::sort(losses.begin(), losses.end());
+    return sortedLossQuantile(losses, confidence);
+}
+
+double BondVaRCalculator::sortedLossQuantile(const std::vector<double>& losses, double confidence) {
+    checkedConfidence(confidence, confidence);
     const std::size_t m = losses.size();
     if (m == 0) return 0.0;
     if (m == 1) return std::max(0.0, losses[0]);
@@ -494,14 +582,9 @@ std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRC
     }
     std::vector<Date> dates;
     for (const Period& p : horizons) dates.push_back(bondVaRCalculatorAdvance(valuationDate, p));
-    const auto sv = calc.simulateValues(bond, curve, valuationDate, dates,
-                                        "Bond VaR optimized: PCA scenario preflight failed: ");
-    std::vector<std::vector<double>> out;
-    for (const auto& values : sv.values) {
-        out.push_back(bondVaRCalculatorLosses(sv.base, values));
-        std::sort(out.back().begin(), out.back().end());
-    }
-    return out;
+    return calc
+        .simulateSortedLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
+        .values;
 }
 
 } // namespace

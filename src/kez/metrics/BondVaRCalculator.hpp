@@ -122,6 +122,10 @@ public:
     // rates is scratch space the caller may keep between calls.
     boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws,
                                                 double root, std::vector<double>& rates) const;
+    // The two steps of scenarioCurve: the scenario's pillar rates, and the curve on them.
+    void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
+                       std::vector<double>& rates) const;
+    boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates) const;
 
     // The pillar period that labels a key tenor of t years.
     static Period pillarForTenor(double t);
@@ -130,6 +134,8 @@ public:
     // losses. Sorts its argument. These three take the level as resolved: one outside (0, 1] throws
     // std::invalid_argument naming `confidence`, so that it never becomes an index.
     static double lossQuantile(std::vector<double>& losses, double confidence);
+    // The same of losses already sorted ascending.
+    static double sortedLossQuantile(const std::vector<double>& sortedLosses, double confidence);
     // Tail means of sorted losses from index floor((m - 1) c): the bond rule keeps losses above 0,
     // the bond-future rule losses at least the VaR; no kept loss gives the VaR; floored at 0.
     static double bondTailMean(const std::vector<double>& sortedLosses, double confidence, double var);
@@ -145,8 +151,15 @@ public:
     ScenarioValues simulateValues(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
                                   const Date& valuationDate, const std::vector<Date>& horizonDates,
                                   const char* preflightMessage) const;
+    // The same run with values[h] the losses base - value of horizon h, sorted ascending.
+    ScenarioValues simulateSortedLosses(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
+                                        const Date& valuationDate, const std::vector<Date>& horizonDates,
+                                        const char* preflightMessage) const;
 
 private:
+    ScenarioValues simulate(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
+                            const Date& valuationDate, const std::vector<Date>& horizonDates,
+                            const char* preflightMessage, bool sortedLosses) const;
     void checkRateModel() const;
     double resolveConfidence(double confidence) const;
 

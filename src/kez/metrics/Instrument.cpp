@@ -168,6 +168,8 @@ boost::shared_ptr<YieldCurve> RateInstrument::getValuationCurve() const { return
 boost::shared_ptr<YieldCurve> RateInstrument::getCurveForKeyRateRisk() const { return getValuationCurve(); }
 boost::shared_ptr<YieldCurve> RateInstrument::getCurveForRateScenarios() const { return getValuationCurve(); }
 double RateInstrument::calculatePriceWithCurve(YieldCurve*) const { return std::numeric_limits<double>::quiet_NaN(); }
+
+bool RateInstrument::discountedFlowsOnCurve(const Date&, DiscountedFlows&) const { return false; }
 std::vector<std::string> RateInstrument::getDefaultKrdTenors() const { return {}; }
 std::vector<MetricResult> RateInstrument::calculateKRDMetrics() const { return {}; }
 

@@ -11,7 +11,9 @@
 
 namespace kez {
 
+class Date;
 class YieldCurve;
+struct DiscountedFlows;
 
 namespace metrics {
 
@@ -93,6 +95,10 @@ public:
     // whose curve price is that of the product held long (a bond position): -1 for a short. The
     // simulated losses and exposures of the risk calculators follow it.
     virtual double curveValueSign() const { return 1.0; }
+    // calculatePriceWithCurve on a curve of the given reference date as the discounted flows it
+    // is, for valuing the position on many scenario curves without a curve object each; false (the
+    // base) where the price is anything else.
+    virtual bool discountedFlowsOnCurve(const Date& curveReference, DiscountedFlows& flows) const;
     virtual std::vector<std::string> getDefaultKrdTenors() const;
     virtual std::vector<MetricResult> calculateKRDMetrics() const;
 

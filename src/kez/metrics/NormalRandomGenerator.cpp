@@ -33,6 +33,30 @@ void NormalRandomGenerator::seedThrough(int index) {
 // One output of the twister. The twist of word i reads words i, i + 1 and i + 397 (mod 624), the
 // last two before their own twist while they lie ahead; twisting word by word in order, as the
 // standard algorithm does in place, gives the same sequence.
+void NormalRandomGenerator::seedTogether(NormalRandomGenerator* const* generators, std::size_t count, int index) {
+    index = std::min(index, kStateSize - 1);
+    std::size_t g = 0;
+    for (; g + 4 <= count; g += 4) {
+        NormalRandomGenerator &a = *generators[g], &b = *generators[g + 1], &c = *generators[g + 2],
+                              &d = *generators[g + 3];
+        if (a.seeded_ != 1 || b.seeded_ != 1 || c.seeded_ != 1 || d.seeded_ != 1) break;
+        std::uint32_t xa = a.state_[0], xb = b.state_[0], xc = c.state_[0], xd = d.state_[0];
+        for (int i = 1; i <= index; ++i) {
+            const std::uint32_t step = static_cast<std::uint32_t>(i);
+            xa = 1812433253u * (xa ^ (xa >> 30)) + step;
+            xb = 1812433253u * (xb ^ (xb >> 30)) + step;
+            xc = 1812433253u * (xc ^ (xc >> 30)) + step;
+            xd = 1812433253u * (xd ^ (xd >> 30)) + step;
+            a.state_[i] = xa;
+            b.state_[i] = xb;
+            c.state_[i] = xc;
+            d.state_[i] = xd;
+        }
+        a.seeded_ = b.seeded_ = c.seeded_ = d.seeded_ = index + 1;
+    }
+    for (; g < count; ++g) generators[g]->seedThrough(index);
+}
+
 std::uint32_t NormalRandomGenerator::word() {
     constexpr int n = kStateSize, m = 397;
     if (index_ == n) {

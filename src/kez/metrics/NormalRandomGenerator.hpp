@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -22,6 +23,11 @@ public:
     double next(double mean, double stddev);
 
     int seed() const { return seed_; }
+
+    // Runs the seeding of each of `count` generators not yet drawn from through word `index`, as
+    // their first draws would. Each generator's seeding is a chain of dependent multiplications:
+    // run side by side, several chains cost little more than one. The draws are unchanged.
+    static void seedTogether(NormalRandomGenerator* const* generators, std::size_t count, int index);
 
 private:
     static constexpr int kStateSize = 624;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,9 +18,9 @@ namespace metrics {
 
 namespace {
 
-bool portfolioBondScenariosSamePlan(const BondVaRCalculator::ScenarioPlan& a, const BondVaRCalculator::ScenarioPlan& b) {
-    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.base == b.base;
-}
+// Plans with equal reference dates and equal base rates are one plan (a rate that is not a number
+// equals none, so a plan holding one is never shared); the map finds them among many.
+using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double>>;
 
 } // namespace
 
@@ -32,13 +33,17 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
     planOf_.reserve(n);
     scales_.reserve(n);
+    std::map<PortfolioBondScenariosPlanKey, std::size_t> planIndex;
     for (std::size_t i = 0; i < n; ++i) {
         const BondAdapter& bond = *bonds[i];
         const boost::shared_ptr<YieldCurve> curve = bond.getValuationCurve();
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
         BondVaRCalculator::ScenarioPlan plan = generator_.scenarioPlan(curve);
-        std::size_t p = 0;
-        while (p < plans_.size() && !portfolioBondScenariosSamePlan(plans_[p], plan)) ++p;
+        std::size_t p = plans_.size();
+        if (std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); })) {
+            const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
+            p = planIndex.emplace(key, p).first->second;
+        }
         if (p == plans_.size()) plans_.push_back(std::move(plan));
         planOf_.push_back(p);
         scales_.push_back(bondPositionScale(bond));
@@ -48,12 +53,25 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     std::vector<double> rates;
     std::vector<boost::shared_ptr<YieldCurve>> unshocked;
     unshocked.reserve(plans_.size());
-    for (const auto& plan : plans_) unshocked.push_back(generator_.scenarioCurve(plan, zero, 0.0, rates));
+    pillars_.resize(plans_.size());
+    for (std::size_t p = 0; p < plans_.size(); ++p) {
+        unshocked.push_back(generator_.scenarioCurve(plans_[p], zero, 0.0, rates));
+        pillars_[p].reset(*unshocked.back(), rates);
+    }
+    std::vector<double> prices(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double price = bonds[i]->calculatePriceWithCurve(unshocked[planOf_[i]].get());
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
         base_ += scales_[i] * price;
+        prices[i] = price;
+    }
+    planNeedsCurve_.assign(plans_.size(), 0);
+    pricers_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t p = planOf_[i];
+        pricers_.emplace_back(*bonds[i], *unshocked[p], pillars_[p], prices[i]);
+        if (!pricers_.back().usable()) planNeedsCurve_[p] = 1;
     }
 }
 
@@ -82,15 +100,28 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
         // and releases it, and workers sharing one would all count its holders on the same word.
         std::vector<BondVaRCalculator::ScenarioPlan> plans = plans_;
         for (auto& plan : plans) plan.calendar = Calendar();
+        std::vector<ScenarioPillars> pillars = pillars_;
+        std::vector<std::vector<double>> rates(plans.size());
+        std::vector<char> loaded(plans.size());
         std::vector<boost::shared_ptr<YieldCurve>> curves(plans.size());
-        std::vector<double> draws, rates, values(bonds_.size());
+        std::vector<double> draws, values(bonds_.size());
         figures.reserve(static_cast<std::size_t>(count));
         for (std::int32_t k = first; k < first + count && !stop.load(std::memory_order_relaxed); ++k) {
             generator_.scenarioDraws(k, draws);
-            for (std::size_t p = 0; p < plans.size(); ++p)
-                curves[p] = generator_.scenarioCurve(plans[p], draws, root, rates);
+            for (std::size_t p = 0; p < plans.size(); ++p) {
+                generator_.scenarioRates(plans[p], draws, root, rates[p]);
+                loaded[p] = pillars[p].load(rates[p]) ? 1 : 0;
+                // The curve is built as soon as a bond needs it, or its rates are refused by it.
+                curves[p].reset();
+                if (planNeedsCurve_[p] || !loaded[p]) curves[p] = generator_.scenarioCurveOn(plans[p], rates[p]);
+            }
             for (std::size_t i = 0; i < bonds_.size(); ++i) {
-                const double price = bonds_[i]->calculatePriceWithCurve(curves[planOf_[i]].get());
+                const std::size_t p = planOf_[i];
+                double price = loaded[p] ? pricers_[i].price(pillars[p]) : std::numeric_limits<double>::quiet_NaN();
+                if (std::isnan(price)) {
+                    if (!curves[p]) curves[p] = generator_.scenarioCurveOn(plans[p], rates[p]);
+                    price = bonds_[i]->calculatePriceWithCurve(curves[p].get());
+                }
                 if (!std::isfinite(price))
                     throw std::runtime_error("Scenario " + std::to_string(k) + ": bond " + std::to_string(i) +
                                              " has no value on its scenario curve");

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/MetricResult.hpp"
+#include "kez/metrics/ScenarioFlowPricer.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -25,8 +26,10 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 //
 // A position's value is its amount: the bond's value on the scenario curve (for the bond's face)
 // signed by the position, so that a short position offsets a long one. Each worker keeps its own
-// copy of the scenario plans and scratch space from scenario to scenario, and builds one scenario
-// curve per distinct plan (bonds whose valuation curves read the same base rates share it).
+// copy of the scenario plans and scratch space from scenario to scenario. A bond whose curve price
+// is plain discounted flows is valued from the scenario's pillar rates of its plan; a scenario
+// curve is built, once per distinct plan (bonds whose valuation curves read the same base rates
+// share it), only for the bonds and scenarios those cannot serve.
 class PortfolioBondScenarios {
 public:
     // How a scenario's position values become its figure.
@@ -63,6 +66,9 @@ private:
     BondAdapterList bonds_;
     std::vector<BondVaRCalculator::ScenarioPlan> plans_; // one per distinct plan
     std::vector<std::size_t> planOf_;                    // per bond
+    std::vector<ScenarioPillars> pillars_;               // per plan, on its unshocked rates
+    std::vector<char> planNeedsCurve_;                   // per plan: a bond on it has no pricer
+    std::vector<ScenarioFlowPricer> pricers_;            // per bond
     std::vector<double> scales_;
     double base_ = 0.0;
 };

@@ -3,12 +3,14 @@
 #include "kez/metrics/PortfolioBondPFECalculator.hpp"
 #include "kez/metrics/PortfolioBondVaRCalculator.hpp"
 
+#include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
 #include "kez/metrics/RunMode.hpp"
+#include "kez/metrics/ScenarioFlowPricer.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/Expect.hpp"
 #include "support/FixedRateBondPosition.hpp"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -167,6 +170,156 @@ TEST(PortfolioBondVaR, MatchesTheSpelledOutStepsOnEveryWorkerSplit) {
         EXPECT_EQ(var, first) << (m.second ? m.second : m.first);
     }
     EXPECT_NEAR(first / byHand, 1.0, 1e-12);
+}
+
+// ---------------------------------------------------------------- scenario values of bond kinds
+
+// Positions of every kind the scenario engines meet, settled on 12 June 2025, each on a curve of its
+// own (continuous zero rates at yearly pillars to 40 years, upward sloping): the scenario curves of
+// the plain fixed-rate bonds are not built, their values come from the scenarios' pillar rates;
+// the others are valued on the scenario curves. Either way a position's value in scenario k must
+// be its price on the curve that generateYieldCurveScenario builds for k, to the bit.
+const Date kMid(12, 6, 2025);
+
+boost::shared_ptr<YieldCurve> slopedCurve(double level) {
+    std::vector<Date> dates;
+    std::vector<double> rates;
+    for (int y = 1; y <= 40; ++y) {
+        dates.push_back(kMid.Advance(y, kez::Years));
+        rates.push_back(level + 0.0004 * y);
+    }
+    return boost::make_shared<YieldCurve>(kMid, dates, rates, kez::Continuous, 1, 2);
+}
+
+boost::shared_ptr<kez::FixedRateBond> midPeriodBond(const Date& maturity, kez::Frequency f, double coupon,
+                                                    int exDays) {
+    return boost::make_shared<kez::FixedRateBond>(
+        boost::make_shared<kez::Calendar>(), kMid, maturity, f, coupon, kez::DayCounter(kez::DayCounter::Act365Fixed),
+        exDays, 100.0, Date(), Date(), "", nullptr, nullptr, nullptr, nullptr, nullptr, Date(), Date(), Date(), true,
+        false, false, false, kez::Actual);
+}
+
+struct ScenarioBondCase {
+    const char* name;
+    std::function<boost::shared_ptr<kez::Bond>()> bond;
+    double quantity;  // NaN: long, unset
+    bool fromPillars; // valued from the pillar rates, not on a curve object per scenario
+};
+
+std::ostream& operator<<(std::ostream& os, const ScenarioBondCase& c) { return os << c.name; }
+
+class ScenarioBondValues : public ::testing::TestWithParam<ScenarioBondCase> {};
+
+TEST_P(ScenarioBondValues, AreThePricesOnTheBuiltScenarioCurves) {
+    const ScenarioBondCase& c = GetParam();
+    auto adapter = boost::make_shared<BondAdapter>(c.bond(), "X");
+    adapter->setValuationCurve(slopedCurve(0.021));
+    if (!std::isnan(c.quantity)) adapter->setBondQuantityForMetrics(c.quantity);
+    BondVaRConfig config;
+    config.num_simulations = 40;
+    const BondVaRCalculator generator(config);
+    const Date horizon = kMid + 10;
+    const double sign = adapter->curveValueSign();
+    auto onCurve = [&](const boost::shared_ptr<YieldCurve>& curve) {
+        return sign * adapter->calculatePriceWithCurve(curve.get());
+    };
+
+    // Which way the kind is valued: building a curve object per scenario for a plain bond is the
+    // cost the pillar rates avoid.
+    {
+        const auto unshocked = generator.generateUnshockedScenario(adapter->getValuationCurve());
+        std::vector<double> rates;
+        generator.scenarioRates(generator.scenarioPlan(adapter->getValuationCurve()),
+                                std::vector<double>(generator.config().pc_volatilities.size(), 0.0), 0.0, rates);
+        ScenarioPillars pillars;
+        ASSERT_TRUE(pillars.reset(*unshocked, rates));
+        EXPECT_EQ(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable(), c.fromPillars);
+    }
+
+    // The single-position engine (bond VaR and ES, the adapter's risk records), on every worker split.
+    for (const char* threads : {"1", "8"}) {
+        ScopedEnv mode("KEZ_NUM_THREADS", threads);
+        const auto sv = generator.simulateValues(*adapter, adapter->getValuationCurve(), kMid, {horizon}, nullptr);
+        EXPECT_EQ(sv.base, onCurve(generator.generateUnshockedScenario(adapter->getValuationCurve())));
+        for (int k = 0; k < 40; ++k)
+            ASSERT_EQ(sv.values[0][static_cast<std::size_t>(k)],
+                      onCurve(generator.generateYieldCurveScenario(adapter->getValuationCurve(), kMid, horizon, k)))
+                << "scenario " << k << ", " << threads << " workers";
+    }
+
+    // The portfolio engine, the position beside a plain bond on another curve of its own.
+    auto other = boost::make_shared<BondAdapter>(midPeriodBond(Date(15, 3, 2033), kez::Annual, 0.03, 0), "O");
+    other->setValuationCurve(slopedCurve(0.018));
+    const PortfolioBondScenarios scenarios(generator, {adapter, other});
+    const auto sums = scenarios.simulate(40, kMid, horizon, PortfolioBondScenarios::Combine::Sum);
+    for (int k = 0; k < 40; ++k) {
+        const double expected =
+            onCurve(generator.generateYieldCurveScenario(adapter->getValuationCurve(), kMid, horizon, k)) +
+            other->calculatePriceWithCurve(
+                generator.generateYieldCurveScenario(other->getValuationCurve(), kMid, horizon, k).get());
+        ASSERT_EQ(sums[static_cast<std::size_t>(k)], expected) << "scenario " << k;
+    }
+}
+
+const double kLong = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    BondKinds, ScenarioBondValues,
+    ::testing::Values(
+        ScenarioBondCase{"annual_from_the_valuation_date",
+                         [] {
+                             return boost::make_shared<kez::FixedRateBond>(
+                                 kMid, kMid.Advance(10, kez::Years), kez::Annual, 0.04, kez::INTEREST, Date(), 100.0,
+                                 kez::DayCounter(kez::DayCounter::Act365Fixed));
+                         },
+                         kLong, true},
+        ScenarioBondCase{"semiannual_mid_period",
+                         [] { return midPeriodBond(Date(20, 9, 2037), kez::Semiannual, 0.045, 0); }, kLong, true},
+        ScenarioBondCase{"short_quarterly",
+                         [] { return midPeriodBond(Date(1, 8, 2029), kez::Quarterly, 0.02, 0); }, -7.0, true},
+        // Three days before its coupon with five ex-coupon days: the next coupon is left out.
+        ScenarioBondCase{"ex_coupon", [] { return midPeriodBond(Date(15, 6, 2030), kez::Semiannual, 0.05, 5); },
+                         kLong, true},
+        ScenarioBondCase{"zero_rate_spread",
+                         [] {
+                             auto b = midPeriodBond(Date(15, 11, 2036), kez::Annual, 0.035, 0);
+                             b->ZeroRateSpread(0.0042);
+                             return b;
+                         },
+                         kLong, true},
+        // Flows past the last key tenor (30 years), where the scenario curve is flat.
+        ScenarioBondCase{"beyond_the_last_pillar",
+                         [] { return midPeriodBond(Date(15, 1, 2061), kez::Semiannual, 0.05, 0); }, kLong, true},
+        // Instalments besides coupons and redemption: valued on the scenario curves.
+        ScenarioBondCase{"amortizing",
+                         [] {
+                             const std::vector<kez::PrincipalEntry> schedule = {{Date(15, 6, 2027), 0.3},
+                                                                                {Date(15, 6, 2029), 0.3}};
+                             return boost::make_shared<kez::AmortizingBond>(
+                                 boost::make_shared<kez::Calendar>(), kMid, Date(15, 6, 2031), Date(15, 6, 2024),
+                                 kez::Annual, 0.04, kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, schedule,
+                                 std::vector<kez::CouponReset>(), 0, 0, true, false, false, false, kez::Actual);
+                         },
+                         kLong, false}),
+    [](const ::testing::TestParamInfo<ScenarioBondCase>& info) { return std::string(info.param.name); });
+
+// Rates that discount by no positive factor at a pillar: the scenario curve refuses them, with its
+// own message, whether the bond would be valued from the pillar rates or not.
+TEST(ScenarioBondValues, PillarRatesWithoutAPositiveFactorAreRefusedByTheCurve) {
+    BondVaRConfig config;
+    config.num_simulations = 200;
+    config.num_components = 1;
+    config.pc_vectors = {std::vector<double>(7, 0.4)};
+    config.pc_volatilities = {2.0};
+    const BondVaRCalculator generator(config);
+    auto adapter = bondPosition("A", 0.04, 10, 100.0, 0.03);
+    const auto single = exceptionWhat(
+        [&] { generator.simulateValues(*adapter, adapter->getValuationCurve(), kVal, {kVal + 10}, nullptr); });
+    EXPECT_NE(single.find("gives no positive discount factor"), std::string::npos) << single;
+    const PortfolioBondScenarios scenarios(generator, {adapter});
+    const auto portfolio =
+        exceptionWhat([&] { scenarios.simulate(200, kVal, kVal + 10, PortfolioBondScenarios::Combine::Sum); });
+    EXPECT_NE(portfolio.find("gives no positive discount factor"), std::string::npos) << portfolio;
 }
 
 TEST(PortfolioBondVaR, CurveMergesEqualHorizonsAndReportsFailures) {
