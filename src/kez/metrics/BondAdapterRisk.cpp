@@ -356,7 +356,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         const double cs01 = (pd - pu) * 0.5 * s;
         if (std::isfinite(cs01))
             out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                 UnitCode::CCY_PER_BP, "CNY", "CREDIT", "CREDIT:SPREAD:CNY", spread, "CNY"));
+                                 UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
     });
 
     // Option-adjusted-spread duration.
@@ -383,7 +383,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             out.push_back(record(Metric::OASD, O,
                                  pricing_mode_ == MARKET ? "OAS Duration (MARKET mode fallback to ModifiedDuration)"
                                                          : "OAS Duration",
-                                 "years", UnitCode::YEAR, "CNY", "RATES", "IR:SWAP_CURVE:CNY",
+                                 "years", UnitCode::YEAR, ccy, "RATES", irFactor,
                                  BumpSpec("OAS", "ABSOLUTE", "BP", h), ccy));
     });
 
