@@ -127,9 +127,8 @@ kez::metrics::BondAdapterList scenarioPortfolio(int count, bool ownCurves) {
 }
 
 void positionScenarioCounters(benchmark::State& state, double positionScenarios) {
-    state.counters["position_scenario_us"] =
-        benchmark::Counter(positionScenarios * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["position_scenario_us"] = benchmark::Counter(
+        positionScenarios * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Portfolio bond VaR at 10D over {bonds, scenarios, workers} (workers 0: single-thread run mode).
@@ -141,8 +140,10 @@ void BM_PortfolioBondVaROwnCurves(benchmark::State& state) {
     config.num_simulations = static_cast<std::int32_t>(state.range(1));
     const kez::metrics::PortfolioBondVaRCalculator calc(config);
     const int workers = static_cast<int>(state.range(2));
-    if (workers == 0) setenv("KEZ_RUNMODE", "CPU", 1);
-    else setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
+    if (workers == 0)
+        setenv("KEZ_RUNMODE", "CPU", 1);
+    else
+        setenv("KEZ_NUM_THREADS", std::to_string(workers).c_str(), 1);
     for (auto _ : state) benchmark::DoNotOptimize(calc.calculatePortfolioVaR(bonds, kVal, kez::Period("10D")));
     unsetenv("KEZ_RUNMODE");
     unsetenv("KEZ_NUM_THREADS");

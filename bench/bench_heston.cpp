@@ -135,9 +135,9 @@ void HestonCalibrationEightQuotes(benchmark::State& state) {
     in.domesticRates.assign(8, 0.03);
     in.foreignRates.assign(8, 0.01);
     CarrMadanSettings settings;
-    in.midPrices = HestonModel::HestonPrices(surfaces[shortSpan ? 0 : static_cast<std::size_t>(state.range(0))], in.strikes,
-                                             in.maturities, in.underlyings, in.domesticRates, in.foreignRates, 2,
-                                             in.optionTypes, settings);
+    in.midPrices = HestonModel::HestonPrices(surfaces[shortSpan ? 0 : static_cast<std::size_t>(state.range(0))],
+                                             in.strikes, in.maturities, in.underlyings, in.domesticRates,
+                                             in.foreignRates, 2, in.optionTypes, settings);
     for (double mid : in.midPrices) {
         in.bidPrices.push_back(0.99 * mid);
         in.askPrices.push_back(1.01 * mid);

@@ -85,7 +85,9 @@ double BondInstrument::CashFlowOn(const Date& date) const {
     return 0.0;
 }
 
-double BondInstrument::accruedOn(const Date& date) const { return resettledInstrumentBond(*m_bond, date)->AccruedInterestCHN(); }
+double BondInstrument::accruedOn(const Date& date) const {
+    return resettledInstrumentBond(*m_bond, date)->AccruedInterestCHN();
+}
 
 double BondInstrument::AccrualIncomeDayByDay(const Date& from, const Date& to) const {
     const Date end = to < MaturityDate() ? to : MaturityDate();

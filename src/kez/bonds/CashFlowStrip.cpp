@@ -91,8 +91,7 @@ bool CashFlowStrip::DiscountedFlowsFrom(const Date& reference, const DatedAmount
         dates.push_back(flow.GetDate());
         amounts.push_back(flow.GetAmount());
     };
-    for (const DatedAmount& flow : m_strip)
-        add(flow);
+    for (const DatedAmount& flow : m_strip) add(flow);
     if (appended) add(*appended);
     return true;
 }

@@ -380,11 +380,10 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             if (O == 0.0) O = FD(yw);
         }
         if (bondRiskUsable(O))
-            out.push_back(record(Metric::OASD, O,
-                                 pricing_mode_ == MARKET ? "OAS Duration (MARKET mode fallback to ModifiedDuration)"
-                                                         : "OAS Duration",
-                                 "years", UnitCode::YEAR, ccy, "RATES", irFactor,
-                                 BumpSpec("OAS", "ABSOLUTE", "BP", h), ccy));
+            out.push_back(record(
+                Metric::OASD, O,
+                pricing_mode_ == MARKET ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration",
+                "years", UnitCode::YEAR, ccy, "RATES", irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h), ccy));
     });
 
     // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the

@@ -603,8 +603,10 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
         r.leg = leg;
         r.risk_factor_id = spotId;
         r.bump_spec = bump;
-        if (!haveCurves) setProvenance(r, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
-        else if (!greeks) setProvenance(r, MetricProvenance::PLACEHOLDER, "pricing object failed; greeks unavailable");
+        if (!haveCurves)
+            setProvenance(r, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
+        else if (!greeks)
+            setProvenance(r, MetricProvenance::PLACEHOLDER, "pricing object failed; greeks unavailable");
         return r;
     };
     const BumpSpec spotUnit("SPOT", "ABSOLUTE", "UNIT", 1.0);

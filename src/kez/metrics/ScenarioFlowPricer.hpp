@@ -59,9 +59,9 @@ private:
     // A time on the curve and where it falls among the pillars.
     struct Point {
         double t = 0.0;
-        double dx = 0.0;       // t less the segment's first pillar time
+        double dx = 0.0; // t less the segment's first pillar time
         std::size_t segment = 0;
-        int side = 0;          // -1 at or before the first pillar, 1 at or after the last, 0 between
+        int side = 0; // -1 at or before the first pillar, 1 at or after the last, 0 between
     };
     Point point(const ScenarioPillars& pillars, double t) const;
     double factor(const ScenarioPillars& pillars, const Point& p) const;

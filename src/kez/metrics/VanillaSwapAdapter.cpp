@@ -22,10 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <typeinfo>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 namespace kez {

@@ -66,7 +66,6 @@ bool isMonthLike(const Period& tenor) { return isMonthLike(tenor.length(), tenor
 
 using detail::DaySet;
 
-
 // The last day of every month of the valid range, so that month ends are found without taking
 // dates apart into year, month and day (and without the day after 2199-12-31).
 const DaySet& calendarMonthEnds() {
@@ -229,10 +228,8 @@ Date adjustBy(const Date& date, DateAdjusterRule rule, const DaySet& days) {
         const std::int32_t found = days.lastIn(monthStartOf(serial), serial);
         return found != 0 ? Date(found) : adjustBy(date, Following, days);
     }
-    case IMM:
-        return nextQuarterlyImmDate(date);
-    case LME:
-        return nextLmeDeliveryDate(date);
+    case IMM: return nextQuarterlyImmDate(date);
+    case LME: return nextLmeDeliveryDate(date);
     }
     throw "Unknown adjusting rule";
 }

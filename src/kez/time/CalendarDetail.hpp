@@ -29,10 +29,18 @@ inline constexpr char NonUsdCentre[] = "NONUSD";
 // text: every code text of every query goes through here.
 inline bool isCentreSeparator(char c) {
     switch (c) {
-    case ',': case '/': case '|': case '&': case '-': case '+': case '.': case '%': case '$': case '#': case ' ':
-        return true;
-    default:
-        return false;
+    case ',':
+    case '/':
+    case '|':
+    case '&':
+    case '-':
+    case '+':
+    case '.':
+    case '%':
+    case '$':
+    case '#':
+    case ' ': return true;
+    default: return false;
     }
 }
 
@@ -50,13 +58,17 @@ void forEachCentreCode(const std::string& text, F&& f) {
     std::string code;
     const auto flush = [&] {
         if (code.empty()) return;
-        if (code == "ADDED") f(std::string(AddedCentre));
-        else f(code);
+        if (code == "ADDED")
+            f(std::string(AddedCentre));
+        else
+            f(code);
         code.clear();
     };
     for (char c : text) {
-        if (isCentreSeparator(c)) flush();
-        else code += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (isCentreSeparator(c))
+            flush();
+        else
+            code += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     flush();
 }

@@ -77,8 +77,10 @@ HeldCentreFacts heldCentreFacts(const std::map<std::string, std::vector<Date>>& 
     HeldCentreFacts facts;
     for (const auto& entry : holder) {
         const std::string& key = entry.first;
-        if (isCode(key, "USD")) facts.usd = &entry.second;
-        else if (isCode(key, "CAD") || isCode(key, "RUB") || isCode(key, "TRY")) facts.oneDaySpot = true;
+        if (isCode(key, "USD"))
+            facts.usd = &entry.second;
+        else if (isCode(key, "CAD") || isCode(key, "RUB") || isCode(key, "TRY"))
+            facts.oneDaySpot = true;
         if (!isPseudoCentre(key)) ++facts.count;
     }
     return facts;
@@ -121,10 +123,14 @@ Date Calendar::ValueDate(const Date& date, const Period& tenor, const std::strin
     // Compared as a view: each test is a length check first, and the tenor's text is not copied.
     std::string_view t = tenor.text();
     // Slash forms name the same tenors as their short forms.
-    if (t == "O/N") t = "ON";
-    else if (t == "T/N") t = "TN";
-    else if (t == "S/N") t = "SN";
-    else if (t == "S/W") t = "SW";
+    if (t == "O/N")
+        t = "ON";
+    else if (t == "T/N")
+        t = "TN";
+    else if (t == "S/N")
+        t = "SN";
+    else if (t == "S/W")
+        t = "SW";
     const Period oneDay(1, Days);
     if (t == "ON") return tenorEnd ? AddPeriod(date, tenor, Following, false, false, "") : date;
     if (t == "TODAY") return date;
@@ -160,9 +166,12 @@ std::pair<Date, Date> Calendar::FXODeliveryExpiryDates(const Date& referenceDate
     const Date spot = spotDate.IsNull() ? ValueDate(referenceDate, true, "") : spotDate;
     if (spot < referenceDate) KEZ_FAIL("Spot Date should be later than Reference Date!");
     std::string t = tenor.text();
-    if (t == "T/N") t = "TN";
-    else if (t == "S/N") t = "SN";
-    else if (t == "S/W") t = "SW";
+    if (t == "T/N")
+        t = "TN";
+    else if (t == "S/N")
+        t = "SN";
+    else if (t == "S/W")
+        t = "SW";
     Date delivery, expiry;
     if (t == "TN") {
         expiry = AddPeriod(referenceDate, Period(2, Days), Following, false, false, "");

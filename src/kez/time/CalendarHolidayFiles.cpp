@@ -30,8 +30,10 @@ namespace {
 std::vector<std::string> splitFields(const std::string& line, const std::string& delimiters) {
     std::vector<std::string> fields(1);
     for (char c : line) {
-        if (delimiters.find(c) != std::string::npos) fields.emplace_back();
-        else fields.back() += c;
+        if (delimiters.find(c) != std::string::npos)
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }
@@ -83,8 +85,8 @@ namespace {
 
 // Reads a holiday file into the process table (unless the table holds it already) and returns the
 // table that holds its content, whatever other threads load afterwards.
-HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
-                                        const Date& startDate, const Date& endDate);
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters, const Date& startDate,
+                                        const Date& endDate);
 
 } // namespace
 
@@ -99,8 +101,8 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
         if (opensForReading(candidate)) return candidate;
         logWarn("KEZ_HOLIDAYS_PATH names '" + candidate + "', which cannot be read; searching next to the module");
     }
-    static const char* const directories[] = {".",     "..",            "../control", "../data", "../..",
-                                              "../../control", "../../data", "../../..",   "../../../config"};
+    static const char* const directories[] = {
+        ".", "..", "../control", "../data", "../..", "../../control", "../../data", "../../..", "../../../config"};
     for (const char* directory : directories) {
         const std::string candidate = joinPath(joinPath(baseDirectory, directory), "Holidays.txt");
         tried.push_back(candidate);
@@ -114,8 +116,8 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
         std::error_code ec;
         const bool inBuildTree =
             !baseDirectory.empty() && std::filesystem::equivalent(baseDirectory, KEZ_BUILD_LIBRARY_DIR, ec);
-        const std::string dataDirectory = inBuildTree ? std::string(KEZ_SOURCE_DATA_DIR)
-                                                      : joinPath(baseDirectory, KEZ_INSTALLED_DATA_FROM_LIBDIR);
+        const std::string dataDirectory =
+            inBuildTree ? std::string(KEZ_SOURCE_DATA_DIR) : joinPath(baseDirectory, KEZ_INSTALLED_DATA_FROM_LIBDIR);
         const std::string candidate = joinPath(dataDirectory, "Holidays.txt");
         tried.push_back(candidate);
         if (opensForReading(candidate)) return candidate;
@@ -163,8 +165,8 @@ void Calendar::LoadMurexHolidays(const std::string& path, const std::string& del
 
 namespace {
 
-HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters,
-                                        const Date& startDate, const Date& endDate) {
+HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::string& delimiters, const Date& startDate,
+                                        const Date& endDate) {
     const char* const where = "kez::Calendar::LoadMurexHolidays";
     if (path.empty()) KEZ_FAIL_IN(where, "No holiday file provided");
     const std::string canonical = canonicalPath(path);
@@ -191,9 +193,12 @@ HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::stri
         std::size_t code = names.size(), date = names.size(), flag = names.size();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string name = MUtils::trim(names[i]);
-            if (name == "CALENDAR_C") code = i;
-            else if (name == "HOLIDAY_D") date = i;
-            else if (name == "GLOBAL_F") flag = i;
+            if (name == "CALENDAR_C")
+                code = i;
+            else if (name == "HOLIDAY_D")
+                date = i;
+            else if (name == "GLOBAL_F")
+                flag = i;
         }
         if (code < names.size() && date < names.size()) {
             codeColumn = code;

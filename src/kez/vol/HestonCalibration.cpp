@@ -491,8 +491,8 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
                 const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - J * probed);
                 const Vector5 acceleration = -solver.solve(J.transpose() * bend);
                 const Vector5 root = scale.cwiseSqrt();
-                if (acceleration.allFinite() &&
-                    2.0 * acceleration.cwiseProduct(root).norm() <= kMostAcceleration * velocity.cwiseProduct(root).norm())
+                if (acceleration.allFinite() && 2.0 * acceleration.cwiseProduct(root).norm() <=
+                                                    kMostAcceleration * velocity.cwiseProduct(root).norm())
                     step += 0.5 * acceleration;
             }
             const Vector5 trial = admissible(x + step);
@@ -544,8 +544,8 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         if (!global.done) {
             std::vector<double> x = start;
             double value = 0.0;
-            const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4,
-                                               data, lower, upper, x, value, &global.visited);
+            const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4, data, lower,
+                                               upper, x, value, &global.visited);
             if (code < 0) throw kHestonOptimizerFailed;
             global.done = true;
             global.x = x;

@@ -191,15 +191,27 @@ TEST(BucketAndBump, Identifiers) {
 }
 
 TEST(Builders, ParseUnitCode) {
-    const std::tuple<const char*, UnitCode> rows[] = {
-        {"", UnitCode::CCY}, {"EUR", UnitCode::CCY}, {"Currency", UnitCode::CCY},
-        {" Years Per 1bp ", UnitCode::YEAR_PER_BP}, {"currency per bp^2", UnitCode::CCY_PER_BP2},
-        {"currency per 1bp", UnitCode::CCY_PER_BP}, {"%", UnitCode::PCT}, {"Currency Per Day", UnitCode::CCY_PER_DAY},
-        {"currency per 1%", UnitCode::CCY_PER_PCT}, {"years", UnitCode::YEAR}, {"bp", UnitCode::BP},
-        {"prob", UnitCode::PROB}, {"count", UnitCode::COUNT}, {"fraction", UnitCode::CCY},
-        {"currency per 1bp curve shift", UnitCode::CCY}, {"Currency per 1% per 1bp", UnitCode::CCY_PER_PCT_BP},
-        {"date", UnitCode::DATE}, {"lots", UnitCode::COUNT}, {"contracts", UnitCode::COUNT},
-        {"shares", UnitCode::COUNT}, {"number", UnitCode::COUNT}};
+    const std::tuple<const char*, UnitCode> rows[] = {{"", UnitCode::CCY},
+                                                      {"EUR", UnitCode::CCY},
+                                                      {"Currency", UnitCode::CCY},
+                                                      {" Years Per 1bp ", UnitCode::YEAR_PER_BP},
+                                                      {"currency per bp^2", UnitCode::CCY_PER_BP2},
+                                                      {"currency per 1bp", UnitCode::CCY_PER_BP},
+                                                      {"%", UnitCode::PCT},
+                                                      {"Currency Per Day", UnitCode::CCY_PER_DAY},
+                                                      {"currency per 1%", UnitCode::CCY_PER_PCT},
+                                                      {"years", UnitCode::YEAR},
+                                                      {"bp", UnitCode::BP},
+                                                      {"prob", UnitCode::PROB},
+                                                      {"count", UnitCode::COUNT},
+                                                      {"fraction", UnitCode::CCY},
+                                                      {"currency per 1bp curve shift", UnitCode::CCY},
+                                                      {"Currency per 1% per 1bp", UnitCode::CCY_PER_PCT_BP},
+                                                      {"date", UnitCode::DATE},
+                                                      {"lots", UnitCode::COUNT},
+                                                      {"contracts", UnitCode::COUNT},
+                                                      {"shares", UnitCode::COUNT},
+                                                      {"number", UnitCode::COUNT}};
     for (const auto& row : rows) EXPECT_EQ(parseUnitCode(std::get<0>(row)), std::get<1>(row)) << std::get<0>(row);
 }
 

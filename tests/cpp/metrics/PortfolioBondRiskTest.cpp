@@ -191,12 +191,11 @@ boost::shared_ptr<YieldCurve> slopedCurve(double level) {
     return boost::make_shared<YieldCurve>(kMid, dates, rates, kez::Continuous, 1, 2);
 }
 
-boost::shared_ptr<kez::FixedRateBond> midPeriodBond(const Date& maturity, kez::Frequency f, double coupon,
-                                                    int exDays) {
-    return boost::make_shared<kez::FixedRateBond>(
-        boost::make_shared<kez::Calendar>(), kMid, maturity, f, coupon, kez::DayCounter(kez::DayCounter::Act365Fixed),
-        exDays, 100.0, Date(), Date(), "", nullptr, nullptr, nullptr, nullptr, nullptr, Date(), Date(), Date(), true,
-        false, false, false, kez::Actual);
+boost::shared_ptr<kez::FixedRateBond> midPeriodBond(const Date& maturity, kez::Frequency f, double coupon, int exDays) {
+    return boost::make_shared<kez::FixedRateBond>(boost::make_shared<kez::Calendar>(), kMid, maturity, f, coupon,
+                                                  kez::DayCounter(kez::DayCounter::Act365Fixed), exDays, 100.0, Date(),
+                                                  Date(), "", nullptr, nullptr, nullptr, nullptr, nullptr, Date(),
+                                                  Date(), Date(), true, false, false, false, kez::Actual);
 }
 
 struct ScenarioBondCase {
@@ -275,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
                          kLong, true},
         ScenarioBondCase{"semiannual_mid_period",
                          [] { return midPeriodBond(Date(20, 9, 2037), kez::Semiannual, 0.045, 0); }, kLong, true},
-        ScenarioBondCase{"short_quarterly",
-                         [] { return midPeriodBond(Date(1, 8, 2029), kez::Quarterly, 0.02, 0); }, -7.0, true},
+        ScenarioBondCase{"short_quarterly", [] { return midPeriodBond(Date(1, 8, 2029), kez::Quarterly, 0.02, 0); },
+                         -7.0, true},
         // Three days before its coupon with five ex-coupon days: the next coupon is left out.
-        ScenarioBondCase{"ex_coupon", [] { return midPeriodBond(Date(15, 6, 2030), kez::Semiannual, 0.05, 5); },
-                         kLong, true},
+        ScenarioBondCase{"ex_coupon", [] { return midPeriodBond(Date(15, 6, 2030), kez::Semiannual, 0.05, 5); }, kLong,
+                         true},
         ScenarioBondCase{"zero_rate_spread",
                          [] {
                              auto b = midPeriodBond(Date(15, 11, 2036), kez::Annual, 0.035, 0);
@@ -291,16 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioBondCase{"beyond_the_last_pillar",
                          [] { return midPeriodBond(Date(15, 1, 2061), kez::Semiannual, 0.05, 0); }, kLong, true},
         // Instalments besides coupons and redemption: valued on the scenario curves.
-        ScenarioBondCase{"amortizing",
-                         [] {
-                             const std::vector<kez::PrincipalEntry> schedule = {{Date(15, 6, 2027), 0.3},
-                                                                                {Date(15, 6, 2029), 0.3}};
-                             return boost::make_shared<kez::AmortizingBond>(
-                                 boost::make_shared<kez::Calendar>(), kMid, Date(15, 6, 2031), Date(15, 6, 2024),
-                                 kez::Annual, 0.04, kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, schedule,
-                                 std::vector<kez::CouponReset>(), 0, 0, true, false, false, false, kez::Actual);
-                         },
-                         kLong, false}),
+        ScenarioBondCase{
+            "amortizing",
+            [] {
+                const std::vector<kez::PrincipalEntry> schedule = {{Date(15, 6, 2027), 0.3}, {Date(15, 6, 2029), 0.3}};
+                return boost::make_shared<kez::AmortizingBond>(
+                    boost::make_shared<kez::Calendar>(), kMid, Date(15, 6, 2031), Date(15, 6, 2024), kez::Annual, 0.04,
+                    kez::DayCounter(kez::DayCounter::Act365Fixed), 100.0, schedule, std::vector<kez::CouponReset>(), 0,
+                    0, true, false, false, false, kez::Actual);
+            },
+            kLong, false}),
     [](const ::testing::TestParamInfo<ScenarioBondCase>& info) { return std::string(info.param.name); });
 
 // Rates that discount by no positive factor at a pillar: the scenario curve refuses them, with its

@@ -217,9 +217,8 @@ TEST(HestonCalibration, RecoversTheParametersOfShortExpiries) {
     HestonModel model(in, 6, "", "data/vAdovaz");
     const std::vector<double> result = model.HestonCalibration(3);
     const std::vector<double> p(result.begin(), result.begin() + 5);
-    const std::vector<double> fitted = HestonModel::HestonPrices(p, in.strikes, in.maturities, in.underlyings,
-                                                                 in.domesticRates, in.foreignRates, 2,
-                                                                 in.optionTypes, settings);
+    const std::vector<double> fitted = HestonModel::HestonPrices(
+        p, in.strikes, in.maturities, in.underlyings, in.domesticRates, in.foreignRates, 2, in.optionTypes, settings);
     double sum = 0;
     for (std::size_t i = 0; i < 8; ++i) sum += (fitted[i] - in.midPrices[i]) * (fitted[i] - in.midPrices[i]);
     EXPECT_LE(std::sqrt(sum / 8), 1e-6 * scale);
