@@ -67,19 +67,24 @@ double metricsCommodityFuturePVWithPrices(const metrics::CommodityFutureAdapter&
 
 namespace {
 
+// The text read as a T (a Date or a Period, which raise texts as well as exceptions), or
+// ValueError "<prefix>'<text>' is not a <kind> (<reason>)".
+template <class T>
+T parsedOrRaise(const std::string& text, const std::string& prefix, const char* kind) {
+    try {
+        return T(text);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(prefix + "'" + text + "' is not a " + kind + " (" + e.what() + ")");
+    } catch (...) {
+        throw std::invalid_argument(prefix + "'" + text + "' is not a " + kind);
+    }
+}
+
 metrics::CommodityVaRConfig coreSettings(const CommodityVaRSettings& settings) {
     metrics::CommodityVaRConfig config;
     config.horizons.clear();
-    for (const std::string& text : settings.horizons) {
-        try {
-            config.horizons.emplace_back(text);
-        } catch (const std::exception& e) {
-            throw std::invalid_argument("CommodityVaRConfig: horizons: '" + text + "' is not a period (" + e.what() +
-                                        ")");
-        } catch (...) {
-            throw std::invalid_argument("CommodityVaRConfig: horizons: '" + text + "' is not a period");
-        }
-    }
+    for (const std::string& text : settings.horizons)
+        config.horizons.push_back(parsedOrRaise<Period>(text, "CommodityVaRConfig: horizons: ", "period"));
     config.confidence_level = settings.confidence_level;
     config.num_simulations = settings.num_simulations;
     config.volatility = settings.volatility;
@@ -107,25 +112,13 @@ const metrics::CommodityFutureAdapter& positionArg(const metrics::CommodityFutur
 }
 
 Date dateArg(const std::string& text, const char* where) {
-    try {
-        if (!text.empty()) return Date(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(where) + ": valuation_date '" + text + "' is not a date (" + e.what() +
-                                    ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(where) + ": valuation_date '" + text + "' is not a date");
-    }
-    throw std::invalid_argument(std::string(where) + ": valuation_date is empty (expects 'YYYY-MM-DD')");
+    if (text.empty())
+        throw std::invalid_argument(std::string(where) + ": valuation_date is empty (expects 'YYYY-MM-DD')");
+    return parsedOrRaise<Date>(text, std::string(where) + ": valuation_date ", "date");
 }
 
 Period horizonArg(const std::string& text, const char* where) {
-    try {
-        return Period(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(where) + ": horizon '" + text + "' is not a period (" + e.what() + ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(where) + ": horizon '" + text + "' is not a period");
-    }
+    return parsedOrRaise<Period>(text, std::string(where) + ": horizon ", "period");
 }
 
 std::map<std::string, double> textKeys(const std::map<Period, double>& curve) {
