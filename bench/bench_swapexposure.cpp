@@ -67,7 +67,8 @@ void dropWorkers() {
 // One scenario of a 5-year swap: the shocked curve and the revaluation on it.
 void BM_SwapScenarioCurveAndReprice(benchmark::State& state) {
     const auto adapter = payer(5, kez::Annual, kez::Semiannual, "6M");
-    const kez::metrics::BondVaRCalculator generator(kez::metrics::deriveBondVaRConfig(kez::metrics::SwapPFEConfig()));
+    const kez::metrics::SwapPFEConfig config;
+    const kez::metrics::PcaRateScenarios generator(config, config.rate_model);
     const auto pricer = adapter->scenarioPricer();
     const auto base = adapter->getValuationCurve();
     const kez::Date horizon = kVal.Advance(1, kez::Years);

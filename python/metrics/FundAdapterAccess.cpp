@@ -5,6 +5,7 @@
 
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/WMProductAdapter.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/time/Date.hpp"
 

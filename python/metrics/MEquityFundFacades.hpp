@@ -10,6 +10,7 @@
 #include "kez/metrics/EquityFutureAdapter.hpp"
 #include "kez/metrics/EquitySpotAdapter.hpp"
 #include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/WMProductAdapter.hpp"
 
 #include <map>
 #include <string>

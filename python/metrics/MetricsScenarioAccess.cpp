@@ -8,7 +8,8 @@
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/vol/VolSurface.hpp"
 
 #include <stdexcept>

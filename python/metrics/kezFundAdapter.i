@@ -2,6 +2,7 @@
 
 %{
 #include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/WMProductAdapter.hpp"
 #include "kez/metrics/IPriceDataProvider.hpp"
 #include "FundAdapterAccess.hpp"
 

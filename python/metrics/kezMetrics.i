@@ -18,7 +18,7 @@
 #include "kez/metrics/TradeState.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/metrics/UnifiedAttributionCalculator.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "MetricsScenarioAccess.hpp"
 #include "kez/metrics/FXOptionsAdapter.hpp"
 #include "FXOptionsAdapterAccess.hpp"
@@ -211,7 +211,7 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
-%include "kez/metrics/UnifiedMarketScenario.hpp"
+%include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 // The snapshot's curve is read through a curve object of its own (see kezPortfolioFacades.i): a view
 // into the shared pointer member would dangle once the snapshot is gone.
 %ignore kez::metrics::CampisiMarketDataSnapshot::benchmark_curve;

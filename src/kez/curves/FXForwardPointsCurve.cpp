@@ -588,4 +588,13 @@ double FXForwardPointsCurve::Forward2ImpliedTermRate(const Currency& base, const
     return ((forward / spot) * (1.0 + baseRate * orOne(baseDays) / basis(base)) - 1.0) * basis(term) / orOne(termDays);
 }
 
+double CrossRate(double a, double b, int code) {
+    switch (code) {
+    case 1: return b / a;
+    case 2: return a * b;
+    case 3: return 1.0 / (a * b);
+    default: return a / b;
+    }
+}
+
 } // namespace kez

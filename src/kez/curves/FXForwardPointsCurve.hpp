@@ -159,4 +159,7 @@ private:
 
 using FXForwardPointsCurvePtr = boost::shared_ptr<FXForwardPointsCurve>;
 
+// Combines two spot rates: 1 b / a, 2 a b, 3 1 / (a b), else a / b.
+double CrossRate(double a, double b, int code);
+
 } // namespace kez

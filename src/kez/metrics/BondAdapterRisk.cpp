@@ -13,7 +13,6 @@
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/BondVaRHorizonLosses.hpp"
-#include "kez/metrics/FutureInstrument.hpp"
 #include "kez/metrics/KeyRateDuration.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionClock.hpp"

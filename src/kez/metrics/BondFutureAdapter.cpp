@@ -9,8 +9,7 @@
 #include "kez/metrics/BondForwardAdapter.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
-#include "kez/metrics/CarryFutureAdapter.hpp"
-#include "kez/metrics/FutureInstrument.hpp"
+#include "kez/metrics/Horizons.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 

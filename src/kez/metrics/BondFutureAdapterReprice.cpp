@@ -2,7 +2,8 @@
 
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
 
 #include <cmath>

@@ -5,7 +5,6 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
-#include "kez/metrics/FutureInstrument.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>

@@ -3,19 +3,13 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/RunMode.hpp"
 #include "kez/metrics/ScenarioFlowPricer.hpp"
 #include "kez/time/Calendar.hpp"
-#include "kez/time/DayCounter.hpp"
-
-#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -29,133 +23,6 @@ namespace {
 
 // NaN asks a calculation for the configured level.
 constexpr double kBondVaRCalculatorConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
-
-const double kBondVaRCalculatorDefaultTenors[] = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
-const double kBondVaRCalculatorDefaultVectors[3][7] = {
-    {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4},
-    {-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6},
-    {0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3},
-};
-
-void bondVaRCalculatorComplete(BondVaRConfig& c) {
-    if (c.rate_model != 1) return;
-    if (c.key_tenors.empty())
-        c.key_tenors.assign(std::begin(kBondVaRCalculatorDefaultTenors), std::end(kBondVaRCalculatorDefaultTenors));
-    if (!c.pc_volatilities.empty() && !c.pc_vectors.empty()) return;
-    c.num_components = 3;
-    if (c.pc_volatilities.empty()) c.pc_volatilities = {0.015, 0.008, 0.005};
-    if (c.pc_vectors.empty())
-        for (const auto& row : kBondVaRCalculatorDefaultVectors) c.pc_vectors.emplace_back(std::begin(row), std::end(row));
-    for (auto& v : c.pc_vectors) v.resize(c.key_tenors.size(), 0.0);
-    const std::size_t k = static_cast<std::size_t>(std::max(c.num_components, 0));
-    if (c.pc_volatilities.size() != k) c.pc_volatilities.resize(k, 0.01);
-    c.pc_vectors.resize(k, std::vector<double>(c.key_tenors.size(), 0.0));
-}
-
-// Everything of a scenario that does not depend on its draws: computed once per call.
-using BondVaRCalculatorPlan = BondVaRCalculator::ScenarioPlan;
-
-BondVaRCalculatorPlan bondVaRCalculatorPlan(const BondVaRConfig& c, const boost::shared_ptr<YieldCurve>& curve) {
-    if (!curve) throw std::runtime_error("Base curve is null in generatePCAScenario");
-    const int k = c.num_components;
-    if (k <= 0) throw std::runtime_error("PCA num_components must be positive");
-    const std::size_t l = c.key_tenors.size();
-    if (c.pc_volatilities.size() != static_cast<std::size_t>(k))
-        throw std::runtime_error("PCA pc_volatilities size mismatch: expected " + std::to_string(k) + ", got " +
-                                 std::to_string(c.pc_volatilities.size()));
-    if (c.pc_vectors.size() != static_cast<std::size_t>(k))
-        throw std::runtime_error("PCA pc_vectors size mismatch: expected " + std::to_string(k) + ", got " +
-                                 std::to_string(c.pc_vectors.size()));
-    for (std::size_t i = 0; i < c.pc_vectors.size(); ++i)
-        if (c.pc_vectors[i].size() != l)
-            throw std::runtime_error("PCA pc_vectors[" + std::to_string(i) + "] size mismatch: expected " +
-                                     std::to_string(l) + ", got " + std::to_string(c.pc_vectors[i].size()));
-    for (std::size_t i = 0; i < c.pc_volatilities.size(); ++i)
-        if (std::isnan(c.pc_volatilities[i]))
-            throw std::runtime_error("PCA pc_volatilities[" + std::to_string(i) + "] is NaN");
-
-    BondVaRCalculatorPlan plan;
-    plan.reference = curve->m_referenceDate;
-    plan.pillars.reserve(l);
-    plan.base.reserve(l);
-    for (double t : c.key_tenors) {
-        double b;
-        try {
-            b = curve->InterpolatedValue(t);
-        } catch (const char* text) {
-            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + (text ? text : "unknown"));
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + e.what());
-        } catch (...) {
-            throw std::runtime_error("YieldCurve::ZeroRate: non-standard exception");
-        }
-        plan.base.push_back(b);
-        plan.pillars.push_back(BondVaRCalculator::pillarForTenor(t));
-    }
-    return plan;
-}
-
-double bondVaRCalculatorHorizonRoot(const Date& valuationDate, const Date& horizonDate) {
-    const std::int64_t d = std::int64_t(horizonDate.SerialNumber()) - valuationDate.SerialNumber();
-    if (d < 0) throw std::runtime_error("Horizon date is before valuation date in generatePCAScenario");
-    const double t = d / 365.0;
-    if (t <= 0.0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", t);
-        throw std::runtime_error(std::string("Invalid horizon years: ") + text);
-    }
-    return std::sqrt(t);
-}
-
-void bondVaRCalculatorDraws(const BondVaRConfig& c, std::int32_t index, std::vector<double>& z) {
-    if (index < 0 || index == INT_MAX)
-        throw std::runtime_error("Simulation index out of range: " + std::to_string(index));
-    // Seed 0 would take the clock; index + 1 keeps every scenario, the first included, repeatable.
-    NormalRandomGenerator rng(index + 1);
-    z.resize(c.pc_volatilities.size());
-    for (std::size_t k = 0; k < z.size(); ++k) z[k] = rng.next(0.0, c.pc_volatilities[k]);
-}
-
-// The draws of scenarios first .. first + count - 1 (count at most 4), z[j] those of scenario
-// first + j, as bondVaRCalculatorDraws gives them: the generators are seeded side by side.
-void bondVaRCalculatorDrawBlock(const BondVaRConfig& c, std::int32_t first, int count, std::vector<double>* z) {
-    if (first < 0 || first > INT_MAX - count)
-        throw std::runtime_error("Simulation index out of range: " + std::to_string(first < 0 ? first : INT_MAX));
-    auto seed = [&](int j) { return j < count ? first + j + 1 : 1; };
-    NormalRandomGenerator g0(seed(0)), g1(seed(1)), g2(seed(2)), g3(seed(3));
-    NormalRandomGenerator* const generators[] = {&g0, &g1, &g2, &g3};
-    // The twist of the first words reads 397 words ahead; a few words past that serve the usual
-    // number of polar rejections.
-    NormalRandomGenerator::seedTogether(generators, static_cast<std::size_t>(count), 397 + 16);
-    for (int j = 0; j < count; ++j) {
-        z[j].resize(c.pc_volatilities.size());
-        for (std::size_t k = 0; k < z[j].size(); ++k) z[j][k] = generators[j]->next(0.0, c.pc_volatilities[k]);
-    }
-}
-
-void bondVaRCalculatorRates(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan, const std::vector<double>& z,
-                            double root, std::vector<double>& rates) {
-    const std::size_t l = plan.base.size();
-    rates.resize(l);
-    for (std::size_t i = 0; i < l; ++i) {
-        double shock = 0.0;
-        for (std::size_t k = 0; k < z.size(); ++k) shock += (c.pc_vectors[k][i] * z[k]) * root;
-        rates[i] = shock + plan.base[i];
-    }
-}
-
-boost::shared_ptr<YieldCurve> bondVaRCalculatorCurveOn(const BondVaRCalculatorPlan& plan,
-                                                       const std::vector<double>& rates) {
-    return boost::make_shared<YieldCurve>(plan.reference, plan.pillars, rates, NoFrequency, 0, 2, plan.calendar,
-                                          plan.dayCounter, Date());
-}
-
-boost::shared_ptr<YieldCurve> bondVaRCalculatorCurve(const BondVaRConfig& c, const BondVaRCalculatorPlan& plan,
-                                                     const std::vector<double>& z, double root,
-                                                     std::vector<double>& rates) {
-    bondVaRCalculatorRates(c, plan, z, root, rates);
-    return bondVaRCalculatorCurveOn(plan, rates);
-}
 
 double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
     for (const MetricResult& r : position.calculateValuationMetrics())
@@ -189,82 +56,13 @@ std::vector<double> bondVaRCalculatorLosses(double base, const std::vector<doubl
 
 BondVaRCalculator::BondVaRCalculator() : BondVaRCalculator(VaRConfig()) {}
 
-BondVaRCalculator::BondVaRCalculator(const VaRConfig& config) : config_(config) {
+BondVaRCalculator::BondVaRCalculator(const VaRConfig& config) : config_(config), scenarios_(config, config.rate_model) {
     checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
-    bondVaRCalculatorComplete(config_);
-}
-
-Period BondVaRCalculator::pillarForTenor(double t) {
-    const double r = std::round(t);
-    if (std::abs(t - r) < 1e-6) return Period(static_cast<std::int32_t>(r), Years);
-    const int m = static_cast<int>(std::round(12.0 * t));
-    if (m > 11 && m % 12 == 0) return Period(m / 12, Years);
-    return Period(m, Months);
-}
-
-void BondVaRCalculator::checkRateModel() const {
-    if (config_.rate_model != 1)
-        throw std::runtime_error("Rate model " + std::to_string(config_.rate_model) +
-                                 " is not implemented yet. Only PCA method is currently supported.");
+    static_cast<PCAConfig&>(config_) = scenarios_.pca();
 }
 
 double BondVaRCalculator::resolveConfidence(double confidence) const {
     return checkedConfidence(confidence, config_.confidence_level);
-}
-
-boost::shared_ptr<YieldCurve> BondVaRCalculator::generateYieldCurveScenario(
-    const boost::shared_ptr<YieldCurve>& baseCurve, const Date& valuationDate, const Date& horizonDate,
-    std::int32_t simulationIndex) const {
-    checkRateModel();
-    return generatePCAScenario(baseCurve, valuationDate, horizonDate, simulationIndex);
-}
-
-boost::shared_ptr<YieldCurve> BondVaRCalculator::generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
-                                                                     const Date& valuationDate,
-                                                                     const Date& horizonDate,
-                                                                     std::int32_t simulationIndex) const {
-    const BondVaRCalculatorPlan plan = bondVaRCalculatorPlan(config_, baseCurve);
-    std::vector<double> z, rates;
-    bondVaRCalculatorDraws(config_, simulationIndex, z);
-    const double root = bondVaRCalculatorHorizonRoot(valuationDate, horizonDate);
-    return bondVaRCalculatorCurve(config_, plan, z, root, rates);
-}
-
-BondVaRCalculator::ScenarioPlan BondVaRCalculator::scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const {
-    checkRateModel();
-    return bondVaRCalculatorPlan(config_, baseCurve);
-}
-
-void BondVaRCalculator::scenarioDraws(std::int32_t simulationIndex, std::vector<double>& draws) const {
-    bondVaRCalculatorDraws(config_, simulationIndex, draws);
-}
-
-double BondVaRCalculator::horizonRoot(const Date& valuationDate, const Date& horizonDate) {
-    return bondVaRCalculatorHorizonRoot(valuationDate, horizonDate);
-}
-
-boost::shared_ptr<YieldCurve> BondVaRCalculator::scenarioCurve(const ScenarioPlan& plan,
-                                                               const std::vector<double>& draws, double root,
-                                                               std::vector<double>& rates) const {
-    return bondVaRCalculatorCurve(config_, plan, draws, root, rates);
-}
-
-void BondVaRCalculator::scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                                      std::vector<double>& rates) const {
-    bondVaRCalculatorRates(config_, plan, draws, root, rates);
-}
-
-boost::shared_ptr<YieldCurve> BondVaRCalculator::scenarioCurveOn(const ScenarioPlan& plan,
-                                                                 const std::vector<double>& rates) const {
-    return bondVaRCalculatorCurveOn(plan, rates);
-}
-
-boost::shared_ptr<YieldCurve> BondVaRCalculator::generateUnshockedScenario(
-    const boost::shared_ptr<YieldCurve>& baseCurve) const {
-    checkRateModel();
-    const BondVaRCalculatorPlan plan = bondVaRCalculatorPlan(config_, baseCurve);
-    std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
-    return bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
 }
 
 BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateInstrument& position,
@@ -294,7 +92,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
 
     // The setup fails before any thread starts; in worker mode the bond forms report it as their
     // preflight.
-    BondVaRCalculatorPlan plan;
+    ScenarioPlan plan;
     std::vector<double> roots;
     ScenarioValues out;
     // A position whose curve price is plain discounted flows is valued from each scenario's pillar
@@ -304,19 +102,18 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     // A short's value, and so its losses and exposures, is minus the bond's.
     const double sign = position.curveValueSign();
     try {
-        checkRateModel();
-        plan = bondVaRCalculatorPlan(config_, curve);
-        for (const Date& d : horizonDates) roots.push_back(bondVaRCalculatorHorizonRoot(valuationDate, d));
+        plan = scenarios_.scenarioPlan(curve);
+        for (const Date& d : horizonDates) roots.push_back(PcaRateScenarios::horizonRoot(valuationDate, d));
         // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
         std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
-        const auto flat = bondVaRCalculatorCurve(config_, plan, zero, 0.0, rates);
+        const auto flat = scenarios_.scenarioCurve(plan, zero, 0.0, rates);
         out.base = sign * position.calculatePriceWithCurve(flat.get());
         if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
         if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars);
         if (!roots.empty()) {
             std::vector<double> z;
-            bondVaRCalculatorDraws(config_, 0, z);
-            bondVaRCalculatorCurve(config_, plan, z, roots.front(), rates);
+            scenarios_.scenarioDraws(0, z);
+            scenarios_.scenarioCurve(plan, z, roots.front(), rates);
         }
     } catch (const std::exception& e) {
         if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
@@ -330,20 +127,20 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         // The plan's calendar is the default one; each worker takes the default calendar of its own
         // thread (the same holidays), since every scenario curve copies and later releases it, and
         // workers sharing one calendar would all count its holders on the same word.
-        BondVaRCalculatorPlan own = plan;
+        ScenarioPlan own = plan;
         own.calendar = Calendar();
         ScenarioPillars scenarioPillars = pillars;
         std::vector<double> block[4], rates;
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
             const int b = (i - first) % 4;
-            if (b == 0) bondVaRCalculatorDrawBlock(config_, i, std::min(4, first + count - i), block);
+            if (b == 0) scenarios_.scenarioDrawBlock(i, std::min(4, first + count - i), block);
             const std::vector<double>& z = block[b];
             for (std::size_t j = 0; j < h; ++j) {
-                bondVaRCalculatorRates(config_, own, z, roots[j], rates);
+                scenarios_.scenarioRates(own, z, roots[j], rates);
                 double price = std::numeric_limits<double>::quiet_NaN();
                 if (pricer.usable() && scenarioPillars.load(rates)) price = pricer.price(scenarioPillars);
                 if (std::isnan(price))
-                    price = position.calculatePriceWithCurve(bondVaRCalculatorCurveOn(own, rates).get());
+                    price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
                 const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/PcaRateScenarios.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
-#include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
-#include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -83,10 +82,12 @@ public:
     double calculateBondFutureValuePublic(const RateInstrument& future, const boost::shared_ptr<YieldCurve>& curve,
                                           const Date& date) const;
 
-    // Refuses every rate model but PCA.
+    // The scenario generator's forms (PcaRateScenarios), on this calculator's PCA block.
     boost::shared_ptr<YieldCurve> generateYieldCurveScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                              const Date& valuationDate, const Date& horizonDate,
-                                                             std::int32_t simulationIndex) const;
+                                                             std::int32_t simulationIndex) const {
+        return scenarios_.generateYieldCurveScenario(baseCurve, valuationDate, horizonDate, simulationIndex);
+    }
     boost::shared_ptr<YieldCurve> generateYieldCurveScenarioPublic(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                                    const Date& valuationDate,
                                                                    const Date& horizonDate,
@@ -95,40 +96,41 @@ public:
     }
     boost::shared_ptr<YieldCurve> generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                       const Date& valuationDate, const Date& horizonDate,
-                                                      std::int32_t simulationIndex) const;
-    // The scenario curve with every draw at zero (the base zero rates at the key tenors, in the
-    // scenario curves' conventions): the value that simulated losses are measured from.
-    boost::shared_ptr<YieldCurve> generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const;
+                                                      std::int32_t simulationIndex) const {
+        return scenarios_.generatePCAScenario(baseCurve, valuationDate, horizonDate, simulationIndex);
+    }
+    boost::shared_ptr<YieldCurve> generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const {
+        return scenarios_.generateUnshockedScenario(baseCurve);
+    }
 
     const VaRConfig& config() const { return config_; }
     VaRConfig getConfig() const { return config_; }
     boost::shared_ptr<VaRPFEAuditReporter> getAuditReporter() const { return reporter_; }
     void setAuditReporter(const boost::shared_ptr<VaRPFEAuditReporter>& reporter) { reporter_ = reporter; }
 
-    // The pieces of generatePCAScenario, for callers that build many scenario curves from one base
-    // curve or share one scenario's draws between several base curves: the draw-free part of a
-    // base curve's scenarios (checks the rate model and the PCA settings), the draws of scenario i
-    // (seed i + 1), the square root of the horizon in years, and the scenario curve itself.
-    struct ScenarioPlan {
-        Date reference;
-        std::vector<Period> pillars;
-        std::vector<double> base; // base zero rates at the key tenors
-        Calendar calendar;
-        DayCounter dayCounter{DayCounter::Act360};
-    };
-    ScenarioPlan scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const;
-    void scenarioDraws(std::int32_t simulationIndex, std::vector<double>& draws) const;
-    static double horizonRoot(const Date& valuationDate, const Date& horizonDate);
-    // rates is scratch space the caller may keep between calls.
-    boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws,
-                                                double root, std::vector<double>& rates) const;
-    // The two steps of scenarioCurve: the scenario's pillar rates, and the curve on them.
+    const PcaRateScenarios& scenarios() const { return scenarios_; }
+    using ScenarioPlan = PcaRateScenarios::ScenarioPlan;
+    ScenarioPlan scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const {
+        return scenarios_.scenarioPlan(baseCurve);
+    }
+    void scenarioDraws(std::int32_t simulationIndex, std::vector<double>& draws) const {
+        scenarios_.scenarioDraws(simulationIndex, draws);
+    }
+    static double horizonRoot(const Date& valuationDate, const Date& horizonDate) {
+        return PcaRateScenarios::horizonRoot(valuationDate, horizonDate);
+    }
+    boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
+                                                std::vector<double>& rates) const {
+        return scenarios_.scenarioCurve(plan, draws, root, rates);
+    }
     void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                       std::vector<double>& rates) const;
-    boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates) const;
-
-    // The pillar period that labels a key tenor of t years.
-    static Period pillarForTenor(double t);
+                       std::vector<double>& rates) const {
+        scenarios_.scenarioRates(plan, draws, root, rates);
+    }
+    boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates) const {
+        return PcaRateScenarios::scenarioCurveOn(plan, rates);
+    }
+    static Period pillarForTenor(double t) { return PcaRateScenarios::pillarForTenor(t); }
 
     // The loss quantile: linear between order statistics at (m - 1) c, floored at 0; 0 without
     // losses. Sorts its argument. These three take the level as resolved: one outside (0, 1] throws
@@ -160,10 +162,10 @@ private:
     ScenarioValues simulate(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
                             const Date& valuationDate, const std::vector<Date>& horizonDates,
                             const char* preflightMessage, bool sortedLosses) const;
-    void checkRateModel() const;
     double resolveConfidence(double confidence) const;
 
     VaRConfig config_;
+    PcaRateScenarios scenarios_;
     boost::shared_ptr<VaRPFEAuditReporter> reporter_;
 };
 

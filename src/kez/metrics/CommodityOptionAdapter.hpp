@@ -1,8 +1,26 @@
 #pragma once
 
-#include "kez/metrics/EquityOptionAdapter.hpp"
+#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/OptionAdapterSupport.hpp"
+#include "kez/metrics/OptionInstrument.hpp"
+#include "kez/metrics/OptionMaturityBuckets.hpp"
+#include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/time/Date.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace kez {
+
+class FXOptionBase;
+class VanillaOption;
+class VolSurface;
+class YieldCurve;
+
 namespace metrics {
 
 // The metric adapter of one option on a commodity (vanilla, digital, barrier or double digital),

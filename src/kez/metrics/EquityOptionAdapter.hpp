@@ -23,15 +23,6 @@ class YieldCurve;
 
 namespace metrics {
 
-// The dates of a held option, kept beside it: a vanilla option re-created from a surface prices on
-// year fractions and carries none of its own.
-struct HeldOptionDates {
-    Date reference;
-    Date expiry;
-    Date delivery;
-    Date premium;
-};
-
 // The metric adapter of one listed option on an equity or equity index (vanilla, digital, barrier or
 // double digital). It keeps its own copy of the option and of every market object it is given.
 //

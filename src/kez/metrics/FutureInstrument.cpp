@@ -45,11 +45,5 @@ double transactionCostPnl(double cost) {
     return cost > 0.0 ? -cost : 0.0;
 }
 
-std::string confidenceLevelLabel(double level) {
-    if (!std::isfinite(level)) return "NaN";
-    const double scaled = std::round(level * 100.0 * 1e9) / 1e9;
-    return std::to_string(static_cast<long long>(std::trunc(scaled)));
-}
-
 } // namespace metrics
 } // namespace kez

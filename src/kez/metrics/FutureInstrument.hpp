@@ -59,9 +59,5 @@ double resolveStartTransactionCost(const std::pair<double, double>& costs, bool 
 // A cost as P&L: -c for a positive cost, else 0 (NaN stays NaN).
 double transactionCostPnl(double cost);
 
-// The "P" of the VaR/ES/PFE labels: c x 100 truncated toward zero, after rounding to 1e-9 so that
-// a level such as 0.57, whose binary product is 56.99999..., reads "57".
-std::string confidenceLevelLabel(double level);
-
 } // namespace metrics
 } // namespace kez

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/MetricResult.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>

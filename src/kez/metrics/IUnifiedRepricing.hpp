@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/MetricTypes.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
 
 #include <map>

@@ -277,5 +277,11 @@ double checkedConfidence(double confidence, double configured, const char* argum
     return level;
 }
 
+std::string confidenceLevelLabel(double level) {
+    if (!std::isfinite(level)) return "NaN";
+    const double scaled = std::round(level * 100.0 * 1e9) / 1e9;
+    return std::to_string(static_cast<long long>(std::trunc(scaled)));
+}
+
 } // namespace metrics
 } // namespace kez

@@ -67,5 +67,9 @@ void setProvenance(MetricResult& record, MetricProvenance provenance, const std:
 // argument. The configured level itself must lie in (0, 1].
 double checkedConfidence(double confidence, double configured, const char* argument = "confidence");
 
+// The "P" of the VaR/ES/PFE labels: c x 100 truncated toward zero, after rounding to 1e-9 so that
+// a level such as 0.57, whose binary product is 56.99999..., reads "57".
+std::string confidenceLevelLabel(double level);
+
 } // namespace metrics
 } // namespace kez

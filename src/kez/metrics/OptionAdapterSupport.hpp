@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kez/time/Date.hpp"
+
 #include <boost/shared_ptr.hpp>
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 namespace kez {
 
-class Date;
 class FXOptionBase;
 class YieldCurve;
 
@@ -16,6 +17,15 @@ namespace metrics {
 struct UnifiedMarketScenario;
 
 struct OptionGreeks;
+
+// The dates of a held option, kept beside it: a vanilla option re-created from a surface prices on
+// year fractions and carries none of its own.
+struct HeldOptionDates {
+    Date reference;
+    Date expiry;
+    Date delivery;
+    Date premium;
+};
 
 // The market inputs at which the equity and commodity option adapters re-create a held option:
 // underlying price, volatility, continuously compounded discount rate and underlying yield

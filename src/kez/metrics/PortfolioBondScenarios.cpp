@@ -27,7 +27,7 @@ using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double
 double bondPositionScale(const BondAdapter& bond) { return bond.positionSign(); }
 
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
-    : generator_(generator), bonds_(bonds) {
+    : generator_(generator.scenarios()), bonds_(bonds) {
     const std::size_t n = bonds.size();
     for (std::size_t i = 0; i < n; ++i)
         if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
@@ -38,7 +38,7 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         const BondAdapter& bond = *bonds[i];
         const boost::shared_ptr<YieldCurve> curve = bond.getValuationCurve();
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
-        BondVaRCalculator::ScenarioPlan plan = generator_.scenarioPlan(curve);
+        PcaRateScenarios::ScenarioPlan plan = generator_.scenarioPlan(curve);
         std::size_t p = plans_.size();
         if (std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); })) {
             const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
@@ -49,7 +49,7 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         scales_.push_back(bondPositionScale(bond));
     }
 
-    const std::vector<double> zero(generator_.config().pc_volatilities.size(), 0.0);
+    const std::vector<double> zero(generator_.pca().pc_volatilities.size(), 0.0);
     std::vector<double> rates;
     std::vector<boost::shared_ptr<YieldCurve>> unshocked;
     unshocked.reserve(plans_.size());
@@ -88,7 +88,7 @@ double PortfolioBondScenarios::combineValues(const std::vector<double>& values, 
 std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date& valuationDate,
                                                      const Date& horizonDate, Combine combine) const {
     if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
-    const double root = BondVaRCalculator::horizonRoot(valuationDate, horizonDate);
+    const double root = PcaRateScenarios::horizonRoot(valuationDate, horizonDate);
     std::vector<double> out;
     out.reserve(static_cast<std::size_t>(n));
     if (n == 0) return out;
@@ -98,7 +98,7 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
         // Per-worker scenario state, reused from scenario to scenario. Each worker takes the
         // default calendar of its own thread (the same holidays) since every scenario curve copies
         // and releases it, and workers sharing one would all count its holders on the same word.
-        std::vector<BondVaRCalculator::ScenarioPlan> plans = plans_;
+        std::vector<PcaRateScenarios::ScenarioPlan> plans = plans_;
         for (auto& plan : plans) plan.calendar = Calendar();
         std::vector<ScenarioPillars> pillars = pillars_;
         std::vector<std::vector<double>> rates(plans.size());

@@ -62,9 +62,9 @@ public:
     static double combineValues(const std::vector<double>& values, Combine combine);
 
 private:
-    const BondVaRCalculator& generator_;
+    const PcaRateScenarios& generator_;
     BondAdapterList bonds_;
-    std::vector<BondVaRCalculator::ScenarioPlan> plans_; // one per distinct plan
+    std::vector<PcaRateScenarios::ScenarioPlan> plans_;  // one per distinct plan
     std::vector<std::size_t> planOf_;                    // per bond
     std::vector<ScenarioPillars> pillars_;               // per plan, on its unshocked rates
     std::vector<char> planNeedsCurve_;                   // per plan: a bond on it has no pricer

@@ -158,8 +158,8 @@ Date swapPFECalculatorAdvance(const Date& d, const Period& p) { return d.Advance
 
 SwapPFECalculator::SwapPFECalculator() : SwapPFECalculator(PFEConfig()) {}
 
-SwapPFECalculator::SwapPFECalculator(const PFEConfig& config)
-    : config_(config), generator_(deriveBondVaRConfig(config)) {
+SwapPFECalculator::SwapPFECalculator(const PFEConfig& config) : config_(config), generator_(config, config.rate_model) {
+    checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
     swapPFECalculatorCheckedCount(config_.num_simulations);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/PcaRateScenarios.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -110,7 +110,7 @@ private:
                                   const std::vector<Date>& dates) const;
 
     PFEConfig config_;
-    BondVaRCalculator generator_;
+    PcaRateScenarios generator_;
 };
 
 } // namespace metrics

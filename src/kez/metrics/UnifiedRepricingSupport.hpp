@@ -4,7 +4,8 @@
 // market-data id (with the checks that keep a broken scenario from reading as a value), and the
 // guard that turns a non-standard exception of a product into a std::runtime_error.
 
-#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 
 #include <boost/shared_ptr.hpp>
 

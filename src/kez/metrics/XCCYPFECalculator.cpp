@@ -2,6 +2,7 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
 #include "kez/metrics/XCurrencySwapAdapter.hpp"
@@ -38,8 +39,8 @@ double xccyPFECalculatorRate(const boost::shared_ptr<YieldCurve>& curve, double 
 
 XCCYPFECalculator::XCCYPFECalculator() : XCCYPFECalculator(PFEConfig()) {}
 
-XCCYPFECalculator::XCCYPFECalculator(const PFEConfig& config)
-    : config_(config), generator_(deriveBondVaRConfig(config)) {
+XCCYPFECalculator::XCCYPFECalculator(const PFEConfig& config) : config_(config), generator_(config, config.rate_model) {
+    checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
     if (config_.num_simulations < 0)
         throw std::invalid_argument("XCCYPFECalculator: num_simulations must not be negative, got " +
                                     std::to_string(config_.num_simulations));

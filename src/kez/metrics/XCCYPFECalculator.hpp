@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/PcaRateScenarios.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -79,7 +79,7 @@ public:
 
 private:
     PFEConfig config_;
-    BondVaRCalculator generator_;
+    PcaRateScenarios generator_;
 };
 
 } // namespace metrics

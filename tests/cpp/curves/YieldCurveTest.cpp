@@ -5,6 +5,7 @@
 #include "curves/CurveFixtures.hpp"
 #include <boost/property_tree/ptree.hpp>
 
+#include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "support/Expect.hpp"
 

@@ -4,11 +4,12 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 

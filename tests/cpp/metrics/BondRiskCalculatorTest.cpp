@@ -1,6 +1,9 @@
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/PcaRateScenarios.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
+#include "kez/metrics/SwapPFECalculator.hpp"
+#include "kez/metrics/XCCYPFECalculator.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -149,6 +153,64 @@ TEST(PCAScenario, RefusedInputs) {
     EXPECT_EQ(messageOf([&] { BondVaRCalculator(zero).generatePCAScenario(base, kVal, kVal + 1, 1); }),
               "PCA num_components must be positive");
 }
+
+// The generator alone: rate model 1 completes an empty block to the built-in model (seven key
+// tenors, three components of volatility 1.5 %, 0.8 % and 0.5 %); any other model keeps the block as
+// given and refuses to build a curve. On a flat 3 % curve the unshocked scenario is 3 % at every
+// key tenor.
+TEST(PCAScenario, GeneratorCompletesOnlyThePcaModel) {
+    const PcaRateScenarios pca(PCAConfig(), 1);
+    EXPECT_EQ(pca.pca().key_tenors, (std::vector<double>{0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0}));
+    EXPECT_EQ(pca.pca().pc_volatilities, (std::vector<double>{0.015, 0.008, 0.005}));
+    ASSERT_EQ(pca.pca().pc_vectors.size(), 3u);
+    for (const auto& v : pca.pca().pc_vectors) EXPECT_EQ(v.size(), 7u);
+    const auto flat = pca.generateUnshockedScenario(flatCurve(0.03));
+    for (double t : pca.pca().key_tenors) EXPECT_NEAR(flat->InterpolatedValue(t), 0.03, 1e-15) << t;
+
+    const PcaRateScenarios vasicek(PCAConfig(), 3);
+    EXPECT_TRUE(vasicek.pca().key_tenors.empty());
+    EXPECT_EQ(messageOf([&] { vasicek.generateUnshockedScenario(flatCurve(0.03)); }),
+              "Rate model 3 is not implemented yet. Only PCA method is currently supported.");
+}
+
+// Every calculator that holds a scenario generator refuses a configured level outside (0, 1]
+// when it is built, naming the setting.
+struct ConfiguredLevelCase {
+    const char* name;
+    std::function<void(double)> build;
+};
+
+class ScenarioHolderLevels : public ::testing::TestWithParam<ConfiguredLevelCase> {};
+
+TEST_P(ScenarioHolderLevels, RefuseALevelOutsideTheUnitInterval) {
+    for (double level : {99.0, 0.0, -0.5, kNaN}) {
+        try {
+            GetParam().build(level);
+            ADD_FAILURE() << GetParam().name << " took " << level;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("confidence_level"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(GetParam().build(1.0));
+}
+
+template <class Calculator, class Config>
+std::function<void(double)> buildAtLevel() {
+    return [](double level) {
+        Config c;
+        c.confidence_level = level;
+        Calculator calculator(c);
+        (void)calculator;
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calculators, ScenarioHolderLevels,
+    ::testing::Values(ConfiguredLevelCase{"BondVaR", buildAtLevel<BondVaRCalculator, BondVaRConfig>()},
+                      ConfiguredLevelCase{"BondPFE", buildAtLevel<BondPFECalculator, BondPFEConfig>()},
+                      ConfiguredLevelCase{"SwapPFE", buildAtLevel<SwapPFECalculator, SwapPFEConfig>()},
+                      ConfiguredLevelCase{"XCCYPFE", buildAtLevel<XCCYPFECalculator, XCCYPFEConfig>()}),
+    [](const ::testing::TestParamInfo<ConfiguredLevelCase>& info) { return std::string(info.param.name); });
 
 TEST(BondVaR, QuantileAndTailRules) {
     std::vector<double> losses = {10, 2, 3, 1};

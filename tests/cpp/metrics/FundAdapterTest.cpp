@@ -1,6 +1,7 @@
 #include "kez/metrics/FundAdapter.hpp"
 #include "kez/metrics/IPriceDataProvider.hpp"
 #include "kez/metrics/PositionClock.hpp"
+#include "kez/metrics/WMProductAdapter.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"

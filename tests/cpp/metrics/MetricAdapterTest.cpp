@@ -1,3 +1,5 @@
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/AttributionRecords.hpp"
 #include "kez/metrics/CashFlowRecords.hpp"
 #include "kez/metrics/IUnifiedRepricing.hpp"
@@ -6,7 +8,6 @@
 #include "kez/metrics/OptionInstrument.hpp"
 #include "kez/metrics/TypeMismatchException.hpp"
 #include "kez/metrics/UnifiedAttributionCalculator.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"

@@ -1,4 +1,5 @@
 #include "kez/metrics/FutureInstrument.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/NormalRandomGenerator.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
 

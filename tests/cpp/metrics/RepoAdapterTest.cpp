@@ -5,8 +5,9 @@
 
 #include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/UnifiedMarketScenario.hpp"
+#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -697,7 +697,7 @@ TEST(XccyCalculator, FxOnlyScenariosScaleTheUnshockedValue) {
     const double T = (v.Advance(6, kez::Months) - v) / 365.0;
     const double rb = a.getBaseLegDiscountCurve()->InterpolatedValue(T);
     const double rt = a.getTermLegDiscountCurve()->InterpolatedValue(T);
-    BondVaRCalculator generator(deriveBondVaRConfig(config));
+    const PcaRateScenarios generator(config, config.rate_model);
     const auto b0 = generator.generateUnshockedScenario(a.getBaseLegEstimationCurve());
     const auto t0 = generator.generateUnshockedScenario(a.getTermLegEstimationCurve());
     const double k = a.calculateNPVWithCurves(b0, b0, t0, t0, 1.0, true);

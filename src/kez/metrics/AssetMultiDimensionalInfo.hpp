@@ -1,7 +1,5 @@
 #pragma once
 
-#include "kez/marketdata/UnifiedMarketScenario.hpp"
-
 #include <map>
 #include <string>
 
