@@ -482,17 +482,16 @@ Vec powerNodes(int n, double span, double power) {
     return x;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, InterpolationIndexLayouts,
-    ::testing::Values(NodeLayout{"Two", {0.5, 3.0}}, NodeLayout{"Three", {0.5, 0.75, 3.0}},
-                      NodeLayout{"EvenFifty", evenNodes(50, 0.6)},
-                      // Closer nodes at the short end: a finer index holds them one to a bucket.
-                      NodeLayout{"PowerFifty", powerNodes(50, 50.0, 1.7)},
-                      NodeLayout{"PowerTwoHundred", powerNodes(200, 50.0, 2.5)},
-                      // A pair a day apart in fifty years: beyond any index size, so it searches.
-                      NodeLayout{"TightPair", {0.25, 1.0, 1.0 + 1.0 / 365, 2.0, 10.0, 50.0}},
-                      NodeLayout{"Cluster", {0.02, 0.5, 1.0, 1.01, 1.02, 1.03, 1.04, 2.0, 30.0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, InterpolationIndexLayouts,
+                         ::testing::Values(NodeLayout{"Two", {0.5, 3.0}}, NodeLayout{"Three", {0.5, 0.75, 3.0}},
+                                           NodeLayout{"EvenFifty", evenNodes(50, 0.6)},
+                                           // Closer nodes at the short end: a finer index holds them one to a bucket.
+                                           NodeLayout{"PowerFifty", powerNodes(50, 50.0, 1.7)},
+                                           NodeLayout{"PowerTwoHundred", powerNodes(200, 50.0, 2.5)},
+                                           // A pair a day apart in fifty years: beyond any index size, so it searches.
+                                           NodeLayout{"TightPair", {0.25, 1.0, 1.0 + 1.0 / 365, 2.0, 10.0, 50.0}},
+                                           NodeLayout{"Cluster", {0.02, 0.5, 1.0, 1.01, 1.02, 1.03, 1.04, 2.0, 30.0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterpolationTables, ReadsCountNoChange) {
     Interp interp = make({0, 1, 2}, {0, 1, 4}, 6, 1);
