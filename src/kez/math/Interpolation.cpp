@@ -159,23 +159,34 @@ SplineCache::~SplineCache() {
 
 void SplineCache::Table::buildIndex() {
     const std::size_t n = x.size();
+    narrow = false;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (!(std::fabs(x[i + 1] - x[i]) >= 1e-10)) narrow = true;
     origin = x[0];
-    buckets = 2 * (n - 1);
-    scale = static_cast<double>(buckets) / (x[n - 1] - x[0]);
-    if (!(scale > 0.0 && scale < std::numeric_limits<double>::infinity())) {
-        buckets = 1;
-        scale = 0.0;
+    // Two buckets per interval, and more (up to a bounded index) while some bucket holds two
+    // interior nodes, which uneven nodes need for the search without a loop.
+    const std::size_t most = std::max<std::size_t>(2 * (n - 1), 1024);
+    for (std::size_t count = 2 * (n - 1);; count *= 2) {
+        buckets = count;
+        scale = static_cast<double>(buckets) / (x[n - 1] - x[0]);
+        if (!(scale > 0.0 && scale < std::numeric_limits<double>::infinity())) {
+            buckets = 1;
+            scale = 0.0;
+        }
+        // The bucket of a node is computed as the bucket of a point, so that a node in an earlier
+        // bucket than a point is below it and one in a later bucket above it.
+        first.assign(buckets + 1, 0);
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const double position = (x[i] - origin) * scale;
+            std::size_t b = position > 0.0 ? static_cast<std::size_t>(position) : 0;
+            if (b >= buckets) b = buckets - 1;
+            ++first[b + 1];
+        }
+        single = n >= 2;
+        for (std::size_t b = 0; b < buckets; ++b) single = single && first[b + 1] <= 1;
+        for (std::size_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
+        if (single || buckets == 1 || count * 2 > most) break;
     }
-    // The bucket of a node is computed as the bucket of a point, so that a node in an earlier
-    // bucket than a point is below it and one in a later bucket above it.
-    first.assign(buckets + 1, 0);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const double position = (x[i] - origin) * scale;
-        std::size_t b = position > 0.0 ? static_cast<std::size_t>(position) : 0;
-        if (b >= buckets) b = buckets - 1;
-        ++first[b + 1];
-    }
-    for (std::size_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
 }
 
 void SplineCache::Table::buildPolynomials() {

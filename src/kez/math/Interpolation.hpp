@@ -23,10 +23,12 @@ namespace kez {
 // The hot evaluation helpers below are defined in this header so that callers reach them without
 // a call; in a shared library built with default visibility the compiler would otherwise be free
 // to call them through the procedure linkage table.
+#ifndef KEZ_HOT_INLINE
 #if defined(__GNUC__)
 #define KEZ_HOT_INLINE inline __attribute__((always_inline))
 #else
 #define KEZ_HOT_INLINE inline
+#endif
 #endif
 
 namespace detail {
@@ -55,7 +57,7 @@ public:
     enum Kind { Natural = 0, Clamped = 1, Search = 2, Linear = 3 };
     struct Key {
         std::uint64_t xVersion, yVersion, leftBits, rightBits;
-        bool operator==(const Key& other) const {
+        KEZ_HOT_INLINE bool operator==(const Key& other) const {
             return xVersion == other.xVersion && yVersion == other.yVersion && leftBits == other.leftBits &&
                    rightBits == other.rightBits;
         }
@@ -81,6 +83,12 @@ public:
         std::size_t buckets = 1;
         // first[b]: how many interior nodes lie in a bucket before b.
         std::vector<std::uint32_t> first;
+        // No bucket holds more than one interior node, so that a point needs one comparison and
+        // no branch: a search loop whose trip count changes from point to point mispredicts about
+        // as often as it runs, which costs more than the rest of an evaluation.
+        bool single = false;
+        // Some interval is narrower than 1e-10, which a spline evaluation refuses.
+        bool narrow = true;
 
         void buildIndex();
 
@@ -91,6 +99,11 @@ public:
             std::size_t b = static_cast<std::size_t>((v - origin) * scale);
             if (b >= buckets) b = buckets - 1;
             const double* xs = x.data();
+            if (single) {
+                // What the loop below finds, in one comparison and no branch.
+                const std::uint32_t* f = first.data() + b;
+                return f[0] + static_cast<std::size_t>((f[1] > f[0]) & (xs[f[0] + 1] <= v));
+            }
             const std::size_t from = first[b] + 1;
             const std::size_t to = first[b + 1] + 1;
             if (to - from > 8)
@@ -112,7 +125,7 @@ public:
         KEZ_HOT_INLINE double evaluateInside(double xv, const char* badIntervalText) const {
             const std::size_t lo = interval(xv);
             const double* xs = x.data();
-            if (std::fabs(xs[lo + 1] - xs[lo]) < 1e-10) throw badIntervalText;
+            if (narrow && std::fabs(xs[lo + 1] - xs[lo]) < 1e-10) throw badIntervalText;
             const double* c = poly.data() + 4 * lo;
             const double d = xv - xs[lo];
             return c[0] + d * (c[1] + d * (c[2] + d * c[3]));
@@ -250,7 +263,9 @@ public:
     void setPoints(const std::vector<XT>& x, const std::vector<YT>& y);
     void autoSetBoundaryDerivatives();
 
-    YT Interpolate(XT x) const {
+    // Inlined into the caller: the common case is a few loads and one comparison, and a call
+    // into the shared library (frame and all) would cost as much again.
+    KEZ_HOT_INLINE YT Interpolate(XT x) const {
         // The common case first, without the checks it cannot fail: an interior point, one
         // method, linear or natural cubic. Everything else, failures included, goes the long way.
         const std::size_t n = X.size();

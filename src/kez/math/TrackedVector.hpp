@@ -7,6 +7,17 @@
 #include <utility>
 #include <vector>
 
+// Evaluation helpers that callers must reach without a call: in a shared library built with
+// default visibility the compiler would otherwise be free to call them through the procedure
+// linkage table, which costs more than the helper.
+#ifndef KEZ_HOT_INLINE
+#if defined(__GNUC__)
+#define KEZ_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define KEZ_HOT_INLINE inline
+#endif
+#endif
+
 namespace kez {
 
 namespace detail {
@@ -103,7 +114,7 @@ public:
     const_iterator cend() const { return m_values.cend(); }
     // Changes with every access that can write, to a stamp above every one handed out before;
     // equal stamps mean equal contents, in this vector or any other. Never 0.
-    std::uint64_t version() const {
+    KEZ_HOT_INLINE std::uint64_t version() const {
         const std::uint64_t stamp = m_version.load(std::memory_order_relaxed);
         return stamp != 0 ? stamp : stampNow();
     }

@@ -436,6 +436,63 @@ TEST(InterpolationTables, RepeatedLinearReadsOnWholeNumberNodes) {
         for (int t = 2; t < 30; ++t) EXPECT_EQ(view.Interpolate(t), scannedLinear(x, y, t)) << t;
 }
 
+struct NodeLayout {
+    const char* name;
+    Vec x;
+};
+
+void PrintTo(const NodeLayout& c, std::ostream* os) { *os << c.name; }
+
+class InterpolationIndexLayouts : public ::testing::TestWithParam<NodeLayout> {};
+
+TEST_P(InterpolationIndexLayouts, KeptReadsFindTheScannedInterval) {
+    // The interval index takes one comparison where no bucket holds two nodes and searches where
+    // one does: both must find the interval a scan finds, at the nodes, a rounding either side of
+    // them and between them, linear reads to the bit and the kept spline to rounding.
+    const Vec& x = GetParam().x;
+    Vec y;
+    for (double t : x) y.push_back(std::exp(-0.03 * t) + 0.01 * std::sin(3 * t));
+    Vec points;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        for (double w : {0.0, 0.3, 0.5, 0.999}) points.push_back(x[i] + w * (x[i + 1] - x[i]));
+        points.push_back(std::nextafter(x[i], -1e300));
+        points.push_back(std::nextafter(x[i], 1e300));
+    }
+    Vec y2(x.size(), 0.0);
+    kez::interpolate1d3Spline(x, y, 0.0, 0.0, y2, false);
+    const Interp linear = make(x, y, 2, 1), natural = make(x, y, 6, 1);
+    for (int pass = 0; pass < 20; ++pass)
+        for (double t : points) {
+            if (!(t > x.front() && t < x.back())) continue;
+            ASSERT_EQ(linear.Interpolate(t), scannedLinear(x, y, t)) << t;
+            const double spline = kez::interpolate1d3Spline(x, y, y2, t);
+            ASSERT_NEAR(natural.Interpolate(t), spline, 1e-14 * std::fabs(spline)) << t;
+        }
+}
+
+Vec evenNodes(int n, double step) {
+    Vec x;
+    for (int i = 1; i <= n; ++i) x.push_back(step * i);
+    return x;
+}
+
+Vec powerNodes(int n, double span, double power) {
+    Vec x;
+    for (int i = 1; i <= n; ++i) x.push_back(span * std::pow(static_cast<double>(i) / n, power) + 0.02);
+    return x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, InterpolationIndexLayouts,
+                         ::testing::Values(NodeLayout{"Two", {0.5, 3.0}}, NodeLayout{"Three", {0.5, 0.75, 3.0}},
+                                           NodeLayout{"EvenFifty", evenNodes(50, 0.6)},
+                                           // Closer nodes at the short end: a finer index holds them one to a bucket.
+                                           NodeLayout{"PowerFifty", powerNodes(50, 50.0, 1.7)},
+                                           NodeLayout{"PowerTwoHundred", powerNodes(200, 50.0, 2.5)},
+                                           // A pair a day apart in fifty years: beyond any index size, so it searches.
+                                           NodeLayout{"TightPair", {0.25, 1.0, 1.0 + 1.0 / 365, 2.0, 10.0, 50.0}},
+                                           NodeLayout{"Cluster", {0.02, 0.5, 1.0, 1.01, 1.02, 1.03, 1.04, 2.0, 30.0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(InterpolationTables, ReadsCountNoChange) {
     Interp interp = make({0, 1, 2}, {0, 1, 4}, 6, 1);
     const auto before = interp.Y.version();
