@@ -72,7 +72,10 @@ void BM_CreditCurveSixSwaps(benchmark::State& state) {
 // hazard rates, the default method), and the first survival query: the peer's PiecewiseFlatHazardRate
 // on five SpreadCdsHelpers plus its first query is the row of bench_quantlib_peer.py.
 // Medians on a loaded machine: 469-559 us before the swap's legs shared one grid and the local
-// methods skipped the repricing pass, 246-280 us after (peer 381-461 us).
+// methods skipped the repricing pass, 246-280 us after (peer 381-461 us); 279-442 us before the
+// solved swap kept its grid, discounting and the survival before its pillar across trial hazards
+// and secant steps from the credit triangle replaced the Newton steps, 52-60 us after (peer
+// 380-395 us in the same runs).
 void BM_CreditCurveFiveQuotesAndQuery(benchmark::State& state) {
     std::vector<Date> pillars;
     for (int m : {1, 12, 60, 120, 360}) pillars.push_back(kRef.Advance(m, Months));

@@ -206,7 +206,8 @@ def credit_curve(e):
     """bench_credit BM_CreditCurveFiveQuotesAndQuery: five CDS quotes 1Y-5Y at 60-120 bp, recovery
     0.4, a flat 3 % continuous discount curve, on SpreadCdsHelpers (quarterly CDS dates, Act360), a
     PiecewiseFlatHazardRate and its first query. Medians on a loaded machine: 381-461 us here; ours
-    469-559 us before its legs shared one grid, 246-280 us after."""
+    469-559 us before its legs shared one grid, 246-280 us after. Later: 380-395 us here against
+    ours 279-442 us before the solved swap kept its grid across trial hazards, 52-60 us after."""
     ref = ql.Date(17, 1, 2025)
     on_date(ref)
     discount = ql.YieldTermStructureHandle(ql.FlatForward(ref, 0.03, ql.Actual365Fixed(), ql.Continuous))

@@ -293,7 +293,9 @@ void CreditCurve::LocalBootstrap() {
         m_variables.push_back(survival ? 1.0 : 0.0);
         SetInterpolationPoints();
         m_pillar = m_times.size() - 1;
-        setPillar(m_pillar, SolvePillar(*cds, 0.001));
+        // The credit triangle (spread = loss given default times hazard) lands close to the root.
+        const double triangle = cds->m_spread / (1.0 - cds->m_recoveryRate);
+        setPillar(m_pillar, SolvePillar(*cds, triangle > 0.0 ? triangle : 0.001));
     }
     m_localFirstPass = false;
     SetInterpolationPoints();
@@ -350,10 +352,43 @@ double CreditCurve::ResidualTolerance(const CreditDefaultSwap& cds) {
 double CreditCurve::SolvePillar(const CreditDefaultSwap& cds, double guess) {
     const double tolerance = ResidualTolerance(cds);
     const auto fits = [&](double h, double value) { return std::isfinite(h) && std::fabs(value) <= tolerance; };
+    // The curve's dates stay put while the pillar moves: the swap's grid and discounting are read
+    // once. A local interpolation leaves survival up to the previous pillar where it is.
+    struct Revaluing {
+        CreditCurve& curve;
+        ~Revaluing() {
+            curve.m_revalue = false;
+            curve.m_revaluation.reset();
+            curve.m_keptUpTo = Date();
+        }
+    } revaluing{*this};
+    if (cds.m_cdsConvention != 0) {
+        m_revalue = true;
+        const bool local =
+            m_interpolation.m_method == INTERP_LINEAR || m_interpolation.m_method == INTERP_LOGLINEAR;
+        if (local && m_pillar >= 1 && m_pillar < m_dates.size()) m_keptUpTo = m_dates[m_pillar - 1];
+    }
+    // Secant steps: the swap's value is close to linear in the pillar's average hazard, so from a
+    // guess near the root a handful of valuations reach it to round-off.
+    {
+        double x0 = guess > 0.0 ? guess : 0.001, f0 = ObjectiveFunction(x0);
+        double x1 = 1.01 * x0, f1 = ObjectiveFunction(x1);
+        for (int i = 0; i < 50 && std::isfinite(f0) && std::isfinite(f1) && f1 != f0; ++i) {
+            const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+            if (!std::isfinite(x2)) break;
+            const double f2 = ObjectiveFunction(x2);
+            // A negative average hazard inside the tolerance (a quote of zero, whose root is 0)
+            // would give survival above 1: the search below starts at 0 and keeps to the
+            // probabilities.
+            if (std::fabs(x2 - x1) <= 1e-10 * std::fabs(x2) || f2 == 0.0) {
+                if (x2 >= 0.0 && fits(x2, f2)) return x2;
+                break;
+            }
+            x0 = x1, f0 = f1, x1 = x2, f1 = f2;
+        }
+    }
     try {
         const double h = m_newton.solve(guess > 0.0 ? guess : 0.001, 0.0);
-        // A negative average hazard inside the tolerance (a quote of zero, whose root is 0) would
-        // give survival above 1: the search below starts at 0 and keeps to the probabilities.
         if (h >= 0.0 && fits(h, ObjectiveFunction(h))) return h;
     } catch (...) {
         // Stalled or diverged Newton steps: the bracketed search below decides.
@@ -426,6 +461,11 @@ double CreditCurve::ObjectiveFunction(double x) {
         throw kWrongVariable;
     if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
     const CreditDefaultSwapPtr cds = m_instrumentsPortfolio->CreditDefaultSwap(m_cdsIndex);
+    if (m_revalue) {
+        // Made on the first trial, so that the survival it reads on making is that trial's.
+        if (!m_revaluation) m_revaluation = std::make_shared<CreditDefaultSwapRevaluation>(*cds, *this, *m_yieldCurve);
+        return m_revaluation->Value(*this, m_keptUpTo) + cds->m_accruedPremium;
+    }
     // The swap prices on this very curve while it is being solved; it must not own it.
     const boost::shared_ptr<CreditCurve> self(this, [](CreditCurve*) {});
     return cds->Price(self, m_yieldCurve) + cds->m_accruedPremium;

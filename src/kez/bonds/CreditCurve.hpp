@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace kez {
 
 class CreditDefaultSwap;
+class CreditDefaultSwapRevaluation;
 class YieldCurve;
 
 // The survival curve of one reference entity, solved pillar by pillar from credit default swaps
@@ -101,6 +103,11 @@ private:
     std::size_t m_pillar = 0;
     // While set, curved methods interpolate as the flat forward hazard (the bootstrap's first pass).
     bool m_localFirstPass = false;
+    // While a pillar is solved: the swap being solved, valued again on each trial hazard rate.
+    bool m_revalue = false;
+    std::shared_ptr<CreditDefaultSwapRevaluation> m_revaluation;
+    // Survival up to this date does not move with the pillar being solved (the null date: all may).
+    Date m_keptUpTo;
     // How far a swap's clean value may miss zero for it to count as repriced.
     static double ResidualTolerance(const CreditDefaultSwap& cds);
     void SetInterpolationPoints();

@@ -134,14 +134,33 @@ double CreditDefaultSwap::Price(const boost::shared_ptr<CreditCurve>& credit,
             "are valid, ValuationDate <= MaturityDate, and CDS was constructed successfully.");
     if (m_cdsConvention != 0) {
         if (!credit || !discount) return m_contingentLeg->ExactPV(credit, discount); // refuses
-        // The protection leg's grid is the premium leg's without the accrual ends: read once.
-        const CreditDefaultSwapGrid grid = m_feeLeg->ExactGrid(*credit, *discount, true);
-        return m_contingentLeg->ExactPV(*credit, *discount, grid) - m_feeLeg->ExactPV(*credit, *discount, grid);
+        return CreditDefaultSwapRevaluation(*this, *credit, *discount).Value(*credit);
     }
     if (!credit || !discount) return m_contingentLeg->SimpsonPV(credit, discount); // refuses
     // Both legs integrate the same pieces over the same periods: work them out once.
     const std::vector<double> pieces = m_contingentLeg->SimpsonPieces(*credit, *discount);
     return m_contingentLeg->SimpsonPV(pieces) - m_feeLeg->SimpsonPV(*credit, *discount, pieces);
+}
+
+CreditDefaultSwapRevaluation::CreditDefaultSwapRevaluation(const CreditDefaultSwap& cds, const CreditCurve& credit,
+                                                           const YieldCurve& discount)
+    : m_cds(cds) {
+    if (!cds.m_feeLeg || !cds.m_contingentLeg || cds.m_cdsConvention == 0)
+        KEZ_FAIL("CreditDefaultSwapRevaluation: swap '", cds.m_name, "' has no legs of convention 1");
+    // The protection leg's grid is the premium leg's without the accrual ends: read once.
+    m_grid = cds.m_feeLeg->ExactGrid(credit, discount, true);
+    cds.m_feeLeg->PrepareExact(credit, discount, m_grid, m_terms);
+    cds.m_contingentLeg->PrepareExact(credit, discount, m_grid, m_terms);
+}
+
+double CreditDefaultSwapRevaluation::Value(const CreditCurve& credit, const Date& keptUpTo) {
+    if (!m_fresh) {
+        const bool all = keptUpTo == Date();
+        for (std::size_t k = 0; k < m_grid.dates.size(); ++k)
+            if (all || m_grid.dates[k] > keptUpTo) m_grid.q[k] = credit.NoDefaultProbability(m_grid.dates[k]);
+    }
+    m_fresh = false;
+    return m_cds.m_contingentLeg->ExactPV(m_terms, m_grid) - CreditDefaultSwapFeeLeg::ExactPV(credit, m_terms, m_grid);
 }
 
 const std::type_info& CreditDefaultSwap::GetTypeInfo() const { return typeid(*this); }

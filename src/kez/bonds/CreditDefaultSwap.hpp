@@ -82,4 +82,22 @@ public:
 
 using CreditDefaultSwapPtr = boost::shared_ptr<CreditDefaultSwap>;
 
+// A swap of convention 1 valued again and again on a credit curve whose dates stay put while its
+// survival probabilities move (the trial hazard rates of a bootstrap): the grid, its discount
+// factors and both legs' terms are read once. Price values through it as well.
+class CreditDefaultSwapRevaluation {
+public:
+    CreditDefaultSwapRevaluation(const CreditDefaultSwap& cds, const CreditCurve& credit, const YieldCurve& discount);
+    // Price(credit, discount) on the curve as it stands. Survival at the grid dates up to keptUpTo
+    // is taken from the last call (the null date reads every date again).
+    double Value(const CreditCurve& credit, const Date& keptUpTo = Date());
+
+private:
+    const CreditDefaultSwap& m_cds;
+    CreditDefaultSwapGrid m_grid;
+    CreditDefaultSwapExactTerms m_terms;
+    // Set while the survival read on construction has not been used yet.
+    bool m_fresh = true;
+};
+
 } // namespace kez

@@ -37,12 +37,6 @@ std::vector<Date> after(const std::vector<Date>& dates, const Date& s0) {
     return out;
 }
 
-// The credit curve's forward hazard rate between two grid dates, from their survival probabilities.
-double hazardBetween(const CreditCurve& credit, const Date& g0, const Date& g1, double q0, double q1) {
-    if (g0 == g1) return credit.ForwardHazardRate(g0, g1); // refuses
-    return std::log(q0 / q1) / ((g1 - g0) / 365.0);
-}
-
 // The discount curve's continuous Act365Fixed forward rate between two grid dates; a spline
 // curve answers with its own forward.
 double rateBetween(const YieldCurve& discount, const Date& g0, const Date& g1, double df0, double df1) {
@@ -194,24 +188,36 @@ double CreditDefaultSwapFeeLeg::ExactPV(boost::shared_ptr<CreditCurve> credit,
 
 double CreditDefaultSwapFeeLeg::ExactPV(const CreditCurve& credit, const YieldCurve& discount,
                                         const CreditDefaultSwapGrid& values) const {
+    CreditDefaultSwapExactTerms terms;
+    PrepareExact(credit, discount, values, terms);
+    return ExactPV(credit, terms, values);
+}
+
+void CreditDefaultSwapFeeLeg::PrepareExact(const CreditCurve& credit, const YieldCurve& discount,
+                                           const CreditDefaultSwapGrid& values,
+                                           CreditDefaultSwapExactTerms& terms) const {
     const std::vector<Date>& starts = m_accrualStartSchedule.Dates();
     const std::vector<Date>& ends = m_accrualEndSchedule.Dates();
     const std::vector<Date>& pays = m_paymentSchedule.Dates();
     const std::size_t n = std::min({starts.size(), ends.size(), pays.size()});
 
     // The accrual ends after the grid's start are grid dates, whose survival is read already.
-    double premium = 0.0;
+    terms.premium.resize(n);
+    terms.paymentDf.resize(n);
+    terms.endAt.resize(n);
+    terms.ends.assign(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(n));
     std::size_t g = 0;
     for (std::size_t i = 0; i < n; ++i) {
         while (g < values.dates.size() && values.dates[g] < ends[i]) ++g;
-        const double q = g < values.dates.size() && values.dates[g] == ends[i] ? values.q[g]
-                                                                                : credit.NoDefaultProbability(ends[i]);
-        premium += PeriodPremium(i) * q * discount.DiscountFactor(pays[i]);
+        terms.endAt[i] =
+            g < values.dates.size() && values.dates[g] == ends[i] ? g : CreditDefaultSwapExactTerms::kOffGrid;
+        terms.premium[i] = PeriodPremium(i);
+        terms.paymentDf[i] = discount.DiscountFactor(pays[i]);
     }
 
     // Premium accrued up to a default: the bare premium per year of the period, not one already
-    // weighted by survival and discounting, which the integral below supplies.
-    double accrued = 0.0;
+    // weighted by survival and discounting, which the integral supplies.
+    terms.accruals.clear();
     const std::vector<Date>& grid = values.dates;
     std::size_t p = 0;
     for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
@@ -223,25 +229,43 @@ double CreditDefaultSwapFeeLeg::ExactPV(const CreditCurve& credit, const YieldCu
             ++p;
         if (p == n) break;
         const double periodYears = yf365(starts[p], ends[p]);
-        if (periodYears > 0.0) {
-            const double rate = PeriodPremium(p) / periodYears;
-            const double q0 = values.q[k], q1 = values.q[k + 1];
-            const double df0 = values.df[k], df1 = values.df[k + 1];
-            const double h = hazardBetween(credit, g0, g1, q0, q1);
-            const double r = rateBetween(discount, g0, g1, df0, df1);
-            const double lambda = r + h;
-            const double tau0 = yf365(starts[p], g0);
-            const double tau1 = yf365(starts[p], g1);
-            double integral;
-            if (std::fabs(lambda) < kTinyRate) {
-                const double delta = yf365(g0, g1);
-                integral = tau0 * delta + 0.5 * delta * delta;
-            } else {
-                const double ratio = df1 / df0 * q1 / q0;
-                integral = ((tau0 + 1.0 / lambda) - (tau1 + 1.0 / lambda) * ratio) / lambda;
-            }
-            accrued += integral * q0 * df0 * h * rate;
+        if (!(periodYears > 0.0)) continue;
+        if (g0 == g1) credit.ForwardHazardRate(g0, g1); // refuses
+        CreditDefaultSwapExactTerms::Accrual a;
+        a.k = k;
+        a.rate = terms.premium[p] / periodYears;
+        a.r = rateBetween(discount, g0, g1, values.df[k], values.df[k + 1]);
+        a.tau0 = yf365(starts[p], g0);
+        a.tau1 = yf365(starts[p], g1);
+        a.years = (g1 - g0) / 365.0;
+        a.dfRatio = values.df[k + 1] / values.df[k];
+        const double delta = yf365(g0, g1);
+        a.tinyIntegral = a.tau0 * delta + 0.5 * delta * delta;
+        terms.accruals.push_back(a);
+    }
+}
+
+double CreditDefaultSwapFeeLeg::ExactPV(const CreditCurve& credit, const CreditDefaultSwapExactTerms& terms,
+                                        const CreditDefaultSwapGrid& values) {
+    double premium = 0.0;
+    for (std::size_t i = 0; i < terms.premium.size(); ++i) {
+        const std::size_t g = terms.endAt[i];
+        const double q = g != CreditDefaultSwapExactTerms::kOffGrid ? values.q[g] : credit.NoDefaultProbability(terms.ends[i]);
+        premium += terms.premium[i] * q * terms.paymentDf[i];
+    }
+    double accrued = 0.0;
+    for (const CreditDefaultSwapExactTerms::Accrual& a : terms.accruals) {
+        const double q0 = values.q[a.k], q1 = values.q[a.k + 1];
+        const double h = std::log(q0 / q1) / a.years;
+        const double lambda = a.r + h;
+        double integral;
+        if (std::fabs(lambda) < kTinyRate) {
+            integral = a.tinyIntegral;
+        } else {
+            const double ratio = a.dfRatio * q1 / q0;
+            integral = ((a.tau0 + 1.0 / lambda) - (a.tau1 + 1.0 / lambda) * ratio) / lambda;
         }
+        accrued += integral * q0 * values.df[a.k] * h * a.rate;
     }
     return premium + accrued;
 }
@@ -294,9 +318,17 @@ double CreditDefaultSwapContingentLeg::ExactPV(boost::shared_ptr<CreditCurve> cr
 
 double CreditDefaultSwapContingentLeg::ExactPV(const CreditCurve& credit, const YieldCurve& discount,
                                                const CreditDefaultSwapGrid& values) const {
+    CreditDefaultSwapExactTerms terms;
+    PrepareExact(credit, discount, values, terms);
+    return ExactPV(terms, values);
+}
+
+void CreditDefaultSwapContingentLeg::PrepareExact(const CreditCurve& credit, const YieldCurve& discount,
+                                                  const CreditDefaultSwapGrid& values,
+                                                  CreditDefaultSwapExactTerms& terms) const {
+    terms.protections.clear();
     const std::vector<Date>& grid = values.dates;
-    if (grid.size() < 2) return 0.0;
-    double sum = 0.0;
+    if (grid.size() < 2) return;
     // Pairs of neighbouring dates on the curves; the accrual ends between them are passed over.
     std::size_t k = 0;
     while (k < grid.size() && !values.onCurves[k]) ++k;
@@ -304,13 +336,26 @@ double CreditDefaultSwapContingentLeg::ExactPV(const CreditCurve& credit, const 
         if (!values.onCurves[j]) continue;
         const Date& g0 = grid[k];
         const Date& g1 = grid[j];
-        const double delta = yf365(g0, g1);
-        const double h = hazardBetween(credit, g0, g1, values.q[k], values.q[j]);
-        const double r = rateBetween(discount, g0, g1, values.df[k], values.df[j]);
-        const double lambda = r + h;
-        const double factor = std::fabs(lambda) < kTinyRate ? delta : (1.0 - std::exp(-lambda * delta)) / lambda;
-        sum += values.q[k] * values.df[k] * h * factor;
+        if (g0 == g1) credit.ForwardHazardRate(g0, g1); // refuses
+        CreditDefaultSwapExactTerms::Protection p;
+        p.k = k;
+        p.j = j;
+        p.delta = yf365(g0, g1);
+        p.r = rateBetween(discount, g0, g1, values.df[k], values.df[j]);
+        p.years = (g1 - g0) / 365.0;
+        terms.protections.push_back(p);
         k = j;
+    }
+}
+
+double CreditDefaultSwapContingentLeg::ExactPV(const CreditDefaultSwapExactTerms& terms,
+                                               const CreditDefaultSwapGrid& values) const {
+    double sum = 0.0;
+    for (const CreditDefaultSwapExactTerms::Protection& p : terms.protections) {
+        const double h = std::log(values.q[p.k] / values.q[p.j]) / p.years;
+        const double lambda = p.r + h;
+        const double factor = std::fabs(lambda) < kTinyRate ? p.delta : (1.0 - std::exp(-lambda * p.delta)) / lambda;
+        sum += values.q[p.k] * values.df[p.k] * h * factor;
     }
     return (1.0 - m_recoveryRate) * m_notional * sum;
 }

@@ -2,6 +2,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
+#include <vector>
+
 #include "kez/core/ObjectInterface.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
@@ -20,6 +23,30 @@ struct CreditDefaultSwapGrid {
     std::vector<Date> dates;
     std::vector<double> q, df;
     std::vector<char> onCurves;
+};
+
+// What the exact value of a swap reads on its grid from dates and the discount curve alone, worked
+// out once: a swap valued again on a credit curve whose dates stay put (a bootstrap's trial hazard
+// rates) reads only the survival probabilities afresh.
+struct CreditDefaultSwapExactTerms {
+    static constexpr std::size_t kOffGrid = static_cast<std::size_t>(-1);
+    // The premium leg's periods: premium on the notional, discount factor of the payment date,
+    // and the grid index of the accrual end (kOffGrid where the curve is read there).
+    std::vector<double> premium, paymentDf;
+    std::vector<std::size_t> endAt;
+    std::vector<Date> ends;
+    // The premium accrued up to a default within grid interval (k, k + 1) of a running period.
+    struct Accrual {
+        std::size_t k;
+        double rate, r, tau0, tau1, years, dfRatio, tinyIntegral;
+    };
+    std::vector<Accrual> accruals;
+    // The protection over neighbouring dates k < j on the curves.
+    struct Protection {
+        std::size_t k, j;
+        double delta, r, years;
+    };
+    std::vector<Protection> protections;
 };
 
 // The dates and schedules both legs of a credit default swap share; period i runs from the i-th
@@ -82,6 +109,11 @@ public:
     double SimpsonPV(const CreditCurve& credit, const YieldCurve& discount, const std::vector<double>& pieces) const;
     // On a grid that holds the accrual ends (ExactGrid(..., true)).
     double ExactPV(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid) const;
+    // The premium leg's terms of such a grid, and its value from them and the grid's survival.
+    void PrepareExact(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid,
+                      CreditDefaultSwapExactTerms& terms) const;
+    static double ExactPV(const CreditCurve& credit, const CreditDefaultSwapExactTerms& terms,
+                          const CreditDefaultSwapGrid& grid);
 
     double m_spread = 0.0;
     DayCounter m_dayCounter;
@@ -108,6 +140,9 @@ public:
     double SimpsonPV(const std::vector<double>& pieces) const;
     // On either form of ExactGrid: only the dates on the curves break the integral.
     double ExactPV(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid) const;
+    void PrepareExact(const CreditCurve& credit, const YieldCurve& discount, const CreditDefaultSwapGrid& grid,
+                      CreditDefaultSwapExactTerms& terms) const;
+    double ExactPV(const CreditDefaultSwapExactTerms& terms, const CreditDefaultSwapGrid& grid) const;
 
     double m_recoveryRate = 0.0;
     // Kept with the leg: protection is always counted Act365Fixed.
