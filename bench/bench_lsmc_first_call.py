@@ -5,7 +5,12 @@ six times and reports the thread CPU time of the first pricing and the median of
     python3 bench/bench_lsmc_first_call.py [--rounds N] [--build BUILD_DIR]
 
 Rounds run one after another; the medians over rounds are printed with the ratio first / warm. Pin
-with taskset on a loaded machine."""
+with taskset on a loaded machine.
+
+Medians on a loaded machine (taskset over 8 cores): 326 ms first against 187 ms (1.74x) while the
+first call drew the kept normals on the calling thread; 283 ms against 206 ms (1.38x) with the lanes
+of the generator split over up to 8 threads (the same numbers; the process's CPU time is unchanged,
+and with KEZ_RUNMODE=SINGLETHREAD or KEZ_NUM_THREADS=1 the draw stays on the caller, 2.2x)."""
 import argparse
 import os
 import statistics

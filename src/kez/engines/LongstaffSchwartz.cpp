@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__)
@@ -20,6 +21,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsSystem.hpp"
+#include "kez/core/RunModeEnvironment.hpp"
 #include "kez/engines/CudaDevice.hpp"
 #include "kez/engines/LeastSquaresKernels.hpp"
 
@@ -277,19 +279,41 @@ public:
         }
     }
 
-    // The normals from pair `firstPair` on: count of them (even).
+    // The normals from pair `firstPair` on: count of them (even). Each lane draws only its own
+    // pairs, in order, so lanes split over threads give the same numbers as one thread.
     void fill(double* out, std::size_t firstPair, std::size_t count) {
         seek(firstPair);
-        for (std::size_t i = 0; i + 1 < count; i += 2) {
-            Lane& lane = m_lanes[m_next];
-            const double x = uniform(lane);
-            const double y = uniform(lane) * 2.0;
-            const double radius = std::sqrt(-2.0 * std::log(x));
-            out[i] = std::sin(y * 3.1415926535897932) * radius;
-            out[i + 1] = std::cos(y * 3.1415926535897932) * radius;
-            if (++m_next == kLanes) m_next = 0, ++m_round;
+        const std::size_t pairs = count / 2;
+        const auto lanes = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                Lane& lane = m_lanes[k];
+                // The first pair of this fill that lane k draws, then every kLanes-th.
+                for (std::size_t i = (k + kLanes - m_next) % kLanes; i < pairs; i += kLanes) {
+                    const double x = uniform(lane);
+                    const double y = uniform(lane) * 2.0;
+                    const double radius = std::sqrt(-2.0 * std::log(x));
+                    out[2 * i] = std::sin(y * 3.1415926535897932) * radius;
+                    out[2 * i + 1] = std::cos(y * 3.1415926535897932) * radius;
+                }
+            }
+        };
+        const std::size_t workers = fillWorkers(pairs);
+        std::vector<std::thread> threads;
+        std::size_t done = 0;
+        for (std::size_t w = 1; w < workers; ++w) {
+            const std::size_t from = kLanes * (w - 1) / workers, to = kLanes * w / workers;
+            try {
+                threads.emplace_back(lanes, from, to);
+                done = to;
+            } catch (...) {
+                break; // no thread to be had: the calling thread draws the rest
+            }
         }
-        m_pair = firstPair + count / 2;
+        lanes(done, kLanes);
+        for (std::thread& t : threads) t.join();
+        m_pair = firstPair + pairs;
+        m_round = m_pair / kLanes;
+        m_next = m_pair % kLanes;
     }
 
 private:
@@ -350,6 +374,16 @@ private:
         std::int64_t r = p1 - p2;
         if (r <= 0) r += kM1;
         return static_cast<double>(r) * 2.3283065498378288e-10;
+    }
+
+    // The threads that share a fill of this many pairs: one where the run mode asks for one, or
+    // where the fill is too short to pay for starting threads.
+    static std::size_t fillWorkers(std::size_t pairs) {
+        if (pairs < (std::size_t{1} << 18) || runmode::singleThreadRequested()) return 1;
+        const int requested = runmode::requestedThreadCount();
+        const unsigned hardware = std::thread::hardware_concurrency();
+        const std::size_t cap = requested > 0 ? static_cast<std::size_t>(requested) : std::max(1U, hardware);
+        return std::min<std::size_t>(cap, 8);
     }
 
     // Lanes below m_next have drawn m_round + 1 pairs, the others m_round.
