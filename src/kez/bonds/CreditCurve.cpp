@@ -364,8 +364,7 @@ double CreditCurve::SolvePillar(const CreditDefaultSwap& cds, double guess) {
     } revaluing{*this};
     if (cds.m_cdsConvention != 0) {
         m_revalue = true;
-        const bool local =
-            m_interpolation.m_method == INTERP_LINEAR || m_interpolation.m_method == INTERP_LOGLINEAR;
+        const bool local = m_interpolation.m_method == INTERP_LINEAR || m_interpolation.m_method == INTERP_LOGLINEAR;
         if (local && m_pillar >= 1 && m_pillar < m_dates.size()) m_keptUpTo = m_dates[m_pillar - 1];
     }
     // Secant steps: the swap's value is close to linear in the pillar's average hazard, so from a

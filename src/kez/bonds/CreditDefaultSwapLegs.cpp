@@ -250,7 +250,8 @@ double CreditDefaultSwapFeeLeg::ExactPV(const CreditCurve& credit, const CreditD
     double premium = 0.0;
     for (std::size_t i = 0; i < terms.premium.size(); ++i) {
         const std::size_t g = terms.endAt[i];
-        const double q = g != CreditDefaultSwapExactTerms::kOffGrid ? values.q[g] : credit.NoDefaultProbability(terms.ends[i]);
+        const double q =
+            g != CreditDefaultSwapExactTerms::kOffGrid ? values.q[g] : credit.NoDefaultProbability(terms.ends[i]);
         premium += terms.premium[i] * q * terms.paymentDf[i];
     }
     double accrued = 0.0;
