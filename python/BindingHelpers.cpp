@@ -48,5 +48,11 @@ void noCurve(const char* className, const char* method) {
     throw std::runtime_error(std::string(className) + "::" + method + ": m_instance is null");
 }
 
+std::map<std::string, double> tenorTexts(const std::map<Period, double>& profile) {
+    std::map<std::string, double> out;
+    for (const auto& entry : profile) out[entry.first.text()] = entry.second;
+    return out;
+}
+
 } // namespace bindinghelpers
 } // namespace kez

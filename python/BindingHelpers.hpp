@@ -5,14 +5,16 @@
 // rather than a file-local copy in each source, so that the sources can share a unity batch.
 
 #include <map>
-#include <typeinfo>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "kez/core/Error.hpp"
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
 
 namespace kez {
 
@@ -66,6 +68,35 @@ const T* resolveExactHandle(void* handle, const char* argument, const char* expe
                                   (entry.name ? entry.name : entry.type->name()));
     return static_cast<const T*>(address);
 }
+
+// `text` read as a T (a Date or a Period, whose constructors raise texts as well as exceptions), or
+// std::invalid_argument (ValueError) with the text `message(reason)` gives: the reason is the
+// failure's own text, empty when it carried none.
+template <class T, class Message>
+T parsedOrRaise(const std::string& text, const Message& message) {
+    try {
+        return T(text);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(message(std::string(e.what())));
+    } catch (const char* e) {
+        throw std::invalid_argument(message(std::string(e ? e : "")));
+    } catch (...) {
+        throw std::invalid_argument(message(std::string()));
+    }
+}
+
+// The risk calculators' date and tenor arguments: ValueError "<argument>: not a <kind>: '<text>'",
+// with " (<reason>)" when the failure gave one.
+template <class T>
+T argumentOrRaise(const std::string& text, const char* argument, const char* kind) {
+    return parsedOrRaise<T>(text, [&](const std::string& reason) {
+        std::string out = std::string(argument) + ": not a " + kind + ": '" + text + "'";
+        return reason.empty() ? out : out + " (" + reason + ")";
+    });
+}
+
+// A tenor-keyed profile with its tenors written as text ("1Y"), as Python reads it.
+std::map<std::string, double> tenorTexts(const std::map<Period, double>& profile);
 
 } // namespace bindinghelpers
 } // namespace kez

@@ -1,5 +1,6 @@
 #include "FutureAdaptersAccess.hpp"
 
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "VolHandles.hpp"
 
@@ -67,17 +68,13 @@ double metricsCommodityFuturePVWithPrices(const metrics::CommodityFutureAdapter&
 
 namespace {
 
-// The text read as a T (a Date or a Period, which raise texts as well as exceptions), or
-// ValueError "<prefix>'<text>' is not a <kind> (<reason>)".
+// The text read as a T, or ValueError "<prefix>'<text>' is not a <kind> (<reason>)".
 template <class T>
 T parsedOrRaise(const std::string& text, const std::string& prefix, const char* kind) {
-    try {
-        return T(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(prefix + "'" + text + "' is not a " + kind + " (" + e.what() + ")");
-    } catch (...) {
-        throw std::invalid_argument(prefix + "'" + text + "' is not a " + kind);
-    }
+    return bindinghelpers::parsedOrRaise<T>(text, [&](const std::string& reason) {
+        std::string out = prefix + "'" + text + "' is not a " + kind;
+        return reason.empty() ? out : out + " (" + reason + ")";
+    });
 }
 
 metrics::CommodityVaRConfig coreSettings(const CommodityVaRSettings& settings) {
@@ -122,9 +119,7 @@ Period horizonArg(const std::string& text, const char* where) {
 }
 
 std::map<std::string, double> textKeys(const std::map<Period, double>& curve) {
-    std::map<std::string, double> out;
-    for (const auto& entry : curve) out[entry.first.text()] = entry.second;
-    return out;
+    return bindinghelpers::tenorTexts(curve);
 }
 
 } // namespace

@@ -1,39 +1,22 @@
 #include "MBondRisk.hpp"
 
-#include "CurveHandles.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
-
-#include <stdexcept>
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
 
 namespace kez {
 
 Date mBondRiskDate(const std::string& text, const char* argument) {
-    try {
-        return Date(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(argument) + ": not a date: '" + text + "' (" + e.what() + ")");
-    } catch (const char* e) {
-        throw std::invalid_argument(std::string(argument) + ": not a date: '" + text + "' (" + (e ? e : "") + ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(argument) + ": not a date: '" + text + "'");
-    }
+    return bindinghelpers::argumentOrRaise<Date>(text, argument, "date");
 }
 
 Period mBondRiskPeriod(const std::string& text, const char* argument) {
-    try {
-        return Period(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "' (" + e.what() + ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "'");
-    }
+    return bindinghelpers::argumentOrRaise<Period>(text, argument, "tenor");
 }
 
 std::map<std::string, double> mBondRiskTexts(const std::map<Period, double>& map) {
-    std::map<std::string, double> out;
-    for (const auto& e : map) out[e.first.text()] = e.second;
-    return out;
+    return bindinghelpers::tenorTexts(map);
 }
 
 MBondVaRCalculator::MBondVaRCalculator() = default;

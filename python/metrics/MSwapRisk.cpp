@@ -1,12 +1,13 @@
 #include "MSwapRisk.hpp"
 
-#include "CurveHandles.hpp"
-#include "HandOut.hpp"
 #include "kez/bonds/CreditCurve.hpp"
-#include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/RateAttributionHelpers.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "HandOut.hpp"
 
 #include <stdexcept>
 
@@ -15,31 +16,17 @@ namespace kez {
 namespace {
 
 Period mSwapRiskPeriod(const std::string& text, const char* argument) {
-    try {
-        return Period(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "' (" + e.what() + ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(argument) + ": not a tenor: '" + text + "'");
-    }
+    return bindinghelpers::argumentOrRaise<Period>(text, argument, "tenor");
 }
 
 std::map<std::string, double> mSwapRiskTexts(const std::map<Period, double>& map) {
-    std::map<std::string, double> out;
-    for (const auto& e : map) out[e.first.text()] = e.second;
-    return out;
+    return bindinghelpers::tenorTexts(map);
 }
 
 } // namespace
 
 Date mSwapRiskDate(const std::string& text, const char* argument) {
-    try {
-        return Date(text);
-    } catch (const std::exception& e) {
-        throw std::invalid_argument(std::string(argument) + ": not a date: '" + text + "' (" + e.what() + ")");
-    } catch (...) {
-        throw std::invalid_argument(std::string(argument) + ": not a date: '" + text + "'");
-    }
+    return bindinghelpers::argumentOrRaise<Date>(text, argument, "date");
 }
 
 boost::shared_ptr<YieldCurve> mSwapRiskCurve(void* handle, const char* where) {
