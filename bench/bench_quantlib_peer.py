@@ -354,7 +354,10 @@ def fx_smile_surface(e):
     smile-strangle offsets of both wings by Newton steps on the two strangle prices (each trial lays
     out the five-strike smile from the spot deltas and a natural cubic spline in strike through it);
     then one lookup at 7.0 on day 200, linear in total variance between the two smiles. The same
-    work as the fly fit and the first query of ours."""
+    work as the fly fit and the first query of ours. Ours also lays out the 5- and 1-delta wings it
+    extrapolates, so its 10-delta pillars differ from these by about 1e-5; the 25-delta pillars agree
+    to 2e-7 and the lookup (0.0984541 here) to 1.1e-7. Medians on a loaded machine: 685 us here
+    (this function), ours 70-75 us (0.11x)."""
     S, ref_to_spot = 7.10, 2
     put, call, spot_delta = ql.Option.Put, ql.Option.Call, ql.DeltaVolQuote.Spot
     smiles = []
