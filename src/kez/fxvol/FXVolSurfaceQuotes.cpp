@@ -41,9 +41,8 @@ enum Slot { ATM, RR25, BF25, RR10, BF10, RR5, BF5, RR2, BF2, SlotCount };
 
 int slotOf(const std::string& text) {
     static const std::pair<const char*, int> table[] = {
-        {"ATM", ATM},  {"25RR", RR25}, {"25BF", BF25}, {"10RR", RR10}, {"10BF", BF10}, {"05RR", RR5},
-        {"5RR", RR5},  {"05BF", BF5},  {"5BF", BF5},   {"02RR", RR2},  {"2RR", RR2},   {"02BF", BF2},
-        {"2BF", BF2}};
+        {"ATM", ATM},  {"25RR", RR25}, {"25BF", BF25}, {"10RR", RR10}, {"10BF", BF10}, {"05RR", RR5}, {"5RR", RR5},
+        {"05BF", BF5}, {"5BF", BF5},   {"02RR", RR2},  {"2RR", RR2},   {"02BF", BF2},  {"2BF", BF2}};
     for (const auto& entry : table)
         if (text == entry.first) return entry.second;
     return -1;
@@ -99,10 +98,14 @@ void normaliseQuotes(const std::vector<std::string>& texts, const XMatrix& quote
     }
     if (!present[ATM] || slots[ATM].empty()) KEZ_FAIL_IN(function, "Not found ATM vol!");
     const std::vector<double>& atm = slots[ATM];
-    struct Level { int rr, bf; const char* put; const char* call; };
+    struct Level {
+        int rr, bf;
+        const char* put;
+        const char* call;
+    };
     // Outermost wings first, so that the rows run from the lowest put delta to the highest call delta.
-    const Level levels[] = {{RR2, BF2, "2P", "2C"}, {RR5, BF5, "5P", "5C"}, {RR10, BF10, "10P", "10C"},
-                            {RR25, BF25, "25P", "25C"}};
+    const Level levels[] = {
+        {RR2, BF2, "2P", "2C"}, {RR5, BF5, "5P", "5C"}, {RR10, BF10, "10P", "10C"}, {RR25, BF25, "25P", "25C"}};
     std::vector<std::pair<std::string, std::vector<double>>> puts, calls;
     for (const Level& level : levels) {
         if (!(present[static_cast<std::size_t>(level.rr)] && present[static_cast<std::size_t>(level.bf)])) continue;
@@ -201,13 +204,17 @@ void FXVolSurface::processWingRatios() {
 }
 
 void FXVolSurface::SetWingRatio(double value, bool isCall) {
-    if (isCall) m_callWingRatios.assign(m_tenors.size(), value == 0.0 ? 2.2 : value);
-    else m_putWingRatios.assign(m_tenors.size(), value == 0.0 ? 3.7 : value);
+    if (isCall)
+        m_callWingRatios.assign(m_tenors.size(), value == 0.0 ? 2.2 : value);
+    else
+        m_putWingRatios.assign(m_tenors.size(), value == 0.0 ? 3.7 : value);
 }
 
 void FXVolSurface::SetWingRatios(const std::vector<double>& ratios, bool isCall) {
-    if (isCall) m_callWingRatios = ratios;
-    else m_putWingRatios = ratios;
+    if (isCall)
+        m_callWingRatios = ratios;
+    else
+        m_putWingRatios = ratios;
 }
 
 namespace {

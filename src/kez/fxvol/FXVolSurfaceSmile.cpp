@@ -17,10 +17,9 @@ const std::string kMidSide = "MID";
 
 // ---- smile between pillars -------------------------------------------------------------------
 
-double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_t t, std::int32_t t1,
-                                       std::int32_t t2, double vol1, double vol2,
-                                       double businessDayWeight, double weekendWeight, double holidayWeight,
-                                       const std::map<std::int32_t, double>& dayWeights) const {
+double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_t t, std::int32_t t1, std::int32_t t2,
+                                       double vol1, double vol2, double businessDayWeight, double weekendWeight,
+                                       double holidayWeight, const std::map<std::int32_t, double>& dayWeights) const {
     double s = 0.0;
     double total = 0.0;
     const std::int64_t span = static_cast<std::int64_t>(t2) - t1;
@@ -42,8 +41,10 @@ double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_
             } else {
                 const Date day(static_cast<std::int32_t>(static_cast<std::int64_t>(referenceSerial) + l));
                 const std::int32_t weekday = day.Weekday();
-                if (weekday == 7 || weekday == 1) w = weekendWeight;
-                else w = m_calendar.IsBusinessDay(day, "") ? businessDayWeight : holidayWeight;
+                if (weekday == 7 || weekday == 1)
+                    w = weekendWeight;
+                else
+                    w = m_calendar.IsBusinessDay(day, "") ? businessDayWeight : holidayWeight;
             }
             total += w;
             if (l <= t) s += w;
@@ -52,8 +53,8 @@ double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_
     if (total == 0.0)
         KEZ_FAIL_IN("kez::FXVolSurface::InterpolateSmileByTime", "InterpolateSmileByTime: day weights sum to 0");
     if (t <= 0)
-        KEZ_FAIL_IN("kez::FXVolSurface::InterpolateSmileByTime",
-                    "InterpolateSmileByTime: target day ", t, " is not after the reference date");
+        KEZ_FAIL_IN("kez::FXVolSurface::InterpolateSmileByTime", "InterpolateSmileByTime: target day ", t,
+                    " is not after the reference date");
     const double variance = (total - s) / total * (static_cast<double>(t1) / t) * vol1 * vol1 +
                             (s / total) * (static_cast<double>(t2) / t) * vol2 * vol2;
     return std::sqrt(variance);
@@ -62,11 +63,10 @@ double FXVolSurface::atmBetweenPillars(std::int32_t referenceSerial, std::int32_
 std::int32_t FXVolSurface::InterpolateSmileByTime(std::int32_t referenceSerial,
                                                   const std::vector<std::int32_t>& pillarDays,
                                                   const std::vector<std::vector<double>>& vols,
-                                                  const std::vector<std::int32_t>& targetDays,
-                                                  double businessDayWeight, double weekendWeight,
-                                                  double holidayWeight, std::map<std::int32_t, double>& dayWeights,
-                                                  std::vector<std::vector<double>>& result,
-                                                  std::int32_t atmRow) const {
+                                                  const std::vector<std::int32_t>& targetDays, double businessDayWeight,
+                                                  double weekendWeight, double holidayWeight,
+                                                  std::map<std::int32_t, double>& dayWeights,
+                                                  std::vector<std::vector<double>>& result, std::int32_t atmRow) const {
     struct ClearOnExit {
         std::map<std::int32_t, double>& weights;
         ~ClearOnExit() { weights.clear(); }
@@ -113,8 +113,7 @@ std::int32_t FXVolSurface::InterpolateSmileByTime(std::int32_t referenceSerial,
                 continue;
             }
             out[k][a] = atmBetweenPillars(referenceSerial, t, pillarDays[p2 - 1], pillarDays[p2], vols[p2 - 1][a],
-                                          vols[p2][a],
-                                                businessDayWeight, weekendWeight, holidayWeight, dayWeights);
+                                          vols[p2][a], businessDayWeight, weekendWeight, holidayWeight, dayWeights);
         }
     }
     result.swap(out);
@@ -226,8 +225,7 @@ double FXVolSurface::GetCurveForward(const Date& date, bool isDeliveryDate) cons
 double FXVolSurface::GetForwardPoint(const Date& date, bool isDeliveryDate, bool fromCurve) const {
     if (m_adapter) return 0.0;
     const Date d = workingDate(date, isDeliveryDate);
-    if (m_calculatedTarget != TargetFXForward || fromCurve)
-        return m_fxForwardPointsCurve->FXForwardPoints(d, kMidSide);
+    if (m_calculatedTarget != TargetFXForward || fromCurve) return m_fxForwardPointsCurve->FXForwardPoints(d, kMidSide);
     const double rf = curveRate(*m_foreignRateCurve, d);
     const double rd = curveRate(*m_domesticRateCurve, d);
     const double n = static_cast<double>(d - m_spotDate);
@@ -256,12 +254,11 @@ double FXVolSurface::GetATMVol(const Date& expiry) const {
         while (p2 < pillars && m_expiryDates[p2] < d) ++p2;
         if (m_expiryDates[p2] == d) return row[p2];
         for (std::size_t p = 1; p < pillars; ++p)
-            if (m_expiryDates[p] <= m_expiryDates[p - 1])
-                KEZ_FAIL("GetATMVol: expiry dates must increase");
+            if (m_expiryDates[p] <= m_expiryDates[p - 1]) KEZ_FAIL("GetATMVol: expiry dates must increase");
         static const std::map<std::int32_t, double> noWeights;
         return atmBetweenPillars(ref, t, m_expiryDates[p2 - 1].SerialNumber() - ref,
-                                 m_expiryDates[p2].SerialNumber() - ref,
-                                 row[p2 - 1], row[p2], 1.0, 1.0, 1.0, noWeights);
+                                 m_expiryDates[p2].SerialNumber() - ref, row[p2 - 1], row[p2], 1.0, 1.0, 1.0,
+                                 noWeights);
     }
     // Outside the pillars: linear in time through the end segment.
     const double t = m_dayCounter.YearFraction(m_referenceDate, d);

@@ -214,7 +214,8 @@ void VolatilitySurface::build(Inputs& in) {
                     in.riskReversal5, in.fly2, in.riskReversal2, in.fullForm ? in.extrapolateTo5Delta : true);
     const std::size_t n = in.expiryDates.size();
     // The per-expiry conventions are read by index: a short list would be read past its end.
-    if (in.deltaTypes.size() != n || in.atmVolTypes.size() != n || in.butterflyTypes.size() != n) throw volsurface_detail::kSameSize;
+    if (in.deltaTypes.size() != n || in.atmVolTypes.size() != n || in.butterflyTypes.size() != n)
+        throw volsurface_detail::kSameSize;
     if (!in.fullForm && ((!in.callWingRatios.empty() && in.callWingRatios.size() != n) ||
                          (!in.putWingRatios.empty() && in.putWingRatios.size() != n)))
         throw volsurface_detail::kSameSize;

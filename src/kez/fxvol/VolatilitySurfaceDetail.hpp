@@ -51,8 +51,8 @@ inline double inverseNormal(double p) {
 // Strike of a spot delta (signed: negative for puts) at a fixed volatility. Plain deltas invert in
 // closed form; premium-adjusted ones keep the Newton search of BSVanilla.
 // `toForward` is exp(rf t), the factor from a spot to a forward delta.
-inline double strikeOfSpotDelta(bool call, double spotDelta, double vol, double T, double t, double rf, double rd, double S,
-                         double F, bool plain, bool noThrow, double toForward) {
+inline double strikeOfSpotDelta(bool call, double spotDelta, double vol, double T, double t, double rf, double rd,
+                                double S, double F, bool plain, bool noThrow, double toForward) {
     if (!plain)
         return BSVanilla::StrikeImpliedFromDelta(call ? 0 : 1, spotDelta, vol, T, t, rf, rd, S, F, F, false, noThrow);
     if (call ? !(spotDelta > 0.0) : !(spotDelta < 0.0))

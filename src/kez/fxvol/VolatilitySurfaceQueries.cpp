@@ -103,7 +103,9 @@ double VolatilitySurface::atmVolatilityAt(std::int32_t date) const {
     if (m_timeInterpolation == 2) {
         double fraction = (g - c) / (e - c);
         if (m_shortDateTimes.size() >= 2 && c <= 1.0) {
-            const auto W = [&](double x) { return interpolate1d(m_shortDateTimes, m_shortDateCumulativeWeights, x, false); };
+            const auto W = [&](double x) {
+                return interpolate1d(m_shortDateTimes, m_shortDateCumulativeWeights, x, false);
+            };
             const double span = W(e) - W(c);
             // Weights that do not move between the two expiries leave calendar time in charge.
             if (span != 0.0) fraction = (W(g) - W(c)) / span;
@@ -123,13 +125,16 @@ double VolatilitySurface::ATMVolAtDate(std::int32_t date) const { return atmVola
 double VolatilitySurface::pillarVarianceInterpolation(std::size_t k, bool deltaKind, double x, double t, double T,
                                                       double A, double W, double w) const {
     const std::int32_t type = m_surfaceType;
-    const auto finish = [type](double v) { return type == 0 ? std::sqrt(volsurface_detail::nonNegative(v)) : volsurface_detail::nonNegative(v); };
+    const auto finish = [type](double v) {
+        return type == 0 ? std::sqrt(volsurface_detail::nonNegative(v)) : volsurface_detail::nonNegative(v);
+    };
     const std::vector<double>& v1 = m_smileValues[k - 1];
     const std::vector<double>& v2 = m_smileValues[k];
     const std::vector<double>& x1 = deltaKind ? m_deltaAxis[k - 1] : m_strikeAxis[k - 1];
     const std::vector<double>& x2 = deltaKind ? m_deltaAxis[k] : m_strikeAxis[k];
     const std::size_t count = std::min(v1.size(), v2.size());
-    if (count > volsurface_detail::kMaxRow || count < 2) throw std::out_of_range("VolatilitySurface: pillar index outside the row");
+    if (count > volsurface_detail::kMaxRow || count < 2)
+        throw std::out_of_range("VolatilitySurface: pillar index outside the row");
     std::array<double, volsurface_detail::kMaxRow> px{}, py{}, py2{}, pu{};
     double forwardAtT = 0.0;
     if (type == 0 && !deltaKind)
@@ -138,7 +143,8 @@ double VolatilitySurface::pillarVarianceInterpolation(std::size_t k, bool deltaK
         const double p = v1[i];
         const double q = v2[i];
         const double variance = type == 0 ? A * p + (W * q - A * p) * w : A * p * p + (W * q * q - A * p * p) * w;
-        py[i] = type == 0 ? volsurface_detail::nonNegative(variance) / T : std::sqrt(volsurface_detail::nonNegative(variance) / T);
+        py[i] = type == 0 ? volsurface_detail::nonNegative(variance) / T
+                          : std::sqrt(volsurface_detail::nonNegative(variance) / T);
         if (type == 0 && !deltaKind) {
             const double K1 = m_forwards[k - 1] * std::exp(x1[i]);
             const double K2 = m_forwards[k] * std::exp(x2[i]);
@@ -172,7 +178,9 @@ double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t 
         }
     }
     const std::size_t k = firstExpiryOnOrAfter(expiryDate);
-    const auto finish = [type](double v) { return type == 0 ? std::sqrt(volsurface_detail::nonNegative(v)) : volsurface_detail::nonNegative(v); };
+    const auto finish = [type](double v) {
+        return type == 0 ? std::sqrt(volsurface_detail::nonNegative(v)) : volsurface_detail::nonNegative(v);
+    };
 
     if (k == n || k == 0) {
         const std::size_t row = k == n ? n - 1 : 0;
@@ -223,8 +231,7 @@ double VolatilitySurface::EvaluateVolatility(std::int32_t callPut, std::int32_t 
         }
         return std::sqrt(volsurface_detail::nonNegative(A * G * G + (W * H * H - A * G * G) * w) / T);
     }
-    case 5:
-        return pillarVarianceInterpolation(k, deltaKind, x, t, T, A, W, w);
+    case 5: return pillarVarianceInterpolation(k, deltaKind, x, t, T, A, W, w);
     default: {
         const std::size_t first = firstOfEight(k);
         std::array<double, 8> vols{};

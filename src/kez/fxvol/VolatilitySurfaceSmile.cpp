@@ -20,7 +20,8 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
     // The quoted vectors were moved into the members whole (build); here each entry is checked,
     // converted in place where needed, and the derived per-expiry values are appended.
     const std::int32_t expiry = m_expiryDates[k];
-    if (k == 0 && !(m_referenceDate < expiry)) throw "VolatilitySurface: first expiry date must be after reference date";
+    if (k == 0 && !(m_referenceDate < expiry))
+        throw "VolatilitySurface: first expiry date must be after reference date";
     if (k > 0 && !(expiry > m_expiryDates[k - 1])) throw "VolatilitySurface: expiry dates must be in increasing order";
     const std::int64_t expiryDays = static_cast<std::int64_t>(expiry) - m_referenceDate;
     m_expiryDays.push_back(static_cast<std::int32_t>(expiryDays));
@@ -80,8 +81,7 @@ void VolatilitySurface::addExpiry(Inputs& in, std::size_t k) {
             throw "VolatilitySurface: put wing ratios must be positive";
     } else {
         if (in.quoted5 && !(m_fly5[k] >= 0.0)) throw "VolatilitySurface: 5 delta flys must be positive";
-        if (in.quoted2 && !(m_fly2[k] >= 0.0))
-            throw "VolatilitySurface: 2 Delta flys must be positive";
+        if (in.quoted2 && !(m_fly2[k] >= 0.0)) throw "VolatilitySurface: 2 Delta flys must be positive";
     }
 
     m_riskReversalSigns.push_back(in.putMinusCall ? -1 : 1);
@@ -114,11 +114,11 @@ void VolatilitySurface::atmPoint(double F, double rf, double rd, double vol, dou
         D = plain ? normalCdf(-d1) : m_spot / F * normalCdf(-(d1 - s));
         break;
     }
-    default:
-        throw "VolatilitySurface: ATMVolType not yet implemented";
+    default: throw "VolatilitySurface: ATMVolType not yet implemented";
     }
     if (deltaType == 0) D *= std::exp(-rf * t);
-    if (!(D >= 0.2500000001)) throw "VolatilitySurface: expiry date so far away delta neutral straddle delta is less than 25";
+    if (!(D >= 0.2500000001))
+        throw "VolatilitySurface: expiry date so far away delta neutral straddle delta is less than 25";
     m_atmStrikes.push_back(K);
     m_atmDeltas.push_back(D);
 }
@@ -148,21 +148,19 @@ void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
     const std::int32_t trialType = m_extendedWings ? (m_surfaceType == 5 ? 8 : 9) : m_surfaceType;
     boost::shared_ptr<VolatilitySurface> trial;
     if (in.fullForm)
-        trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas,
-                                          m_extrapolateTo5Delta, m_extrapolateTo1Delta, 2, trialType,
-                                          m_timeInterpolation, expiry, delivery, {m_atmVols[k]}, {fly25}, {fly10},
-                                          {m_riskReversal25[k]}, {m_riskReversal10[k]}, {m_domesticRates[k]},
-                                          {m_foreignRates[k]}, deltaType, atmType, smileFlies,
-                                          one(m_fly5, in.quoted5), one(m_fly2, in.quoted2),
-                                          one(m_riskReversal5, in.quoted5), one(m_riskReversal2, in.quoted2), {}));
+        trial.reset(new VolatilitySurface(
+            m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas, m_extrapolateTo5Delta,
+            m_extrapolateTo1Delta, 2, trialType, m_timeInterpolation, expiry, delivery, {m_atmVols[k]}, {fly25},
+            {fly10}, {m_riskReversal25[k]}, {m_riskReversal10[k]}, {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType,
+            atmType, smileFlies, one(m_fly5, in.quoted5), one(m_fly2, in.quoted2), one(m_riskReversal5, in.quoted5),
+            one(m_riskReversal2, in.quoted2), {}));
     else
-        trial.reset(new VolatilitySurface(m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas, 2,
-                                          trialType, m_timeInterpolation, expiry, delivery, {m_atmVols[k]},
-                                          {fly25}, {fly10}, {m_riskReversal25[k]}, {m_riskReversal10[k]},
-                                          {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType, atmType, smileFlies,
-                                          one(m_callWingRatios, !m_callWingRatios.empty()),
-                                          one(m_putWingRatios, !m_putWingRatios.empty()), in.shortDateDays,
-                                          in.shortDateWeights));
+        trial.reset(new VolatilitySurface(
+            m_referenceDate, m_spotDate, m_spot, putMinusCall, m_unadjustedDeltas, 2, trialType, m_timeInterpolation,
+            expiry, delivery, {m_atmVols[k]}, {fly25}, {fly10}, {m_riskReversal25[k]}, {m_riskReversal10[k]},
+            {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType, atmType, smileFlies,
+            one(m_callWingRatios, !m_callWingRatios.empty()), one(m_putWingRatios, !m_putWingRatios.empty()),
+            in.shortDateDays, in.shortDateWeights));
     solver.UseTrialSurface(trial);
     trial.reset();
     solver.SetMarketFlySpreads(fly25, fly10);
@@ -208,16 +206,12 @@ void VolatilitySurface::wingStrikes() {
         std::vector<double>* putStrike;
         std::vector<double>* callStrike;
     };
-    std::array<Wing, 5> wings{{{0.25, &m_fly25, &m_riskReversal25, &m_putVol25, &m_callVol25, &m_putStrike25,
-                                 &m_callStrike25},
-                                {0.10, &m_fly10, &m_riskReversal10, &m_putVol10, &m_callVol10, &m_putStrike10,
-                                 &m_callStrike10},
-                                {0.05, &m_fly5, &m_riskReversal5, &m_putVol5, &m_callVol5, &m_putStrike5,
-                                 &m_callStrike5},
-                                {0.02, &m_fly2, &m_riskReversal2, &m_putVol2, &m_callVol2, &m_putStrike2,
-                                 &m_callStrike2},
-                                {0.01, &m_fly1, &m_riskReversal1, &m_putVol1, &m_callVol1, &m_putStrike1,
-                                 &m_callStrike1}}};
+    std::array<Wing, 5> wings{
+        {{0.25, &m_fly25, &m_riskReversal25, &m_putVol25, &m_callVol25, &m_putStrike25, &m_callStrike25},
+         {0.10, &m_fly10, &m_riskReversal10, &m_putVol10, &m_callVol10, &m_putStrike10, &m_callStrike10},
+         {0.05, &m_fly5, &m_riskReversal5, &m_putVol5, &m_callVol5, &m_putStrike5, &m_callStrike5},
+         {0.02, &m_fly2, &m_riskReversal2, &m_putVol2, &m_callVol2, &m_putStrike2, &m_callStrike2},
+         {0.01, &m_fly1, &m_riskReversal1, &m_putVol1, &m_callVol1, &m_putStrike1, &m_callStrike1}}};
     const bool plain = m_unadjustedDeltas;
     // Everything is laid out again (type 10 fills the 1-delta vectors without 1-delta quotes).
     for (Wing& w : wings) {
@@ -255,8 +249,10 @@ void VolatilitySurface::wingStrikes() {
             const double cv = atm + fly + sign * rr / 2.0;
             w.putVol->push_back(pv);
             w.callVol->push_back(cv);
-            w.putStrike->push_back(volsurface_detail::strikeOfSpotDelta(false, -w.d * b, pv, T, t, rf, rd, m_spot, F, plain, false, toForward));
-            w.callStrike->push_back(volsurface_detail::strikeOfSpotDelta(true, w.d * b, cv, T, t, rf, rd, m_spot, F, plain, false, toForward));
+            w.putStrike->push_back(volsurface_detail::strikeOfSpotDelta(false, -w.d * b, pv, T, t, rf, rd, m_spot, F,
+                                                                        plain, false, toForward));
+            w.callStrike->push_back(volsurface_detail::strikeOfSpotDelta(true, w.d * b, cv, T, t, rf, rd, m_spot, F,
+                                                                         plain, false, toForward));
         }
         if (m_surfaceType == 10) {
             const double putRatio = m_putWingRatios.empty() ? 2.3 : m_putWingRatios[k];
@@ -267,11 +263,14 @@ void VolatilitySurface::wingStrikes() {
             m_farPutVols.push_back(farPut);
             m_callVol1.push_back(farCall);
             m_farCallVols.push_back(farCall);
-            m_putStrike1.push_back(volsurface_detail::strikeOfSpotDelta(false, -0.01 * b, farPut, T, t, rf, rd, m_spot, F, plain, false, toForward));
-            m_callStrike1.push_back(volsurface_detail::strikeOfSpotDelta(true, 0.01 * b, farCall, T, t, rf, rd, m_spot, F, plain, false, toForward));
-            m_farPutStrikes.push_back(
-                volsurface_detail::strikeOfSpotDelta(false, -0.0001 * b, farPut, T, t, rf, rd, m_spot, F, plain, false, toForward));
-            double farCallStrike = volsurface_detail::strikeOfSpotDelta(true, 0.0001 * b, farCall, T, t, rf, rd, m_spot, F, plain, true, toForward);
+            m_putStrike1.push_back(volsurface_detail::strikeOfSpotDelta(false, -0.01 * b, farPut, T, t, rf, rd, m_spot,
+                                                                        F, plain, false, toForward));
+            m_callStrike1.push_back(volsurface_detail::strikeOfSpotDelta(true, 0.01 * b, farCall, T, t, rf, rd, m_spot,
+                                                                         F, plain, false, toForward));
+            m_farPutStrikes.push_back(volsurface_detail::strikeOfSpotDelta(false, -0.0001 * b, farPut, T, t, rf, rd,
+                                                                           m_spot, F, plain, false, toForward));
+            double farCallStrike = volsurface_detail::strikeOfSpotDelta(true, 0.0001 * b, farCall, T, t, rf, rd, m_spot,
+                                                                        F, plain, true, toForward);
             if (farCallStrike < 0.0)
                 farCallStrike = BisectionSolveStrikeFromForwardDelta(1, 0.0001 / b, F, farCall, T, plain);
             m_farCallStrikes.push_back(farCallStrike);
@@ -286,8 +285,8 @@ void VolatilitySurface::pillarTables() {
     const bool plain = m_unadjustedDeltas;
     const double marker = (m_extrapolateTo5Delta || m_extrapolateTo1Delta || m_implicitSplineEnds) ? 0.0 : 1.0;
     // Rows are laid out once and refilled in place when the smile is set up again.
-    for (auto* table : {&m_smileValues, &m_strikeAxis, &m_deltaAxis, &m_strikeSecondDerivatives,
-                        &m_deltaSecondDerivatives})
+    for (auto* table :
+         {&m_smileValues, &m_strikeAxis, &m_deltaAxis, &m_strikeSecondDerivatives, &m_deltaSecondDerivatives})
         table->resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         std::vector<double>& strikes = m_strikeAxis[k];
@@ -316,7 +315,8 @@ void VolatilitySurface::pillarTables() {
             values[c + offset] = callVol;
             const double fd = d * forwardScale;
             deltas[c - offset] = plain ? fd : volsurface_detail::forwardPutDelta(putStrike, F, putVol, T, false);
-            deltas[c + offset] = plain ? 1.0 - fd : volsurface_detail::forwardPutDelta(callStrike, F, callVol, T, false);
+            deltas[c + offset] =
+                plain ? 1.0 - fd : volsurface_detail::forwardPutDelta(callStrike, F, callVol, T, false);
             ++offset;
         };
         place(m_putStrike25[k], m_callStrike25[k], m_putVol25[k], m_callVol25[k], 0.25);
@@ -383,7 +383,8 @@ void VolatilitySurface::invert() {
                 // The original row k at its own expiry: what the strike query there returns.
                 const double v = interpolate1d3Spline(x, m_smileValues[k], m_strikeSecondDerivatives[k], z);
                 inverseStrikes.push_back(1.0 / K);
-                vols.push_back(type0 ? std::sqrt(volsurface_detail::nonNegative(v)) : volsurface_detail::nonNegative(v));
+                vols.push_back(type0 ? std::sqrt(volsurface_detail::nonNegative(v))
+                                     : volsurface_detail::nonNegative(v));
             }
         }
         std::reverse(inverseStrikes.begin(), inverseStrikes.end());

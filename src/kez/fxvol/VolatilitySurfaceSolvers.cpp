@@ -69,9 +69,9 @@ bool bisectionPhase(Objective& f, double lo, double flo, double hi, double fhi, 
 }
 } // namespace
 
-double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_t expiryDate,
-                                               std::int32_t deliveryDate, double delta, std::int32_t timeBasis,
-                                               std::int32_t splineFlag, bool forwardDelta, double forward) const {
+double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_t expiryDate, std::int32_t deliveryDate,
+                                               double delta, std::int32_t timeBasis, std::int32_t splineFlag,
+                                               bool forwardDelta, double forward) const {
     constexpr const char* kFailed = "solveStrikeFromDelta: secant and bisection solvers failed";
     const std::size_t n = m_expiryDates.size();
     if (n == 0) throw "VolatilitySurface: the surface holds no expiries";
@@ -101,8 +101,8 @@ double VolatilitySurface::solveStrikeFromDelta(std::int32_t callPut, std::int32_
         return z;
     };
     const auto objective = [&](double K) {
-        const double sigma = EvaluateVolatility(callPut, 2, expiryDate, deliveryDate, K, timeBasis, splineFlag,
-                                                forwardDelta);
+        const double sigma =
+            EvaluateVolatility(callPut, 2, expiryDate, deliveryDate, K, timeBasis, splineFlag, forwardDelta);
         const double d = this->forwardDelta(callPut, K, F, sigma, T);
         return forwardDelta ? delta - d : delta - d * toSpot;
     };
@@ -202,7 +202,8 @@ double VolatilitySurface::BisectionSolveStrikeFromForwardDelta(std::int32_t call
 double VolatilitySurface::solvePointsDeltaFromStrike(std::int32_t callPut, std::int32_t expiryDate,
                                                      std::int32_t deliveryDate, double strike, std::int32_t timeBasis,
                                                      std::int32_t splineFlag) const {
-    constexpr const char* kFailed = "solvePointsDeltaFromStrike: maximum number of iterations exceeded in solveForStrike";
+    constexpr const char* kFailed =
+        "solvePointsDeltaFromStrike: maximum number of iterations exceeded in solveForStrike";
     const double t = (static_cast<double>(deliveryDate) - m_spotDate) / 365.0;
     const double T = (static_cast<double>(expiryDate) - m_referenceDate) / 365.0;
     const double F = m_spot * std::exp((DomesticRate(t) - ForeignRate(t)) * t);

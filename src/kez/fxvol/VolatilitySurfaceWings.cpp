@@ -79,11 +79,13 @@ void VolatilitySurface::addExtendedWings() {
             const double d = kDeltas[j];
             putVol[j] = volAt(d);
             putDelta[j] = d;
-            putStrike[j] = volsurface_detail::strikeOfSpotDelta(false, -d * df, putVol[j], T, t, rf, rd, m_spot, F, plain, false, toForward);
+            putStrike[j] = volsurface_detail::strikeOfSpotDelta(false, -d * df, putVol[j], T, t, rf, rd, m_spot, F,
+                                                                plain, false, toForward);
             if (plain) {
                 callDelta[j] = 1.0 - d;
                 callVol[j] = volAt(1.0 - d);
-                callStrike[j] = volsurface_detail::strikeOfSpotDelta(true, d * df, callVol[j], T, t, rf, rd, m_spot, F, plain, false, toForward);
+                callStrike[j] = volsurface_detail::strikeOfSpotDelta(true, d * df, callVol[j], T, t, rf, rd, m_spot, F,
+                                                                     plain, false, toForward);
             } else {
                 // Premium-adjusted call deltas: the put delta at K is K/F minus the call delta, and the
                 // smile is read at that put delta.
@@ -110,8 +112,7 @@ void VolatilitySurface::addExtendedWings() {
                     if (fm <= 0.0) start = mid;
                     if (std::fabs(width) < 1e-10 || fm == 0.0) break;
                 }
-                if (!(std::fabs(diff(start)) < 1e-8))
-                    throw "VolatilitySurface: extended call wing could not be solved";
+                if (!(std::fabs(diff(start)) < 1e-8)) throw "VolatilitySurface: extended call wing could not be solved";
                 const double K = toStrike(start);
                 callStrike[j] = K;
                 callDelta[j] = K / F - d;

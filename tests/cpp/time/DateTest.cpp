@@ -453,17 +453,16 @@ TEST_P(WeekdaysBetween, HandCounts) {
     EXPECT_EQ(kez::weekdaysBetween(serialOf(c.fromY, c.fromM, c.fromD), serialOf(c.toY, c.toM, c.toD)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WeekdaysBetween,
-    ::testing::Values(WeekdaysCase{2025, 1, 15, 2025, 1, 15, 0},  // empty span
-                      WeekdaysCase{2025, 1, 22, 2025, 1, 15, 0},  // backwards
-                      WeekdaysCase{2025, 1, 15, 2025, 1, 16, 1},  // Wednesday alone
-                      WeekdaysCase{2025, 1, 15, 2025, 1, 22, 5},  // one week
-                      WeekdaysCase{2025, 1, 18, 2025, 1, 20, 0},  // Saturday and Sunday
-                      WeekdaysCase{2025, 1, 18, 2025, 1, 21, 1},  // weekend and Monday
-                      WeekdaysCase{2025, 1, 17, 2025, 1, 21, 2},  // Friday to Monday included
-                      WeekdaysCase{2025, 1, 15, 2026, 1, 15, 261}, // 52 weeks and a Wednesday
-                      WeekdaysCase{2024, 2, 26, 2024, 3, 4, 5}));  // across a leap day
+INSTANTIATE_TEST_SUITE_P(Cases, WeekdaysBetween,
+                         ::testing::Values(WeekdaysCase{2025, 1, 15, 2025, 1, 15, 0},   // empty span
+                                           WeekdaysCase{2025, 1, 22, 2025, 1, 15, 0},   // backwards
+                                           WeekdaysCase{2025, 1, 15, 2025, 1, 16, 1},   // Wednesday alone
+                                           WeekdaysCase{2025, 1, 15, 2025, 1, 22, 5},   // one week
+                                           WeekdaysCase{2025, 1, 18, 2025, 1, 20, 0},   // Saturday and Sunday
+                                           WeekdaysCase{2025, 1, 18, 2025, 1, 21, 1},   // weekend and Monday
+                                           WeekdaysCase{2025, 1, 17, 2025, 1, 21, 2},   // Friday to Monday included
+                                           WeekdaysCase{2025, 1, 15, 2026, 1, 15, 261}, // 52 weeks and a Wednesday
+                                           WeekdaysCase{2024, 2, 26, 2024, 3, 4, 5}));  // across a leap day
 
 TEST(WeekdaysBetweenSweep, AgreesWithADayByDayCountOfTheWeekday) {
     // Every span up to three weeks from every start of a fortnight, counted one day at a time.
