@@ -161,7 +161,7 @@ void VolatilitySurface::convertButterflies(const Inputs& in, std::size_t k) {
             {m_domesticRates[k]}, {m_foreignRates[k]}, deltaType, atmType, smileFlies,
             one(m_callWingRatios, !m_callWingRatios.empty()), one(m_putWingRatios, !m_putWingRatios.empty()),
             in.shortDateDays, in.shortDateWeights));
-    solver.UseTrialSurface(trial);
+    solver.UseTrialSurface(trial, fly25, fly10);
     trial.reset();
     solver.SetMarketFlySpreads(fly25, fly10);
     const std::vector<double> solution = solver.SolveAndCheck();
