@@ -202,10 +202,10 @@ std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<doub
         else
             m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
                 m_referenceDate, m_spotDate, m_spot, m_negativeRiskReversalSign, m_plainDelta, m_extrapolateTo5Delta,
-                m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates,
-                m_deliveryDates, m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10,
-                m_domesticRates, m_foreignRates, m_deltaTypes, m_atmVolTypes, m_butterflySpreadTypes, m_fly5, m_fly2,
-                m_riskReversal5, m_riskReversal2, m_dayCounts));
+                m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates, m_deliveryDates,
+                m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10, m_domesticRates,
+                m_foreignRates, m_deltaTypes, m_atmVolTypes, m_butterflySpreadTypes, m_fly5, m_fly2, m_riskReversal5,
+                m_riskReversal2, m_dayCounts));
         m_trialFlies = {parameters[0], parameters[1]};
     }
     if (!m_stranglesReady) marketStrangles();
