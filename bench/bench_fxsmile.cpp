@@ -59,7 +59,9 @@ BENCHMARK(BM_BuildSmileEngineMarketStrangles);
 
 // Two expiries (91 and 365 days) with market-strangle butterflies, built and asked once between
 // them: the peer's row "FX smile surface: two expiries, market-strangle fit + one lookup"
-// (bench_quantlib_peer.py) does the same work with the same quotes.
+// (bench_quantlib_peer.py) does the same work with the same quotes. Medians on a loaded machine:
+// 70-75 us, 68.5 us once a trial at the flies a smile is laid out with reads it as it stands (the
+// peer 685 us); BM_BuildSmileEngineMarketStrangles 308 us then 289 us.
 void BM_BuildTwoExpiriesMarketStranglesAndLookup(benchmark::State& state) {
     const std::vector<std::int32_t> expiries{kRef + 91, kRef + 365}, deliveries{kSpot + 91, kSpot + 365};
     const std::vector<double> atm{0.095, 0.100}, rr25{0.015, 0.018}, bf25{0.004, 0.005}, rr10{0.028, 0.032},
