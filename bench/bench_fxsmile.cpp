@@ -57,6 +57,24 @@ void BM_BuildSmileEngineMarketStrangles(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSmileEngineMarketStrangles);
 
+// Two expiries (91 and 365 days) with market-strangle butterflies, built and asked once between
+// them: the peer's row "FX smile surface: two expiries, market-strangle fit + one lookup"
+// (bench_quantlib_peer.py) does the same work with the same quotes. Medians on a loaded machine:
+// 70-75 us, 68.5 us once a trial at the flies a smile is laid out with reads it as it stands (the
+// peer 685 us); BM_BuildSmileEngineMarketStrangles 308 us then 289 us.
+void BM_BuildTwoExpiriesMarketStranglesAndLookup(benchmark::State& state) {
+    const std::vector<std::int32_t> expiries{kRef + 91, kRef + 365}, deliveries{kSpot + 91, kSpot + 365};
+    const std::vector<double> atm{0.095, 0.100}, rr25{0.015, 0.018}, bf25{0.004, 0.005}, rr10{0.028, 0.032},
+        bf10{0.014, 0.017}, rd{0.018, 0.020}, rf{0.040, 0.042};
+    const std::vector<std::int32_t> deltaTypes{0, 0}, atmTypes{1, 1}, flyTypes{1, 1};
+    for (auto _ : state) {
+        const kez::VolatilitySurface v(kRef, kSpot, 7.10, false, true, 2, 5, 2, expiries, deliveries, atm, bf25, bf10,
+                                       rr25, rr10, rd, rf, deltaTypes, atmTypes, flyTypes, {}, {}, {}, {});
+        benchmark::DoNotOptimize(v.GetVolatility(7.0, kRef + 200, 2));
+    }
+}
+BENCHMARK(BM_BuildTwoExpiriesMarketStranglesAndLookup)->Unit(benchmark::kMicrosecond);
+
 // One expiry's fly fit.
 void BM_FlySolverSolve(benchmark::State& state) {
     for (auto _ : state) {

@@ -97,6 +97,7 @@ def setup():
     env.update(equity_premiums=equity_premiums(), equity_surface=equity_surface)
     env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
     env.update(cds=cds_buyer(), cds_moved_npv=cds_moved_npv, fx=fx_call(), fx_greeks=fx_greeks)
+    env.update(fx_smile_surface=fx_smile_surface)
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -341,6 +342,87 @@ def receiver_bumped(e):
     return (down - up) / 2
 
 
+# bench_fxsmile BM_BuildTwoExpiriesMarketStranglesAndLookup: spot 7.10 on 2025-01-15, spot date two
+# days later; expiries of 91 and 365 days delivering 91 and 365 days after the spot date; spot
+# deltas, delta-neutral ATM, market strangles; rates continuous on Act/365 to delivery.
+FX_SMILE_QUOTES = [  # days, atm, rr25, bf25, rr10, bf10, rd, rf
+    (91, 0.095, 0.015, 0.004, 0.028, 0.014, 0.018, 0.040),
+    (365, 0.100, 0.018, 0.005, 0.032, 0.017, 0.020, 0.042)]
+
+
+def fx_smile_surface(e):
+    """Per expiry: the delta-neutral ATM strike, the market strangle strikes and price, then the
+    smile-strangle offsets of both wings by Newton steps on the two strangle prices (each trial lays
+    out the five-strike smile from the spot deltas and a natural cubic spline in strike through it);
+    then one lookup at 7.0 on day 200, linear in total variance between the two smiles. The same
+    work as the fly fit and the first query of ours. Ours also lays out the 5- and 1-delta wings it
+    extrapolates, so its 10-delta pillars differ from these by about 1e-5; the 25-delta pillars agree
+    to 2e-7 and the lookup (0.0984541 here) to 1.1e-7. Medians on a loaded machine: 685 us here
+    (this function), ours 70-75 us (0.11x)."""
+    S, ref_to_spot = 7.10, 2
+    put, call, spot_delta = ql.Option.Put, ql.Option.Call, ql.DeltaVolQuote.Spot
+    smiles = []
+    for days, atm, rr25, bf25, rr10, bf10, rd, rf in FX_SMILE_QUOTES:
+        T, t = days / 365.0, days / 365.0
+        dd, df = math.exp(-rd * t), math.exp(-rf * t)
+        F = S * df / dd
+        sq = math.sqrt(T)
+        k_atm = ql.BlackDeltaCalculator(call, spot_delta, S, dd, df, atm * sq).atmStrike(
+            ql.DeltaVolQuote.AtmDeltaNeutral)
+
+        def strike(kind, delta, vol):
+            return ql.BlackDeltaCalculator(kind, spot_delta, S, dd, df, vol * sq).strikeFromDelta(delta)
+
+        def premium(kind, k, vol):
+            return ql.blackFormula(kind, k, F, vol * sq, dd)
+
+
+        # Market strangles: both strikes at the one volatility atm + bf.
+        market = []
+        for d, bf in ((0.25, bf25), (0.10, bf10)):
+            v = atm + bf
+            kp, kc = strike(put, -d, v), strike(call, d, v)
+            market.append((kp, kc, premium(put, kp, v) + premium(call, kc, v)))
+        def residuals(o):
+            vols = [atm + o[1] - rr10 / 2, atm + o[0] - rr25 / 2, atm, atm + o[0] + rr25 / 2, atm + o[1] + rr10 / 2]
+            ks = [strike(put, -0.10, vols[0]), strike(put, -0.25, vols[1]), k_atm,
+                  strike(call, 0.25, vols[3]), strike(call, 0.10, vols[4])]
+            smile = ql.CubicNaturalSpline(ks, vols)
+            r = [premium(put, kp, smile(kp, True)) + premium(call, kc, smile(kc, True)) - price
+                 for kp, kc, price in market]
+            return r, ks, smile
+
+        # Newton on both offsets: a forward-difference Jacobian once, Broyden updates after it.
+        o = [bf25, bf10]
+        r, ks, smile = residuals(o)
+        h = 1e-5
+        ra, _, _ = residuals([o[0] + h, o[1]])
+        rb, _, _ = residuals([o[0], o[1] + h])
+        J = [[(ra[0] - r[0]) / h, (rb[0] - r[0]) / h], [(ra[1] - r[1]) / h, (rb[1] - r[1]) / h]]
+        for _ in range(20):
+            if max(abs(r[0]), abs(r[1])) < 1e-12:
+                break
+            det = J[0][0] * J[1][1] - J[0][1] * J[1][0]
+            step = [-(J[1][1] * r[0] - J[0][1] * r[1]) / det, -(J[0][0] * r[1] - J[1][0] * r[0]) / det]
+            o = [o[0] + step[0], o[1] + step[1]]
+            r_new, ks, smile = residuals(o)
+            dr = [r_new[0] - r[0], r_new[1] - r[1]]
+            ss = step[0] * step[0] + step[1] * step[1]
+            for i in range(2):
+                u = (dr[i] - J[i][0] * step[0] - J[i][1] * step[1]) / ss
+                J[i][0] += u * step[0]
+                J[i][1] += u * step[1]
+            r = r_new
+        else:
+            raise RuntimeError("market strangles not repriced")
+        smiles.append((T, ks, smile))
+    # The lookup: total variance at the strike on each smile, linear in time between them.
+    (T1, k1, s1), (T2, k2, s2) = smiles
+    Tq, K = 200 / 365.0, 7.0
+    w1, w2 = s1(K, True) ** 2 * T1, s2(K, True) ** 2 * T2
+    return math.sqrt((w1 + (w2 - w1) * (Tq - T1) / (T2 - T1)) / Tq)
+
+
 CASES = [
     # The setup leaves the evaluation date at the coupon's end, which the coupon cases need; the
     # later cases set their own (a check that costs some microseconds, nothing beside theirs).
@@ -364,6 +446,7 @@ CASES = [
     ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
     ("CDS 5Y buyer: hazard quote move + MidPointCdsEngine NPV [bench_cds_adapter]", "cds_moved_npv(env)"),
     ("FX call: spot move + NPV + five Greeks [bench_fxoptionsadapter]", "fx_greeks(env)"),
+    ("FX smile surface: two expiries, market-strangle fit + one lookup [bench_fxsmile]", "fx_smile_surface(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)] + [
     ("Heston LM calibration, eight calls of 91 and 182 days, surface 0 [bench_heston /6]", "heston_calibration(env, 6)")]

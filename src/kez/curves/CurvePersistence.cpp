@@ -1,3 +1,7 @@
+// One file over a thousand lines on purpose: every curve class's stored forms below compose the
+// same file-local part readers (generic, yield, bootstrapped) and their read-aside states, so a
+// split would only move those states into a header for the sake of the line count.
+//
 // The two persistence forms of the curve family: the generic-curve part, the yield curve, the
 // bootstrapped part and the swap curve, which composes the other three.
 //

@@ -100,6 +100,12 @@ void FlySolver::UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surf
         KEZ_FAIL("FlySolver: the trial smile must hold the solver's one expiry ", m_expiryDates.at(0));
     m_trialSurface = surface;
     m_trialGiven = true;
+    m_trialFlies.clear();
+}
+
+void FlySolver::UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surface, double fly25, double fly10) {
+    UseTrialSurface(surface);
+    m_trialFlies = {fly25, fly10};
 }
 
 void FlySolver::SetMarketFlySpreads(double fly25, double fly10) {
@@ -187,15 +193,21 @@ std::vector<double> FlySolver::SolveTheoreticalFlySpreads(const std::vector<doub
     // one whose engine was handed out, builds a new one.
     if (m_trialGiven && m_trialSurface.use_count() != 1)
         m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(*m_trialSurface));
-    if (m_trialSurface && m_trialSurface.use_count() == 1)
-        m_trialSurface->SetSmileFlies(m_smileFly25, m_smileFly10);
-    else
-        m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
-        m_referenceDate, m_spotDate, m_spot, m_negativeRiskReversalSign, m_plainDelta, m_extrapolateTo5Delta,
-        m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates, m_deliveryDates,
-        m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10, m_domesticRates, m_foreignRates,
-        m_deltaTypes, m_atmVolTypes, m_butterflySpreadTypes, m_fly5, m_fly2, m_riskReversal5, m_riskReversal2,
-        m_dayCounts));
+    const bool laidOut = m_trialSurface && m_trialSurface.use_count() == 1 && m_trialFlies.size() == 2 &&
+                         m_trialFlies[0] == parameters[0] && m_trialFlies[1] == parameters[1];
+    if (!laidOut) {
+        m_trialFlies.clear(); // a set-up that throws leaves the surface in no known state
+        if (m_trialSurface && m_trialSurface.use_count() == 1)
+            m_trialSurface->SetSmileFlies(m_smileFly25, m_smileFly10);
+        else
+            m_trialSurface = boost::shared_ptr<VolatilitySurface>(new VolatilitySurface(
+                m_referenceDate, m_spotDate, m_spot, m_negativeRiskReversalSign, m_plainDelta, m_extrapolateTo5Delta,
+                m_extrapolateTo2Delta, m_rateType, m_smileMethod, m_expiryInterpolation, m_expiryDates, m_deliveryDates,
+                m_atmVols, m_smileFly25, m_smileFly10, m_riskReversal25, m_riskReversal10, m_domesticRates,
+                m_foreignRates, m_deltaTypes, m_atmVolTypes, m_butterflySpreadTypes, m_fly5, m_fly2, m_riskReversal5,
+                m_riskReversal2, m_dayCounts));
+        m_trialFlies = {parameters[0], parameters[1]};
+    }
     if (!m_stranglesReady) marketStrangles();
     const VolatilitySurface& smile = *m_trialSurface;
     const std::int32_t expiry = m_expiryDates.at(0);

@@ -35,6 +35,9 @@ public:
     // owner's own form, wings and spline ends); the fit sets its trial flies on it, or on a copy
     // while someone else holds it.
     void UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surface);
+    // The same for a surface laid out with the smile flies (fly25, fly10): a trial at exactly those
+    // flies reads it as it stands instead of laying it out again.
+    void UseTrialSurface(const boost::shared_ptr<VolatilitySurface>& surface, double fly25, double fly10);
     // The quoted market strangle butterflies; the strangle volatilities are ATM plus each.
     void SetMarketFlySpreads(double fly25, double fly10);
     // The fit's objective: for trial smile flies (25, 10), the market strangle premiums minus the
@@ -101,6 +104,10 @@ private:
     double m_marketVega25 = 0.0, m_marketVega10 = 0.0;
     // The objective's values at the point Solve returned.
     std::vector<double> m_solutionResiduals;
+    // The smile flies (25, 10) the trial surface is laid out with; empty when not known. A trial at
+    // the same flies (the fit's first point, or its final check at the point it last priced) then
+    // gives the same smile without setting it up again.
+    std::vector<double> m_trialFlies;
 };
 
 } // namespace kez

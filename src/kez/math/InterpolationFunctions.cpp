@@ -19,8 +19,12 @@ void interpolate1d3Spline(const std::vector<double>& x, const std::vector<double
     if (n < 2) throw kSplineTooFew;
     // The caller's table carries the end markers in and the result out, so it must match the nodes.
     if (y2.size() != n) throw kSplineSizes;
-
     std::vector<double> u(n - 1);
+    interpolate1d3Spline(x.data(), y.data(), n, leftSlope, rightSlope, y2.data(), secantEnds, u.data());
+}
+
+void interpolate1d3Spline(const double* x, const double* y, std::size_t n, double leftSlope, double rightSlope,
+                          double* y2, bool secantEnds, double* u) {
     if (std::fabs(y2[0]) < 1e-10) {
         u[0] = 0.0;
         y2[0] = secantEnds ? -0.5 : 0.0;
@@ -60,25 +64,7 @@ double evaluateSpline(const std::vector<double>& x, const std::vector<double>& y
     if (n != y.size()) throw kSplineSizes;
     if (n < 2) throw kSplineTooFew;
     if (y2.size() != n) throw kSplineSizes;
-
-    if (xv < x[0]) {
-        const double h = x[1] - x[0];
-        return ((y[1] - y[0]) / h - (y2[1] * 0.5 + y2[0]) * h / 3.0) * (xv - x[0]) + y[0];
-    }
-    if (xv > x[n - 1]) {
-        const double h = x[n - 1] - x[n - 2];
-        return ((y2[n - 2] * 0.5 + y2[n - 1]) * h / 3.0 + (y[n - 1] - y[n - 2]) / h) * (xv - x[n - 1]) + y[n - 1];
-    }
-
-    // The first interior node above xv closes the interval (the last node when there is none), so
-    // a point on an interior node falls in the interval to its right.
-    const std::size_t hi = static_cast<std::size_t>(std::upper_bound(x.begin() + 1, x.end() - 1, xv) - x.begin());
-    const std::size_t lo = hi - 1;
-    const double h = x[hi] - x[lo];
-    if (std::fabs(h) < 1e-10) throw badIntervalText;
-    const double a = (x[hi] - xv) / h;
-    const double b = (xv - x[lo]) / h;
-    return ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0 + (b * y[hi] + a * y[lo]);
+    return evaluateSpline(x.data(), y.data(), y2.data(), n, xv, badIntervalText);
 }
 
 } // namespace detail

@@ -468,4 +468,17 @@ std::vector<Date> stringsToDates(const std::vector<std::string>& texts) {
     return result;
 }
 
+std::int32_t weekdaysBetween(std::int64_t from, std::int64_t to) {
+    if (to <= from) return 0;
+    const auto weekdayIndex = [](std::int64_t serial) { // 0 Monday .. 6 Sunday; serial 2 was a Monday
+        return static_cast<int>(((serial - 2) % 7 + 7) % 7);
+    };
+    const std::int64_t days = to - from;
+    std::int64_t count = (days / 7) * 5;
+    int d = weekdayIndex(from);
+    for (std::int64_t i = 0; i < days % 7; ++i, d = (d + 1) % 7)
+        if (d < 5) ++count;
+    return static_cast<std::int32_t>(count);
+}
+
 } // namespace kez

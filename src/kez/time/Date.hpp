@@ -177,4 +177,8 @@ std::int32_t monthFromText(const std::string& text);
 std::vector<std::string> datesToStrings(const std::vector<Date>& dates);
 std::vector<Date> stringsToDates(const std::vector<std::string>& texts);
 
+// Weekdays (Monday to Friday) between two serials, `from` included and `to` excluded, with no
+// holidays; 0 when `to` is not after `from`.
+std::int32_t weekdaysBetween(std::int64_t from, std::int64_t to);
+
 } // namespace kez

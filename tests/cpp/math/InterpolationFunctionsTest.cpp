@@ -74,6 +74,27 @@ TEST(Spline, SecantEndsIgnoreMarkersAndSlopes) {
     }
 }
 
+// The caller-buffer form on stack arrays: a clamped spline with the true end slopes is the cubic
+// f = x^3 - 2x itself (second derivatives 6x), on a short row (scanned) and a long one (searched).
+TEST(Spline, CallerBuffersReproduceACubicOnShortAndLongRows) {
+    auto f = [](double v) { return v * v * v - 2.0 * v; };
+    for (std::size_t n : {3u, 7u, 16u, 17u, 40u}) {
+        double x[40], y[40], y2[40], work[40];
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = -1.0 + 4.0 * static_cast<double>(i * i) / static_cast<double>((n - 1) * (n - 1));
+            y[i] = f(x[i]);
+            y2[i] = 0.0;
+        }
+        y2[0] = y2[n - 1] = 1.0; // clamped ends
+        kez::interpolate1d3Spline(x, y, n, 1.0, 3.0 * 9.0 - 2.0, y2, false, work);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(y2[i], 6.0 * x[i], 1e-9) << n << " " << i;
+        for (double xv : {-0.99, -0.3, 0.0, 0.7, 1.55, 2.2, 2.999})
+            EXPECT_NEAR(kez::interpolate1d3Spline(x, y, y2, n, xv), f(xv), 1e-9) << n << " " << xv;
+        // Beyond the nodes: the end tangent, f(3) + f'(3) (xv - 3) with f'(3) = 25.
+        EXPECT_NEAR(kez::interpolate1d3Spline(x, y, y2, n, 3.5), 21.0 + 25.0 * 0.5, 1e-9) << n;
+    }
+}
+
 TEST(Spline, AtNodesGivesTheOrdinates) {
     const Vec x{0.0, 0.5, 2.0, 3.0};
     const Vec y{1.0, -2.0, 0.5, 4.0};

@@ -436,5 +436,46 @@ TEST(Date, TextsMatchAPrintfReferenceOverTheRange) {
     }
 }
 
+// Weekdays from `from` included to `to` excluded. 2025-01-15 was a Wednesday, 2025-01-18 a
+// Saturday; counted by hand on a calendar page.
+struct WeekdaysCase {
+    long fromY;
+    unsigned fromM, fromD;
+    long toY;
+    unsigned toM, toD;
+    std::int32_t expected;
+};
+
+class WeekdaysBetween : public ::testing::TestWithParam<WeekdaysCase> {};
+
+TEST_P(WeekdaysBetween, HandCounts) {
+    const WeekdaysCase& c = GetParam();
+    EXPECT_EQ(kez::weekdaysBetween(serialOf(c.fromY, c.fromM, c.fromD), serialOf(c.toY, c.toM, c.toD)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WeekdaysBetween,
+                         ::testing::Values(WeekdaysCase{2025, 1, 15, 2025, 1, 15, 0},   // empty span
+                                           WeekdaysCase{2025, 1, 22, 2025, 1, 15, 0},   // backwards
+                                           WeekdaysCase{2025, 1, 15, 2025, 1, 16, 1},   // Wednesday alone
+                                           WeekdaysCase{2025, 1, 15, 2025, 1, 22, 5},   // one week
+                                           WeekdaysCase{2025, 1, 18, 2025, 1, 20, 0},   // Saturday and Sunday
+                                           WeekdaysCase{2025, 1, 18, 2025, 1, 21, 1},   // weekend and Monday
+                                           WeekdaysCase{2025, 1, 17, 2025, 1, 21, 2},   // Friday to Monday included
+                                           WeekdaysCase{2025, 1, 15, 2026, 1, 15, 261}, // 52 weeks and a Wednesday
+                                           WeekdaysCase{2024, 2, 26, 2024, 3, 4, 5}));  // across a leap day
+
+TEST(WeekdaysBetweenSweep, AgreesWithADayByDayCountOfTheWeekday) {
+    // Every span up to three weeks from every start of a fortnight, counted one day at a time.
+    const long start = serialOf(2025, 1, 13);
+    for (long from = start; from < start + 14; ++from) {
+        std::int32_t count = 0;
+        for (long to = from; to < from + 22; ++to) {
+            EXPECT_EQ(kez::weekdaysBetween(from, to), count) << from << " " << to;
+            const std::int32_t weekday = Date(static_cast<std::int32_t>(to)).Weekday(); // 1 Sunday .. 7 Saturday
+            if (weekday != 1 && weekday != 7) ++count;
+        }
+    }
+}
+
 }  // namespace date_test
 }  // namespace
