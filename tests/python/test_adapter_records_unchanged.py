@@ -186,10 +186,6 @@ def _bond_trs():
     return adapter
 
 
-def _fx(builder):
-    return lambda: builder()
-
-
 def _option_market():
     return plain(option_future_suite.market)()
 
@@ -280,7 +276,7 @@ def _fed_fx_facade(cls, make):
 
 def _bond_portfolio():
     portfolio = kez.MBondPortfolioAdapter("BP", "Bonds")
-    for name, rate in (("A", 0.03), ("B", 0.025)):
+    for name in ("A", "B"):
         portfolio.addAdapter(kez.MBondAdapter(bonds_credit_facades.fixed_bond(), name))
     curve = bonds_credit_facades.yield_curve()
     member = kez.MBondAdapter(bonds_credit_facades.fixed_bond(), "C")
