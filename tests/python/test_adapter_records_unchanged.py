@@ -492,6 +492,37 @@ def capture(name):
     return out
 
 
+def _dumps(table):
+    """The stored copy, one record to a line, so that a changed record is one changed line."""
+    def one(value):
+        return json.dumps(value, sort_keys=True, ensure_ascii=False, separators=(",", ":"))
+
+    lines = ["{"]
+    for c, case in enumerate(sorted(table)):
+        lines.append(" %s: {" % one(case))
+        methods = sorted(table[case])
+        for m, method in enumerate(methods):
+            outcome = table[case][method]
+            tail = "," if m + 1 < len(methods) else ""
+            rows = outcome.get("records")
+            if rows is None:
+                lines.append("  %s: %s%s" % (one(method), one(outcome), tail))
+                continue
+            groups = rows if isinstance(rows, dict) else {None: rows}
+            lines.append("  %s: {\"records\": %s" % (one(method), "{" if isinstance(rows, dict) else "["))
+            for g, key in enumerate(sorted(groups, key=str)):
+                if key is not None:
+                    lines.append("   %s: [" % one(key))
+                items = groups[key]
+                lines.extend("    %s%s" % (one(r), "," if i + 1 < len(items) else "") for i, r in enumerate(items))
+                if key is not None:
+                    lines.append("   ]%s" % ("," if g + 1 < len(groups) else ""))
+            lines.append("  %s}%s" % ("}" if isinstance(rows, dict) else "]", tail))
+        lines.append(" }%s" % ("," if c + 1 < len(table) else ""))
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
 def _stored():
     with open(DATA, encoding="utf-8") as f:
         return json.load(f)
@@ -511,8 +542,7 @@ def stored():
         table = {name: capture(name) for name in CASES}
         os.makedirs(os.path.dirname(DATA), exist_ok=True)
         with open(DATA, "w", encoding="utf-8") as f:
-            json.dump(table, f, indent=1, sort_keys=True, ensure_ascii=False)
-            f.write("\n")
+            f.write(_dumps(table))
         pytest.skip("records captured to " + DATA)
     return _stored()
 
