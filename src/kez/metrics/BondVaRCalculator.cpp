@@ -171,25 +171,26 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         for (std::thread& t : threads)
             if (t.joinable()) t.join();
     };
-    try {
-        for (int j = 0; j < w; ++j) {
-            const unsigned uj = static_cast<unsigned>(j);
-            const int first = static_cast<int>(uj * q + std::min(uj, r));
-            const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
-            threads.emplace_back([&, j, first, count]() {
-                try {
-                    run(first, count);
-                } catch (...) {
-                    errors[static_cast<std::size_t>(j)] = std::current_exception();
-                    stop.store(true);
-                }
-            });
+    auto block = [&](int j) {
+        const unsigned uj = static_cast<unsigned>(j);
+        const int first = static_cast<int>(uj * q + std::min(uj, r));
+        const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
+        try {
+            run(first, count);
+        } catch (...) {
+            errors[static_cast<std::size_t>(j)] = std::current_exception();
+            stop.store(true);
         }
+    };
+    // The calling thread takes the first block itself: one thread start fewer per run.
+    try {
+        for (int j = 1; j < w; ++j) threads.emplace_back(block, j);
     } catch (...) {
         stop.store(true);
         joinAll();
         throw;
     }
+    block(0);
     joinAll();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);

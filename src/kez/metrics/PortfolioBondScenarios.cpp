@@ -4,6 +4,7 @@
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/metrics/RunMode.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,26 @@ namespace {
 // equals none, so a plan holding one is never shared); the map finds them among many.
 using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double>>;
 
+// Each worker of the set-up takes at least this many bonds (or plans); a smaller book is set up on
+// the calling thread, where a worker's start would cost more than the bonds it takes.
+constexpr std::size_t kPortfolioBondSetUpPerWorker = 64;
+
+// work(i) for i in 0 .. n - 1, in blocks on workers when the run mode allows and the book is large.
+template <class Work>
+void portfolioBondSetUpBlocks(std::size_t n, Work work) {
+    const std::size_t most = n / kPortfolioBondSetUpPerWorker;
+    if (most < 2 || !isMultiThreadedRunMode()) {
+        for (std::size_t i = 0; i < n; ++i) work(i);
+        return;
+    }
+    const int groups = static_cast<int>(std::min<std::size_t>(most, 1u << 20));
+    const int w = std::max(1, std::min(resolveThreadCount(groups), groups));
+    runPathBlocks(splitPathBlocks(static_cast<std::int32_t>(n), w),
+                  [&](std::size_t, std::int32_t first, std::int32_t count) {
+                      for (std::int32_t i = first; i < first + count; ++i) work(static_cast<std::size_t>(i));
+                  });
+}
+
 } // namespace
 
 double bondPositionScale(const BondAdapter& bond) { return bond.positionSign(); }
@@ -31,14 +52,20 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     const std::size_t n = bonds.size();
     for (std::size_t i = 0; i < n; ++i)
         if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
+    // Each bond's plan, price and pricer are its own work: a large book shares it among workers
+    // in blocks of bonds; the plans are merged and the base value summed in bond order after, so
+    // the figures and the first failure in bond order are those of one pass.
+    std::vector<PcaRateScenarios::ScenarioPlan> own(n);
+    portfolioBondSetUpBlocks(n, [&](std::size_t i) {
+        const boost::shared_ptr<YieldCurve> curve = bonds[i]->getValuationCurve();
+        if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
+        own[i] = generator_.scenarioPlan(curve);
+    });
     planOf_.reserve(n);
     scales_.reserve(n);
     std::map<PortfolioBondScenariosPlanKey, std::size_t> planIndex;
     for (std::size_t i = 0; i < n; ++i) {
-        const BondAdapter& bond = *bonds[i];
-        const boost::shared_ptr<YieldCurve> curve = bond.getValuationCurve();
-        if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
-        PcaRateScenarios::ScenarioPlan plan = generator_.scenarioPlan(curve);
+        PcaRateScenarios::ScenarioPlan& plan = own[i];
         std::size_t p = plans_.size();
         if (std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); })) {
             const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
@@ -46,33 +73,32 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         }
         if (p == plans_.size()) plans_.push_back(std::move(plan));
         planOf_.push_back(p);
-        scales_.push_back(bondPositionScale(bond));
+        scales_.push_back(bondPositionScale(*bonds[i]));
     }
+    own.clear();
 
     const std::vector<double> zero(generator_.pca().pc_volatilities.size(), 0.0);
-    std::vector<double> rates;
-    std::vector<boost::shared_ptr<YieldCurve>> unshocked;
-    unshocked.reserve(plans_.size());
+    std::vector<boost::shared_ptr<YieldCurve>> unshocked(plans_.size());
     pillars_.resize(plans_.size());
-    for (std::size_t p = 0; p < plans_.size(); ++p) {
-        unshocked.push_back(generator_.scenarioCurve(plans_[p], zero, 0.0, rates));
-        pillars_[p].reset(*unshocked.back(), rates);
-    }
+    portfolioBondSetUpBlocks(plans_.size(), [&](std::size_t p) {
+        std::vector<double> rates;
+        unshocked[p] = generator_.scenarioCurve(plans_[p], zero, 0.0, rates);
+        pillars_[p].reset(*unshocked[p], rates);
+    });
     std::vector<double> prices(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double price = bonds[i]->calculatePriceWithCurve(unshocked[planOf_[i]].get());
+    pricers_.resize(n);
+    portfolioBondSetUpBlocks(n, [&](std::size_t i) {
+        const std::size_t p = planOf_[i];
+        const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
-        base_ += scales_[i] * price;
         prices[i] = price;
-    }
+        pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
+    });
+    for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
     planNeedsCurve_.assign(plans_.size(), 0);
-    pricers_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t p = planOf_[i];
-        pricers_.emplace_back(*bonds[i], *unshocked[p], pillars_[p], prices[i]);
-        if (!pricers_.back().usable()) planNeedsCurve_[p] = 1;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!pricers_[i].usable()) planNeedsCurve_[planOf_[i]] = 1;
 }
 
 double PortfolioBondScenarios::combineValues(const std::vector<double>& values, Combine combine) {

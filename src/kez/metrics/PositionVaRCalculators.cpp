@@ -99,14 +99,16 @@ void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blo
             if (stop) stop->store(true);
         }
     };
+    // The calling thread takes the first block itself: one thread start fewer per run.
     try {
-        for (std::size_t j = 0; j < blocks.size(); ++j) workers.emplace_back(run, j);
+        for (std::size_t j = 1; j < blocks.size(); ++j) workers.emplace_back(run, j);
     } catch (...) {
         // A thread that could not start: the started ones are joined before the error leaves.
         if (stop) stop->store(true);
         for (std::thread& worker : workers) worker.join();
         throw;
     }
+    if (!blocks.empty()) run(0);
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);

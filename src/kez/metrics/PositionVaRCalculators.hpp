@@ -184,8 +184,9 @@ std::vector<std::pair<std::int32_t, std::int32_t>> splitPathBlocks(std::int32_t 
 // splitPathBlocks over resolveThreadCount(n) workers.
 std::vector<std::pair<std::int32_t, std::int32_t>> pathBlocksOfRun(std::int32_t n);
 // Runs work(j, first, count) for every block j: on the calling thread in single-thread mode, else
-// on one worker thread per block, all joined before it returns; the first failure in block order
-// is raised then. A failure sets *stop (when given), so that the other blocks may end early.
+// the first block on the calling thread and one worker thread per other block, all joined before
+// it returns; the first failure in block order is raised then. A failure sets *stop (when given),
+// so that the other blocks may end early.
 void runPathBlocks(const std::vector<std::pair<std::int32_t, std::int32_t>>& blocks,
                    const std::function<void(std::size_t, std::int32_t, std::int32_t)>& work,
                    std::atomic<bool>* stop = nullptr);

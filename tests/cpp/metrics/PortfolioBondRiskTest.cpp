@@ -38,6 +38,7 @@ using kez::YieldCurve;
 
 const Date kVal(15, 1, 2025);
 const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using kezsupport::ScopedEnv;
 using kez_test::exceptionWhat;
@@ -384,6 +385,34 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
     EXPECT_EQ(empty.at(Period("10D")), 0.0);
     EXPECT_EQ(smallConfig(0).num_simulations, 0);
     EXPECT_EQ(PortfolioBondVaRCalculator(smallConfig(0)).calculatePortfolioVaR({good}, kVal, Period("1D")), 0.0);
+}
+
+// A book large enough that its set-up (plans, unshocked prices, pricers) is shared among workers:
+// the figure is the one pass's on every split, and the failure raised is the first in bond order.
+TEST(PortfolioBondVaR, LargeBookSetUpIsTheOnePassOnEveryWorkerSplit) {
+    BondAdapterList bonds;
+    for (int i = 0; i < 300; ++i)
+        bonds.push_back(bondPosition("B" + std::to_string(i), 0.02 + 0.0001 * (i % 17), 2 + i % 9,
+                                     1000000.0 + 1000.0 * i, 0.02 + 0.0005 * (i % 7), i % 5 == 0 ? -2000.0 : kNaN));
+    const PortfolioBondVaRCalculator calc(smallConfig(64));
+    BondAdapterList broken = bonds;
+    for (int i : {290, 150, 200}) {
+        broken[static_cast<std::size_t>(i)] = bondPosition("X", 0.03, 5, 1e6, 0.03);
+        broken[static_cast<std::size_t>(i)]->setValuationCurve(boost::shared_ptr<YieldCurve>());
+    }
+    double first = std::nan("");
+    const std::vector<std::pair<const char*, const char*>> modes = {
+        {"SINGLETHREAD", nullptr}, {nullptr, "1"}, {nullptr, "3"}, {nullptr, "8"}};
+    for (const auto& m : modes) {
+        ScopedEnv mode("KEZ_RUNMODE", m.first), threads("KEZ_NUM_THREADS", m.second);
+        const double var = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
+        if (&m == &modes.front()) first = var;
+        EXPECT_EQ(var, first) << (m.second ? m.second : m.first);
+        EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR(broken, kVal, Period("10D")); }),
+                  "Valuation curve not set for bond 150")
+            << (m.second ? m.second : m.first);
+    }
+    EXPECT_GT(first, 0.0);
 }
 
 TEST(PortfolioBondRecords, OneRecordPerHorizonAndFailuresAreFlagged) {

@@ -1,0 +1,582 @@
+"""Every risk adapter's records stay as they were while the metrics layer is reshaped.
+
+This is a regression guard for a refactor (family bases, files moved into folders, helpers moved to
+their own headers), so the reference is by design the output of the code before the reshaping, not
+an independent computation: the figures themselves are checked against closed forms and QuantLib by
+the adapters' own suites. Each case below builds one adapter from the set-up functions of those
+suites, calls every method that returns a list of records without arguments, and compares each
+record field by field (metric, value, currency, unit, bucket, bump, risk class and factor,
+provenance and its detail, dates, order) with the copy in data/adapter_records.json. Floats are
+stored with repr and compared exactly; NaN equals NaN. A method that raises is stored as its
+exception class and message (without the source location, which moves with the code).
+
+The stored copy is written, not compared, when KEZ_RECORDS_CAPTURE=1 is set:
+
+    KEZ_RECORDS_CAPTURE=1 PYTHONPATH=<build>/python:<build>/tests/python/modules \\
+        python3 -m pytest -q tests/python/test_adapter_records_unchanged.py
+
+The copy in the repository was captured from the library before the reshaping started. Every date
+the cases use is written in the case (curve reference dates, trade and value dates), so that no
+record depends on the day the test runs.
+"""
+import json
+import math
+import os
+
+import pytest
+
+import kez
+from conftest import strip_location
+
+import test_basis_xccy as basis_suite
+import test_bond_future_adapter as bond_future_suite
+import test_credit_adapters as credit_suite
+import test_facades_bonds_credit as bonds_credit_facades
+import test_facades_equity_fund as equity_fund_facades
+import test_facades_fx_options as fx_option_facades
+import test_facades_portfolios as portfolio_facades
+import test_facades_rates as rate_facades
+import test_financing_adapters as financing_suite
+import test_fund_adapter as fund_suite
+import test_fx_position_adapters as fx_position_suite
+import test_money_market_adapters as money_market_suite
+import test_option_adapters as option_suite
+import test_option_future_adapter_units as option_future_suite
+import test_portfolio_bond_risk as portfolio_risk_suite
+import test_swap_adapter_classes as swap_suite
+import test_swap_cds_fx_adapter_rules as swap_rules_suite
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "adapter_records.json")
+CAPTURE = os.environ.get("KEZ_RECORDS_CAPTURE") == "1"
+
+
+def plain(fixture):
+    """The function under a pytest fixture, so that a case can build the suite's market itself."""
+    return getattr(fixture, "__wrapped__", fixture)
+
+
+# ---------------------------------------------------------------- the adapters, from their suites' fixtures
+
+def _bond_on_curve():
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B1", "T1")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve())
+    return adapter
+
+
+def _bond_facade_on_curves():
+    adapter = kez.MBondAdapter(bonds_credit_facades.chn_bond(), "B2", "T2")
+    curve = bonds_credit_facades.yield_curve()
+    adapter.setValuationCurve(curve)
+    adapter.SetCreditCurve(bonds_credit_facades.credit_curve(curve))
+    return adapter
+
+
+def _bond_forward():
+    adapter = bonds_credit_facades.forward()
+    adapter.setDiscountCurve(bonds_credit_facades.yield_curve())
+    return adapter
+
+
+def _bond_future():
+    adapter, future, bonds = bond_future_suite.adapter()
+    adapter.setValuationCurve(bond_future_suite.flat_curve(0.03, bond_future_suite.REF))
+    adapter._kept = (future, bonds)
+    return adapter
+
+
+def _cds():
+    return credit_suite.cds_adapter(plain(credit_suite.market)())
+
+
+def _cds_usd():
+    return plain(swap_rules_suite.cds_market)(plain(swap_rules_suite.market)())(1e7)
+
+
+def _cln():
+    return credit_suite.cln_adapter(plain(credit_suite.market)(), 1e6)
+
+
+def _vanilla_swap():
+    swap, curve, calendar = swap_suite._swap()
+    adapter = kez.VanillaSwapAdapter(swap, "IRS1", "T1", "BOOK")
+    adapter._kept = (curve, calendar)
+    return adapter
+
+
+def _vanilla_swap_usd():
+    return kez.CreateVanillaSwapAdapter(plain(swap_rules_suite.market)()["swapA"](1))
+
+
+def _basis_market():
+    # The suite's fixture yields its market and disposes of the calendar afterwards.
+    return next(plain(basis_suite.m)())
+
+
+def _basis_swap():
+    market = _basis_market()
+    adapter = kez.BasisSwapAdapter(basis_suite.basis(market, baseMargin=0.001), "BS1", "T1")
+    for setter in rate_facades.BASIS_CURVES:
+        getattr(adapter, setter)(market["cny"])
+    adapter.SetPreviousCurve(market["steep"])
+    adapter._kept = market
+    return adapter
+
+
+def _xccy():
+    market = _basis_market()
+    adapter = kez.XCurrencySwapAdapter(basis_suite.xccy(market), "XC1", "T1", "BOOK")
+    adapter._kept = market
+    return adapter
+
+
+def _rate_facade(name, *setters):
+    def build():
+        adapter = rate_facades.BUILDERS[name]()
+        curve = rate_facades.flat(0.025)
+        for setter in setters:
+            getattr(adapter, setter)(curve)
+        adapter._kept = curve
+        return adapter
+    return build
+
+
+def _diro_repo():
+    return money_market_suite.diro_repo(curve=money_market_suite.flat(0.025))
+
+
+def _diro_discount():
+    adapter = kez.DiroDiscountAdapter(money_market_suite.REF, money_market_suite.REF, "2025-07-03", 100.0)
+    adapter.setValuationCurve(money_market_suite.flat(0.04))
+    return adapter
+
+
+def _fra():
+    adapter = kez.FRAAdapter(money_market_suite._FRA.getHandler(), 1e6)
+    adapter.setDiscountCurve(money_market_suite.flat(0.025))
+    return adapter
+
+
+def _repo():
+    product = kez.MRepurchaseProduct("2025/01/02", "2025/01/02", "2026/01/02", 0.02, 0.03, 1, 1e6, 0, 0.0,
+                                     money_market_suite.two_year_bond(), 100.0, 0, kez.MCalendar(), 0)
+    adapter = kez.RepoAdapter(product, "R1", "T1")
+    adapter.setValuationCurve(money_market_suite.flat(0.025))
+    return adapter
+
+
+def _bond_lending():
+    adapter = financing_suite.lending()
+    curve = financing_suite.flat_curve(0.025, financing_suite.START)
+    adapter.setDiscountCurve(curve)
+    adapter.setValuationCurve(curve)
+    return adapter
+
+
+def _trs():
+    adapter = kez.TRSAdapter(financing_suite.trs(0.02), "TRS1", "T1")
+    curve = financing_suite.flat_curve(0.025, "2025-01-31")
+    adapter.setDiscountCurve(curve)
+    adapter.setFundingCurve(curve)
+    return adapter
+
+
+def _bond_trs():
+    adapter = kez.BondTRSAdapter(financing_suite.bond_trs(), "BTRS1", "T1")
+    adapter.setDiscountCurve(financing_suite.flat_curve(0.025, "2025-01-31"))
+    return adapter
+
+
+def _option_market():
+    return plain(option_future_suite.market)()
+
+
+def _option(cls):
+    def build():
+        market = _option_market()
+        adapter = option_future_suite.adapter(cls, market)
+        adapter._kept = market
+        return adapter
+    return build
+
+
+def _fx_option():
+    return option_future_suite.fx_adapter()
+
+
+def _asian():
+    option = option_suite.asian_option()
+    return kez.AsianOptionAdapter(option, "ASN", "T1", "BOOK", "usd/cnh")
+
+
+def _structured():
+    # The suite's fixture sets the run mode through monkeypatch; the value is the same here.
+    previous = os.environ.get("KEZ_RUNMODE")
+    os.environ["KEZ_RUNMODE"] = "CPU"
+    try:
+        definition = kez.MStructuredDerivativeProductDef("EuropeanCall", fx_option_facades.DEFINITION)
+        product = kez.MStructuredDerivativeProduct(definition, "2025-02-03", "2025-02-03", "2026-08-03",
+                                                   "2026-08-03", 40.0, 1.0, 0.27, 1, 0.01, None, None, 0.035, 1, 2,
+                                                   1, 2000, '{"Strike": 42}')
+        adapter = option_future_suite.structured_adapter(product)
+        adapter._kept = (definition, product)
+        return adapter
+    finally:
+        if previous is None:
+            del os.environ["KEZ_RUNMODE"]
+        else:
+            os.environ["KEZ_RUNMODE"] = previous
+
+
+def _equity_future():
+    future = equity_fund_facades.equity_future()
+    adapter = kez.CreateEquityFutureAdapter(kez.GetUnderlyingEquityFuture(future), "IF2507", "T1", "BOOK")
+    adapter._kept = future
+    return adapter
+
+
+def _commodity_future():
+    future = option_future_suite.commodity_future()
+    adapter = kez.CreateCommodityFutureAdapter(kez.GetUnderlyingCommodityFuture(future), "CU2506", "T9", "BOOK")
+    adapter._kept = future
+    return adapter
+
+
+def _equity_spot():
+    return kez.EquitySpotAdapter(equity_fund_facades.spot(), "600000", "T1", "BOOK")
+
+
+def _fund():
+    return kez.FundAdapter(fund_suite.fund(), "F1", "T1", "BOOK")
+
+
+def _wm():
+    fund = kez.FundAdapter(fund_suite.fund(nav=1.1, units=5000), "WM1")
+    adapter = kez.WMProductAdapter(fund)
+    adapter._kept = fund
+    return adapter
+
+
+def _facade(cls, make, *lead):
+    def build():
+        product = make()
+        adapter = cls(product, *lead)
+        adapter._kept = product
+        return adapter
+    return build
+
+
+def _fed_fx_facade(cls, make):
+    def build():
+        product = make()
+        adapter = fx_option_facades.fed_forward(cls(product))
+        adapter._kept = product
+        return adapter
+    return build
+
+
+def _bond_portfolio():
+    portfolio = kez.MBondPortfolioAdapter("BP", "Bonds")
+    for name in ("A", "B"):
+        portfolio.addAdapter(kez.MBondAdapter(bonds_credit_facades.fixed_bond(), name))
+    curve = bonds_credit_facades.yield_curve()
+    member = kez.MBondAdapter(bonds_credit_facades.fixed_bond(), "C")
+    member.setValuationCurve(curve)
+    portfolio.addAdapter(member)
+    return portfolio
+
+
+def _core_bond_portfolio():
+    portfolio = kez.BondPortfolioAdapter("CBP", "Core bonds")
+    for name, rate in (("A", 0.03), ("B", 0.025)):
+        portfolio.addBond(portfolio_risk_suite._bond(name, portfolio_risk_suite._flat(rate), 1e6))
+    return portfolio
+
+
+def _fund_portfolio():
+    return portfolio_facades.fund_portfolio("FP", 1.25, 0.8)
+
+
+def _equity_portfolio():
+    portfolio = kez.MEquityPortfolioAdapter("EP")
+    portfolio.addAdapter(portfolio_facades.spot(1000, 10.0))
+    portfolio.addAdapter(portfolio_facades.spot(500, 20.0, "USD"))
+    return portfolio
+
+
+def _fx_and_option_portfolios():
+    calendar = kez.MCalendar()
+    ndf = kez.MFXNDFAdapter(kez.MFXNDF(portfolio_facades.REF, "2026-01-13", "2026-01-15", 7.0, 1e6, True, "USD/CNY",
+                                       "USD"), "N1")
+    ndf.setDiscountCurve(portfolio_facades.fx_curve(0.02))
+    ndf.setForwardPointsCurve(kez.MFXForwardPointsCurve(portfolio_facades.REF, '["1M", "6M", "1Y", "2Y"]',
+                                                        "[-1800, -1800, -1800, -1800]", 7.10, 2,
+                                                        calendar.getHandler(), "USD/CNY", 10000.0))
+    option = kez.MEquityOptionAdapter(
+        kez.MVanillaOption(0, portfolio_facades.REF, 7.1, "2026-01-15", "2026-01-15", 7.2, 0.02, 0.045, 0.1,
+                           portfolio_facades.REF, 1, 0, 1, 1, 1e6, 10000, 0.0, calendar.getHandler()), "U", "O1")
+    fx, options = kez.MFXPortfolioAdapter("FX"), kez.MOptionPortfolioAdapter("OPT")
+    fx.addAdapter(ndf)
+    options.addAdapter(option)
+    return fx, options
+
+
+def _future_portfolio():
+    portfolio = kez.MFuturePortfolioAdapter("FUT")
+    portfolio.addAdapter(kez.MEquityFutureAdapter(equity_fund_facades.equity_future(), "IF"))
+    portfolio.addAdapter(kez.MCommodityFutureAdapter(equity_fund_facades.commodity_future(), "CU"))
+    return portfolio
+
+
+def _rate_portfolio():
+    portfolio = kez.MRatePortfolioAdapter("RATES")
+    portfolio.addAdapter(kez.MBondFutureAdapter(portfolio_facades.bond_future()))
+    swap = rate_facades.BUILDERS["MVanillaSwapAdapter"]()
+    portfolio.addAdapter(swap)
+    return portfolio
+
+
+CASES = {
+    # bonds and credit
+    "BondAdapter": _bond_on_curve,
+    "BondAdapter(bare)": lambda: kez.BondAdapter(bonds_credit_facades.fixed_bond()),
+    "MBondAdapter": _bond_facade_on_curves,
+    "MBondAdapter(callable)": bonds_credit_facades.BARE["MBondAdapter(MCallableBond)"],
+    "MBondForwardAdapter": _bond_forward,
+    "BondFutureAdapter": _bond_future,
+    "MBondFutureAdapter": bonds_credit_facades.BARE["MBondFutureAdapter"],
+    "CdsAdapter": _cds,
+    "CdsAdapter(USD)": _cds_usd,
+    "MCdsAdapter": bonds_credit_facades.BARE["MCdsAdapter"],
+    "ClnAdapter": _cln,
+    "MClnAdapter": bonds_credit_facades.BARE["MClnAdapter"],
+    # swaps
+    "VanillaSwapAdapter": _vanilla_swap,
+    "VanillaSwapAdapter(USD)": _vanilla_swap_usd,
+    "MVanillaSwapAdapter": _rate_facade("MVanillaSwapAdapter", "setValuationCurve"),
+    "BasisSwapAdapter": _basis_swap,
+    "MBasisSwapAdapter": _rate_facade("MBasisSwapAdapter", *rate_facades.BASIS_CURVES),
+    "XCurrencySwapAdapter": _xccy,
+    "MXCurrencySwapAdapter": _rate_facade("MXCurrencySwapAdapter"),
+    # financing and money market
+    "RepoAdapter": _repo,
+    "MRepoAdapter": _rate_facade("MRepoAdapter", "SetRepoCurve", "SetCollateralCurve", "setValuationCurve"),
+    "MLoanAndDeposAdapter": _rate_facade("MLoanAndDeposAdapter", "setValuationCurve"),
+    "FRAAdapter": _fra,
+    "MFRAAdapter": _rate_facade("MFRAAdapter", "setValuationCurve"),
+    "DiroDiscountAdapter": _diro_discount,
+    "MDiroDiscountAdapter": _rate_facade("MDiroDiscountAdapter", "setValuationCurve"),
+    "DiroRepoAdapter": _diro_repo,
+    "MDiroRepoAdapter": _rate_facade("MDiroRepoAdapter", "setDiscountCurve", "setDiroCurve"),
+    "BondLendingAdapter": _bond_lending,
+    "MBondLendingAdapter": _rate_facade("MBondLendingAdapter", "setDiscountCurve", "setValuationCurve"),
+    "MCommodityLendingAdapter": _rate_facade("MCommodityLendingAdapter", "setDiscountCurve"),
+    "TRSAdapter": _trs,
+    "MTRSAdapter": bonds_credit_facades.BARE["MTRSAdapter"],
+    "BondTRSAdapter": _bond_trs,
+    "MBondTRSAdapter": bonds_credit_facades.BARE["MBondTRSAdapter"],
+    # FX
+    "FXForwardSwapAdapter(forward)": fx_position_suite.usdjpy_forward,
+    "FXForwardSwapAdapter(swap)": fx_position_suite.eurusd_swap,
+    "FXNDFAdapter": fx_position_suite.usdcny_ndf_settled_in_usd,
+    "MFXForwardSwapAdapter": _fed_fx_facade(kez.MFXForwardSwapAdapter, fx_option_facades.outright),
+    "MFXNDFAdapter": _fed_fx_facade(kez.MFXNDFAdapter, fx_option_facades.ndf),
+    "FXOptionsAdapter": _fx_option,
+    "MFXOptionsAdapter(vanilla)": _facade(kez.MFXOptionsAdapter, fx_option_facades.vanilla),
+    "MFXOptionsAdapter(digital)": _facade(kez.MFXOptionsAdapter, fx_option_facades.digital),
+    "MFXOptionsAdapter(barrier)": _facade(kez.MFXOptionsAdapter, fx_option_facades.barriers),
+    # options
+    "EquityOptionAdapter": _option(kez.EquityOptionAdapter),
+    "CommodityOptionAdapter": _option(kez.CommodityOptionAdapter),
+    "MEquityOptionAdapter": _facade(kez.MEquityOptionAdapter, fx_option_facades.vanilla, "000300.SH"),
+    "MCommodityOptionAdapter": _facade(kez.MCommodityOptionAdapter, fx_option_facades.vanilla, "CU"),
+    "AsianOptionAdapter": _asian,
+    "StructuredDerivativeProductAdapter": _structured,
+    # delta one, funds
+    "EquityFutureAdapter": _equity_future,
+    "MEquityFutureAdapter": _facade(kez.MEquityFutureAdapter, equity_fund_facades.equity_future),
+    "CommodityFutureAdapter": _commodity_future,
+    "MCommodityFutureAdapter": _facade(kez.MCommodityFutureAdapter, equity_fund_facades.commodity_future),
+    "EquitySpotAdapter": _equity_spot,
+    "MEquitySpotAdapter": _facade(kez.MEquitySpotAdapter, equity_fund_facades.spot, "600000", "T1"),
+    "FundAdapter": _fund,
+    "MFundAdapter": _facade(kez.MFundAdapter, equity_fund_facades.fund, "F1", "T1", "P1"),
+    "WMProductAdapter": _wm,
+    # portfolios
+    "MBondPortfolioAdapter": _bond_portfolio,
+    "BondPortfolioAdapter": _core_bond_portfolio,
+    "MFundPortfolioAdapter": _fund_portfolio,
+    "MEquityPortfolioAdapter": _equity_portfolio,
+    "MFXPortfolioAdapter": lambda: _fx_and_option_portfolios()[0],
+    "MOptionPortfolioAdapter": lambda: _fx_and_option_portfolios()[1],
+    "MFuturePortfolioAdapter": _future_portfolio,
+    "MRatePortfolioAdapter": _rate_portfolio,
+}
+
+
+# ---------------------------------------------------------------- records as stored rows
+
+def _is_record_method(name):
+    return name.startswith("calculate") or (name.startswith("get") and name.endswith("Metrics"))
+
+
+def _properties(cls):
+    return sorted(n for n in dir(cls) if isinstance(getattr(cls, n, None), property) and n != "thisown")
+
+
+def _field(value):
+    if isinstance(value, bool) or value is None:
+        return value
+    if isinstance(value, float):
+        return repr(value)
+    if isinstance(value, (int, str)):
+        return value
+    if isinstance(value, (kez.BucketSpec, kez.BumpSpec)):
+        return {n: _field(getattr(value, n)) for n in _properties(type(value))}
+    if isinstance(value, (list, tuple)):
+        return [_field(v) for v in value]
+    if hasattr(value, "items"):
+        return {str(k): _field(v) for k, v in value.items()}
+    return repr(type(value).__name__)
+
+
+def _row(record):
+    return {n: _field(getattr(record, n)) for n in _properties(kez.MetricResult)}
+
+
+def _records(result):
+    """The rows of a list of records (or of a map of such lists); None when the result holds none."""
+    if isinstance(result, kez.MetricResult):
+        return [_row(result)]
+    if isinstance(result, (list, tuple)) or type(result).__name__.endswith("Vector"):
+        items = list(result)
+        if items and all(isinstance(r, kez.MetricResult) for r in items):
+            return [_row(r) for r in items]
+        return [] if not items else None
+    if hasattr(result, "items") and hasattr(result, "keys"):
+        out = {}
+        for key, value in sorted(result.items(), key=lambda kv: str(kv[0])):
+            rows = _records(value)
+            if rows is None:
+                return None
+            out[str(key)] = rows
+        return out or None
+    return None
+
+
+# Lists of cash flows and schedule rows, not of records.
+NOT_RECORDS = {"calculateCashflows", "calculateCashflowSchedule", "calculateCdsSchedule"}
+
+
+def _outcome(adapter, method):
+    if method in NOT_RECORDS:
+        return None
+    try:
+        result = getattr(adapter, method)()
+    except TypeError as error:
+        if "argument" in str(error):
+            return None  # needs arguments: not a record list this test can call
+        return {"error": "TypeError", "message": strip_location(error)}
+    except Exception as error:  # the stored outcome of a list that fails is its exception
+        return {"error": type(error).__name__, "message": strip_location(error)}
+    rows = _records(result)
+    return None if rows is None else {"records": rows}
+
+
+def capture(name):
+    adapter = CASES[name]()
+    out = {}
+    for method in sorted(n for n in dir(adapter) if _is_record_method(n)):
+        outcome = _outcome(adapter, method)
+        if outcome is not None:
+            out[method] = outcome
+    return out
+
+
+def _dumps(table):
+    """The stored copy, one record to a line, so that a changed record is one changed line."""
+    def one(value):
+        return json.dumps(value, sort_keys=True, ensure_ascii=False, separators=(",", ":"))
+
+    lines = ["{"]
+    for c, case in enumerate(sorted(table)):
+        lines.append(" %s: {" % one(case))
+        methods = sorted(table[case])
+        for m, method in enumerate(methods):
+            outcome = table[case][method]
+            tail = "," if m + 1 < len(methods) else ""
+            rows = outcome.get("records")
+            if rows is None:
+                lines.append("  %s: %s%s" % (one(method), one(outcome), tail))
+                continue
+            groups = rows if isinstance(rows, dict) else {None: rows}
+            lines.append("  %s: {\"records\": %s" % (one(method), "{" if isinstance(rows, dict) else "["))
+            for g, key in enumerate(sorted(groups, key=str)):
+                if key is not None:
+                    lines.append("   %s: [" % one(key))
+                items = groups[key]
+                lines.extend("    %s%s" % (one(r), "," if i + 1 < len(items) else "") for i, r in enumerate(items))
+                if key is not None:
+                    lines.append("   ]%s" % ("," if g + 1 < len(groups) else ""))
+            lines.append("  %s}%s" % ("}" if isinstance(rows, dict) else "]", tail))
+        lines.append(" }%s" % ("," if c + 1 < len(table) else ""))
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def _stored():
+    with open(DATA, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def _compare_rows(case, method, got, want):
+    assert len(got) == len(want), f"{case}.{method}: {len(got)} records, stored {len(want)}"
+    for i, (g, w) in enumerate(zip(got, want)):
+        for field, stored in w.items():
+            assert field in g, f"{case}.{method}[{i}]: field {field} is gone"
+            assert g[field] == stored, f"{case}.{method}[{i}].{field}: {g[field]!r}, stored {stored!r}"
+
+
+@pytest.fixture(scope="module")
+def stored():
+    if CAPTURE:
+        table = {name: capture(name) for name in CASES}
+        os.makedirs(os.path.dirname(DATA), exist_ok=True)
+        with open(DATA, "w", encoding="utf-8") as f:
+            f.write(_dumps(table))
+        pytest.skip("records captured to " + DATA)
+    return _stored()
+
+
+def test_every_case_is_stored(stored):
+    assert sorted(stored) == sorted(CASES)
+
+
+@pytest.mark.parametrize("name", list(CASES))
+def test_records_are_unchanged(stored, name):
+    want = stored[name]
+    got = capture(name)
+    assert sorted(got) == sorted(want), f"{name}: methods {sorted(got)}, stored {sorted(want)}"
+    for method, outcome in want.items():
+        if "records" not in outcome:
+            assert got[method] == outcome, f"{name}.{method}"
+        elif isinstance(outcome["records"], dict):
+            assert "records" in got[method], f"{name}.{method}: {got[method]}"
+            assert sorted(got[method]["records"]) == sorted(outcome["records"]), f"{name}.{method}"
+            for key, rows in outcome["records"].items():
+                _compare_rows(name, f"{method}[{key}]", got[method]["records"][key], rows)
+        else:
+            assert "records" in got[method], f"{name}.{method}: {got[method]}"
+            _compare_rows(name, method, got[method]["records"], outcome["records"])
+
+
+def test_a_changed_record_is_caught(stored):
+    # The comparison must see one bit of one value and NaN must equal NaN.
+    name = "BondAdapter"
+    rows = capture(name)["calculateValuationMetrics"]["records"]
+    _compare_rows(name, "calculateValuationMetrics", rows, stored[name]["calculateValuationMetrics"]["records"])
+    moved = [dict(r) for r in rows]
+    value = float(moved[0]["value"])
+    moved[0]["value"] = repr(math.nextafter(value, math.inf))
+    with pytest.raises(AssertionError, match="value"):
+        _compare_rows(name, "calculateValuationMetrics", moved, rows)
+    assert _field(float("nan")) == _field(float("nan"))
