@@ -40,6 +40,8 @@ void VanillaSwap::ResetCaches() {
 void VanillaSwap::dropFixedRateCaches() {
     m_pricingFixedLeg.reset();
     m_pricingFloatingLeg.reset();
+    m_pricingFixedPlan.reset();
+    m_pricingFloatingPlan.reset();
     m_fixedAccrRates.clear();
     m_fixedPayments.clear();
     m_fixedPVs.clear();

@@ -211,6 +211,8 @@ VanillaSwap* VanillaSwap::Clone() const {
     copy->m_floatingLeg = floating;
     copy->m_pricingFixedLeg.reset();
     copy->m_pricingFloatingLeg.reset();
+    copy->m_pricingFixedPlan.reset();
+    copy->m_pricingFloatingPlan.reset();
     return copy;
 }
 

@@ -334,7 +334,8 @@ double VanillaSwap::FloatingLegAnnuity() {
 }
 
 double VanillaSwap::FixedLegPVBP() {
-    const YieldCurvePtr c = boost::make_shared<YieldCurve>(m_fixedDiscountYieldCurve);
+    // The leg only reads the curve for the length of the call: no copy of it is needed.
+    const YieldCurvePtr c(YieldCurvePtr(), &m_fixedDiscountYieldCurve);
     return m_fixedLeg->PVBP(c, c);
 }
 

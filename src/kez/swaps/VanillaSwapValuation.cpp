@@ -13,6 +13,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
+#include "kez/swaps/LegPricingPlan.hpp"
 #include "kez/swaps/SwapTables.hpp"
 
 namespace kez {
@@ -52,8 +53,11 @@ double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) con
         std::vector<double> rates, spreadFlows;
         if (m_rebuildLegsOnCurves) {
             if (m_pricingFixedLeg && m_pricingFloatingLeg) {
-                fixedValue = pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
-                floatValue = m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+                fixedValue = m_pricingFixedPlan ? m_pricingFixedPlan->value(*c1)
+                                                : pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
+                floatValue = m_pricingFloatingPlan && m_pricingFloatingPlan->covers(*c2, *c3)
+                                 ? m_pricingFloatingPlan->value(*m_pricingFloatingLeg, *c2, *c3)
+                                 : m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
             } else {
                 const FixedLegPtr fixed = buildFixedLeg(*c1);
                 const FloatingLegPtr floating = buildFloatingLeg(*c2, *c3);
@@ -83,9 +87,15 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
                 m_pricingFixedLeg = buildFixedLeg(*c1);
                 m_pricingFloatingLeg = buildFloatingLeg(*c2, *c3);
                 m_pricingFixedDates = pricingFixedDates(*m_pricingFixedLeg);
+                m_pricingFixedPlan =
+                    boost::make_shared<const FixedLegPlan>(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
+                m_pricingFloatingPlan = boost::make_shared<const FloatingLegPlan>(*m_pricingFloatingLeg, *c2, *c3);
             }
-            fixedValue = pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
-            floatValue = m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION);
+            fixedValue = m_pricingFixedPlan ? m_pricingFixedPlan->value(*c1)
+                                            : pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
+            floatValue = m_pricingFloatingPlan && m_pricingFloatingPlan->covers(*c2, *c3)
+                             ? m_pricingFloatingPlan->value(*m_pricingFloatingLeg, *c2, *c3)
+                             : m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION);
         } else {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);
