@@ -73,8 +73,8 @@ public:
         return !m_overnightRateObjects.empty() || !m_overnightIndexSwaps.empty() || !m_ibFutureObjects.empty() ||
                !m_overnightRateLiborBasisSwaps.empty() || !m_crossCurrencyOvernightRateBasisSwaps.empty();
     }
-    // The vanilla-swap class sits above this area: it registers, when the library loads, how the
-    // set reaches it. Until then the set refuses vanilla swaps.
+    // The vanilla-swap class sits above this area: it registers how the set reaches it when the library
+    // loads (the static initialiser at the end of swaps/VanillaSwap.cpp). Until then it refuses them.
     struct VanillaSwapRow {
         boost::shared_ptr<kez::VanillaSwap> (*cast)(const CalibrationInstrumentPtr&) = nullptr;
         CalibrationInstrumentPtr (*asInstrument)(const boost::shared_ptr<kez::VanillaSwap>&) = nullptr;

@@ -17,6 +17,8 @@
 
 namespace kez {
 
+class FixedLegPlan;
+class FloatingLegPlan;
 class MarketCurveSet;
 
 // A fixed leg against a floating leg in one currency. The fixed leg is the base leg and the
@@ -396,6 +398,10 @@ private:
     FixedLegPtr m_pricingFixedLeg;
     FloatingLegPtr m_pricingFloatingLeg;
     std::vector<Date> m_pricingFixedDates;
+    // What those legs' valuations share (dates, year fractions, the curves' times of the dates),
+    // found with them; only read afterwards, so valuations on several threads share them too.
+    boost::shared_ptr<const FixedLegPlan> m_pricingFixedPlan;
+    boost::shared_ptr<const FloatingLegPlan> m_pricingFloatingPlan;
 
     FixedLegPtr buildFixedLeg(const YieldCurve& discountCurve) const;
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;

@@ -412,6 +412,38 @@ TEST(VanillaSwapValuation, RepricingOnNewCurvesMatchesAFreshSwap) {
     EXPECT_LT(a.NPV(sloped, flat, sloped), b.NPV(sloped, flat, sloped) - 1e4);
 }
 
+struct KeptLegsCase {
+    double z;
+    bool act360Curve; // the curve's times in days / 360 instead of the swap's curves' days / 365
+};
+
+class ValueOnKeptLegs : public ::testing::TestWithParam<KeptLegsCase> {};
+
+// The legs kept from the swap's first pricing value the swap on any later curve, also one whose
+// times run on another day count than the curves they were first priced on. On one flat curve the
+// floating leg telescopes to N (1 - DF(end)), so the payer of 4 % is worth
+// N (1 - DF(end) - 0.04 sum_i tau_i DF(e_i)), tau Act/365F, DF = exp(-z t) on the curve's own time.
+TEST_P(ValueOnKeptLegs, IsTheTelescopedFloatingLegLessTheCoupons) {
+    const KeptLegsCase p = GetParam();
+    VanillaSwap swap = plainSwap(0.03);
+    const YieldCurvePtr own = flatCurvePtr(kStart, 0.03);
+    swap.NPV(own, own, own);
+    const YieldCurvePtr c = flatCurvePtr(kStart, p.z);
+    if (p.act360Curve) c->m_dayCounter = kez::DayCounter(kez::DayCounter::Act360);
+    const auto df = [&](const kez::Date& d) { return std::exp(-p.z * (d - kStart) / (p.act360Curve ? 360.0 : 365.0)); };
+    const std::vector<kez::Date> ends = plainQuarterEnds();
+    double coupons = 0.0;
+    for (std::size_t i = 1; i < ends.size(); ++i) coupons += 0.04 * act365(ends[i - 1], ends[i]) * df(ends[i]);
+    const double expected = 1e6 * (1.0 - df(ends.back()) - coupons);
+    EXPECT_NEAR(swap.Value(c, c, c), expected, 1e-7);
+    // Twice on the same curve: nothing of the first valuation is left in the second.
+    EXPECT_NEAR(swap.Value(c, c, c), expected, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, ValueOnKeptLegs,
+                         ::testing::Values(KeptLegsCase{0.03, false}, KeptLegsCase{0.0301, false},
+                                           KeptLegsCase{-0.004, false}, KeptLegsCase{0.05, true}));
+
 } // namespace
 
 namespace {

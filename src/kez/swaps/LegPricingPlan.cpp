@@ -1,0 +1,267 @@
+// The pricing plans of fixed and floating legs built for pricing. Each valuation repeats the
+// arithmetic of the leg's own pricing (FixedLeg rows, FloatingLeg::Price with direct projection:
+// ProjectRates, ComputeRates, leavePaidPeriodsOut, PresentValueOf) in the same order, on the
+// discount factors at the kept dates, so that the value is the leg's to the bit.
+#include "kez/swaps/LegPricingPlan.hpp"
+
+#include "kez/core/Enumerations.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/swaps/FixedLeg.hpp"
+#include "kez/swaps/FloatingLeg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <typeinfo>
+#include <utility>
+
+namespace kez {
+
+namespace leg_plan {
+
+bool answersByTime(const YieldCurve& curve) { return typeid(curve) == typeid(YieldCurve); }
+
+CurveDates::CurveDates(std::vector<Date> dates, const YieldCurve& curve)
+    : m_dates(std::move(dates)), m_reference(curve.m_referenceDate), m_dayCounter(curve.m_dayCounter) {
+    m_times.reserve(m_dates.size());
+    for (const Date& d : m_dates) m_times.push_back(m_dayCounter.YearFraction(m_reference, d));
+}
+
+const double* CurveDates::times(const YieldCurve& curve, std::vector<double>& buffer) const {
+    if (!answersByTime(curve)) return nullptr;
+    if (curve.m_referenceDate == m_reference && curve.m_dayCounter == m_dayCounter) return m_times.data();
+    buffer.resize(m_dates.size());
+    for (std::size_t i = 0; i < m_dates.size(); ++i)
+        buffer[i] = curve.m_dayCounter.YearFraction(curve.m_referenceDate, m_dates[i]);
+    return buffer.data();
+}
+
+void CurveDates::discountFactors(const YieldCurve& curve, std::vector<double>& buffer, double* factors) const {
+    // The curve's own run of factors: one look at its state for the whole run.
+    (void)buffer;
+    curve.DiscountFactors(m_dates.data(), m_dates.size(), factors);
+}
+
+} // namespace leg_plan
+
+// ------------------------------------------------------------------------------------------------
+// Fixed leg
+
+FixedLegPlan::FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve) {
+    std::vector<Date> kept;
+    const std::size_t n = std::min(leg.m_payments.size(), dates.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(leg.m_referenceDate < dates[i])) continue;
+        m_payments.push_back(leg.m_payments[i]);
+        kept.push_back(dates[i]);
+    }
+    m_dates = leg_plan::CurveDates(std::move(kept), curve);
+}
+
+double FixedLegPlan::value(const YieldCurve& curve) const {
+    std::vector<double> factors(m_dates.size()), buffer;
+    m_dates.discountFactors(curve, buffer, factors.data());
+    double value = 0.0;
+    for (std::size_t i = 0; i < m_payments.size(); ++i) value += m_payments[i] * factors[i];
+    return value;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Floating leg
+
+namespace {
+
+constexpr double kPlanSameTime = 1e-10;
+
+} // namespace
+
+FloatingLegPlan::FloatingLegPlan(const FloatingLeg& leg, const YieldCurve& estimation, const YieldCurve& discount)
+    : m_estimationReference(estimation.m_referenceDate), m_discountReference(discount.m_referenceDate) {
+    const std::vector<Date>& f = leg.m_fixingDates.Dates();
+    const std::vector<Date>& starts = leg.m_calculationStartDates.Dates();
+    const std::vector<Date>& ends = leg.m_calculationEndDates.Dates();
+    const std::vector<Date>& rateEnds = leg.m_rateEndDates.Dates();
+    const std::vector<Date>& pay = leg.m_paymentSchedule.Dates();
+    const std::size_t n = f.size();
+    const std::size_t m = starts.size();
+    const bool arrears = leg.m_paymentType == IN_ARREARS;
+
+    // The paths of the leg's pricing the plan does not repeat.
+    if (leg.m_compoundingFrequency != 0 && leg.m_compoundingFrequency != 1) return;
+    if (leg.m_stubType != STUB_NONE && pay.size() >= 2) return;
+    if (leg.m_paymentType < IN_ARREARS || leg.m_paymentType > IN_DISCOUNT) return;
+    if (leg.m_indexCompounded &&
+        (leg.m_indexCompoundingFrequency == Once || leg.m_indexCompoundingFrequency == NoFrequency))
+        return;
+    if (estimation.m_interpolationMethod == 9) return;
+    // The sizes under which the leg's own pricing fails: it then fails by itself.
+    if (leg.m_leverages.size() < n || leg.m_margins.size() < n || m > n ||
+        leg.m_calcPeriodYearFractions.size() < std::max(m, leg.m_paymentType == IN_DISCOUNT ? n : 0))
+        return;
+    if (m > 0 && m + (arrears ? 1 : 0) > pay.size()) return;
+
+    // The rates the first fixings give, as ProjectRates sets them before its walk.
+    const Date R0 = estimation.m_referenceDate;
+    std::vector<double> rate(n, 0.0);
+    std::vector<bool> given(n, false);
+    if (leg.m_pastFixings.empty() && leg.m_useFirstFixing && n > 0) {
+        std::size_t c = 0;
+        while (c < n && f[c] <= R0) ++c;
+        if (leg.m_useSecondFixing) {
+            const std::size_t a = c >= 2 ? c - 2 : 0;
+            const std::size_t b = std::min(a + 1, n - 1);
+            rate[a] = leg.m_firstFixing;
+            rate[b] = leg.m_secondFixing;
+            given[a] = given[b] = true;
+        } else {
+            const std::size_t a = c >= 1 ? c - 1 : 0;
+            rate[a] = leg.m_firstFixing;
+            given[a] = true;
+        }
+    }
+
+    std::map<Date, std::size_t> index;
+    std::vector<Date> chain;
+    const auto at = [&](const Date& d) {
+        const auto found = index.emplace(d, chain.size());
+        if (found.second) chain.push_back(d);
+        return found.first->second;
+    };
+    const auto forward = [&](const Date& from, const Date& to) {
+        m_periods.push_back(Rate{true, at(from), at(to), leg.m_dayCounter.YearFraction(from, to), 0.0});
+    };
+    const auto fixed = [&](double r) { m_periods.push_back(Rate{false, 0, 0, 0.0, r}); };
+    const bool resetsInPeriod = !leg.m_useIndexEstimation && leg.m_resetFrequency > leg.m_accrualFrequency;
+    m_periods.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (f[i] >= R0) {
+            const auto past = f[i] == R0 ? leg.m_pastFixings.find(f[i]) : leg.m_pastFixings.end();
+            if (past != leg.m_pastFixings.end()) {
+                fixed(past->second);
+            } else if (resetsInPeriod && i < m) {
+                return;
+            } else if (!leg.m_useIndexEstimation) {
+                if (m == 0) return;
+                const std::size_t j = i < m ? i : m - 1;
+                if (j >= ends.size()) return;
+                forward(starts[j], ends[j]);
+            } else if (leg.m_useAverageRate) {
+                return;
+            } else if (i < rateEnds.size()) {
+                forward(f[i], rateEnds[i]);
+            } else if (std::min(n, rateEnds.size()) == 0) {
+                fixed(0.0);
+            } else {
+                return;
+            }
+        } else {
+            const auto past = leg.m_pastFixings.find(f[i]);
+            if (past != leg.m_pastFixings.end()) {
+                fixed(past->second);
+            } else if (given[i]) {
+                fixed(rate[i]);
+            } else {
+                const double known = FloatingLeg::LookupFixing(f[i], leg.m_knownFixings, true);
+                if (std::isnan(known)) return;
+                fixed(known);
+            }
+        }
+    }
+    m_chain = leg_plan::CurveDates(std::move(chain), estimation);
+    m_payments = leg_plan::CurveDates(pay, discount);
+    m_covered = true;
+}
+
+bool FloatingLegPlan::covers(const YieldCurve& estimation, const YieldCurve&) const {
+    return m_covered && estimation.m_referenceDate == m_estimationReference && estimation.m_interpolationMethod != 9;
+}
+
+double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const YieldCurve& D) const {
+    const std::size_t n = m_periods.size();
+    const std::vector<Date>& pay = m_payments.dates();
+    const std::size_t rows = pay.size();
+    std::vector<double> work(m_chain.size() + n + 2 * rows), buffer;
+    double* const chainFactors = work.data();
+    double* const rates = chainFactors + m_chain.size();
+    double* const factors = rates + n;
+    double* const values = factors + rows;
+    m_chain.discountFactors(E, buffer, chainFactors);
+
+    // ProjectRates and ComputeRates.
+    const bool compounded = leg.m_indexCompounded;
+    const Frequency frequency = leg.m_indexCompoundingFrequency;
+    const double weight = leg.m_fixingWeight == 0.0 ? 1.0 : leg.m_fixingWeight;
+    const bool inDiscount = leg.m_paymentType == IN_DISCOUNT;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rate& p = m_periods[i];
+        double r = p.fixed;
+        if (p.projected) {
+            const double F = chainFactors[p.from] / chainFactors[p.to];
+            const double tau = p.tau;
+            if (tau == 0.0)
+                r = 0.0;
+            else if (!compounded)
+                r = (F - 1.0) / tau;
+            else if (frequency == Continuous)
+                r = std::log(F) / tau;
+            else {
+                const double fr = static_cast<double>(frequency);
+                r = (std::pow(F, 1.0 / (fr * tau)) - 1.0) * fr;
+            }
+        }
+        double c = weight * r + leg.m_fixingSpread;
+        c *= leg.m_leverages[i];
+        c += leg.m_margins[i];
+        if (inDiscount) c /= 1.0 + c * leg.m_calcPeriodYearFractions[i];
+        rates[i] = c;
+    }
+
+    const Date R = D.m_referenceDate;
+    if (pay.empty() || pay.back() < R) return 0.0;
+    // leavePaidPeriodsOut
+    const std::size_t k0 = leg.m_paymentType == 0 ? 1 : 0;
+    for (std::size_t j = 0; j + k0 < rows && pay[j + k0] <= R && j < n; ++j) rates[j] = 0.0;
+
+    // PresentValueOf
+    const Date T = R;
+    const Date S = leg.m_settlementDate.IsNull() ? T : leg.m_settlementDate;
+    const DayCounter& dc = D.m_dayCounter;
+    const double tS = dc.YearFraction(T, S);
+    const double dfS = D.DiscountFactor(tS);
+    const double* t = m_payments.times(D, buffer);
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (t != nullptr) {
+            factors[i] = std::fabs(t[i] - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactor(t[i]) / dfS;
+        } else {
+            const double ti = dc.YearFraction(T, pay[i]);
+            factors[i] = std::fabs(ti - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactorAt(pay[i], ti) / dfS;
+        }
+        values[i] = 0.0;
+    }
+    const std::vector<double>& F = leg.m_faceValues;
+    const std::size_t faces = F.size();
+    if (leg.m_notionalExchange && faces > 0) {
+        if (pay[0] >= T && leg.m_hasInitialExchange) values[0] = -F[0] * factors[0];
+        const std::size_t last = std::min(rows, faces) - 1;
+        for (std::size_t i = 1; i <= last; ++i)
+            if (pay[i] >= T) values[i] += (F[i - 1] - F[i]) * factors[i];
+        if (pay[rows - 1] >= T && leg.m_hasFinalExchange) values[rows - 1] += F[last] * factors[rows - 1];
+    }
+    const std::size_t m = leg.m_calculationStartDates.Size();
+    const bool arrears = leg.m_paymentType == IN_ARREARS;
+    const std::vector<double>& y = leg.m_calcPeriodYearFractions;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double face = k + 1 < faces ? F[k] : 0.0;
+        double amount = face * rates[k] * y[k];
+        // The spread-adjustment flow of a direct projection is nought.
+        if (face != 0.0) amount += face * 0.0;
+        const std::size_t row = arrears ? k + 1 : k;
+        values[row] += amount * factors[row];
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < rows; ++i) sum += values[i];
+    return leg.m_payReceiveType == -1 ? -sum : sum;
+}
+
+} // namespace kez
