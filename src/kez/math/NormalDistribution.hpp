@@ -27,12 +27,14 @@ inline double normalCdfLowerTail(double a, double e) {
         den = den * a + 440.413735824752;
         return e * num / den;
     }
-    double cf = a + 0.65;
-    cf = a + 4.0 / cf;
-    cf = a + 3.0 / cf;
-    cf = a + 2.0 / cf;
-    cf = a + 1.0 / cf;
-    return e / cf / 2.506628274631;
+    // The continued fraction a + 1/(a + 2/(a + 3/(a + 4/(a + 0.65)))) as the ratio p4 / p3 of its
+    // convergents' numerators: one division instead of five, the same value to rounding.
+    const double p0 = a + 0.65;
+    const double p1 = a * p0 + 4.0;
+    const double p2 = a * p1 + 3.0 * p0;
+    const double p3 = a * p2 + 2.0 * p1;
+    const double p4 = a * p3 + p2;
+    return e * p3 / (p4 * 2.506628274631);
 }
 
 // Standard normal distribution function by Hart's double-precision algorithm (West's form). It is

@@ -30,6 +30,11 @@ constexpr int kGlobalEvaluations = 50;
 // tolerance, when kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective
 // has stopped falling: a fit as good as the prices allow), or when no damping finds a better point.
 constexpr int kLocalRounds = 60;
+// A polish whose fit is still poor after this many rounds is judged by its pace: where the rate at
+// which the objective has fallen so far would leave the fit poor at the end of the rounds, it is
+// set aside and the search goes on from other seeds instead of crawling on along a bound. Where no
+// seed fits, the set-aside polishes go on from where they stopped, best first, without that rule.
+constexpr int kPaceRounds = 10;
 constexpr double kLeastGain = 0.02;
 constexpr int kStalledSteps = 4;
 // Damping relative to each parameter's diagonal of the normal matrix: a tenth after each accepted
@@ -440,10 +445,15 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         return x;
     };
     const auto at = [](const Vector5& x) { return std::vector<double>(x.data(), x.data() + 5); };
-    const auto polish = [&](std::vector<double>& result, double& resultValue) {
+    // The objective below which a fit is no longer poor (see poor below).
+    const double fairValue = static_cast<double>(n) * meanWeight * (kPoorFit * scale) * (kPoorFit * scale);
+    // Polishes stopped for their pace: the objective and the point where each stopped.
+    std::vector<std::pair<double, std::vector<double>>> setAside;
+    const auto polish = [&](std::vector<double>& result, double& resultValue, bool paced) {
         Vector5 x = admissible(Eigen::Map<const Vector5>(result.data()));
         Eigen::VectorXd r = problem.residuals(at(x));
         double value = r.squaredNorm();
+        const double firstValue = value;
         bool moved = false;
         int stalls = 0;
         double damping = kInitialDamping;
@@ -454,6 +464,11 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         double growth = 2.0;
         // Each round prices one trial step (and its probe); a failed one costs a round too.
         for (int round = 0; round < kLocalRounds && !(value <= target) && r.allFinite(); ++round) {
+            if (paced && round >= kPaceRounds && value > fairValue &&
+                value * std::pow(value / firstValue, static_cast<double>(kLocalRounds - round) / round) > fairValue) {
+                setAside.emplace_back(value, at(x));
+                break;
+            }
             if (!linearised) {
                 for (int i = 0; i < 5; ++i) {
                     Vector5 bumped = x;
@@ -537,7 +552,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     if (feasible(start, lower, upper)) {
         result = start;
         resultValue = HestonObjective(5, start.data(), nullptr, &data);
-        polish(result, resultValue);
+        polish(result, resultValue, true);
         polished.push_back(start);
     }
     if (poor(resultValue)) {
@@ -593,8 +608,19 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
             polished.push_back(seeds[k].second);
             std::vector<double> other = seeds[k].second;
             double otherValue = seeds[k].first;
-            polish(other, otherValue);
+            polish(other, otherValue, true);
             if (otherValue < resultValue || result.empty()) {
+                result = other;
+                resultValue = otherValue;
+            }
+        }
+        std::stable_sort(setAside.begin(), setAside.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < setAside.size() && poor(resultValue); ++k) {
+            std::vector<double> other = setAside[k].second;
+            double otherValue = setAside[k].first;
+            polish(other, otherValue, false);
+            if (otherValue < resultValue) {
                 result = other;
                 resultValue = otherValue;
             }

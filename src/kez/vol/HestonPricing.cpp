@@ -379,11 +379,22 @@ namespace {
 
 // d, g and beta - d of one frequency; the precomputed and the on-demand terms share it, so that both
 // give the same prices to the last bit.
+// The principal square root. The radicand's parts stay far from overflow on any grid of a
+// calibration, so the modulus needs none of hypot's rescaling, which cost as much as the rest of
+// a term.
+inline Complex principalSqrt(const Complex& z) {
+    const double a = z.real(), b = z.imag();
+    const double t = std::sqrt(0.5 * (std::sqrt(a * a + b * b) + std::fabs(a)));
+    if (!(t > 0.0)) return t == 0.0 ? Complex(0.0, b) : std::sqrt(z);
+    if (!std::isfinite(t)) return std::sqrt(z);
+    return a >= 0.0 ? Complex(t, 0.5 * b / t) : Complex(0.5 * std::fabs(b) / t, std::copysign(t, b));
+}
+
 inline void characteristicTerm(const Complex& u, double kappa, double rhoSigma, double sigma2, Complex& d, Complex& g,
                                Complex& betaMinusD) {
     const Complex i(0.0, 1.0);
     const Complex beta = kappa - rhoSigma * i * u;
-    d = std::sqrt(beta * beta + sigma2 * (u * u + i * u));
+    d = principalSqrt(beta * beta + sigma2 * (u * u + i * u));
     g = (beta - d) / (beta + d);
     betaMinusD = beta - d;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,6 +49,19 @@ TEST(NormalCdf, DenseGridMatchesHartsAccuracy) {
             ASSERT_NEAR(kez::normalCdf(x) / ref, 1.0, 1e-8) << x;
         }
     }
+}
+
+// Against the extended-precision complementary error function, over both branches and the
+// switch point between them: the distribution function stays within two ulps of 1 of the exact
+// value (1.83e-16 at x = 0.356, where 1 - N(-x) rounds).
+TEST(NormalCdf, DenseGridWithinRoundingOfALongDoubleReference) {
+    double worst = 0.0;
+    for (int i = -37000; i <= 37000; ++i) {
+        const double x = i * 0.001;
+        const long double ref = 0.5L * std::erfc(-static_cast<long double>(x) / std::sqrt(2.0L));
+        worst = std::max(worst, static_cast<double>(std::fabs(static_cast<long double>(kez::normalCdf(x)) - ref)));
+    }
+    EXPECT_LE(worst, 2e-16);
 }
 
 TEST(Erfccheb, DenseGridMatchesTheChebyshevSeriesAccuracy) {

@@ -173,6 +173,13 @@ TEST_P(HestonExactSurface, RepricesWithinATenthOfAVolatilityPoint) {
     const std::vector<double> fitted = HestonModel::HestonPrices(p, in.strikes, in.maturities, in.underlyings,
                                                                  in.domesticRates, in.foreignRates, 2,
                                                                  in.optionTypes, settings);
+    // Exact model prices leave no excuse for a loose fit: the premiums to 1e-6 of their size.
+    double priceSum = 0, scale = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        priceSum += (fitted[i] - in.midPrices[i]) * (fitted[i] - in.midPrices[i]);
+        scale += in.midPrices[i] * in.midPrices[i];
+    }
+    EXPECT_LE(std::sqrt(priceSum / 8), 1e-6 * std::sqrt(scale / 8));
     double sum = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         const auto vol = [&](double price) {
