@@ -53,10 +53,6 @@ del _kez_document_maturity_buckets
 %ignore kez::metrics::CLS::CLS(const boost::shared_ptr<VanillaOption>& option, const std::string& underlyingId,
                                const std::string& instrumentId = "", const std::string& tradeId = "",
                                const std::string& portfolioKey = "");
-%ignore kez::metrics::CLS::getOption;
-%ignore kez::metrics::CLS::setDiscountCurve(const YieldCurve* curve);
-%ignore kez::metrics::CLS::setVolSurface(const VolSurface* surface);
-%ignore kez::metrics::CLS::makeOptionMetric;
 %enddef
 KEZ_OPTION_ADAPTER_IGNORES(EquityOptionAdapter)
 KEZ_OPTION_ADAPTER_IGNORES(CommodityOptionAdapter)
@@ -108,11 +104,21 @@ and the explain's spot): reported underlying only; reprice through setVolSurface
 follows the surface. 0 reverts to the option's own spot; NaN or a negative price raises ValueError naming
 price.";
 %enddef
-KEZ_SPOT_PRICE_DOC(EquityOptionAdapter)
-KEZ_SPOT_PRICE_DOC(CommodityOptionAdapter)
+KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
 
+// The base of the two: the shared accessors and settings reach Python through it.
+%ignore kez::metrics::HeldOptionAssetClass;
+%ignore kez::metrics::HeldOptionAdapter::getOption;
+%ignore kez::metrics::HeldOptionAdapter::setDiscountCurve(const YieldCurve* curve);
+%ignore kez::metrics::HeldOptionAdapter::setVolSurface(const VolSurface* surface);
+%ignore kez::metrics::HeldOptionAdapter::makeOptionMetric;
+%include "kez/metrics/HeldOptionAdapter.hpp"
 %include "kez/metrics/EquityOptionAdapter.hpp"
 %include "kez/metrics/CommodityOptionAdapter.hpp"
+// The base is not a product of its own: Python names only the two adapters.
+%pythoncode %{
+del HeldOptionAdapter
+%}
 
 %define KEZ_OPTION_ADAPTER_EXTEND(CLS)
 %extend kez::metrics::CLS {
