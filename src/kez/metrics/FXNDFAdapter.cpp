@@ -17,16 +17,6 @@ namespace metrics {
 
 namespace {
 
-struct FxNdfNoDelete {
-    template <class T>
-    void operator()(T*) const {}
-};
-
-template <class T>
-boost::shared_ptr<T> fxNdfBorrow(T* p) {
-    return p ? boost::shared_ptr<T>(p, FxNdfNoDelete()) : boost::shared_ptr<T>();
-}
-
 // Discount factor of a curve from its own reference date to the date.
 double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.DiscountFactor(date); }
 
@@ -34,39 +24,17 @@ double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.Di
 
 FXNDFAdapter::FXNDFAdapter(const boost::shared_ptr<FXNDF>& ndf, const std::string& instrumentId,
                            const std::string& tradeId, const std::string& portfolioKey)
-    : ndf_(ndf), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), ndf_(ndf) {}
 
 FXNDFAdapter::~FXNDFAdapter() = default;
 
-void FXNDFAdapter::setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
-                             const CurvePtr& termDiscount) {
-    base_curve_ = base;
-    base_discount_curve_ = baseDiscount;
-    term_curve_ = term;
-    term_discount_curve_ = termDiscount;
-    if (termDiscount)
-        setDiscountCurve(termDiscount);
-    else
-        discount_curve_.reset();
+void FXNDFAdapter::handDiscountCurveToProduct(const CurvePtr& curve) {
+    if (ndf_) ndf_->SetDiscountCurve(curve);
 }
 
-void FXNDFAdapter::setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term, YieldCurve* termDiscount) {
-    setCurves(fxNdfBorrow(base), fxNdfBorrow(baseDiscount), fxNdfBorrow(term), fxNdfBorrow(termDiscount));
+void FXNDFAdapter::handPointsCurveToProduct(const PointsCurvePtr& curve) {
+    if (ndf_) ndf_->SetForwardPointsCurve(curve);
 }
-
-void FXNDFAdapter::setDiscountCurve(const CurvePtr& curve) {
-    discount_curve_ = curve;
-    if (curve && ndf_) ndf_->SetDiscountCurve(curve);
-}
-
-void FXNDFAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxNdfBorrow(curve)); }
-
-void FXNDFAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
-    forward_points_curve_ = curve;
-    if (curve && ndf_) ndf_->SetForwardPointsCurve(curve);
-}
-
-void FXNDFAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) { setForwardPointsCurve(fxNdfBorrow(curve)); }
 
 void FXNDFAdapter::setFxRate(double rate) {
     if (std::isnan(rate)) throw std::invalid_argument("FXNDFAdapter::setFxRate: fx rate is not a number");
@@ -77,35 +45,6 @@ void FXNDFAdapter::setFxRate(double rate) {
     fx_rate_ = rate;
 }
 
-void FXNDFAdapter::setPreviousState(double spot, double pv) {
-    previous_spot_ = spot;
-    previous_pv_ = pv;
-    has_previous_state_ = true;
-}
-
-void FXNDFAdapter::setPreviousMarketState(double forward, double baseRate, double termRate) {
-    previous_forward_ = forward;
-    previous_base_rate_ = baseRate;
-    previous_term_rate_ = termRate;
-    has_previous_market_state_ = true;
-}
-
-void FXNDFAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
-                                          const std::map<std::string, std::string>&) {
-    if (&horizons != &attribution_horizons_) attribution_horizons_ = horizons;
-    attribution_horizons_set_ = true;
-}
-
-std::vector<std::string> FXNDFAdapter::getEffectiveHorizons() const {
-    if (attribution_horizons_set_ && !attribution_horizons_.empty()) return attribution_horizons_;
-    return {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"};
-}
-
-void FXNDFAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
-    if (horizon.empty() || horizon == "DAILY") return;
-    horizon_anchors_[horizon] = anchor;
-}
-
 void FXNDFAdapter::setTradeInfo(double tradePV) {
     trade_state_.initialized = true;
     if (!std::isnan(tradePV)) {
@@ -113,12 +52,6 @@ void FXNDFAdapter::setTradeInfo(double tradePV) {
         trade_state_.trade_pv = tradePV;
     }
     if (trade_state_.trade_notional == 0.0 && ndf_) trade_state_.trade_notional = ndf_->NotionalAmount();
-}
-
-void FXNDFAdapter::recordRealizedPnL(double amount, double discountedAmount) {
-    if (std::isnan(discountedAmount)) discountedAmount = amount;
-    trade_state_.realized_pnl += amount;
-    trade_state_.realized_pnl_discounted += discountedAmount;
 }
 
 std::string FXNDFAdapter::getRepricingCurrency() const {
@@ -316,12 +249,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     }
     auto spotRec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                        const BumpSpec& bump) {
-        // A spot record of one currency of the pair (delta, gamma) is that currency's exposure, in it.
-        MetricResult r = makeFxMetricResult(m, v, desc, unit, leg.empty() ? ccy2 : leg);
-        r.leg = leg;
-        r.risk_factor_id = spotId;
-        r.bump_spec = bump;
-        return r;
+        return makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
     };
     const BumpSpec unitSpot("SPOT", "ABSOLUTE", "UNIT", 1.0);
     auto flagDelta1 = [&](MetricResult& r) {
