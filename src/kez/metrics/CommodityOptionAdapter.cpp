@@ -166,7 +166,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
     cleanCommodityValue(out.back(), "the theta");
     out.push_back(makeOptionMetric(Metric::DV01, (at(0, 0, r) - at(0, 0, -r)) / 2.0, "DV01 Discounting",
                                    "currency per 1bp", "DISCOUNTING"));
-    out.back().setRiskFactor("IR:DISCOUNT:CNY");
+    out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
     out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     cleanCommodityValue(out.back(), "the discounting DV01");
     return out;
@@ -199,7 +199,7 @@ std::vector<std::vector<CashFlow>> CommodityOptionAdapter::calculateCashflows(bo
     const double price = option_->Price(true);
     if (!std::isfinite(price))
         throw std::runtime_error("CommodityOptionAdapter: premium of '" + getAssetID() + "' is not a finite number");
-    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, "CNY", "PREMIUM", 1.0, 0.0, false,
+    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, kDefaultCurrency, "PREMIUM", 1.0, 0.0, false,
                                    "CONFIRMED"));
     return legs;
 }
@@ -250,7 +250,7 @@ double CommodityOptionAdapter::reprice(const UnifiedMarketScenario& scenario) co
     p.volatility = surface->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
 
     // The option currency's curve only: a first SWAP or BOND key of any currency is another market.
-    const std::string prefix = "CNY_";
+    const std::string prefix = std::string(kDefaultCurrency) + "_";
     const YieldCurve* curve = nullptr;
     for (auto it = scenario.yield_curves.lower_bound(prefix);
          it != scenario.yield_curves.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {

@@ -108,7 +108,7 @@ void EquityOptionAdapter::rebuildOption() {
 
 std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
     std::vector<std::string> ids{underlying_id_, underlying_id_ + "_VOL"};
-    if (discount_curve_) ids.push_back("CNY_SWAP");
+    if (discount_curve_) ids.push_back(std::string(kDefaultCurrency) + "_SWAP");
     if (underlying_yield_curve_) ids.push_back(underlying_id_ + "_DIVIDEND");
     return ids;
 }
@@ -248,7 +248,7 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
             (valueAtRate(EquityOptionAdapterDetail::kRateStep) - valueAtRate(-EquityOptionAdapterDetail::kRateStep)) /
             2.0;
         out.push_back(makeOptionMetric(Metric::DV01, dv01, "DV01 Discounting", "currency per 1bp", "DISCOUNTING"));
-        out.back().setRiskFactor("IR:DISCOUNT:CNY");
+        out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
         out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         flagNonFinite(out.back(), "the discounting DV01");
     }
@@ -271,9 +271,9 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     failure = e.what();
                 }
-                MetricResult r = makeMetricResult(metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
-                                                  "CNY", "BY_HORIZON", h.ToString() + ":" + c, "EQUITY", "", "", "",
-                                                  0.0, "CNY", v);
+                MetricResult r =
+                    metrics::makeMetricResult(metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
+                                              MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
                 r.confidence_level = level;
                 if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
                 out.push_back(std::move(r));
@@ -318,7 +318,7 @@ std::vector<std::vector<CashFlow>> EquityOptionAdapter::calculateCashflows(bool)
     std::vector<std::vector<CashFlow>> legs;
     if (!option_) return legs;
     const Date& d = dates_.premium;
-    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), "CNY", "PREMIUM",
+    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency, "PREMIUM",
                              1.0, 0.0, false, "CONFIRMED")});
     return legs;
 }

@@ -8,6 +8,7 @@
 #include "kez/instruments/FXSwap.hpp"
 #include "kez/metrics/FxScenarioCurves.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MetricRecordSpec.hpp"
 #include "kez/options/FXForward.hpp"
 #include "kez/options/FXSwap.hpp"
 #include "kez/time/Calendar.hpp"
@@ -410,7 +411,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateValuationMetrics() cons
     std::vector<MetricResult> out;
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return out;
     std::string ccy1, ccy2;
-    currencies(ccy1, ccy2, "CNY");
+    currencies(ccy1, ccy2, kDefaultCurrency);
     if (is_swap_) {
         fxFwdSwapAddQuantities(out, "NEAR", swap_->m_near.m_notional, swap_->m_near.m_forwardOutright, ccy1, ccy2);
         fxFwdSwapAddQuantities(out, "FAR", swap_->m_far.m_notional, swap_->m_far.m_forwardOutright, ccy1, ccy2);
@@ -481,7 +482,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return out;
     std::string ccy1, ccy2;
-    currencies(ccy1, ccy2, "CNY");
+    currencies(ccy1, ccy2, kDefaultCurrency);
     const std::string spotId = "FX:SPOT:" + ccy1 + ccy2;
     const CurvePtr discount = discountCurve();
     bool greeks = false;

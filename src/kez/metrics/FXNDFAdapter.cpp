@@ -6,6 +6,7 @@
 #include "kez/instruments/FXNDF.hpp"
 #include "kez/metrics/FxScenarioCurves.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MetricRecordSpec.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -61,7 +62,7 @@ std::string FXNDFAdapter::getRepricingCurrency() const {
 }
 
 std::string FXNDFAdapter::termCurrency() const {
-    return ndf_ && !ndf_->TermCurrency().empty() ? ndf_->TermCurrency() : std::string("CNY");
+    return ndf_ && !ndf_->TermCurrency().empty() ? ndf_->TermCurrency() : std::string(kDefaultCurrency);
 }
 
 std::string FXNDFAdapter::pairText() const {
@@ -161,7 +162,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!ndf_) return out;
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
     out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (NDF Settlement CCY2)", "currency", ccy2));
@@ -224,7 +225,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!ndf_) return out;
     const std::string ccy1 = currencyOrUsd(ndf_->BaseCurrency());
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const std::string spotId = "FX:SPOT:" + ccy1 + ccy2;
     const double df =
         discount_curve_ ? discount_curve_->DiscountFactor(ndf_->m_referenceDate, ndf_->m_settlementDate) : 1.0;
@@ -323,7 +324,7 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
                                 double startSpot, double startForward, bool useForwardMove, double startBaseRate,
                                 double startTermRate, bool useRateMoves) const {
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const Date& settle = ndf_->m_settlementDate;
     bool block = true;
     double N = 0, theta = 0, rho1 = 0, rho2 = 0;

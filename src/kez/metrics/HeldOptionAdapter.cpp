@@ -47,8 +47,11 @@ HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
 HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
                                      const std::string& instrumentId, const std::string& tradeId,
                                      const std::string& portfolioKey, const boost::shared_ptr<FXOptionBase>& copy)
-    : asset_class_(assetClass), option_(copy), underlying_id_(underlyingId), instrument_id_(instrumentId),
-      trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : asset_class_(assetClass),
+      record_spec_(
+          MetricRecordSpec().currency(kDefaultCurrency).measureCurrency(kDefaultCurrency).riskClass(assetClass.asset_class)),
+      option_(copy), underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId),
+      portfolio_key_(portfolioKey) {
     spot_price_ = option_->GetSpot();
     dates_.reference = option_->GetReferenceDate();
     dates_.expiry = option_->GetExpiryDate();
@@ -142,9 +145,10 @@ double HeldOptionAdapter::positionQuantity() const {
 
 MetricResult HeldOptionAdapter::makeOptionMetric(Metric metric, double value, const std::string& description,
                                                  const std::string& unit, const std::string& bucketLabel) const {
-    return makeMetricResult(metric, value, description, unit, "CNY", "TOTAL", bucketLabel, asset_class_.asset_class,
-                            isValueMetric(metric) ? std::string() : asset_class_.spot_key_prefix + underlying_id_,
-                            "", "", 0.0, "CNY", value);
+    MetricRecordSpec spec = record_spec_;
+    spec.bucket("TOTAL", bucketLabel);
+    if (!isValueMetric(metric)) spec.riskFactor(asset_class_.spot_key_prefix + underlying_id_);
+    return metrics::makeMetricResult(metric, value, description, unit, spec);
 }
 
 // ---- attribution and carry ---------------------------------------------------------------------

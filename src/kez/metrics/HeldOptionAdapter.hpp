@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/MetricRecordSpec.hpp"
 #include "kez/metrics/MetricTypes.hpp"
 #include "kez/metrics/OptionAdapterSupport.hpp"
 #include "kez/metrics/OptionInstrument.hpp"
@@ -107,8 +108,8 @@ public:
     virtual void rebuildOption() = 0;
     std::vector<MetricResult> calculateBasisSensitivity() const { return {}; }
 
-    // The record builder of the adapter: currency "CNY", the asset class's risk class and spot risk
-    // factor "<prefix><u>" (none for PV, MARKET_VALUE and NPV), bucket "TOTAL" with the label given.
+    // The record builder of the adapter: the default currency, the asset class's risk class and spot
+    // risk factor "<prefix><u>" (none for PV, MARKET_VALUE and NPV), bucket "TOTAL" with the label given.
     MetricResult makeOptionMetric(Metric metric, double value, const std::string& description,
                                   const std::string& unit, const std::string& bucketLabel) const;
     // Reported contracts when positive, else the product's notional.
@@ -131,6 +132,8 @@ protected:
     void setUnderlyingYieldCurve(const YieldCurve* curve);
 
     HeldOptionAssetClass asset_class_;
+    // Currency and risk class of every record.
+    MetricRecordSpec record_spec_;
     boost::shared_ptr<FXOptionBase> option_;
     std::string underlying_id_;
     std::string instrument_id_;
