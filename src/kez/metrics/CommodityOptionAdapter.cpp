@@ -199,8 +199,8 @@ std::vector<std::vector<CashFlow>> CommodityOptionAdapter::calculateCashflows(bo
     const double price = option_->Price(true);
     if (!std::isfinite(price))
         throw std::runtime_error("CommodityOptionAdapter: premium of '" + getAssetID() + "' is not a finite number");
-    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, kDefaultCurrency, "PREMIUM", 1.0, 0.0, false,
-                                   "CONFIRMED"));
+    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, kDefaultCurrency, "PREMIUM", 1.0, 0.0,
+                                   false, "CONFIRMED"));
     return legs;
 }
 

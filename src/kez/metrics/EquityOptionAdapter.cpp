@@ -41,12 +41,14 @@ const HeldOptionAssetClass kAssetClass{ProductType::EQUITY_OPTIONS, "EQUITY", "E
 EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,
                                          const std::string& instrumentId, const std::string& tradeId,
                                          const std::string& portfolioKey)
-    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId, portfolioKey) {}
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<VanillaOption>& option,
                                          const std::string& underlyingId, const std::string& instrumentId,
                                          const std::string& tradeId, const std::string& portfolioKey)
-    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId, portfolioKey) {}
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 EquityOptionAdapter::~EquityOptionAdapter() = default;
 
@@ -271,9 +273,9 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     failure = e.what();
                 }
-                MetricResult r =
-                    metrics::makeMetricResult(metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
-                                              MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
+                MetricResult r = metrics::makeMetricResult(
+                    metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
+                    MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
                 r.confidence_level = level;
                 if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
                 out.push_back(std::move(r));
@@ -318,8 +320,8 @@ std::vector<std::vector<CashFlow>> EquityOptionAdapter::calculateCashflows(bool)
     std::vector<std::vector<CashFlow>> legs;
     if (!option_) return legs;
     const Date& d = dates_.premium;
-    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency, "PREMIUM",
-                             1.0, 0.0, false, "CONFIRMED")});
+    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency,
+                             "PREMIUM", 1.0, 0.0, false, "CONFIRMED")});
     return legs;
 }
 

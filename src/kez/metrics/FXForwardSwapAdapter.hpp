@@ -39,7 +39,8 @@ public:
     void setPreviousAttributionScenario(const boost::shared_ptr<const UnifiedMarketScenario>& scenario) {
         previous_attribution_scenario_ = scenario;
     }
-    void setTradeInfo(double tradePrice, double tradePV = std::numeric_limits<double>::quiet_NaN(), double notional = std::numeric_limits<double>::quiet_NaN());
+    void setTradeInfo(double tradePrice, double tradePV = std::numeric_limits<double>::quiet_NaN(),
+                      double notional = std::numeric_limits<double>::quiet_NaN());
 
     ProductType getProductType() const override { return ProductType::FX_SPOT_FWD_SWAP; }
     std::vector<MetricResult> calculateValuationMetrics() const override;

@@ -26,8 +26,8 @@ MetricResult makeFxMetricResult(Metric metric, double value, const std::string& 
     return r;
 }
 
-MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
-                                    const std::string& leg, const std::string& termCurrency,
+MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
+                                    const std::string& unit, const std::string& leg, const std::string& termCurrency,
                                     const std::string& spotFactorId, const BumpSpec& bump) {
     MetricResult r = makeFxMetricResult(metric, value, description, unit, leg.empty() ? termCurrency : leg);
     r.leg = leg;

@@ -57,8 +57,8 @@ MetricResult makeFxMetricResult(Metric metric, double value, const std::string& 
                                 const std::string& currency);
 // A spot record of one currency of the pair (delta, gamma): that currency's exposure, in it; without a
 // leg, in the term currency.
-MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
-                                    const std::string& leg, const std::string& termCurrency,
+MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
+                                    const std::string& unit, const std::string& leg, const std::string& termCurrency,
                                     const std::string& spotFactorId, const BumpSpec& bump);
 // A currency record bucketed by horizon, with the given leg.
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,

@@ -47,9 +47,10 @@ HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
 HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
                                      const std::string& instrumentId, const std::string& tradeId,
                                      const std::string& portfolioKey, const boost::shared_ptr<FXOptionBase>& copy)
-    : asset_class_(assetClass),
-      record_spec_(
-          MetricRecordSpec().currency(kDefaultCurrency).measureCurrency(kDefaultCurrency).riskClass(assetClass.asset_class)),
+    : asset_class_(assetClass), record_spec_(MetricRecordSpec()
+                                                 .currency(kDefaultCurrency)
+                                                 .measureCurrency(kDefaultCurrency)
+                                                 .riskClass(assetClass.asset_class)),
       option_(copy), underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId),
       portfolio_key_(portfolioKey) {
     spot_price_ = option_->GetSpot();
@@ -99,9 +100,7 @@ void HeldOptionAdapter::setSpotPrice(double price) {
 
 double HeldOptionAdapter::getStrike() const { return option_ ? option_->GetStrike() : 0.0; }
 
-std::string HeldOptionAdapter::getExpiryDate() const {
-    return option_ ? optionDateText(dates_.expiry) : std::string();
-}
+std::string HeldOptionAdapter::getExpiryDate() const { return option_ ? optionDateText(dates_.expiry) : std::string(); }
 
 double HeldOptionAdapter::getUnderlyingPrice() const {
     if (spot_price_ > 0.0) return spot_price_;

@@ -110,8 +110,8 @@ public:
 
     // The record builder of the adapter: the default currency, the asset class's risk class and spot
     // risk factor "<prefix><u>" (none for PV, MARKET_VALUE and NPV), bucket "TOTAL" with the label given.
-    MetricResult makeOptionMetric(Metric metric, double value, const std::string& description,
-                                  const std::string& unit, const std::string& bucketLabel) const;
+    MetricResult makeOptionMetric(Metric metric, double value, const std::string& description, const std::string& unit,
+                                  const std::string& bucketLabel) const;
     // Reported contracts when positive, else the product's notional.
     double positionQuantity() const;
     boost::shared_ptr<FXOptionBase> getOption() const { return option_; }

@@ -133,7 +133,8 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     if (!trs_ || !discount_curve_ || !funding_curve_) return out;
     try {
         out.push_back(trs::rateBumpDv01(
-            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+            *this, *discount_curve_,
+            [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
             "Price Value of Basis Point (PVBP)"));
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
@@ -160,8 +161,8 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     if (!trs_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const double V = value();
-        out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0),
-                                 "Start Market Value (Previous PV)", "currency"));
+        out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
+                                 "currency"));
         out.push_back(makeMetric(Metric::DAILY_PNL, prev_pv_ ? V - *prev_pv_ : 0.0,
                                  "Daily P&L (Total Return - Funding)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
@@ -175,9 +176,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     } catch (...) {
         // The records built so far stand.
     }
-    flagEstimatedFunding(out, prev_pv_ ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL,
-                                                                           Metric::TOTAL_PNL}
-                                           : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
+    flagEstimatedFunding(out, prev_pv_
+                                  ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
+                                  : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
     return out;
 }
 

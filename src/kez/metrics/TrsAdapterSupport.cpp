@@ -40,8 +40,8 @@ MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
                           const std::string& description) {
     const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
     const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
-    MetricResult r = makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description,
-                                    "currency per 1bp");
+    MetricResult r =
+        makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description, "currency per 1bp");
     r.unit_code = UnitCode::CCY_PER_BP;
     r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     return r;
