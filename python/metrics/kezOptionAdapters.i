@@ -115,9 +115,24 @@ KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
 %include "kez/metrics/HeldOptionAdapter.hpp"
 %include "kez/metrics/EquityOptionAdapter.hpp"
 %include "kez/metrics/CommodityOptionAdapter.hpp"
-// The base is not a product of its own: Python names only the two adapters.
+// The base is not a product of its own: Python names only the two adapters, each with every method
+// of the base in its own class (as before the base existed), its help naming the adapter.
 %pythoncode %{
-del HeldOptionAdapter
+def _kez_held_option_methods():
+    import types
+    for _cls in (EquityOptionAdapter, CommodityOptionAdapter):
+        for _name, _value in list(vars(HeldOptionAdapter).items()):
+            if _name.startswith("_") or not isinstance(_value, types.FunctionType) or _name in vars(_cls):
+                continue
+            _copy = types.FunctionType(_value.__code__, _value.__globals__, _name, _value.__defaults__,
+                                       _value.__closure__)
+            _copy.__doc__ = (_value.__doc__ or "").replace("HeldOptionAdapter self", _cls.__name__ + " self")
+            _copy.__qualname__ = _cls.__name__ + "." + _name
+            setattr(_cls, _name, _copy)
+
+
+_kez_held_option_methods()
+del _kez_held_option_methods, HeldOptionAdapter
 %}
 
 %define KEZ_OPTION_ADAPTER_EXTEND(CLS)

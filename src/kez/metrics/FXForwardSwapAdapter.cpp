@@ -277,6 +277,13 @@ std::string FXForwardSwapAdapter::resolveCurrencyPair() const {
                              "valid currency pair (e.g., 'USDCNY').");
 }
 
+std::unique_ptr<Experimental::FXInstrument> FXForwardSwapAdapter::pricingObject(const FXForwardPointsCurve& points,
+                                                                                const CurvePtr& discount) const {
+    if (is_swap_) return fxFwdSwapBuildSwap(*swap_, fx_rate_, points, discount, base_discount_curve_, day_counter_);
+    return fxFwdSwapBuildForward(*forward_, has_trade_price_ ? trade_price_ : forward_->m_forwardOutright, points,
+                                 discount, base_discount_curve_, day_counter_, 0.0);
+}
+
 double FXForwardSwapAdapter::pvUnderCurves(const PointsCurvePtr& points, const CurvePtr& discountOverride) const {
     if (!points) throw std::runtime_error(kFxFwdSwapNoPointsCurve);
     const CurvePtr discount = discountOverride ? discountOverride : discountCurve();
@@ -287,11 +294,7 @@ double FXForwardSwapAdapter::pvUnderCurves(const PointsCurvePtr& points, const C
         throw std::runtime_error("FXFORWARD/SWAP calculation failed: neither forward_ nor swap_ is set");
     double pv;
     try {
-        const auto pricing =
-            is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *points, discount, base_discount_curve_, day_counter_)
-                     : fxFwdSwapBuildForward(*forward_, has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                             *points, discount, base_discount_curve_, day_counter_, 0.0);
-        pv = pricing->DiscMarketValue(true);
+        pv = pricingObject(*points, discount)->DiscMarketValue(true);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("FXFORWARD/SWAP calculation failed via Experimental::* path: ") +
                                  e.what());
@@ -490,13 +493,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     const bool haveCurves = forward_points_curve_ && discount;
     if (haveCurves) {
         try {
-            const auto p =
-                is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *forward_points_curve_, discount, base_discount_curve_,
-                                              day_counter_)
-                         : fxFwdSwapBuildForward(*forward_,
-                                                 has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                                 *forward_points_curve_, discount, base_discount_curve_, day_counter_,
-                                                 0.0);
+            const auto p = pricingObject(*forward_points_curve_, discount);
             d1 = p->Delta(false, true);
             d2 = p->Delta(true, true);
             theta = p->Theta(false, true);
@@ -608,13 +605,7 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
     double delta = 0, fdelta = 0, theta = 0, rho1 = 0, rho2 = 0;
     if (forward_points_curve_ && discount) {
         try {
-            const auto p =
-                is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *forward_points_curve_, discount, base_discount_curve_,
-                                              day_counter_)
-                         : fxFwdSwapBuildForward(*forward_,
-                                                 has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                                 *forward_points_curve_, discount, base_discount_curve_, day_counter_,
-                                                 0.0);
+            const auto p = pricingObject(*forward_points_curve_, discount);
             delta = p->Delta(true, true);
             fdelta = p->ForwardDelta(true, true);
             theta = p->Theta(false, true);

@@ -6,8 +6,13 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Experimental {
+class FXInstrument;
+} // namespace Experimental
 
 namespace kez {
 
@@ -83,6 +88,10 @@ private:
                                  double startPV, const UnifiedMarketScenario& scenario, double spot,
                                  const std::string& ccy1, const std::string& ccy2) const;
     CurvePtr discountCurve() const { return term_discount_curve_ ? term_discount_curve_ : discount_curve_; }
+    // The pricing object of the held forward or swap on the points curve and the CCY2 discount curve, at
+    // the trade price when one is set.
+    std::unique_ptr<Experimental::FXInstrument> pricingObject(const FXForwardPointsCurve& points,
+                                                              const CurvePtr& discount) const;
     void currencies(std::string& ccy1, std::string& ccy2, const char* emptyTerm) const;
     Date maturityDate() const;
 
