@@ -64,8 +64,9 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
 // NaN: a failed computation never leaves as a number that looks like a result.
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);
 
+#ifndef SWIG
 // The text of the exception being handled ("unknown exception" for a type that carries none); call
-// it only inside a catch block.
+// it only inside a catch block (C++ only: outside one it would end the process).
 std::string currentExceptionText();
 
 // Inside a catch block: appends `record` flagged ERROR_FALLBACK (its value NaN) with the reason
@@ -85,6 +86,7 @@ void appendOrFlag(std::vector<MetricResult>& out, const std::string& context, Re
     }
     out.push_back(record(v));
 }
+#endif
 
 // The one confidence rule of every VaR, ES and PFE calculator and adapter: NaN takes the
 // configured level, any level in (0, 1] is used as given (1 is the largest loss), and anything
