@@ -143,8 +143,9 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                                 bondAttributionHorizon(kBondAttributionDaily), "RATES"));
         } catch (...) {
             appendFlagged(out,
-                          bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(), "Curve PNL (DAILY)", ccy,
-                                                bondAttributionHorizon(kBondAttributionDaily), "RATES"),
+                          bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Curve PNL (DAILY)", ccy, bondAttributionHorizon(kBondAttributionDaily),
+                                                "RATES"),
                           "the daily curve move could not be valued");
         }
     } else {
@@ -172,8 +173,8 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                            MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
     } catch (...) {
         appendFlagged(out,
-                      makeRateMetricResult(Metric::INTEREST_INCOME, std::numeric_limits<double>::quiet_NaN(), "Interest income (approx daily, FICC)",
-                                           "currency"),
+                      makeRateMetricResult(Metric::INTEREST_INCOME, std::numeric_limits<double>::quiet_NaN(),
+                                           "Interest income (approx daily, FICC)", "currency"),
                       "the interest paid over the next day could not be read");
     }
     out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
@@ -183,7 +184,9 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
         try {
             appendRecords(out, calculateCampisiAttribution());
         } catch (...) {
-            appendFlagged(out, rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(), "Rate Level Effect (Bond)", "fraction"),
+            appendFlagged(out,
+                          rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                     "Rate Level Effect (Bond)", "fraction"),
                           "the Campisi attribution against the previous day failed");
         }
         if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty()) {
@@ -221,8 +224,9 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                     setProvenance(r, MetricProvenance::DEGRADED, standIn);
                         appendRecords(out, std::move(horizonRecords));
                     } catch (...) {
-                        MetricResult r = rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
-                                                    "Rate Level Effect (Bond)", "fraction");
+                        MetricResult r =
+                            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                       "Rate Level Effect (Bond)", "fraction");
                         r.bucket_spec = bondAttributionHorizon(horizon.first);
                         appendFlagged(out, r, "the Campisi attribution of the horizon " + horizon.first + " failed");
                     }
@@ -266,7 +270,8 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                     }
                 } catch (...) {
                     appendFlagged(out,
-                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(), "PnL (" + horizon.first + ")", ccy,
+                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                        "PnL (" + horizon.first + ")", ccy,
                                                         bondAttributionHorizon(horizon.first), "RATES"),
                                   "the horizon " + horizon.first + " could not be valued");
                 }
@@ -340,7 +345,8 @@ std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const s
         out.back().bucket_spec = bucket;
     } catch (...) {
         out.clear();
-        MetricResult r = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(), "Horizon PnL (SINCE_TRADE)", "currency");
+        MetricResult r = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                              "Horizon PnL (SINCE_TRADE)", "currency");
         r.bucket_spec = bondAttributionHorizon("SINCE_TRADE");
         appendFlagged(out, r, "the holding-period price change could not be made");
     }
@@ -365,7 +371,8 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
         q = face > 0.0 ? face / 100.0 : 1.0;
     } catch (...) {
         appendFlagged(records,
-                      bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(), "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                      bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                            "Window Total PnL", ccy, BucketSpec(), "RATES"),
                       "the windowed P&L has no current par rate");
         return;
     }
@@ -385,8 +392,8 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             }
         } catch (...) {
             appendFlagged(records,
-                          bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(), "Window Total PnL", ccy, BucketSpec(),
-                                                "RATES"),
+                          bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Window Total PnL", ccy, BucketSpec(), "RATES"),
                           "the windows of the horizon snapshots could not be read");
         }
     }
@@ -429,12 +436,15 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double P10 = B1->DirtyPrice(y0);
             const double P1roll = B1->DirtyPrice(yRoll);
             const double P1cur = B1->DirtyPrice(yCur);
-            const double I = orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
-                                    "interest paid (the coupon schedule's stands in)");
+            const double I =
+                orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
+                       "interest paid (the coupon schedule's stands in)");
             const double A0 = orElse([&] { return B0->AccruedInterest(); }, [] { return 0.0; }, "accrued at the start");
             const double A1 = orElse([&] { return B1->AccruedInterest(); }, [] { return 0.0; }, "accrued at the end");
-            const double C0 = orElse([&] { return B0->CleanPrice(y0); }, [&] { return P0 - A0; }, "clean price at the start");
-            const double C1 = orElse([&] { return B1->CleanPrice(y0); }, [&] { return P10 - A1; }, "clean price at the end");
+            const double C0 =
+                orElse([&] { return B0->CleanPrice(y0); }, [&] { return P0 - A0; }, "clean price at the start");
+            const double C1 =
+                orElse([&] { return B1->CleanPrice(y0); }, [&] { return P10 - A1; }, "clean price at the end");
             double conv = C1 - C0;
             const long d = static_cast<long>(S - t0);
             if (convergence_formula_yield_gap_ && d > 0)

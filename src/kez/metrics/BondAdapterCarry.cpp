@@ -74,7 +74,8 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
             }
             if (std::isfinite(k)) out.push_back(plain(Metric::TIME_DECAY, k * a / days, "Time Decay"));
         } catch (...) {
-            appendFlagged(out, plain(Metric::TIME_DECAY, std::numeric_limits<double>::quiet_NaN(), "Time Decay"), "the pull to par could not be made");
+            appendFlagged(out, plain(Metric::TIME_DECAY, std::numeric_limits<double>::quiet_NaN(), "Time Decay"),
+                          "the pull to par could not be made");
         }
     }
 
@@ -91,8 +92,8 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
             if (q == 0.0) q = std::isfinite(r) ? r : 0.0;
             if (u == 0.0) u = std::isfinite(r) ? r : 0.0;
         } catch (...) {
-            rateFailure = "the one-month par rate for reinvestment and funding could not be read: " +
-                          currentExceptionText();
+            rateFailure =
+                "the one-month par rate for reinvestment and funding could not be read: " + currentExceptionText();
         }
     }
     const double R = P->RCReinvestReturn(h1, q) * a;

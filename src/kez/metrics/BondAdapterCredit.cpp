@@ -132,7 +132,8 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
             const double v = compute();
             if (std::isfinite(v)) out.push_back(record(metric, v, unit, description));
         } catch (...) {
-            appendFlagged(out, record(metric, std::numeric_limits<double>::quiet_NaN(), unit, description), description + " could not be computed");
+            appendFlagged(out, record(metric, std::numeric_limits<double>::quiet_NaN(), unit, description),
+                          description + " could not be computed");
         }
     };
 
@@ -181,7 +182,9 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
                 out.push_back(record(Metric::CVA, cva, "currency", "Credit Valuation Adjustment"));
             }
         } catch (...) {
-            appendFlagged(out, record(Metric::CVA, std::numeric_limits<double>::quiet_NaN(), "currency", "Credit Valuation Adjustment"),
+            appendFlagged(out,
+                          record(Metric::CVA, std::numeric_limits<double>::quiet_NaN(), "currency",
+                                 "Credit Valuation Adjustment"),
                           "the CVA formula's own calls failed");
         }
         add(Metric::DFE, "currency", "Default Risk Exposure",
@@ -194,7 +197,8 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
         appendCreditExposureRecords(out);
     } catch (...) {
         // The profiles end at the first failure; what is appended stays, and a PFE record says why.
-        appendFlagged(out, record(Metric::PFE, std::numeric_limits<double>::quiet_NaN(), "currency", "PFE"), "the exposure profiles ended at a failure");
+        appendFlagged(out, record(Metric::PFE, std::numeric_limits<double>::quiet_NaN(), "currency", "PFE"),
+                      "the exposure profiles ended at a failure");
     }
     return out;
 }

@@ -208,7 +208,8 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     };
     auto lead = [&](Metric metric, const char* description, const char* unit, UnitCode code,
                     const std::string& riskClass, const std::string& factor) {
-        return record(metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, ccy, riskClass, factor, BumpSpec(), ccy);
+        return record(metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, ccy, riskClass, factor,
+                      BumpSpec(), ccy);
     };
 
     if (C) {
@@ -216,25 +217,24 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         guarded(lead(Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
                      irFactor),
                 [&] {
-            double D1 = orZero([&] { return work->MDuration(C); });
-            double price = orZero([&] { return work->Price(C); });
-            if (price == 0.0) {
-                price = P(y);
-                if (callable != nullptr) {
-                    if (yieldPricesPositive(y)) D1 = FD(y);
-                } else if (frb != nullptr) {
-                    D1 = frb->MDurationCHN(y);
-                }
-            }
-            const double delta = -D1 * price * h * s;
-            if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
-                out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
-                                     UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
-        });
+                    double D1 = orZero([&] { return work->MDuration(C); });
+                    double price = orZero([&] { return work->Price(C); });
+                    if (price == 0.0) {
+                        price = P(y);
+                        if (callable != nullptr) {
+                            if (yieldPricesPositive(y)) D1 = FD(y);
+                        } else if (frb != nullptr) {
+                            D1 = frb->MDurationCHN(y);
+                        }
+                    }
+                    const double delta = -D1 * price * h * s;
+                    if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
+                        out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
+                                             UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
+                });
 
         // Effective (callable) or modified duration.
-        guarded(lead(Metric::EFFECTIVE_DURATION, "Modified Duration", "years", UnitCode::YEAR, "RATES", irFactor),
-                [&] {
+        guarded(lead(Metric::EFFECTIVE_DURATION, "Modified Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
             double t = 0.0;
             std::string description = "Modified Duration";
             const boost::shared_ptr<YieldCurve> Cp = valuation_curve_ ? valuation_curve_ : benchmark_curve_;
@@ -257,8 +257,10 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             }
             if (t == 0.0 && !treeThrew) t = orZero([&] { return work->MDuration(C); });
             if (t == 0.0) {
-                if (yieldPricesPositive(y)) t = FD(y);
-                else if (frb != nullptr) t = frb->MDurationCHN(y);
+                if (yieldPricesPositive(y))
+                    t = FD(y);
+                else if (frb != nullptr)
+                    t = frb->MDurationCHN(y);
             }
             if (bondRiskUsable(t))
                 out.push_back(record(Metric::EFFECTIVE_DURATION, t, description, "years", UnitCode::YEAR, ccy, "RATES",
@@ -285,51 +287,51 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         // Convexity: the tree, the CHN closed form, then bumped prices.
         guarded(lead(Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", irFactor),
                 [&] {
-            if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
-                try {
-                    double v;
-                    {
-                        const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                        v = callable->m_tree->Convexity(p100, h, 1e-6);
+                    if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
+                        try {
+                            double v;
+                            {
+                                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                                v = callable->m_tree->Convexity(p100, h, 1e-6);
+                            }
+                            if (std::isfinite(v)) {
+                                out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
+                                                     UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
+                                return;
+                            }
+                        } catch (...) {
+                            note(stepFailure, "tree convexity");
+                        }
                     }
-                    if (std::isfinite(v)) {
+                    if (frb != nullptr) {
+                        try {
+                            double v = frb->ConvexityCHN(y);
+                            if (std::isfinite(v)) {
+                                const double face = frb->FaceValue();
+                                if (face > 0.0 && std::fabs(face - 100.0) > 1e-6) v /= face / 100.0;
+                                MetricResult r =
+                                    record(Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, per 100 face)",
+                                           "years^2", UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
+                                r.unit_raw = "years^2";
+                                out.push_back(r);
+                                return;
+                            }
+                        } catch (...) {
+                            note(stepFailure, "closed-form convexity");
+                        }
+                    }
+                    double p0 = work->Price(C);
+                    double pu = bondRiskPriceOn(*work, C->BumpCurve(h));
+                    double pd = bondRiskPriceOn(*work, C->BumpCurve(-h));
+                    if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
+                        p0 = P(y), pu = P(y + h), pd = P(y - h);
+                        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
+                    }
+                    const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
+                    if (std::isfinite(v))
                         out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
                                              UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
-                        return;
-                    }
-                } catch (...) {
-                    note(stepFailure, "tree convexity");
-                }
-            }
-            if (frb != nullptr) {
-                try {
-                    double v = frb->ConvexityCHN(y);
-                    if (std::isfinite(v)) {
-                        const double face = frb->FaceValue();
-                        if (face > 0.0 && std::fabs(face - 100.0) > 1e-6) v /= face / 100.0;
-                        MetricResult r = record(Metric::CONVEXITY, v,
-                                                "Convexity (FixedRateBond ConvexityCHN, per 100 face)", "years^2",
-                                                UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
-                        r.unit_raw = "years^2";
-                        out.push_back(r);
-                        return;
-                    }
-                } catch (...) {
-                    note(stepFailure, "closed-form convexity");
-                }
-            }
-            double p0 = work->Price(C);
-            double pu = bondRiskPriceOn(*work, C->BumpCurve(h));
-            double pd = bondRiskPriceOn(*work, C->BumpCurve(-h));
-            if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
-                p0 = P(y), pu = P(y + h), pd = P(y - h);
-                if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
-            }
-            const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
-            if (std::isfinite(v))
-                out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
-                                     ccy, "RATES", irFactor, rateParallel, ccy));
-        });
+                });
 
         // DV01.
         guarded(lead(Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", irFactor), [&] {
@@ -361,51 +363,53 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     guarded(lead(Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT",
                  "CREDIT:SPREAD:" + ccy),
             [&] {
-        const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
-        if (!bond_spread_curve_) {
-            MetricResult r = record(Metric::CS01, 0.0, "CS01 (no spread curve; not applicable)", "currency per 1bp",
-                                    UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
-            setProvenance(r, MetricProvenance::PLACEHOLDER, "no bond spread curve: credit spread risk not applicable");
-            out.push_back(r);
-            return;
-        }
-        if (!C) return;
-        const Date R = C->m_referenceDate;
-        const Date Mt = work->MaturityDate();
-        std::vector<Period> pillars;
-        std::vector<double> up, down;
-        const Calendar calendar;
-        for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
-            const Period p(tenor);
-            const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
-            if (Dt > Mt) continue;
-            const double z = bond_spread_curve_->ZeroRate(Dt, DayCounter(), true, Continuous);
-            pillars.push_back(p);
-            up.push_back(z + h);
-            down.push_back(z - h);
-        }
-        if (pillars.empty()) {
-            const double z = bond_spread_curve_->ZeroRate(Mt, DayCounter(), true, Continuous);
-            pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
-            up.push_back(z + h);
-            down.push_back(z - h);
-        }
-        for (double z : up)
-            if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
-        const DayCounter act360(DayCounter::Act360);
-        const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
-        const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
-        double pu = bondRiskPriceOn(*work, upCurve), pd = bondRiskPriceOn(*work, downCurve);
-        if (pu == 0.0 || pd == 0.0) {
-            pu = P(y + h), pd = P(y - h);
-            if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
-        }
-        // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
-        const double cs01 = (pd - pu) * 0.5 * s;
-        if (std::isfinite(cs01))
-            out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                 UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
-    });
+                const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
+                if (!bond_spread_curve_) {
+                    MetricResult r =
+                        record(Metric::CS01, 0.0, "CS01 (no spread curve; not applicable)", "currency per 1bp",
+                               UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
+                    setProvenance(r, MetricProvenance::PLACEHOLDER,
+                                  "no bond spread curve: credit spread risk not applicable");
+                    out.push_back(r);
+                    return;
+                }
+                if (!C) return;
+                const Date R = C->m_referenceDate;
+                const Date Mt = work->MaturityDate();
+                std::vector<Period> pillars;
+                std::vector<double> up, down;
+                const Calendar calendar;
+                for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
+                    const Period p(tenor);
+                    const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
+                    if (Dt > Mt) continue;
+                    const double z = bond_spread_curve_->ZeroRate(Dt, DayCounter(), true, Continuous);
+                    pillars.push_back(p);
+                    up.push_back(z + h);
+                    down.push_back(z - h);
+                }
+                if (pillars.empty()) {
+                    const double z = bond_spread_curve_->ZeroRate(Mt, DayCounter(), true, Continuous);
+                    pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
+                    up.push_back(z + h);
+                    down.push_back(z - h);
+                }
+                for (double z : up)
+                    if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
+                const DayCounter act360(DayCounter::Act360);
+                const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
+                const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
+                double pu = bondRiskPriceOn(*work, upCurve), pd = bondRiskPriceOn(*work, downCurve);
+                if (pu == 0.0 || pd == 0.0) {
+                    pu = P(y + h), pd = P(y - h);
+                    if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
+                }
+                // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
+                const double cs01 = (pd - pu) * 0.5 * s;
+                if (std::isfinite(cs01))
+                    out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
+                                         UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
+            });
 
     // Option-adjusted-spread duration.
     guarded(lead(Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
@@ -477,18 +481,19 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
 
     // Comparisons against the benchmark curve.
     if (benchmark_curve_ && C) {
-        MetricResult reference =
-            rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(), "Reference yield (benchmark curve par at bond maturity)", "fraction");
+        MetricResult reference = rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
+                                            "Reference yield (benchmark curve par at bond maturity)", "fraction");
         guarded(reference, [&] {
             const Date Mt = work->MaturityDate();
             const double yb = benchmark_curve_->ParRate(Mt);
-            if (!std::isfinite(yb) || !std::isfinite(y)) throw std::runtime_error("benchmark comparison: par rate is NaN");
+            if (!std::isfinite(yb) || !std::isfinite(y))
+                throw std::runtime_error("benchmark comparison: par rate is NaN");
             out.push_back(rateRecord(Metric::REFERENCE_YIELD, yb,
                                      "Reference yield (benchmark curve par at bond maturity)", "fraction"));
             out.push_back(rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, y - yb, "Yield spread to benchmark (approx)",
                                      "fraction"));
-            const double dd = orZero([&] { return work->MDuration(C); }) -
-                              orZero([&] { return work->MDuration(benchmark_curve_); });
+            const double dd =
+                orZero([&] { return work->MDuration(C); }) - orZero([&] { return work->MDuration(benchmark_curve_); });
             out.push_back(rateRecord(Metric::DURATION_DIFF, dd, "Duration difference vs benchmark curve (approx)",
                                      "year"));
             const double dv = orZero([&] { return bondRiskCurveDv01(*work, *C); }) -

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace kez {
@@ -377,8 +377,8 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                 }
             } catch (...) {
                 appendFlagged(out,
-                              coded(plainRecord(Metric::YIELD_TO_WORST, std::numeric_limits<double>::quiet_NaN(), "Yield to Worst (exercise convention)",
-                                                "percent"),
+                              coded(plainRecord(Metric::YIELD_TO_WORST, std::numeric_limits<double>::quiet_NaN(),
+                                                "Yield to Worst (exercise convention)", "percent"),
                                     UnitCode::PCT),
                               "the yield to worst could not be solved");
             }
@@ -450,9 +450,9 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     const double discounted = s * std::fabs(dpv);
     if (!dpvFailure.empty() || (dpv != 0.0 && !(std::fabs(discounted - pv) <= 1e-10))) {
         const std::string ccy = getCurrency();
-        MetricResult r = makeMetricResult(Metric::PV, discounted, "Discounted Present Value (signed by position)",
-                                          "currency", ccy, "TOTAL", "DISCOUNTED_PV", "RATES", "", "", "", 0.0, ccy,
-                                          discounted);
+        MetricResult r =
+            makeMetricResult(Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency", ccy,
+                             "TOTAL", "DISCOUNTED_PV", "RATES", "", "", "", 0.0, ccy, discounted);
         if (!dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, dpvFailure);
         out.push_back(r);
     }
@@ -489,8 +489,8 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
             if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
             out.push_back(mark(spreadRecord(Metric::I_SPREAD, i * 10000.0, "I Spread")));
         } catch (...) {
-            out.push_back(failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"),
-                                 currentExceptionText()));
+            out.push_back(
+                failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"), currentExceptionText()));
         }
     }
 
@@ -525,8 +525,8 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
             out.push_back(r);
         }
     } catch (...) {
-        out.push_back(failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"),
-                             currentExceptionText()));
+        out.push_back(
+            failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"), currentExceptionText()));
     }
 
     if (valuation_curve_) {

@@ -107,9 +107,12 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
 
     // A yield, duration or benchmark rate that cannot be read propagates: the caller reports it.
     double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0;
-    if (valuation_curve_) y = valuation_curve_->ParRate(M);
-    else if (bond_spread_curve_) y = bondCampisiSpreadParRate(*bond_spread_curve_, M);
-    else return out;
+    if (valuation_curve_)
+        y = valuation_curve_->ParRate(M);
+    else if (bond_spread_curve_)
+        y = bondCampisiSpreadParRate(*bond_spread_curve_, M);
+    else
+        return out;
     bondCampisiFinite(y, "current yield");
     D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
     b0 = bondCampisiFinite(previous.ParRate(M), "previous benchmark yield");
@@ -149,7 +152,8 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
         const std::size_t first = out.size();
         rateLevelEffectByTenor(krd, previous, *U, S, tenors, byTenor, &failures);
         eachTenor(byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(tenorRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
+            out.push_back(
+                tenorRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
         });
         markSplit(first, failures);
     }
@@ -172,8 +176,9 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
                     s0 = bondCampisiFinite(bondCampisiSpreadParRate(*previous_spread_curve_, M), "previous spread") - b0;
                 } catch (...) {
                     // The previous valuation curve stands in for the previous spread curve.
-                    spreadStandIn = "the previous spread curve gave no spread, the previous valuation curve stands in: " +
-                                    currentExceptionText();
+                    spreadStandIn =
+                        "the previous spread curve gave no spread, the previous valuation curve stands in: " +
+                        currentExceptionText();
                     if (!previous_valuation_curve_) throw;
                     s0 = previous_valuation_curve_->ParRate(M) - b0;
                 }
@@ -205,7 +210,8 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
         const std::size_t first = out.size();
         const double total = curveShapeEffect(krd, previous, *U, db, S, tenors, &byTenor, &failures);
         eachTenor(byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(tenorRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
+            out.push_back(
+                tenorRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
         });
         out.push_back(rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)", "fraction"));
         markSplit(first, failures);

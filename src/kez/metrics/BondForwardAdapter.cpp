@@ -41,9 +41,7 @@ void BondForwardAdapter::setDiscountCurve(const YieldCurve* curve) {
     discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }
 
-std::string BondForwardAdapter::getMaturityDate() const {
-    return bond_->MaturityDate().ToString("-");
-}
+std::string BondForwardAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
 
 double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
     // The bond's own flows on the curve's own discount factors: what is paid after delivery,

@@ -123,8 +123,8 @@ double BondLendingAdapter::feePV(const YieldCurve* curve, std::string* failure) 
         "the lending fee could not be discounted", failure);
 }
 
-double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve,
-                                         const YieldCurve* feeCurve, std::string* failure) const {
+double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve,
+                                         std::string* failure) const {
     return bondValue(bondCurve, failure) - feePV(feeCurve, failure);
 }
 
@@ -167,7 +167,9 @@ std::vector<MetricResult> BondLendingAdapter::calculateValuationMetrics() const 
                                             "currency", currency_));
     } catch (...) {
         // The records built so far stand, and the list says where it ended.
-        appendFlagged(out, makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Present Value", "currency", currency_),
+        appendFlagged(out,
+                      makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Present Value",
+                                        "currency", currency_),
                       "the valuation list ended at a failure");
     }
     explainFailures(out, failure);
@@ -186,7 +188,8 @@ std::vector<MetricResult> BondLendingAdapter::calculateRiskMetrics() const {
     } catch (...) {
         out.clear();
         appendFlagged(out,
-                      makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(), "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
+                      makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
+                                        "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
                       "the bumped curves could not be made");
     }
     explainFailures(out, failure);

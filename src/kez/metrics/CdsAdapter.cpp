@@ -105,9 +105,7 @@ void CdsAdapter::setPrevYieldCurve(const YieldCurve* curve) {
 
 std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string("CNY") : currency_; }
 
-std::string CdsAdapter::getMaturityDate() const {
-    return cds_->m_maturityDate.ToString("-");
-}
+std::string CdsAdapter::getMaturityDate() const { return cds_->m_maturityDate.ToString("-"); }
 
 MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {

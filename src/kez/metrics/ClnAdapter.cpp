@@ -50,9 +50,7 @@ void ClnAdapter::setSwapCurve(const YieldCurve* c) { swap_curve_ = cln_adapter::
 void ClnAdapter::setIssuerCurve(const YieldCurve* c) { issuer_curve_ = cln_adapter::cloneOrNull(c); }
 void ClnAdapter::setPrevYieldCurve(const YieldCurve* c) { prev_yield_curve_ = cln_adapter::cloneOrNull(c); }
 
-std::string ClnAdapter::getMaturityDate() const {
-    return bond_->MaturityDate().ToString("-");
-}
+std::string ClnAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
 
 MetricResult ClnAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {

@@ -177,14 +177,17 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
                     }
                     out.push_back(r);
                 } catch (...) {
-                    appendFlagged(out, record(Metric::TIME_CARRY_PNL, std::numeric_limits<double>::quiet_NaN(), "Time/Carry PnL (" + label + ")"),
+                    appendFlagged(out,
+                                  record(Metric::TIME_CARRY_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                         "Time/Carry PnL (" + label + ")"),
                                   "the carry over the horizon could not be made");
                 }
                 out.push_back(record(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + label + ")"));
             }
         } catch (...) {
             // The loop ends at the first horizon that cannot be valued, and says which.
-            MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(), "Horizon PNL: " + current, "currency");
+            MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                              "Horizon PNL: " + current, "currency");
             r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", current);
             appendFlagged(out, r, "the horizon " + current + " could not be valued");
         }
@@ -219,7 +222,8 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribut
         }
     } catch (...) {
         out.clear();
-        MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(), "Horizon PnL (SINCE_TRADE)", "currency");
+        MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                          "Horizon PnL (SINCE_TRADE)", "currency");
         r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
         appendFlagged(out, r, "the holding-period P&L could not be made");
     }

@@ -46,9 +46,7 @@ void CommodityLendingAdapter::setCommodityPrice(double price) {
     commodity_price_ = price;
 }
 
-std::string CommodityLendingAdapter::getMaturityDate() const {
-    return end_date_.ToISOString();
-}
+std::string CommodityLendingAdapter::getMaturityDate() const { return end_date_.ToISOString(); }
 
 double CommodityLendingAdapter::feePV(const YieldCurve* curve) const {
     return BondLendingAdapter::lendingFeePV(curve, lending_fee_rate_, quantity_, start_date_, end_date_);
@@ -84,7 +82,8 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateValuationMetrics() c
     } catch (...) {
         // The records built so far stand, and the list says where it ended.
         appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Present Value", "currency", currency_),
+                      BondLendingAdapter::makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Present Value", "currency", currency_),
                       "the valuation list ended at a failure");
     }
     return out;
@@ -105,8 +104,8 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateRiskMetrics() const 
         }
     } catch (...) {
         appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(), "DV01 (1bp parallel shift)",
-                                                            "currency per 1bp", currency_),
+                      BondLendingAdapter::makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
+                                                            "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
                       "the fee could not be valued on the bumped curves");
     }
     return out;
@@ -120,7 +119,9 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateAttributionMetrics()
             Metric::DAILY_PNL, feePV(previous_curve_.get()) - feePV(discount_curve_.get()), "Daily PnL", "currency",
             currency_));
     } catch (...) {
-        appendFlagged(out, BondLendingAdapter::makeLendingRecord(Metric::DAILY_PNL, std::numeric_limits<double>::quiet_NaN(), "Daily PnL", "currency", currency_),
+        appendFlagged(out,
+                      BondLendingAdapter::makeLendingRecord(Metric::DAILY_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Daily PnL", "currency", currency_),
                       "the fee could not be valued on both curves");
     }
     return out;
@@ -135,7 +136,8 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateCreditRiskMetrics() 
                                                             "Default Exposure", "currency", currency_));
     } catch (...) {
         appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::DFE, std::numeric_limits<double>::quiet_NaN(), "Default Exposure", "currency", currency_),
+                      BondLendingAdapter::makeLendingRecord(Metric::DFE, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Default Exposure", "currency", currency_),
                       "the lending fee could not be valued");
     }
     return out;

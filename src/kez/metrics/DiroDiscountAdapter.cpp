@@ -39,8 +39,10 @@ std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const
             const double r = T > 1e-12 && D > 1e-12 ? (1.0 / D - 1.0) / T * 100.0 : 0.0;
             if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Implied Discount Rate %)"));
         } catch (...) {
-            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Implied Discount Rate %)"),
-                          "the valuation curve gave no discount factor to maturity");
+            appendFlagged(
+                out,
+                marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Implied Discount Rate %)"),
+                "the valuation curve gave no discount factor to maturity");
         }
         out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "currency"));
         double C = face_value_;

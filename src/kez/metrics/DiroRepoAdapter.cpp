@@ -61,7 +61,9 @@ std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
         try {
             collateral = calculateCollateralValue();
         } catch (...) {
-            appendFlagged(out, record(Metric::COLLATERAL_VALUE, std::numeric_limits<double>::quiet_NaN(), "Collateral Value (Diro)", "currency"),
+            appendFlagged(out,
+                          record(Metric::COLLATERAL_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                 "Collateral Value (Diro)", "currency"),
                           "the collateral curve gave no discount factor to the diro's maturity");
         }
         if (collateral > 0.0)
@@ -77,8 +79,9 @@ std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
             }
         } catch (...) {
             // The contract rate is no market price: the record says the curve failed.
-            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Repo Rate %)"),
-                          "the discount curve gave no forward repo rate");
+            appendFlagged(
+                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Repo Rate %)"),
+                "the discount curve gave no forward repo rate");
             curveFailed = true;
         }
         if (!(r > 0.0)) r = 100.0 * repo_rate_;
@@ -104,7 +107,8 @@ std::vector<MetricResult> DiroRepoAdapter::calculateAttributionMetrics() const {
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) { out = defaultExposureRecords(calculateRepoPV()); });
+    return guarded(Metric::DFE, "Default Exposure", "currency",
+                   [&](std::vector<MetricResult>& out) { out = defaultExposureRecords(calculateRepoPV()); });
 }
 
 std::vector<std::vector<CashFlow>> DiroRepoAdapter::calculateCashflows(bool discount) const {

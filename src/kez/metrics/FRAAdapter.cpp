@@ -49,7 +49,8 @@ std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
             const double q = 100.0 * fra_->yield();
             if (q > 0.0) out.push_back(marketPriceRecord(q, "Market Price (FRA Rate %)"));
         } catch (...) {
-            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (FRA Rate %)"), "the FRA gave no rate");
+            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (FRA Rate %)"),
+                          "the FRA gave no rate");
         }
     });
 }
@@ -107,9 +108,7 @@ std::vector<std::vector<CashFlow>> FRAAdapter::calculateCashflows(bool discount)
 
 double FRAAdapter::getNotional() const { return std::abs(notional_); }
 
-std::string FRAAdapter::getMaturityDate() const {
-    return money_market::dateText(fra_->EndDate());
-}
+std::string FRAAdapter::getMaturityDate() const { return money_market::dateText(fra_->EndDate()); }
 
 double FRAAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     return priceOnCallerCurve(curve, [&](const CurvePtr& c) { return price(c, c); });

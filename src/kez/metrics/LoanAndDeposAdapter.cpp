@@ -42,8 +42,9 @@ std::vector<MetricResult> LoanAndDeposAdapter::calculateValuationMetrics() const
             const double r = T > 1e-12 ? 100.0 * valuation_curve_->InterpolatedValue(T) : 0.0;
             if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Zero Rate %)"));
         } catch (...) {
-            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Zero Rate %)"),
-                          "the valuation curve gave no zero rate to the end date");
+            appendFlagged(
+                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Zero Rate %)"),
+                "the valuation curve gave no zero rate to the end date");
         }
     });
 }

@@ -158,19 +158,18 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
         }
         out.push_back(makeRepoMetricResult(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Start Nominal)",
                                            "currency"));
-        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, repo.Accrual(),
-                                           "Accrued Interest", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, repo.Interest(),
-                                           "Repo Interest Income", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, repo.Accrual(), "Accrued Interest", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, repo.Interest(), "Repo Interest Income", "currency"));
         out.push_back(makeRepoMetricResult(Metric::START_NOMINAL, N, "Start Nominal", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, repo.EndNominal(),
-                                           "End Nominal", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, repo.EndNominal(), "End Nominal", "currency"));
 
         const double collateralBase = repo.UnderlyingDirty() * repo.CurrentCapital() * 0.01;
         if (repo.UnderlyingBond()) {
             appendOrFlag(
                 out, "the collateral bond gave no price on the collateral curve",
-                [&](double v) { return makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency"); },
+                [&](double v) {
+                    return makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency");
+                },
                 [&] {
                     if (collateralBase != 0.0 || !collateral_curve_) return collateralBase;
                     const double w = repo.UnderlyingBond()->Price(collateral_curve_);
@@ -270,76 +269,77 @@ std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount
 }
 
 std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
-    return withStartNominal(Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp",
-                            [&](std::vector<MetricResult>& out, double N) {
-        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-        auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
-            if (!factor.empty()) r.setRiskFactor(factor);
-            r.bump_spec = bump;
-            return r;
-        };
-        const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
-        const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
-        const RepurchaseProduct& repo = *repo_;
-        double delta = 0.0;
-        std::string failure;
-        if (valuation_curve_) {
-            try {
-                delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
-            } catch (...) {
-                delta = repo_adapter::kNaN;
-                failure = "the repo's term gave no year fraction: " + currentExceptionText();
+    return withStartNominal(
+        Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", [&](std::vector<MetricResult>& out, double N) {
+            const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+            auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
+                if (!factor.empty()) r.setRiskFactor(factor);
+                r.bump_spec = bump;
+                return r;
+            };
+            const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
+            const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
+            const RepurchaseProduct& repo = *repo_;
+            double delta = 0.0;
+            std::string failure;
+            if (valuation_curve_) {
+                try {
+                    delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
+                } catch (...) {
+                    delta = repo_adapter::kNaN;
+                    failure = "the repo's term gave no year fraction: " + currentExceptionText();
+                }
             }
-        }
-        auto deltaRecord = [&](Metric m, const char* description) {
-            MetricResult r = withBump(makeRepoMetricResult(m, delta, description, "currency per 1bp"), rateBump,
-                                      repoFactor);
-            if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-            return r;
-        };
-        out.push_back(deltaRecord(Metric::DELTA, "Delta (Price Sensitivity)"));
-        if (!valuation_curve_) return;
-        out.push_back(deltaRecord(Metric::DV01, "Repo Rate DV01"));
-        const Date start = repo.StartDate(), end = repo.EndDate();
-        if (start.IsNull() || end.IsNull()) return;
-        // Modified duration of the repayment: the remaining term from the value date, discounted one
-        // period at the repo rate.
-        Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
-        if (from < start) from = start;
-        const double t = end < from ? 0.0 : yearFraction(from, end);
-        const double D = t / (1.0 + repo.RepoRate() * t) * sign();
-        out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
-    });
+            auto deltaRecord = [&](Metric m, const char* description) {
+                MetricResult r =
+                    withBump(makeRepoMetricResult(m, delta, description, "currency per 1bp"), rateBump, repoFactor);
+                if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+                return r;
+            };
+            out.push_back(deltaRecord(Metric::DELTA, "Delta (Price Sensitivity)"));
+            if (!valuation_curve_) return;
+            out.push_back(deltaRecord(Metric::DV01, "Repo Rate DV01"));
+            const Date start = repo.StartDate(), end = repo.EndDate();
+            if (start.IsNull() || end.IsNull()) return;
+            // Modified duration of the repayment: the remaining term from the value date, discounted one
+            // period at the repo rate.
+            Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
+            if (from < start) from = start;
+            const double t = end < from ? 0.0 : yearFraction(from, end);
+            const double D = t / (1.0 + repo.RepoRate() * t) * sign();
+            out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
+        });
 }
 
 std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
-    return withStartNominal(Metric::THEORETICAL_CARRY, "Repo Carry (Repo Income - Funding Cost)", "currency",
-                            [&](std::vector<MetricResult>& out, double N) {
-        const RepurchaseProduct& repo = *repo_;
-        const double income = repo.Interest();
-        double funding = 0.0;
-        std::string failure;
-        const Date start = repo.StartDate(), end = repo.EndDate();
-        if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
-            try {
-                const YieldCurve& c = *valuation_curve_;
-                const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
-                funding = r * N * yearFraction(start, end);
-            } catch (...) {
-                funding = repo_adapter::kNaN;
-                failure = "the valuation curve gave no overnight funding rate: " + currentExceptionText();
+    return withStartNominal(
+        Metric::THEORETICAL_CARRY, "Repo Carry (Repo Income - Funding Cost)", "currency",
+        [&](std::vector<MetricResult>& out, double N) {
+            const RepurchaseProduct& repo = *repo_;
+            const double income = repo.Interest();
+            double funding = 0.0;
+            std::string failure;
+            const Date start = repo.StartDate(), end = repo.EndDate();
+            if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
+                try {
+                    const YieldCurve& c = *valuation_curve_;
+                    const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
+                    funding = r * N * yearFraction(start, end);
+                } catch (...) {
+                    funding = repo_adapter::kNaN;
+                    failure = "the valuation curve gave no overnight funding rate: " + currentExceptionText();
+                }
             }
-        }
-        MetricResult carry = makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
-                                                  "Repo Carry (Repo Income - Funding Cost)", "currency");
-        MetricResult cost = makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency");
-        if (!failure.empty()) {
-            setProvenance(carry, MetricProvenance::ERROR_FALLBACK, failure);
-            setProvenance(cost, MetricProvenance::ERROR_FALLBACK, failure);
-        }
-        out.push_back(carry);
-        out.push_back(cost);
-    });
+            MetricResult carry = makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
+                                                      "Repo Carry (Repo Income - Funding Cost)", "currency");
+            MetricResult cost = makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency");
+            if (!failure.empty()) {
+                setProvenance(carry, MetricProvenance::ERROR_FALLBACK, failure);
+                setProvenance(cost, MetricProvenance::ERROR_FALLBACK, failure);
+            }
+            out.push_back(carry);
+            out.push_back(cost);
+        });
 }
 
 std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizonList() const {
@@ -383,13 +383,14 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
                 startToEnd = valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate());
             } catch (...) {
                 startToEnd = repo_adapter::kNaN;
-                discountFailure = "the valuation curve gave no discount factor over the term: " + currentExceptionText();
+                discountFailure =
+                    "the valuation curve gave no discount factor over the term: " + currentExceptionText();
             }
         }
         const bool discountDaily = daily.value != 0.0 && valuation_curve_;
-        MetricResult discounted = makeRepoMetricResult(
-            Metric::DISCOUNTED_PNL, discountDaily ? startToEnd * daily.value : daily.value, "Discounted Daily PnL",
-            "currency");
+        MetricResult discounted =
+            makeRepoMetricResult(Metric::DISCOUNTED_PNL, discountDaily ? startToEnd * daily.value : daily.value,
+                                 "Discounted Daily PnL", "currency");
         if (discountDaily && !discountFailure.empty())
             setProvenance(discounted, MetricProvenance::ERROR_FALLBACK, discountFailure);
         else if (daily.provenance != MetricProvenance::NORMAL && discounted.provenance == MetricProvenance::NORMAL)
@@ -433,8 +434,8 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
                 }
             } catch (...) {
                 // The loop ends at the first horizon that cannot be valued, and says which.
-                MetricResult r = makeRepoMetricResult(Metric::HORIZON_PNL, repo_adapter::kNaN,
-                                                      "Horizon PNL: " + label, "currency");
+                MetricResult r =
+                    makeRepoMetricResult(Metric::HORIZON_PNL, repo_adapter::kNaN, "Horizon PNL: " + label, "currency");
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
                 appendFlagged(out, r, "the horizon " + label + " could not be valued");
             }

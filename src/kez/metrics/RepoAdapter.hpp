@@ -105,8 +105,7 @@ private:
     // Runs body(out, start nominal), keeping the records made before a failure and closing the list
     // with a `lead` record flagged ERROR_FALLBACK that carries the failure; empty without a product.
     template <class Body>
-    std::vector<MetricResult> withStartNominal(Metric lead, const char* description, const char* unit,
-                                               Body body) const;
+    std::vector<MetricResult> withStartNominal(Metric lead, const char* description, const char* unit, Body body) const;
     // The price on the valuation curve when set, else NPV.
     double currentValue() const;
     double sign() const;

@@ -145,32 +145,29 @@ TEST_P(BondFailingCurve, FigureIsFlaggedOrTheListRaises) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, BondFailingCurve,
-    ::testing::Values(
-        BondFailingCase{"ValuationRaises",
-                        [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f, const boost::shared_ptr<YieldCurve>&) {
-                            a.setValuationCurve(f);
-                        },
-                        &BondAdapter::calculateValuationMetrics,
-                        {}},
-        BondFailingCase{"RiskDelta",
-                        [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f, const boost::shared_ptr<YieldCurve>&) {
-                            a.setValuationCurve(f);
-                        },
-                        &BondAdapter::calculateRiskMetrics,
-                        {Metric::DELTA}},
-        BondFailingCase{"CarryTimeDecayAndTheoreticalCarry",
-                        [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f, const boost::shared_ptr<YieldCurve>&) {
-                            a.setValuationCurve(f);
-                        },
-                        &BondAdapter::calculateCarryMetrics,
-                        {Metric::TIME_DECAY, Metric::THEORETICAL_CARRY}},
-        BondFailingCase{"AttributionCampisiAgainstTheDayBefore",
-                        [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f, const boost::shared_ptr<YieldCurve>& g) {
-                            a.setValuationCurve(g);
-                            a.setPreviousMarketData(f, f);
-                        },
-                        &BondAdapter::calculateAttributionMetrics,
-                        {Metric::RATE_LEVEL_EFFECT_PORTFOLIO}}),
+    ::testing::Values(BondFailingCase{"ValuationRaises",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateValuationMetrics,
+                                      {}},
+                      BondFailingCase{"RiskDelta",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateRiskMetrics,
+                                      {Metric::DELTA}},
+                      BondFailingCase{"CarryTimeDecayAndTheoreticalCarry",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateCarryMetrics,
+                                      {Metric::TIME_DECAY, Metric::THEORETICAL_CARRY}},
+                      BondFailingCase{"AttributionCampisiAgainstTheDayBefore",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>& g) {
+                                          a.setValuationCurve(g);
+                                          a.setPreviousMarketData(f, f);
+                                      },
+                                      &BondAdapter::calculateAttributionMetrics,
+                                      {Metric::RATE_LEVEL_EFFECT_PORTFOLIO}}),
     [](const ::testing::TestParamInfo<BondFailingCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- sensitivities

@@ -441,8 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        }},
                       FailingCurveCase{"DiroRepo",
                                        [](const YieldCurve* c) {
-                                           auto a = std::make_unique<DiroRepoAdapter>(
-                                               kRepoStart, kRepoStart, kRepoEnd, 1e6, 0.02, Date(2, 1, 2026), 0.0);
+                                           auto a = std::make_unique<DiroRepoAdapter>(kRepoStart, kRepoStart, kRepoEnd,
+                                                                                      1e6, 0.02, Date(2, 1, 2026), 0.0);
                                            a->setDiscountCurve(c);
                                            return std::unique_ptr<RateInstrument>(std::move(a));
                                        }}),
