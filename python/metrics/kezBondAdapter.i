@@ -86,7 +86,9 @@ be simulated gives NaN records with provenance ERROR_FALLBACK and the reason), a
 (fractions), DURATION_DIFF (years), DV01_DIFF. Installs a default VaR calculator (setMonteCarloSimulationCount
 paths; horizons 1D, 10D, 1M, 3M) when none is attached and VaR is enabled. The amounts (DELTA, DV01, CS01,
 ROLL_DOWN, DV01_DIFF) are for the bond's face and carry the position's sign: a short's are the long's
-with a minus sign. Durations and convexity are ratios and keep their sign.";
+with a minus sign. Durations and convexity are ratios and keep their sign. A figure that no route could
+make stays in the list as NaN, flagged ERROR_FALLBACK with the failures; one made by a fallback route
+after a failure is DEGRADED with them.";
 %feature("docstring") kez::metrics::BondAdapter::calculateCreditRiskMetrics
 "calculateCreditRiskMetrics() -> MetricResultVector: with a credit curve DEFAULT_PROBABILITY (fraction),
 EXPECTED_LOSS and JUMP_TO_DEFAULT (currency); with a valuation curve too, CVA (simulated; else PD x (1 - R)
@@ -206,7 +208,8 @@ public:
         void SetSpreadCurve(void* curve) {
             $self->SetSpreadCurve(kez::bondAdapterSpreadCurve(curve, "BondAdapter.SetSpreadCurve (curve)"));
         }
-        // The bond's value on a YieldCurve (object or handle); NaN when no price can be made.
+        // The bond's value on a YieldCurve (object or handle); NaN when no price can be made, and a
+        // failure of the bond or the curve raises.
         double calculatePriceWithCurveHandle(void* curve) const {
             const boost::shared_ptr<kez::YieldCurve> held =
                 kez::bondAdapterCurve(curve, "BondAdapter.calculatePriceWithCurve (curve)", false);

@@ -23,8 +23,10 @@ market and trade prices in percent. A figure that could not be computed is NaN w
 ERROR_FALLBACK (4). Missing curves give empty lists (the default exposure a record of 0).
 SetPreviousCurve(curve) copies the previous day's curve (MYieldCurve object or handle; None clears it):
 calculateAttributionMetrics() gives DAILY_PNL, today's value less the value on that curve.
-calculatePriceWithCurve(curve) -> float: the position's value on the curve; 0 for None, NaN when the
-price cannot be made. getValuationCurve() -> YieldCurveSharedPtr of the adapter's own curve copy.";
+calculatePriceWithCurve(curve) -> float: the position's value on the curve; 0 for None, NaN from NaN
+rates, and a failure of the pricing raises RuntimeError with its text. A metric list that fails part
+way ends with its lead record (PV, DV01, DAILY_PNL or DFE) NaN, flagged ERROR_FALLBACK with the
+failure. getValuationCurve() -> YieldCurveSharedPtr of the adapter's own curve copy.";
 
 %feature("docstring") kez::metrics::LoanAndDeposAdapter
 "LoanAndDeposAdapter(loan_and_depos, instrument_id='', trade_id='', portfolio_key='', currency='CNY'): the
@@ -259,7 +261,8 @@ def _kez_mm_adapter_setup(cls, takes_product, curve_setters):
     def calculatePriceWithCurve(self, curve):
         return self.priceWithCurveHandle(_kez_mm_handle(curve))
     calculatePriceWithCurve.__doc__ = ("calculatePriceWithCurve(curve) -> float: the position's value (adapter "
-                                       "currency) on the curve; 0 for None, NaN when it cannot be priced.")
+                                       "currency) on the curve; 0 for None; a failure of the pricing raises "
+                                       "RuntimeError with its text.")
     cls.calculatePriceWithCurve = calculatePriceWithCurve
 
     def getValuationCurve(self):

@@ -257,6 +257,7 @@ public:
         double value = 0.0;
         bool used_fallback = false;
         std::string label = "Z Spread";
+        std::string failure; // what the Z spread (and G spread) solve raised, for the record's detail
     };
     struct ValueChangeSinceOpening {
         double current_value = 0.0;

@@ -142,6 +142,11 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
             out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (DAILY)", ccy,
                                                 bondAttributionHorizon(kBondAttributionDaily), "RATES"));
         } catch (...) {
+            appendFlagged(out,
+                          bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Curve PNL (DAILY)", ccy, bondAttributionHorizon(kBondAttributionDaily),
+                                                "RATES"),
+                          "the daily curve move could not be valued");
         }
     } else {
         for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
@@ -167,6 +172,10 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                            "Premium/discount amortization (approx; requires EIR inputs)", "currency",
                                            MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
     } catch (...) {
+        appendFlagged(out,
+                      makeRateMetricResult(Metric::INTEREST_INCOME, std::numeric_limits<double>::quiet_NaN(),
+                                           "Interest income (approx daily, FICC)", "currency"),
+                      "the interest paid over the next day could not be read");
     }
     out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
 
@@ -175,9 +184,13 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
         try {
             appendRecords(out, calculateCampisiAttribution());
         } catch (...) {
+            appendFlagged(out,
+                          rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                     "Rate Level Effect (Bond)", "fraction"),
+                          "the Campisi attribution against the previous day failed");
         }
         if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty()) {
-            try {
+            {
                 const std::string spreadKey = getClassification("spread_curve_key");
                 std::string underlyingKey = getClassification("underlying_curve_key");
                 if (underlyingKey.empty()) underlyingKey = benchmark_curve_key_;
@@ -190,20 +203,34 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                             market_data_converter_->createYieldCurve(snapshot, benchmark_curve_key_);
                         if (!benchmark) continue;
                         boost::shared_ptr<YieldCurve> total;
+                        std::string standIn;
                         if (!spreadKey.empty()) {
                             try {
                                 total = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
                             } catch (...) {
-                                total.reset(); // the valuation key's curve stands in
+                                // The valuation key's curve stands in; the records say why.
+                                total.reset();
+                                standIn = "the spread bond curve could not be built, the valuation curve stands in: " +
+                                          currentExceptionText();
                             }
                         }
                         if (!total && !valuation_curve_key_.empty())
                             total = market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
-                        appendRecords(out, calculateCampisiAttributionForHorizon(benchmark, total, horizon.first));
+                        std::vector<MetricResult> horizonRecords =
+                            calculateCampisiAttributionForHorizon(benchmark, total, horizon.first);
+                        if (!standIn.empty())
+                            for (MetricResult& r : horizonRecords)
+                                if (r.provenance == MetricProvenance::NORMAL)
+                                    setProvenance(r, MetricProvenance::DEGRADED, standIn);
+                        appendRecords(out, std::move(horizonRecords));
                     } catch (...) {
+                        MetricResult r =
+                            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                       "Rate Level Effect (Bond)", "fraction");
+                        r.bucket_spec = bondAttributionHorizon(horizon.first);
+                        appendFlagged(out, r, "the Campisi attribution of the horizon " + horizon.first + " failed");
                     }
                 }
-            } catch (...) {
             }
         }
     }
@@ -236,11 +263,29 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                                                 "RATES"));
                         }
                     } catch (...) {
+                        appendFlagged(out,
+                                      bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Curve PNL (" + horizon.first + ")", ccy, bucket, "RATES"),
+                                      "the curve move of the horizon " + horizon.first + " could not be valued");
                     }
                 } catch (...) {
+                    appendFlagged(out,
+                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                        "PnL (" + horizon.first + ")", ccy,
+                                                        bondAttributionHorizon(horizon.first), "RATES"),
+                                  "the horizon " + horizon.first + " could not be valued");
                 }
             }
         } catch (...) {
+            // No base price: every horizon with a snapshot says it could not be valued.
+            const std::string why = "the base price of the horizon P&L could not be made";
+            for (const auto& horizon : getHorizonSnapshotKeys())
+                if (bucket_snapshots_->count(horizon.second))
+                    appendFlagged(out,
+                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                        "PnL (" + horizon.first + ")", ccy,
+                                                        bondAttributionHorizon(horizon.first), "RATES"),
+                                  why);
         }
     }
 
@@ -279,7 +324,7 @@ std::vector<MetricResult> BondAdapter::calculateAttributionForHorizon(const std:
         out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")", getCurrency(),
                                             bondAttributionHorizon(label), "RATES"));
     } catch (...) {
-        out.clear();
+        out.clear(); // curves that cannot be read give no attribution between them
     }
     return out;
 }
@@ -299,6 +344,11 @@ std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const s
         out.push_back(makeRateMetricResult(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (SINCE_TRADE)", "currency"));
         out.back().bucket_spec = bucket;
     } catch (...) {
+        out.clear();
+        MetricResult r = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                              "Horizon PnL (SINCE_TRADE)", "currency");
+        r.bucket_spec = bondAttributionHorizon("SINCE_TRADE");
+        appendFlagged(out, r, "the holding-period price change could not be made");
     }
     return out;
 }
@@ -313,12 +363,17 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
     const Date S = F->SettlementDate();
     const Date M = F->MaturityDate();
     if (!(S < M)) return;
+    const std::string ccy = getCurrency();
     double yCur = 0.0, q = 1.0;
     try {
         yCur = bondAttributionFinite(K->ParRate(M), "current par rate");
         const double face = F->FaceValue();
         q = face > 0.0 ? face / 100.0 : 1.0;
     } catch (...) {
+        appendFlagged(records,
+                      bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                            "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                      "the windowed P&L has no current par rate");
         return;
     }
 
@@ -336,10 +391,13 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
                 if (curve) windows.push_back({horizon.first, curve, resolved->valuation_date_});
             }
         } catch (...) {
+            appendFlagged(records,
+                          bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                          "the windows of the horizon snapshots could not be read");
         }
     }
 
-    const std::string ccy = getCurrency();
     const double c = F->m_coupon;
     for (const BondAttributionWindow& w : windows) {
         try {
@@ -353,12 +411,22 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double y0 = bondAttributionFinite(w.start_curve->ParRate(M), "start par rate");
             const long n = static_cast<long>(M - S);
             if (n < 1) continue;
+            // The window's stand-ins for a figure that failed; its records then say which.
+            std::string standIns;
+            auto orElse = [&](auto figure, auto standIn, const char* what) {
+                try {
+                    return figure();
+                } catch (...) {
+                    standIns += (standIns.empty() ? "" : "; ") + std::string(what) + ": " + currentExceptionText();
+                    return standIn();
+                }
+            };
             // The start curve's rate for the bond's remaining life: the yield it rolls down to.
             double yRoll = y0;
-            try {
-                const double r = w.start_curve->ParRate(t0 + static_cast<std::int32_t>(n));
+            {
+                const double r = orElse([&] { return w.start_curve->ParRate(t0 + static_cast<std::int32_t>(n)); },
+                                        [&] { return y0; }, "roll-down rate (the start rate stands in)");
                 if (std::isfinite(r)) yRoll = r;
-            } catch (...) {
             }
             const boost::shared_ptr<FixedRateBond> B0 = reanchorBondAtDate(F, t0, 100.0);
             if (!B0) continue;
@@ -368,45 +436,21 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double P10 = B1->DirtyPrice(y0);
             const double P1roll = B1->DirtyPrice(yRoll);
             const double P1cur = B1->DirtyPrice(yCur);
-            double I = 0.0;
-            try {
-                I = B0->ActualPaidInterest(t0, S);
-            } catch (...) {
-                I = B0->RCPaidInterest(S);
-            }
-            double A0 = 0.0, A1 = 0.0;
-            try {
-                A0 = B0->AccruedInterest();
-            } catch (...) {
-                A0 = 0.0;
-            }
-            try {
-                A1 = B1->AccruedInterest();
-            } catch (...) {
-                A1 = 0.0;
-            }
-            double C0 = 0.0, C1 = 0.0;
-            try {
-                C0 = B0->CleanPrice(y0);
-            } catch (...) {
-                C0 = P0 - A0;
-            }
-            try {
-                C1 = B1->CleanPrice(y0);
-            } catch (...) {
-                C1 = P10 - A1;
-            }
+            const double I =
+                orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
+                       "interest paid (the coupon schedule's stands in)");
+            const double A0 = orElse([&] { return B0->AccruedInterest(); }, [] { return 0.0; }, "accrued at the start");
+            const double A1 = orElse([&] { return B1->AccruedInterest(); }, [] { return 0.0; }, "accrued at the end");
+            const double C0 =
+                orElse([&] { return B0->CleanPrice(y0); }, [&] { return P0 - A0; }, "clean price at the start");
+            const double C1 =
+                orElse([&] { return B1->CleanPrice(y0); }, [&] { return P10 - A1; }, "clean price at the end");
             double conv = C1 - C0;
             const long d = static_cast<long>(S - t0);
             if (convergence_formula_yield_gap_ && d > 0)
                 conv = ((y0 - c) * (P0 * q) * (static_cast<double>(d) / 365.0)) / q;
             const double dy = yCur - yRoll;
-            double k = 0.0;
-            try {
-                k = B1->ConvexityCHN(yCur);
-            } catch (...) {
-                k = 0.0;
-            }
+            const double k = orElse([&] { return B1->ConvexityCHN(yCur); }, [] { return 0.0; }, "convexity");
             const double convexity = k * 0.5 * dy * dy * P1cur;
 
             const double curve = (P1cur - P1roll - convexity) * q;
@@ -428,7 +472,17 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             bondAttributionUpsert(records, Metric::CONVEXITY_EFFECT, bucket, convexityEffect, "Convexity Effect" + tag, ccy);
             bondAttributionUpsert(records, Metric::RESIDUAL_PNL, bucket, residual, "Residual PnL" + tag, ccy);
             bondAttributionUpsert(records, Metric::WINDOW_PNL, bucket, total, "Window Total PnL" + tag, ccy);
+            if (!standIns.empty())
+                for (MetricResult& r : records)
+                    if (bondAttributionSameBucket(r, bucket) && r.provenance == MetricProvenance::NORMAL &&
+                        (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::COUPON_INCOME ||
+                         r.metric_ == Metric::CONVERGENCE_YIELD || r.metric_ == Metric::ROLL_DOWN ||
+                         r.metric_ == Metric::CONVEXITY_EFFECT || r.metric_ == Metric::RESIDUAL_PNL ||
+                         r.metric_ == Metric::WINDOW_PNL))
+                        setProvenance(r, MetricProvenance::DEGRADED, "stand-ins after failures: " + standIns);
         } catch (...) {
+            // A window whose rates or bond figures cannot be made gives no figures (a NaN window
+            // record would be synced into the daily P&L as a number).
         }
     }
 }
@@ -458,10 +512,8 @@ void BondAdapter::syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) 
                     discounted = w * factor;
             }
         }
-    } catch (const std::exception& e) {
-        failure = std::string("discounting failed: ") + e.what();
     } catch (...) {
-        failure = "discounting failed";
+        failure = "discounting failed: " + currentExceptionText();
     }
     bondAttributionUpsert(records, Metric::DISCOUNTED_PNL, BucketSpec(), discounted, "Discounted Daily PNL", ccy);
     if (!failure.empty()) {

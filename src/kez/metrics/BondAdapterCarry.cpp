@@ -74,45 +74,46 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
             }
             if (std::isfinite(k)) out.push_back(plain(Metric::TIME_DECAY, k * a / days, "Time Decay"));
         } catch (...) {
+            appendFlagged(out, plain(Metric::TIME_DECAY, std::numeric_limits<double>::quiet_NaN(), "Time Decay"),
+                          "the pull to par could not be made");
         }
     }
 
     // 3. Theoretical carry: coupon plus reinvestment less funding over the horizon, per day.
     double q = reinvestment_rate_;
     double u = funding_rate_;
+    std::string rateFailure;
     const Date d1 = K ? rollForwardOneMonth(K.get()) : Date();
-    if (q == 0.0 && K && !d1.IsNull()) {
+    if ((q == 0.0 || u == 0.0) && K && !d1.IsNull()) {
+        // One month's par rate stands for an unset reinvestment or funding rate; when the curve
+        // cannot give it, the carry built on it says so.
         try {
-            q = bondCarryRate(K->ParRate(d1));
-            if (!std::isfinite(q)) q = 0.0;
+            const double r = bondCarryRate(K->ParRate(d1));
+            if (q == 0.0) q = std::isfinite(r) ? r : 0.0;
+            if (u == 0.0) u = std::isfinite(r) ? r : 0.0;
         } catch (...) {
-            q = 0.0;
-        }
-    }
-    if (u == 0.0 && K && !d1.IsNull()) {
-        try {
-            u = bondCarryRate(K->ParRate(d1));
-            if (!std::isfinite(u)) u = 0.0;
-        } catch (...) {
-            u = 0.0;
+            rateFailure =
+                "the one-month par rate for reinvestment and funding could not be read: " + currentExceptionText();
         }
     }
     const double R = P->RCReinvestReturn(h1, q) * a;
     double L = 0.0;
     if (u > 0.0 && K) L = P->DirtyPrice(parRateToMaturity()) * a * u * f;
     out.push_back(plain(Metric::THEORETICAL_CARRY, (h * days + R - L) / days, "Theoretical Carry"));
+    if (!rateFailure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, rateFailure);
 
     // 4. Convergence.
     if (convergence_formula_yield_gap_ && K) {
-        double value = 0.0;
-        try {
-            const double r = parRateToMaturity();
-            value = (r - c) * P->DirtyPrice(r) * a / 365.0;
-            if (!std::isfinite(value)) value = 0.0;
-        } catch (...) {
-            value = 0.0;
-        }
-        out.push_back(plain(Metric::CONVERGENCE_YIELD, value, "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)"));
+        appendOrFlag(
+            out, "the par rate to maturity could not be read",
+            [&](double v) {
+                return plain(Metric::CONVERGENCE_YIELD, v, "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)");
+            },
+            [&] {
+                const double r = parRateToMaturity();
+                const double value = (r - c) * P->DirtyPrice(r) * a / 365.0;
+                return std::isfinite(value) ? value : 0.0;
+            });
     } else {
         double value = 0.0;
         bool found = false;
@@ -141,13 +142,7 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
         const ValueChangeSinceOpening change = computeValueChangeSinceOpening(
             F, work.get(), K, N, opening_yield_, opening_trade_price_, trade_date_);
         std::string end = valuation_date_;
-        if (end.empty() && K) {
-            try {
-                end = K->m_referenceDate.ToString("-");
-            } catch (...) {
-                end.clear();
-            }
-        }
+        if (end.empty() && K) end = K->m_referenceDate.ToString("-");
         const int held = holdingDays(trade_date_, end, S);
         const double g = change.change * sign / held;
         const double gain = std::max(g, 0.0);
@@ -172,7 +167,7 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
 std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount) const {
     std::vector<std::vector<CashFlow>> result;
     if (!bond_) return result;
-    try {
+    {
         // The schedule queries fill the bond's caches: ask a private copy.
         const std::unique_ptr<Bond> work(bond_->clone());
         const std::vector<Date> dates = work->PaymentDates().Dates();
@@ -191,31 +186,17 @@ std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount
             principal = amort->PrincipalPayments();
             amortizing = interest.size() == count && principal.size() == count;
         }
-        bool zero = false;
-        try {
-            zero = work->CouponFrequency() == Once;
-        } catch (...) {
-            const double diff = N > 0.0 ? std::fabs(amounts.front() - N) / N : 1.0;
-            zero = count == 1 && diff < 0.001;
-        }
+        // A flow the curve cannot discount is an error, never a flow at its face amount.
+        const bool zero = work->CouponFrequency() == Once;
         std::vector<double> factors;
         if (discount && valuation_curve_) {
-            try {
-                for (const Date& d : dates)
-                    factors.push_back(valuation_curve_->DiscountFactor(S, d));
-                if (factors.size() != amounts.size()) factors.clear();
-            } catch (...) {
-                factors.clear();
-            }
+            for (const Date& d : dates) factors.push_back(valuation_curve_->DiscountFactor(S, d));
+            if (factors.size() != amounts.size()) factors.clear();
         }
         auto factorAt = [&](std::size_t i, const Date& d) {
             if (i < factors.size()) return factors[i];
             if (!discount || !valuation_curve_) return 1.0;
-            try {
-                return valuation_curve_->DiscountFactor(S, d);
-            } catch (...) {
-                return 1.0;
-            }
+            return valuation_curve_->DiscountFactor(S, d);
         };
 
         std::vector<CashFlow> flows;
@@ -257,19 +238,10 @@ std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount
             const Date& e = exercise_dates_[j];
             if (!(S < e && e < M)) continue;
             const double p = j < exercise_prices_.size() && exercise_prices_[j] > 0.0 ? exercise_prices_[j] : 100.0;
-            double df = 1.0;
-            if (discount && valuation_curve_) {
-                try {
-                    df = valuation_curve_->DiscountFactor(S, e);
-                } catch (...) {
-                    df = 1.0;
-                }
-            }
+            const double df = discount && valuation_curve_ ? valuation_curve_->DiscountFactor(S, e) : 1.0;
             add(e, p * N / 100.0, "EXERCISE", df, true);
         }
         if (!flows.empty()) result.push_back(std::move(flows));
-    } catch (...) {
-        result.clear();
     }
     return result;
 }

@@ -50,12 +50,8 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
     if (frb == nullptr) return out;
 
     double clean = 0.0;
-    try {
-        for (const MetricResult& r : calculateValuationMetrics())
-            if (r.metric_ == Metric::CLEAN_PRICE && r.bucket_spec.isTotal()) clean = r.value;
-    } catch (...) {
-        clean = 0.0;
-    }
+    for (const MetricResult& r : calculateValuationMetrics())
+        if (r.metric_ == Metric::CLEAN_PRICE && r.bucket_spec.isTotal()) clean = r.value;
     if (!std::isfinite(clean)) clean = 0.0;
     if (clean <= 0.0 && market_price_ > 0.0) clean = market_price_;
 
@@ -81,15 +77,10 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
     in.positionFace = (bond_quantity_ >= 0.0 && face_value_per_unit_ > 0.0) ? bond_quantity_ * face_value_per_unit_
                                                                            : work->FaceValue();
     in.endDate = work->SettlementDate();
-    if (!valuation_date_.empty()) {
-        try {
-            in.endDate = Date(valuation_date_);
-        } catch (...) {
-        }
-    }
+    if (!valuation_date_.empty()) in.endDate = Date(valuation_date_);
     in.startDate = in.endDate - 1;
 
-    try {
+    {
         Date Hd = in.endDate + 1;
         const Date maturity = work->MaturityDate();
         if (maturity < Hd) Hd = maturity;
@@ -98,8 +89,6 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
         const double years = n < 1.0 ? 1.0 / 365.0 : n / 365.0;
         const double accrual = paid / years * in.positionFace / 100.0;
         in.dailyCouponAccrual = std::isfinite(accrual) ? accrual : 0.0;
-    } catch (...) {
-        in.dailyCouponAccrual = 0.0;
     }
     in.realizedPnl = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
     in.openingOci = 0.0;
@@ -136,13 +125,15 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
         return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "CREDIT", "", "", "", 0.0, ccy,
                                 value);
     };
-    // Each figure under its own guard: a bond kind without the routine, or a figure that is not a
-    // number, drops that record only.
+    // Each figure under its own guard: a figure that is not a number drops that record only, and a
+    // bond kind without the routine keeps the record, NaN and flagged with the failure.
     auto add = [&](Metric metric, const std::string& unit, const std::string& description, auto compute) {
         try {
             const double v = compute();
             if (std::isfinite(v)) out.push_back(record(metric, v, unit, description));
         } catch (...) {
+            appendFlagged(out, record(metric, std::numeric_limits<double>::quiet_NaN(), unit, description),
+                          description + " could not be computed");
         }
     };
 
@@ -191,7 +182,10 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
                 out.push_back(record(Metric::CVA, cva, "currency", "Credit Valuation Adjustment"));
             }
         } catch (...) {
-            // The formula's own calls failed: no CVA record.
+            appendFlagged(out,
+                          record(Metric::CVA, std::numeric_limits<double>::quiet_NaN(), "currency",
+                                 "Credit Valuation Adjustment"),
+                          "the CVA formula's own calls failed");
         }
         add(Metric::DFE, "currency", "Default Risk Exposure",
             [&] { return std::max(s * work->Price(valuation_curve_), 0.0); });
@@ -202,7 +196,9 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
     try {
         appendCreditExposureRecords(out);
     } catch (...) {
-        // The profiles end at the first failure; what is appended stays.
+        // The profiles end at the first failure; what is appended stays, and a PFE record says why.
+        appendFlagged(out, record(Metric::PFE, std::numeric_limits<double>::quiet_NaN(), "currency", "PFE"),
+                      "the exposure profiles ended at a failure");
     }
     return out;
 }

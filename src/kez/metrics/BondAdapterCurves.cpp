@@ -55,11 +55,8 @@ boost::shared_ptr<YieldCurve> BondAdapter::getValuationCurve() const {
 
 boost::shared_ptr<YieldCurve> BondAdapter::getCurveForKeyRateRisk() const {
     if (bond_spread_curve_) {
-        try {
-            const boost::shared_ptr<YieldCurve> c = bondCurvesBondCurveOf(*bond_spread_curve_);
-            if (c) return c;
-        } catch (...) {
-        }
+        const boost::shared_ptr<YieldCurve> c = bondCurvesBondCurveOf(*bond_spread_curve_);
+        if (c) return c;
     }
     if (valuation_curve_) return valuation_curve_;
     return benchmark_curve_;
@@ -79,21 +76,16 @@ std::vector<std::string> BondAdapter::getDefaultKrdTenors() const {
 boost::shared_ptr<YieldCurve>
 BondAdapter::createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     if (!market_data_converter_) return boost::shared_ptr<YieldCurve>();
-    try {
-        const std::string spreadKey = getClassification("spread_curve_key");
-        std::string underlyingKey = getClassification("underlying_curve_key");
-        if (underlyingKey.empty()) underlyingKey = benchmark_curve_key_;
-        if (!spreadKey.empty() && !underlyingKey.empty()) {
-            try {
-                const boost::shared_ptr<YieldCurve> c = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
-                if (c) return c;
-            } catch (...) {
-            }
-        }
-        return snapshotYieldCurve(snapshot, valuation_curve_key_);
-    } catch (...) {
-        return boost::shared_ptr<YieldCurve>();
+    // A snapshot that cannot give its curves is an error for the caller to report, never a curve
+    // silently taken from another key or none at all.
+    const std::string spreadKey = getClassification("spread_curve_key");
+    std::string underlyingKey = getClassification("underlying_curve_key");
+    if (underlyingKey.empty()) underlyingKey = benchmark_curve_key_;
+    if (!spreadKey.empty() && !underlyingKey.empty()) {
+        const boost::shared_ptr<YieldCurve> c = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+        if (c) return c;
     }
+    return snapshotYieldCurve(snapshot, valuation_curve_key_);
 }
 
 std::vector<std::pair<std::string, std::string>> BondAdapter::getHorizonSnapshotKeys() const {
@@ -121,7 +113,8 @@ BondAdapter::resolveHorizonSnapshot(const boost::shared_ptr<valuation::MarketDat
         memo.key = memoKey;
         memo.map = map;
     }
-    try {
+    {
+        // A snapshot or trade date that does not parse is an error naming it.
         const Date d(snap->valuation_date_);
         const Date t(trade_date_);
         if (!(d < t)) return snap;
@@ -130,21 +123,14 @@ BondAdapter::resolveHorizonSnapshot(const boost::shared_ptr<valuation::MarketDat
             long best = LONG_MAX;
             for (const auto& entry : *bucket_snapshots_) {
                 if (!entry.second || entry.second->valuation_date_.empty()) continue;
-                try {
-                    const long delta = std::labs(static_cast<long>(Date(entry.second->valuation_date_) - t));
-                    if (delta <= 3 && delta < best) {
-                        memo.snapshot = entry.second;
-                        best = delta;
-                    }
-                } catch (...) {
+                const long delta = std::labs(static_cast<long>(Date(entry.second->valuation_date_) - t));
+                if (delta <= 3 && delta < best) {
+                    memo.snapshot = entry.second;
+                    best = delta;
                 }
             }
         }
         return memo.snapshot;
-    } catch (const std::exception&) {
-        return snap;
-    } catch (...) {
-        return snap;
     }
 }
 

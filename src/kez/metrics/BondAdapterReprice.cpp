@@ -56,7 +56,8 @@ bool BondAdapter::valueFromMarketQuote(double quote, QuoteKind kind, double& out
     if (!std::isfinite(quote) || !(quote > 0.0)) return false;
     FixedRateBond* frb = bondRepriceQuotedBond(bond_.get());
     if (frb == nullptr) return false;
-    try {
+    // A quote that the bond cannot convert is an error of the repricing, never a silent switch to the curve.
+    {
         double value = 0.0;
         switch (kind) {
         case QuoteKind::Yield: value = frb->dirtyPriceFromYieldCHN(quote, true, 0, true); break;
@@ -67,8 +68,6 @@ bool BondAdapter::valueFromMarketQuote(double quote, QuoteKind kind, double& out
             out = value;
             return true;
         }
-    } catch (...) {
-        // A quote that the bond cannot convert is no quote: the curve prices instead.
     }
     return false;
 }

@@ -39,13 +39,15 @@ constexpr double kBondRiskBp = 0.0001;
 
 bool bondRiskUsable(double x) { return std::isfinite(x) && x != 0.0; }
 
-// A bond routine's figure, 0 when it throws (the fallbacks then take over).
+// A bond routine's figure, 0 when it throws (the fallbacks then take over); the failure's text is
+// added to `failures`, so that the record the fallback makes says why it was needed.
 template <class F>
-double bondRiskOrZero(F f) {
+double bondRiskOrZero(F f, std::string& failures) {
     try {
         const double v = f();
         return std::isfinite(v) ? v : 0.0;
     } catch (...) {
+        failures += (failures.empty() ? "" : "; ") + currentExceptionText();
         return 0.0;
     }
 }
@@ -118,12 +120,21 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     // long and an equal short net to 0; ratios (durations, convexity) do not.
     const double s = positionSign();
 
+    // What the fallbacks absorbed: the base price and yield for the whole list, each figure's own
+    // steps for its record. A record made by a fallback is DEGRADED with these texts; a figure that
+    // no route could make is a NaN record flagged ERROR_FALLBACK.
+    std::string baseFailure, stepFailure;
+    auto note = [](std::string& failures, const std::string& what) {
+        failures += (failures.empty() ? "" : "; ") + what + ": " + currentExceptionText();
+    };
+
     double p100 = 0.0;
     if (C) {
         try {
             const double P = work->Price(C);
             if (std::isfinite(P) && std::fabs(P) > 1e-10) p100 = N > 0.0 ? P / N * 100.0 : P;
         } catch (...) {
+            note(baseFailure, "price on the curve");
         }
     }
     if (p100 <= 0.0 && market_price_ > 0.0) {
@@ -131,6 +142,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             const double A = work->AccruedInterest();
             p100 = (N > 0.0 ? A / N * 100.0 : A) + market_price_;
         } catch (...) {
+            note(baseFailure, "accrued interest");
             p100 = market_price_;
         }
     }
@@ -141,10 +153,12 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         try {
             y = C->ParRate(work->MaturityDate());
         } catch (...) {
+            note(baseFailure, "par rate at maturity");
         }
     }
     const double h = kBondRiskBp;
-    auto P = [&](double x) { return bondRiskOrZero([&] { return work->DirtyPrice(x); }); };
+    auto orZero = [&](auto f) { return bondRiskOrZero(f, stepFailure); };
+    auto P = [&](double x) { return orZero([&] { return work->DirtyPrice(x); }); };
     auto FD = [&](double x) {
         if (!std::isfinite(x)) return 0.0;
         const double p0 = P(x), pu = P(x + h), pd = P(x - h);
@@ -164,35 +178,63 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     };
     const BumpSpec rateAbs("RATE", "ABSOLUTE", "BP", h);
     const BumpSpec rateParallel("RATE", "PARALLEL", "BP", h);
-    auto guarded = [](auto step) {
+    // One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
+    auto guarded = [&](MetricResult lead, auto step) {
+        stepFailure.clear();
+        const std::size_t before = out.size();
         try {
             step();
         } catch (...) {
-            // One failing figure never stops the others.
+            out.resize(before);
+            const std::string text = currentExceptionText();
+            setProvenance(lead, MetricProvenance::ERROR_FALLBACK,
+                          "the figure could not be computed: " + text +
+                              (stepFailure.empty() ? std::string() : "; after " + stepFailure) +
+                              (baseFailure.empty() ? std::string() : "; base: " + baseFailure));
+            out.push_back(lead);
+            return;
         }
+        std::string failures = stepFailure;
+        if (!baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + baseFailure;
+        if (failures.empty()) return;
+        if (out.size() == before) {
+            setProvenance(lead, MetricProvenance::ERROR_FALLBACK, "no route gave the figure: " + failures);
+            out.push_back(lead);
+            return;
+        }
+        for (std::size_t i = before; i < out.size(); ++i)
+            if (out[i].provenance == MetricProvenance::NORMAL)
+                setProvenance(out[i], MetricProvenance::DEGRADED, "computed by a fallback after: " + failures);
+    };
+    auto lead = [&](Metric metric, const char* description, const char* unit, UnitCode code,
+                    const std::string& riskClass, const std::string& factor) {
+        return record(metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, ccy, riskClass, factor,
+                      BumpSpec(), ccy);
     };
 
     if (C) {
         // Delta, in currency per 1bp.
-        guarded([&] {
-            double D1 = bondRiskOrZero([&] { return work->MDuration(C); });
-            double price = bondRiskOrZero([&] { return work->Price(C); });
-            if (price == 0.0) {
-                price = P(y);
-                if (callable != nullptr) {
-                    if (yieldPricesPositive(y)) D1 = FD(y);
-                } else if (frb != nullptr) {
-                    D1 = frb->MDurationCHN(y);
-                }
-            }
-            const double delta = -D1 * price * h * s;
-            if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
-                out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
-                                     UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
-        });
+        guarded(lead(Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
+                     irFactor),
+                [&] {
+                    double D1 = orZero([&] { return work->MDuration(C); });
+                    double price = orZero([&] { return work->Price(C); });
+                    if (price == 0.0) {
+                        price = P(y);
+                        if (callable != nullptr) {
+                            if (yieldPricesPositive(y)) D1 = FD(y);
+                        } else if (frb != nullptr) {
+                            D1 = frb->MDurationCHN(y);
+                        }
+                    }
+                    const double delta = -D1 * price * h * s;
+                    if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
+                        out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
+                                             UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
+                });
 
         // Effective (callable) or modified duration.
-        guarded([&] {
+        guarded(lead(Metric::EFFECTIVE_DURATION, "Modified Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
             double t = 0.0;
             std::string description = "Modified Duration";
             const boost::shared_ptr<YieldCurve> Cp = valuation_curve_ ? valuation_curve_ : benchmark_curve_;
@@ -210,12 +252,15 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                     }
                 } catch (...) {
                     treeThrew = true;
+                    note(stepFailure, "tree effective duration");
                 }
             }
-            if (t == 0.0 && !treeThrew) t = bondRiskOrZero([&] { return work->MDuration(C); });
+            if (t == 0.0 && !treeThrew) t = orZero([&] { return work->MDuration(C); });
             if (t == 0.0) {
-                if (yieldPricesPositive(y)) t = FD(y);
-                else if (frb != nullptr) t = frb->MDurationCHN(y);
+                if (yieldPricesPositive(y))
+                    t = FD(y);
+                else if (frb != nullptr)
+                    t = frb->MDurationCHN(y);
             }
             if (bondRiskUsable(t))
                 out.push_back(record(Metric::EFFECTIVE_DURATION, t, description, "years", UnitCode::YEAR, ccy, "RATES",
@@ -223,8 +268,8 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         });
 
         // Macaulay duration.
-        guarded([&] {
-            double d = bondRiskOrZero([&] { return work->Duration(C); });
+        guarded(lead(Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
+            double d = orZero([&] { return work->Duration(C); });
             if (d == 0.0) {
                 if (frb != nullptr) {
                     d = frb->DurationCHN(y);
@@ -240,59 +285,63 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
         });
 
         // Convexity: the tree, the CHN closed form, then bumped prices.
-        guarded([&] {
-            if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
-                try {
-                    double v;
-                    {
-                        const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                        v = callable->m_tree->Convexity(p100, h, 1e-6);
+        guarded(lead(Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", irFactor),
+                [&] {
+                    if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
+                        try {
+                            double v;
+                            {
+                                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                                v = callable->m_tree->Convexity(p100, h, 1e-6);
+                            }
+                            if (std::isfinite(v)) {
+                                out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
+                                                     UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
+                                return;
+                            }
+                        } catch (...) {
+                            note(stepFailure, "tree convexity");
+                        }
                     }
-                    if (std::isfinite(v)) {
+                    if (frb != nullptr) {
+                        try {
+                            double v = frb->ConvexityCHN(y);
+                            if (std::isfinite(v)) {
+                                const double face = frb->FaceValue();
+                                if (face > 0.0 && std::fabs(face - 100.0) > 1e-6) v /= face / 100.0;
+                                MetricResult r =
+                                    record(Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, per 100 face)",
+                                           "years^2", UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
+                                r.unit_raw = "years^2";
+                                out.push_back(r);
+                                return;
+                            }
+                        } catch (...) {
+                            note(stepFailure, "closed-form convexity");
+                        }
+                    }
+                    double p0 = work->Price(C);
+                    double pu = bondRiskPriceOn(*work, C->BumpCurve(h));
+                    double pd = bondRiskPriceOn(*work, C->BumpCurve(-h));
+                    if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
+                        p0 = P(y), pu = P(y + h), pd = P(y - h);
+                        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
+                    }
+                    const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
+                    if (std::isfinite(v))
                         out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
                                              UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
-                        return;
-                    }
-                } catch (...) {
-                }
-            }
-            if (frb != nullptr) {
-                try {
-                    double v = frb->ConvexityCHN(y);
-                    if (std::isfinite(v)) {
-                        const double face = frb->FaceValue();
-                        if (face > 0.0 && std::fabs(face - 100.0) > 1e-6) v /= face / 100.0;
-                        MetricResult r = record(Metric::CONVEXITY, v,
-                                                "Convexity (FixedRateBond ConvexityCHN, per 100 face)", "years^2",
-                                                UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
-                        r.unit_raw = "years^2";
-                        out.push_back(r);
-                        return;
-                    }
-                } catch (...) {
-                }
-            }
-            double p0 = work->Price(C);
-            double pu = bondRiskPriceOn(*work, C->BumpCurve(h));
-            double pd = bondRiskPriceOn(*work, C->BumpCurve(-h));
-            if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
-                p0 = P(y), pu = P(y + h), pd = P(y - h);
-                if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
-            }
-            const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
-            if (std::isfinite(v))
-                out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
-                                     ccy, "RATES", irFactor, rateParallel, ccy));
-        });
+                });
 
         // DV01.
-        guarded([&] {
+        guarded(lead(Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", irFactor), [&] {
             double dv01 = std::numeric_limits<double>::quiet_NaN();
             if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
                 try {
                     const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
                     dv01 = callable->m_tree->DV01(p100, h, 100.0, 1e-6, 100);
                 } catch (...) {
+                    note(stepFailure, "tree DV01");
                     dv01 = std::numeric_limits<double>::quiet_NaN();
                 }
             }
@@ -311,55 +360,59 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     }
 
     // CS01 over the bond spread curve.
-    guarded([&] {
-        const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
-        if (!bond_spread_curve_) {
-            MetricResult r = record(Metric::CS01, 0.0, "CS01 (no spread curve; not applicable)", "currency per 1bp",
-                                    UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
-            setProvenance(r, MetricProvenance::PLACEHOLDER, "no bond spread curve: credit spread risk not applicable");
-            out.push_back(r);
-            return;
-        }
-        if (!C) return;
-        const Date R = C->m_referenceDate;
-        const Date Mt = work->MaturityDate();
-        std::vector<Period> pillars;
-        std::vector<double> up, down;
-        const Calendar calendar;
-        for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
-            const Period p(tenor);
-            const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
-            if (Dt > Mt) continue;
-            const double z = bond_spread_curve_->ZeroRate(Dt, DayCounter(), true, Continuous);
-            pillars.push_back(p);
-            up.push_back(z + h);
-            down.push_back(z - h);
-        }
-        if (pillars.empty()) {
-            const double z = bond_spread_curve_->ZeroRate(Mt, DayCounter(), true, Continuous);
-            pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
-            up.push_back(z + h);
-            down.push_back(z - h);
-        }
-        for (double z : up)
-            if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
-        const DayCounter act360(DayCounter::Act360);
-        const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
-        const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
-        double pu = bondRiskPriceOn(*work, upCurve), pd = bondRiskPriceOn(*work, downCurve);
-        if (pu == 0.0 || pd == 0.0) {
-            pu = P(y + h), pd = P(y - h);
-            if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
-        }
-        // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
-        const double cs01 = (pd - pu) * 0.5 * s;
-        if (std::isfinite(cs01))
-            out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                 UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
-    });
+    guarded(lead(Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT",
+                 "CREDIT:SPREAD:" + ccy),
+            [&] {
+                const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
+                if (!bond_spread_curve_) {
+                    MetricResult r =
+                        record(Metric::CS01, 0.0, "CS01 (no spread curve; not applicable)", "currency per 1bp",
+                               UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
+                    setProvenance(r, MetricProvenance::PLACEHOLDER,
+                                  "no bond spread curve: credit spread risk not applicable");
+                    out.push_back(r);
+                    return;
+                }
+                if (!C) return;
+                const Date R = C->m_referenceDate;
+                const Date Mt = work->MaturityDate();
+                std::vector<Period> pillars;
+                std::vector<double> up, down;
+                const Calendar calendar;
+                for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
+                    const Period p(tenor);
+                    const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
+                    if (Dt > Mt) continue;
+                    const double z = bond_spread_curve_->ZeroRate(Dt, DayCounter(), true, Continuous);
+                    pillars.push_back(p);
+                    up.push_back(z + h);
+                    down.push_back(z - h);
+                }
+                if (pillars.empty()) {
+                    const double z = bond_spread_curve_->ZeroRate(Mt, DayCounter(), true, Continuous);
+                    pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
+                    up.push_back(z + h);
+                    down.push_back(z - h);
+                }
+                for (double z : up)
+                    if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
+                const DayCounter act360(DayCounter::Act360);
+                const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
+                const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
+                double pu = bondRiskPriceOn(*work, upCurve), pd = bondRiskPriceOn(*work, downCurve);
+                if (pu == 0.0 || pd == 0.0) {
+                    pu = P(y + h), pd = P(y - h);
+                    if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
+                }
+                // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
+                const double cs01 = (pd - pu) * 0.5 * s;
+                if (std::isfinite(cs01))
+                    out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
+                                         UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
+            });
 
     // Option-adjusted-spread duration.
-    guarded([&] {
+    guarded(lead(Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
         const bool M = pricing_mode_ == MARKET && (market_yield_from_trade_ > 0.0 || C);
         const bool T = callable != nullptr && p100 > 0.0;
         if (!M && !T && !(benchmark_curve_ && C)) return;
@@ -369,12 +422,12 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             O = FD(market_yield_from_trade_ > 0.0 ? market_yield_from_trade_ : yw);
         } else {
             if (T && callable->m_tree) {
-                O = bondRiskOrZero([&] {
+                O = orZero([&] {
                     const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
                     return callable->m_tree->Duration(p100, h, 1e-6, 40);
                 });
             } else if (benchmark_curve_ && C) {
-                O = bondRiskOrZero([&] { return work->OAD(yw, benchmark_curve_, h, 1e-6, 100); });
+                O = orZero([&] { return work->OAD(yw, benchmark_curve_, h, 1e-6, 100); });
             }
             if (O == 0.0) O = FD(yw);
         }
@@ -388,7 +441,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the
     // unchanged curve puts a bond of its remaining life, less today's bond at the rate to maturity.
     if (C && frb != nullptr) {
-        guarded([&] {
+        guarded(lead(Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", "IR:SWAP_CURVE:CNY"), [&] {
             Date H = work->SettlementDate() + 1;
             const Date Mt = work->MaturityDate();
             if (Mt < H) H = Mt;
@@ -423,25 +476,28 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             return r.metric_ == Metric::VAR || r.metric_ == Metric::ES;
         });
         if (reporter && reporter->isEnabled() && hasVaR)
-            guarded([&] { reporter->generateBondReport(*this, *var_calculator_, *pfe_calculator_, riskDate); });
+            reporter->generateBondReport(*this, *var_calculator_, *pfe_calculator_, riskDate);
     }
 
     // Comparisons against the benchmark curve.
     if (benchmark_curve_ && C) {
-        guarded([&] {
+        MetricResult reference = rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
+                                            "Reference yield (benchmark curve par at bond maturity)", "fraction");
+        guarded(reference, [&] {
             const Date Mt = work->MaturityDate();
             const double yb = benchmark_curve_->ParRate(Mt);
-            if (!std::isfinite(yb) || !std::isfinite(y)) throw std::runtime_error("benchmark comparison: par rate is NaN");
+            if (!std::isfinite(yb) || !std::isfinite(y))
+                throw std::runtime_error("benchmark comparison: par rate is NaN");
             out.push_back(rateRecord(Metric::REFERENCE_YIELD, yb,
                                      "Reference yield (benchmark curve par at bond maturity)", "fraction"));
             out.push_back(rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, y - yb, "Yield spread to benchmark (approx)",
                                      "fraction"));
-            const double dd = bondRiskOrZero([&] { return work->MDuration(C); }) -
-                              bondRiskOrZero([&] { return work->MDuration(benchmark_curve_); });
+            const double dd =
+                orZero([&] { return work->MDuration(C); }) - orZero([&] { return work->MDuration(benchmark_curve_); });
             out.push_back(rateRecord(Metric::DURATION_DIFF, dd, "Duration difference vs benchmark curve (approx)",
                                      "year"));
-            const double dv = bondRiskOrZero([&] { return bondRiskCurveDv01(*work, *C); }) -
-                              bondRiskOrZero([&] { return bondRiskCurveDv01(*work, *benchmark_curve_); });
+            const double dv = orZero([&] { return bondRiskCurveDv01(*work, *C); }) -
+                              orZero([&] { return bondRiskCurveDv01(*work, *benchmark_curve_); });
             out.push_back(rateRecord(Metric::DV01_DIFF, dv * s, "DV01 difference vs benchmark curve bump (approx)",
                                      "currency per 1bp"));
         });

@@ -7,12 +7,14 @@
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kez {
@@ -41,6 +43,8 @@ BondAdapter::ZSpreadResult BondAdapter::computeZSpreadWithFallback(Bond* bond, d
             return r;
         }
     } catch (...) {
+        // The G spread stands in for a Z spread that does not solve; the record keeps the reason.
+        r.failure = "; Z spread: " + currentExceptionText();
     }
     try {
         const double g = bond->GSpread(yield, curve);
@@ -51,6 +55,7 @@ BondAdapter::ZSpreadResult BondAdapter::computeZSpreadWithFallback(Bond* bond, d
             return r;
         }
     } catch (...) {
+        r.failure += "; G spread: " + currentExceptionText();
     }
     r.value = 0.0;
     r.label = "Z Spread (unavailable)";
@@ -73,30 +78,22 @@ double BondAdapter::yearsToMaturity(const FixedRateBond& bond) {
 
 Date BondAdapter::rollForwardOneMonth(const YieldCurve* curve) {
     if (curve == nullptr || curve->m_referenceDate.IsNull()) return Date();
-    const Date& ref = curve->m_referenceDate;
-    try {
-        return ref.Advance(1, Months);
-    } catch (...) {
-    }
-    try {
-        return ref.Advance(30, Days);
-    } catch (...) {
-    }
-    return Date();
+    return curve->m_referenceDate.Advance(1, Months);
 }
 
 int BondAdapter::holdingDays(const std::string& start, const std::string& end, const Date& fallbackStart) {
     long d = 0;
+    // A date text that does not parse (the date's bare text) leaves d as it was.
     if (!start.empty() && !end.empty()) {
         try {
             d = static_cast<long>(Date(end) - Date(start));
-        } catch (...) {
+        } catch (const char*) {
         }
     }
     if (d <= 0 && !fallbackStart.IsNull() && !end.empty()) {
         try {
             d = static_cast<long>(Date(end) - fallbackStart);
-        } catch (...) {
+        } catch (const char*) {
         }
     }
     return d > 0 ? static_cast<int>(d) : 1;
@@ -118,26 +115,18 @@ bool BondAdapter::priceFromYieldStep(Bond& work, double yield, SettledPrice& out
 bool BondAdapter::priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<YieldCurve>& curve,
                                          SettledPrice& out) const {
     if (!curve) return false;
-    double p = std::numeric_limits<double>::quiet_NaN();
-    try {
-        p = work.Price(curve);
-    } catch (...) {
-        p = std::numeric_limits<double>::quiet_NaN();
-    }
+    double p = work.Price(curve);
     if (!bondSharedFinite(p) || std::fabs(p) <= 1e-10) p = calculatePriceWithCurve(curve.get());
     if (!bondSharedFinite(p) || std::fabs(p) <= 1e-10) return false;
     out.dirty_amount = p;
     out.dirty100 = toPer100(p);
-    try {
-        if (auto* frb = dynamic_cast<FixedRateBond*>(&work)) {
-            const double y = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
-            out.yield = y;
-            out.clean100 = toPer100(frb->CleanPriceFromYieldCHN(y, true, 0));
-        } else {
-            out.yield = work.SimpleYield(p, true);
-            out.clean100 = toPer100(p - work.AccruedInterest());
-        }
-    } catch (...) {
+    if (auto* frb = dynamic_cast<FixedRateBond*>(&work)) {
+        const double y = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
+        out.yield = y;
+        out.clean100 = toPer100(frb->CleanPriceFromYieldCHN(y, true, 0));
+    } else {
+        out.yield = work.SimpleYield(p, true);
+        out.clean100 = toPer100(p - work.AccruedInterest());
     }
     if (!bondSharedFinite(out.yield)) out.yield = 0.0;
     return true;
@@ -150,49 +139,44 @@ BondAdapter::computeValueChangeSinceOpening(FixedRateBond* frb, Bond* bond, cons
     if (frb == nullptr || bond == nullptr || !(N > 0.0)) return r;
     const double y0r = bondSharedAsRate(y0);
     const bool hasOpeningYield = std::fabs(y0) > 1e-18;
-    double c = 0.0;
-    try {
-        if (curve) {
-            const double p = bond->Price(curve);
-            if (bondSharedFinite(p) && std::fabs(p) > 1e-10) {
-                const double y = frb->YieldFromDirtyPriceCHN(p / N * 100.0, true);
-                c = frb->CleanPriceFromYieldCHN(y, true, 0) / N * 100.0;
-            }
+    // A failure of the bond or curve below propagates: a value change built on a step that did not
+    // run would read as a measured one. A trade date that does not read (the date's bare text) only
+    // leaves out the steps that re-anchor the bond at it.
+    std::optional<Date> trade;
+    if (!tradeDate.empty()) {
+        try {
+            trade = Date(tradeDate);
+        } catch (const char*) {
         }
-    } catch (...) {
     }
-    try {
-        if (curve && !(c > 0.0)) {
-            const double r0 = bondSharedAsRate(curve->ParRate(bond->MaturityDate()));
-            c = frb->CleanPriceFromYieldCHN(r0, true, 0) / N * 100.0;
+    double c = 0.0;
+    if (curve) {
+        const double p = bond->Price(curve);
+        if (bondSharedFinite(p) && std::fabs(p) > 1e-10) {
+            const double y = frb->YieldFromDirtyPriceCHN(p / N * 100.0, true);
+            c = frb->CleanPriceFromYieldCHN(y, true, 0) / N * 100.0;
         }
-    } catch (...) {
+    }
+    if (curve && !(c > 0.0)) {
+        const double r0 = bondSharedAsRate(curve->ParRate(bond->MaturityDate()));
+        c = frb->CleanPriceFromYieldCHN(r0, true, 0) / N * 100.0;
     }
     double o = 0.0;
     if (p0 > 0.0) {
         o = p0 < 200.0 ? p0 : p0 / N * 100.0;
-    } else if (hasOpeningYield && !tradeDate.empty()) {
-        try {
-            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, Date(tradeDate), 100.0);
-            if (!b) throw std::runtime_error("reanchorBondAtDate returned null");
-            o = b->CleanPriceFromYieldCHN(y0r, true, 0) / N * 100.0;
-        } catch (...) {
-        }
+    } else if (hasOpeningYield && trade) {
+        const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *trade, 100.0);
+        if (!b) throw std::runtime_error("reanchorBondAtDate returned null");
+        o = b->CleanPriceFromYieldCHN(y0r, true, 0) / N * 100.0;
     }
-    try {
-        if (!(o > 0.0) && hasOpeningYield) o = frb->CleanPriceFromYieldCHN(y0r, true, 0) / N * 100.0;
-        if (!(o > 0.0) && c > 0.0) o = c;
-    } catch (...) {
-    }
+    if (!(o > 0.0) && hasOpeningYield) o = frb->CleanPriceFromYieldCHN(y0r, true, 0) / N * 100.0;
+    if (!(o > 0.0) && c > 0.0) o = c;
     r.opening_value = o > 0.0 ? o * N / 100.0 : 0.0;
-    try {
-        if ((!(p0 > 0.0) || !(o > 0.0)) && !tradeDate.empty() && hasOpeningYield) {
-            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, Date(tradeDate), 100.0);
-            if (!b) throw std::runtime_error("reanchorBondAtDate returned null");
-            const double t = b->CleanPriceFromYieldCHN(y0r, true, 0);
-            if (bondSharedFinite(t) && t > 0.0) r.opening_value = t * N / 100.0;
-        }
-    } catch (...) {
+    if ((!(p0 > 0.0) || !(o > 0.0)) && trade && hasOpeningYield) {
+        const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *trade, 100.0);
+        if (!b) throw std::runtime_error("reanchorBondAtDate returned null");
+        const double t = b->CleanPriceFromYieldCHN(y0r, true, 0);
+        if (bondSharedFinite(t) && t > 0.0) r.opening_value = t * N / 100.0;
     }
     r.current_value = c > 0.0 ? c * N / 100.0 : 0.0;
     r.change = r.current_value - r.opening_value;
@@ -216,32 +200,16 @@ boost::shared_ptr<FixedRateBond> reanchorBondAtDate(const boost::shared_ptr<Fixe
 double fixedRateCurvePrice(FixedRateBond* bond, const YieldCurve& curve) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (bond == nullptr) return nan;
-    try {
-        const double p = bond->Price(curve);
-        if (std::isfinite(p) && std::fabs(p) > 1e-10) return p;
-    } catch (...) {
-    }
-    try {
-        const Date m = bond->MaturityDate();
-        const Date t = bond->SettlementDate();
-        if (m.IsNull() || t > m) return nan;
-        const double r = curve.ParRate(m);
-        double d = 0.0;
-        try {
-            d = bond->dirtyPriceFromYieldCHN(r, true, 0, true);
-        } catch (...) {
-            d = 0.0;
-        }
-        if (!(std::fabs(d) > 1e-10)) {
-            try {
-                d = bond->DirtyPrice(r);
-            } catch (...) {
-                d = 0.0;
-            }
-        }
-        if (std::isfinite(d) && std::fabs(d) > 1e-10) return d;
-    } catch (...) {
-    }
+    // A failure of the bond or the curve propagates: the caller reports it, never a price of 0.
+    const double p = bond->Price(curve);
+    if (std::isfinite(p) && std::fabs(p) > 1e-10) return p;
+    const Date m = bond->MaturityDate();
+    const Date t = bond->SettlementDate();
+    if (m.IsNull() || t > m) return nan;
+    const double r = curve.ParRate(m);
+    double d = bond->dirtyPriceFromYieldCHN(r, true, 0, true);
+    if (!(std::fabs(d) > 1e-10)) d = bond->DirtyPrice(r);
+    if (std::isfinite(d) && std::fabs(d) > 1e-10) return d;
     return nan;
 }
 
@@ -265,10 +233,9 @@ double BondAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     }
     // Other kinds take the curve as a shared pointer; the caller keeps ownership.
     const boost::shared_ptr<YieldCurve> held(curve, [](YieldCurve*) {});
-    try {
+    {
         const double p = bond_->Price(held);
         if (std::isfinite(p) && std::fabs(p) > 1e-10) return p;
-    } catch (...) {
     }
     if (auto* callable = dynamic_cast<CallableBond*>(bond_.get())) {
         if (callable->m_underlyingBond) {

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace kez {
@@ -68,12 +69,7 @@ std::string BondAdapter::underlyingCode() const {
 
 std::string BondAdapter::valuationDateText() const {
     if (!valuation_date_.empty()) return valuation_date_;
-    if (valuation_curve_) {
-        try {
-            return valuation_curve_->m_referenceDate.ToString("-");
-        } catch (...) {
-        }
-    }
+    if (valuation_curve_) return valuation_curve_->m_referenceDate.ToString("-");
     return std::string();
 }
 
@@ -99,14 +95,10 @@ void BondAdapter::priceFromClean(Bond& work, double clean100, SettledPrice& out,
     out.dirty100 = toPer100(out.dirty_amount);
     out.yield = 0.0;
     if (!deriveYield) return;
-    try {
-        if (auto* frb = dynamic_cast<FixedRateBond*>(&work))
-            out.yield = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
-        else
-            out.yield = work.SimpleYield(out.dirty_amount, true);
-    } catch (...) {
-        out.yield = 0.0;
-    }
+    if (auto* frb = dynamic_cast<FixedRateBond*>(&work))
+        out.yield = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
+    else
+        out.yield = work.SimpleYield(out.dirty_amount, true);
     if (!bondValuationFinite(out.yield)) out.yield = 0.0;
 }
 
@@ -221,11 +213,7 @@ BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
                                  " pricing_mode=" + pricingModeToString(pricing_mode_));
     double y = 0.0;
     if (valuation_curve_) {
-        try {
-            y = valuation_curve_->ParRate(work.MaturityDate());
-        } catch (...) {
-            y = 0.0;
-        }
+        y = valuation_curve_->ParRate(work.MaturityDate());
         if (!bondValuationFinite(y)) y = 0.0;
     }
     s.yield = y;
@@ -265,25 +253,34 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     const double accrued = bondValuationAccrued(*work);
     const double s = positionSign();
     double dpv = 0.0;
+    std::string dpvFailure;
     if (valuation_curve_) {
         try {
             dpv = work->DiscountedPV(valuation_curve_);
         } catch (...) {
-            dpv = 0.0;
+            dpvFailure = "the valuation curve gave no discounted PV: " + currentExceptionText();
         }
     }
     double V = std::fabs(price.dirty_amount);
     if (!bondValuationFinite(V) || !(V > 0.0)) V = std::fabs(dirty100 * N / 100.0);
     if ((!bondValuationFinite(V) || !(V > 0.0)) && valuation_curve_) {
-        try {
-            const double p = work->Price(valuation_curve_);
-            if (bondValuationFinite(p) && p != 0.0) V = std::fabs(p);
-        } catch (...) {
-        }
+        const double p = work->Price(valuation_curve_);
+        if (bondValuationFinite(p) && p != 0.0) V = std::fabs(p);
     }
     const double pv = s * V;
 
-    // Trade price and cost basis.
+    // Trade price and cost basis. A trade date that does not read (the date's bare text) gives no
+    // trade-date figures, and the cost records say so.
+    std::optional<Date> tradeDay;
+    std::string tradeDayDetail;
+    if (!trade_date_.empty()) {
+        try {
+            tradeDay = Date(trade_date_);
+        } catch (const char* text) {
+            tradeDayDetail = "the trade date '" + trade_date_ + "' does not read as a date (" + text +
+                             "): the cost basis takes no trade-date accrual";
+        }
+    }
     double tp = 0.0;
     bool explicitPrice = false;
     bool tpFromCurrent = false;
@@ -298,22 +295,16 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
             explicitPrice = tp > 0.0;
         }
     } else if (frb != nullptr && hasOpeningYield) {
-        if (!trade_date_.empty()) {
-            try {
-                const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, Date(trade_date_), 100.0);
-                if (b) {
-                    const double c = toPer100(b->CleanPriceFromYieldCHN(yo, true, 0));
-                    if (bondValuationFinite(c) && c > 0.0) tp = c;
-                }
-            } catch (...) {
+        if (tradeDay) {
+            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *tradeDay, 100.0);
+            if (b) {
+                const double c = toPer100(b->CleanPriceFromYieldCHN(yo, true, 0));
+                if (bondValuationFinite(c) && c > 0.0) tp = c;
             }
         }
         if (!(tp > 0.0)) {
-            try {
-                const double c = toPer100(frb->CleanPriceFromYieldCHN(yo, true, 0));
-                if (bondValuationFinite(c) && c > 0.0) tp = c;
-            } catch (...) {
-            }
+            const double c = toPer100(frb->CleanPriceFromYieldCHN(yo, true, 0));
+            if (bondValuationFinite(c) && c > 0.0) tp = c;
         }
     }
     if (!(tp > 0.0) && clean100 > 0.0) {
@@ -326,25 +317,19 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
         else if (clean100 > 0.0) cleanCost = clean100 * N / 100.0;
     }
     double accruedAtTrade = accrued;
-    if (frb != nullptr && !trade_date_.empty() && N > 0.0) {
-        try {
-            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, Date(trade_date_), 100.0);
-            if (b) {
-                const double k = N / 100.0;
-                if (!explicitPrice && hasOpeningYield) {
-                    try {
-                        const double c = b->CleanPriceFromYieldCHN(yo, true, 0);
-                        if (bondValuationFinite(c) && c > 0.0) {
-                            cleanCost = c * k;
-                            tpFromCurrent = false;
-                        }
-                    } catch (...) {
-                    }
+    if (frb != nullptr && tradeDay && N > 0.0) {
+        const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *tradeDay, 100.0);
+        if (b) {
+            const double k = N / 100.0;
+            if (!explicitPrice && hasOpeningYield) {
+                const double c = b->CleanPriceFromYieldCHN(yo, true, 0);
+                if (bondValuationFinite(c) && c > 0.0) {
+                    cleanCost = c * k;
+                    tpFromCurrent = false;
                 }
-                const double a = b->AccruedInterestCHN() * k;
-                if (bondValuationFinite(a)) accruedAtTrade = a;
             }
-        } catch (...) {
+            const double a = b->AccruedInterestCHN() * k;
+            if (bondValuationFinite(a)) accruedAtTrade = a;
         }
     }
     const double cost = (accruedAtTrade + cleanCost) * s;
@@ -355,6 +340,8 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
         r = mark(r);
         if (tpFromCurrent && r.provenance == MetricProvenance::NORMAL)
             setProvenance(r, MetricProvenance::DEGRADED, costDetail);
+        if (!tradeDayDetail.empty() && r.provenance == MetricProvenance::NORMAL)
+            setProvenance(r, MetricProvenance::DEGRADED, tradeDayDetail);
         return r;
     };
 
@@ -389,6 +376,11 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                                         UnitCode::YEAR));
                 }
             } catch (...) {
+                appendFlagged(out,
+                              coded(plainRecord(Metric::YIELD_TO_WORST, std::numeric_limits<double>::quiet_NaN(),
+                                                "Yield to Worst (exercise convention)", "percent"),
+                                    UnitCode::PCT),
+                              "the yield to worst could not be solved");
             }
         }
     }
@@ -413,17 +405,11 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     if (!(N == 0.0 && q == 0.0))
         out.push_back(rateRecord(Metric::QUANTITY, q, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"));
 
-    if (!trade_date_.empty()) {
-        try {
-            // The date read as a date, so that any separator the date texts allow gives YYYYMMDD.
-            const Date d(trade_date_);
-            if (!d.IsNull()) {
-                MetricResult r = rateRecord(Metric::TRADE_DATE, bondValuationDateNumber(d),
-                                            "Trade Date (Latest Buy Date)", "date");
-                out.push_back(r);
-            }
-        } catch (...) {
-        }
+    // The date read as a date, so that any separator the date texts allow gives YYYYMMDD.
+    if (tradeDay && !tradeDay->IsNull()) {
+        MetricResult r =
+            rateRecord(Metric::TRADE_DATE, bondValuationDateNumber(*tradeDay), "Trade Date (Latest Buy Date)", "date");
+        out.push_back(r);
     }
     if (clean100 > 0.0) {
         out.push_back(mark(rateRecord(Metric::FAIR_VALUE, clean100, "Fair Value (Market Price)",
@@ -449,30 +435,26 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     if (frb != nullptr) {
         out.push_back(rateRecord(Metric::COUPON_RATE, frb->m_coupon * 100.0, "Coupon Rate", "percent"));
         out.push_back(rateRecord(Metric::REMAINING_TENOR, yearsToMaturity(*frb), "Remaining Tenor", "years"));
-        try {
-            const Date next = frb->NextCouponDate(1);
-            if (!next.IsNull()) {
-                MetricResult r =
-                    rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date");
-                out.push_back(r);
-            }
-        } catch (...) {
+        const Date next = frb->NextCouponDate(1);
+        if (!next.IsNull()) {
+            MetricResult r =
+                rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date");
+            out.push_back(r);
         }
     } else {
-        try {
-            const Date from = valuation_curve_ ? valuation_curve_->m_referenceDate : work->SettlementDate();
-            const double days = static_cast<double>(work->MaturityDate() - from);
-            if (days >= 1.0) out.push_back(rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
-        } catch (...) {
-        }
+        const Date from = valuation_curve_ ? valuation_curve_->m_referenceDate : work->SettlementDate();
+        const double days = static_cast<double>(work->MaturityDate() - from);
+        if (days >= 1.0) out.push_back(rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
     }
 
     const double discounted = s * std::fabs(dpv);
-    if (dpv != 0.0 && !(std::fabs(discounted - pv) <= 1e-10)) {
+    if (!dpvFailure.empty() || (dpv != 0.0 && !(std::fabs(discounted - pv) <= 1e-10))) {
         const std::string ccy = getCurrency();
-        out.push_back(makeMetricResult(Metric::PV, discounted, "Discounted Present Value (signed by position)",
-                                       "currency", ccy, "TOTAL", "DISCOUNTED_PV", "RATES", "", "", "", 0.0, ccy,
-                                       discounted));
+        MetricResult r =
+            makeMetricResult(Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency", ccy,
+                             "TOTAL", "DISCOUNTED_PV", "RATES", "", "", "", 0.0, ccy, discounted);
+        if (!dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, dpvFailure);
+        out.push_back(r);
     }
 
     auto spreadRecord = [&](Metric metric, double valueBp, const std::string& description) {
@@ -487,19 +469,18 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     if (benchmark_curve_ && y > 0.0) {
         const ZSpreadResult z = computeZSpreadWithFallback(work.get(), y, benchmark_curve_);
         MetricResult r = mark(spreadRecord(Metric::Z_SPREAD, z.value * 10000.0, z.label));
-        if (z.used_fallback) setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in");
-        else if (z.label != "Z Spread") r = failed(r, "neither the Z spread nor the G spread could be solved");
+        if (z.used_fallback)
+            setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
+        else if (z.label != "Z Spread")
+            r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
         out.push_back(r);
         try {
             const double g = work->GSpread(y, benchmark_curve_);
             if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
             out.push_back(mark(spreadRecord(Metric::PAR_SPREAD, g * 10000.0, "G Spread / Par Spread")));
-        } catch (const std::exception& e) {
-            out.push_back(failed(spreadRecord(Metric::PAR_SPREAD, 0.0, "G Spread / Par Spread (calibration failed)"),
-                                 e.what()));
         } catch (...) {
             out.push_back(failed(spreadRecord(Metric::PAR_SPREAD, 0.0, "G Spread / Par Spread (calibration failed)"),
-                                 "G spread failed"));
+                                 currentExceptionText()));
         }
     }
     if (swap_curve_ && y > 0.0) {
@@ -507,10 +488,9 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
             const double i = work->ISpread(y, swap_curve_);
             if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
             out.push_back(mark(spreadRecord(Metric::I_SPREAD, i * 10000.0, "I Spread")));
-        } catch (const std::exception& e) {
-            out.push_back(failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"), e.what()));
         } catch (...) {
-            out.push_back(failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"), "I spread failed"));
+            out.push_back(
+                failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"), currentExceptionText()));
         }
     }
 
@@ -538,14 +518,15 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                                                z.used_fallback
                                                    ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
                                                    : "Option-Adjusted Spread"));
-            if (z.used_fallback) setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in");
-            else if (z.label != "Z Spread") r = failed(r, "neither the Z spread nor the G spread could be solved");
+            if (z.used_fallback)
+                setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
+            else if (z.label != "Z Spread")
+                r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
             out.push_back(r);
         }
-    } catch (const std::exception& e) {
-        out.push_back(failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"), e.what()));
     } catch (...) {
-        out.push_back(failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"), "OAS failed"));
+        out.push_back(
+            failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"), currentExceptionText()));
     }
 
     if (valuation_curve_) {
@@ -559,12 +540,9 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                 r.value_measure_ccy = a;
             }
             out.push_back(r);
-        } catch (const std::exception& e) {
-            out.push_back(failed(spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: fix calculation)"),
-                                 e.what()));
         } catch (...) {
             out.push_back(failed(spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: fix calculation)"),
-                                 "asset swap spread failed"));
+                                 currentExceptionText()));
         }
     } else {
         MetricResult r = spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: requires valuation_curve_)");
@@ -575,6 +553,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
 }
 
 double BondAdapter::computeBatchAlignedPv() const {
+    // NaN when the valuation fails: the repricing turns it into an error naming the instrument.
     try {
         for (const MetricResult& r : calculateValuationMetrics())
             if (r.metric_ == Metric::PV) return r.value;
@@ -586,23 +565,19 @@ double BondAdapter::computeBatchAlignedPv() const {
 double BondAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!bond_ || (!market_data_converter_ && !valuation_curve_)) return nan;
-    try {
-        boost::shared_ptr<YieldCurve> curve;
-        if (market_data_converter_) {
-            if (snapshot.yield_curves_.empty()) return nan;
-            curve = snapshotYieldCurve(snapshot, valuation_curve_key_);
-            if (!curve) curve = valuation_curve_;
-        } else {
-            curve = valuation_curve_;
-        }
-        if (!curve) return nan;
-        const double r = curve->ParRate(bond_->MaturityDate());
-        // DirtyPrice only reads the bond.
-        const double p = bond_->DirtyPrice(r);
-        return std::isfinite(p) ? p : nan;
-    } catch (...) {
-        return nan;
+    boost::shared_ptr<YieldCurve> curve;
+    if (market_data_converter_) {
+        if (snapshot.yield_curves_.empty()) return nan;
+        curve = snapshotYieldCurve(snapshot, valuation_curve_key_);
+        if (!curve) curve = valuation_curve_;
+    } else {
+        curve = valuation_curve_;
     }
+    if (!curve) return nan;
+    const double r = curve->ParRate(bond_->MaturityDate());
+    // DirtyPrice only reads the bond.
+    const double p = bond_->DirtyPrice(r);
+    return std::isfinite(p) ? p : nan;
 }
 
 } // namespace metrics

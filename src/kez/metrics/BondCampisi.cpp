@@ -34,16 +34,13 @@ double bondCampisiSpreadParRate(const BondSpreadCurve& spread, const Date& date)
     return curve->ParRate(date);
 }
 
-// Convexity of the bond settled at S (face 100) at the yield; 0 when the copy or the figure fails.
+// Convexity of the bond settled at S (face 100) at the yield; 0 when no copy can be settled there
+// or the figure is no number. A failure of the bond routines propagates.
 double bondCampisiConvexity(const FixedRateBond& bond, const Date& settlement, double yield) {
-    try {
-        const boost::shared_ptr<FixedRateBond> copy = reanchorBondAtDate(&bond, settlement, 100.0);
-        if (!copy) return 0.0;
-        const double c = copy->ConvexityCHN(yield);
-        return std::isfinite(c) ? c : 0.0;
-    } catch (...) {
-        return 0.0;
-    }
+    const boost::shared_ptr<FixedRateBond> copy = reanchorBondAtDate(&bond, settlement, 100.0);
+    if (!copy) return 0.0;
+    const double c = copy->ConvexityCHN(yield);
+    return std::isfinite(c) ? c : 0.0;
 }
 
 // Tenor label to key-rate duration; a later record of a label wins.
@@ -61,9 +58,10 @@ double bondCampisiYieldEffect(double dx, double D, double C) { return C * 0.5 * 
 // metrics' time decay, which already holds the day's accrual) plus any coupon paid in the day, over
 // its market value on the benchmark; the benchmark's one-day yield roll when that is negligible or
 // cannot be made. The coupon income record is a day's accrual: added to the dirty change it would
-// count the coupon twice. A price that cannot be made is no market value to divide by.
+// count the coupon twice. A price that cannot be made is no market value to divide by; why the roll
+// stood in after a failure goes to `standIn`, and a failure of the roll itself propagates.
 double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, const boost::shared_ptr<YieldCurve>& U,
-                        double y, double D, const Date& S) {
+                        double y, double D, const Date& S, std::string& standIn) {
     double P = 0.0;
     bool failed = false;
     try {
@@ -85,13 +83,11 @@ double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, c
         if (!std::isfinite(P)) throw std::runtime_error("carry return is not finite");
     } catch (...) {
         failed = true;
+        standIn = "the benchmark's one-day yield roll stands in for the carry return: " + currentExceptionText();
     }
     if (failed || std::fabs(P) < 1e-8) {
-        try {
-            const double roll = (y - U->ParRate(S + 1)) * D / 365.0;
-            if (std::isfinite(roll)) P = roll;
-        } catch (...) {
-        }
+        const double roll = (y - U->ParRate(S + 1)) * D / 365.0;
+        if (std::isfinite(roll)) P = roll;
     }
     return bondCampisiFinite(P, "carry return");
 }
@@ -109,18 +105,18 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
     const Date S = F->SettlementDate();
     const Date M = F->MaturityDate();
 
+    // A yield, duration or benchmark rate that cannot be read propagates: the caller reports it.
     double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0;
-    try {
-        if (valuation_curve_) y = valuation_curve_->ParRate(M);
-        else if (bond_spread_curve_) y = bondCampisiSpreadParRate(*bond_spread_curve_, M);
-        else return out;
-        bondCampisiFinite(y, "current yield");
-        D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
-        b0 = bondCampisiFinite(previous.ParRate(M), "previous benchmark yield");
-        b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
-    } catch (...) {
+    if (valuation_curve_)
+        y = valuation_curve_->ParRate(M);
+    else if (bond_spread_curve_)
+        y = bondCampisiSpreadParRate(*bond_spread_curve_, M);
+    else
         return out;
-    }
+    bondCampisiFinite(y, "current yield");
+    D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
+    b0 = bondCampisiFinite(previous.ParRate(M), "previous benchmark yield");
+    b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
     const double db = b1 - b0;
     const double C = bondCampisiConvexity(*F, S, y);
 
@@ -143,15 +139,23 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
 
     out.push_back(rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, bondCampisiYieldEffect(db, D, C),
                              "Rate Level Effect (Bond)", "fraction"));
+    // A tenor the curves cannot answer drops out of a split: the split's records name it.
+    auto markSplit = [&](std::size_t first, const std::string& failures) {
+        if (failures.empty()) return;
+        for (std::size_t i = first; i < out.size(); ++i)
+            if (out[i].provenance == MetricProvenance::NORMAL)
+                setProvenance(out[i], MetricProvenance::DEGRADED, "tenors left out of the split: " + failures);
+    };
     if (!krd.empty()) {
-        try {
-            std::map<std::string, double> byTenor;
-            rateLevelEffectByTenor(krd, previous, *U, S, tenors, byTenor);
-            eachTenor(byTenor, [&](const std::string& t, double, double v) {
-                out.push_back(tenorRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
-            });
-        } catch (...) {
-        }
+        std::map<std::string, double> byTenor;
+        std::string failures;
+        const std::size_t first = out.size();
+        rateLevelEffectByTenor(krd, previous, *U, S, tenors, byTenor, &failures);
+        eachTenor(byTenor, [&](const std::string& t, double, double v) {
+            out.push_back(
+                tenorRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
+        });
+        markSplit(first, failures);
     }
 
     std::string bondType = getClassification("bond_type");
@@ -163,14 +167,19 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
         out.push_back(rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0, "Credit Spread Effect (Bond)", "fraction"));
     } else {
         double s0 = 0.0;
-        try {
+        std::string spreadStandIn;
+        {
             if (previous_spread_ >= 0.0) {
                 s0 = previous_spread_;
             } else if (previous_spread_curve_) {
                 try {
                     s0 = bondCampisiFinite(bondCampisiSpreadParRate(*previous_spread_curve_, M), "previous spread") - b0;
                 } catch (...) {
-                    if (!previous_valuation_curve_) return out;
+                    // The previous valuation curve stands in for the previous spread curve.
+                    spreadStandIn =
+                        "the previous spread curve gave no spread, the previous valuation curve stands in: " +
+                        currentExceptionText();
+                    if (!previous_valuation_curve_) throw;
                     s0 = previous_valuation_curve_->ParRate(M) - b0;
                 }
             } else if (previous_valuation_curve_) {
@@ -182,36 +191,36 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
             if (bond_spread_curve_) yNow = bondCampisiSpreadParRate(*bond_spread_curve_, M);
             else if (valuation_curve_) yNow = valuation_curve_->ParRate(M);
             const double ds = bondCampisiFinite(yNow - b1 - s0, "spread change");
+            const std::size_t first = out.size();
             out.push_back(rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, D, C),
                                      "Credit Spread Effect (Bond)", "fraction"));
             eachTenor(krd, [&](const std::string& t, double k, double) {
                 out.push_back(tenorRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -k * ds,
                                           "Credit Spread Effect (Bond- " + t + ")", t));
             });
-        } catch (...) {
-            return out;
+            if (!spreadStandIn.empty())
+                for (std::size_t i = first; i < out.size(); ++i)
+                    setProvenance(out[i], MetricProvenance::DEGRADED, spreadStandIn);
         }
     }
 
     if (!krd.empty()) {
-        try {
-            std::map<std::string, double> byTenor;
-            const double total = curveShapeEffect(krd, previous, *U, db, S, tenors, &byTenor);
-            eachTenor(byTenor, [&](const std::string& t, double, double v) {
-                out.push_back(tenorRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
-            });
-            out.push_back(rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)", "fraction"));
-        } catch (...) {
-        }
+        std::map<std::string, double> byTenor;
+        std::string failures;
+        const std::size_t first = out.size();
+        const double total = curveShapeEffect(krd, previous, *U, db, S, tenors, &byTenor, &failures);
+        eachTenor(byTenor, [&](const std::string& t, double, double v) {
+            out.push_back(
+                tenorRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
+        });
+        out.push_back(rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)", "fraction"));
+        markSplit(first, failures);
     }
 
-    double carry = 0.0;
-    try {
-        carry = bondCampisiCarry(*this, *F, U, y, D, S);
-    } catch (...) {
-        return out;
-    }
+    std::string carryStandIn;
+    const double carry = bondCampisiCarry(*this, *F, U, y, D, S, carryStandIn);
     out.push_back(rateRecord(Metric::CARRY_EFFECT_PORTFOLIO, carry, "Carry Effect (Bond)", "fraction"));
+    if (!carryStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, carryStandIn);
     if (!krd.empty() && std::fabs(carry) > 1e-18) {
         double K = 0.0;
         for (const std::string& t : tenors) {
@@ -226,7 +235,7 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
     }
 
     if (previous_curve_ && valuation_curve_) {
-        try {
+        {
             const double N = getNotional();
             const double change = bondCampisiFinite(calculatePriceWithCurve(valuation_curve_.get()) -
                                                         calculatePriceWithCurve(previous_curve_.get()),
@@ -239,19 +248,15 @@ std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
                     break;
                 }
             if (a == 0.0) {
-                try {
-                    const double roll = (valuation_curve_->ParRate(M) - valuation_curve_->ParRate(S + 1)) *
-                                        work->MDuration(valuation_curve_) / 365.0 * N;
-                    if (std::isfinite(roll)) a = roll;
-                } catch (...) {
-                }
+                const double roll = (valuation_curve_->ParRate(M) - valuation_curve_->ParRate(S + 1)) *
+                                    work->MDuration(valuation_curve_) / 365.0 * N;
+                if (std::isfinite(roll)) a = roll;
             }
             out.push_back(plainRecord(Metric::TIME_CARRY_PNL, a, "Time/Carry PnL (Unified Attribution)", "currency"));
             MetricResult cost = plainRecord(Metric::TRANSACTION_COST_PNL, 0.0,
                                             "Transaction Cost PnL (Unified Attribution)", "currency");
             setProvenance(cost, MetricProvenance::PLACEHOLDER, "the adapter knows no transaction costs");
             out.push_back(cost);
-        } catch (...) {
         }
     }
     return out;
@@ -276,22 +281,18 @@ BondAdapter::calculateCampisiAttributionForHorizon(const boost::shared_ptr<Yield
         return r;
     };
 
-    double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0;
-    try {
-        y = bondCampisiFinite(bond_spread_curve_ ? bondCampisiSpreadParRate(*bond_spread_curve_, M)
-                                                 : valuation_curve_->ParRate(M),
-                              "current yield");
-        D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
-        b0 = bondCampisiFinite(startBenchmark->ParRate(M), "start benchmark yield");
-        b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
-    } catch (...) {
-        return out;
-    }
+    const double y = bondCampisiFinite(bond_spread_curve_ ? bondCampisiSpreadParRate(*bond_spread_curve_, M)
+                                                          : valuation_curve_->ParRate(M),
+                                       "current yield");
+    const double D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
+    const double b0 = bondCampisiFinite(startBenchmark->ParRate(M), "start benchmark yield");
+    const double b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
     const double db = b1 - b0;
     const double C = bondCampisiConvexity(*F, S, y);
     out.push_back(record(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, bondCampisiYieldEffect(db, D, C), "Rate Level Effect (Bond)"));
 
     double s0 = y - b0;
+    std::string spreadStandIn;
     try {
         if (startTotal) s0 = startTotal->ParRate(M) - b0;
         else if (previous_spread_ >= 0.0) s0 = previous_spread_;
@@ -299,30 +300,33 @@ BondAdapter::calculateCampisiAttributionForHorizon(const boost::shared_ptr<Yield
         else if (previous_valuation_curve_) s0 = previous_valuation_curve_->ParRate(M) - b0;
         bondCampisiFinite(s0, "start spread");
     } catch (...) {
-        try {
-            s0 = (previous_valuation_curve_ ? previous_valuation_curve_->ParRate(M) : y) - b0;
-        } catch (...) {
-            s0 = y - b0;
-        }
+        // The previous valuation curve (or today's yield) stands in for the start spread.
+        spreadStandIn = "the start spread could not be read, " +
+                        std::string(previous_valuation_curve_ ? "the previous valuation curve" : "today's yield") +
+                        " stands in: " + currentExceptionText();
+        s0 = (previous_valuation_curve_ ? previous_valuation_curve_->ParRate(M) : y) - b0;
     }
     const double ds = y - b1 - s0;
-    if (std::isfinite(ds))
+    if (std::isfinite(ds)) {
         out.push_back(record(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, D, C),
                              "Credit Spread Effect (Bond)"));
+        if (!spreadStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, spreadStandIn);
+    }
 
     const std::map<std::string, double> krd = bondCampisiKrdMap(calculateKRDMetrics());
     if (!krd.empty()) {
-        try {
-            const double shape = curveShapeEffect(krd, *startBenchmark, *U, db, S, getDefaultKrdTenors());
-            out.push_back(record(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, shape, "Curve Shape Effect (Bond)"));
-        } catch (...) {
-        }
+        std::string failures;
+        const double shape =
+            curveShapeEffect(krd, *startBenchmark, *U, db, S, getDefaultKrdTenors(), nullptr, &failures);
+        out.push_back(record(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, shape, "Curve Shape Effect (Bond)"));
+        if (!failures.empty())
+            setProvenance(out.back(), MetricProvenance::DEGRADED, "tenors left out of the split: " + failures);
     }
 
-    try {
-        out.push_back(record(Metric::CARRY_EFFECT_PORTFOLIO, bondCampisiCarry(*this, *F, U, y, D, S), "Carry Effect (Bond)"));
-    } catch (...) {
-    }
+    std::string carryStandIn;
+    out.push_back(record(Metric::CARRY_EFFECT_PORTFOLIO, bondCampisiCarry(*this, *F, U, y, D, S, carryStandIn),
+                         "Carry Effect (Bond)"));
+    if (!carryStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, carryStandIn);
     return out;
 }
 

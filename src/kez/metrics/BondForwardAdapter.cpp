@@ -41,13 +41,7 @@ void BondForwardAdapter::setDiscountCurve(const YieldCurve* curve) {
     discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }
 
-std::string BondForwardAdapter::getMaturityDate() const {
-    try {
-        return bond_->MaturityDate().ToString("-");
-    } catch (...) {
-        return std::string();
-    }
-}
+std::string BondForwardAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
 
 double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
     // The bond's own flows on the curve's own discount factors: what is paid after delivery,
@@ -146,18 +140,14 @@ std::vector<std::vector<CashFlow>> BondForwardAdapter::calculateCashflows(bool) 
 
 double BondForwardAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!curve) return std::numeric_limits<double>::quiet_NaN();
-    try {
-        return presentValue(*curve);
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    return presentValue(*curve);
 }
 
 std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumentId, const std::string& reportDate) {
     std::map<std::string, double> out;
     if (instrumentId.empty() || reportDate.empty()) return out;
-    std::string refused;
-    try {
+    // A file that cannot be read to its end is an error naming it, never the rows read before.
+    {
         const std::filesystem::path path = std::filesystem::path("kez-valuation-engine") / "market_data" / "snapshots" /
                                            "cache" / "bond_future_krd.csv";
         std::error_code ec;
@@ -168,10 +158,8 @@ std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumen
         const RegularFileRead outcome = in.open(path.string(), raw::kMaxRawFileBytes);
         // A link planted there to a FIFO or a device that never ends must not hold or fill memory;
         // the refusal passes the catch below.
-        if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge) {
-            refused = regularFileReadMessage(outcome, path.string());
-            throw std::runtime_error(refused);
-        }
+        if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge)
+            throw std::runtime_error(regularFileReadMessage(outcome, path.string()));
         if (outcome != RegularFileRead::Ok) return out;
         const std::string::size_type zj = instrumentId.size() >= 2 ? instrumentId.find("ZJ") : std::string::npos;
         const std::string lookup = zj == std::string::npos ? instrumentId : instrumentId.substr(0, zj);
@@ -201,8 +189,6 @@ std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumen
             if (end == text || errno == ERANGE || !std::isfinite(value)) break;
             out[fields[2]] = value;
         }
-    } catch (...) {
-        if (!refused.empty()) throw;
     }
     return out;
 }

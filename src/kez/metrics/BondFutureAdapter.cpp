@@ -235,13 +235,10 @@ std::vector<std::string> BondFutureAdapter::getDefaultKrdTenors() const {
 double BondFutureAdapter::tickPnL(double price, double reference) const {
     if (std::isnan(price) || std::isnan(reference)) return std::numeric_limits<double>::quiet_NaN();
     if (!(price > 0.0) || !(reference > 0.0)) return 0.0;
-    try {
-        const double tickValue = bondFuture_->TickValue(price);
-        if (!(tickValue > 0.0)) return 0.0;
-        return getPositionSign() * ((price - reference) / 0.005) * tickValue * getContractCount();
-    } catch (...) {
-        return 0.0;
-    }
+    // A tick value that cannot be read propagates: a P&L of 0 would read as no move.
+    const double tickValue = bondFuture_->TickValue(price);
+    if (!(tickValue > 0.0)) return 0.0;
+    return getPositionSign() * ((price - reference) / 0.005) * tickValue * getContractCount();
 }
 
 double BondFutureAdapter::marketQuote() const {

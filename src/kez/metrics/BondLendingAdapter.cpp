@@ -85,45 +85,56 @@ double BondLendingAdapter::lendingDiscountFactor(const YieldCurve& curve, const 
 double BondLendingAdapter::lendingFeePV(const YieldCurve* curve, double rate, double amount, const Date& start,
                                         const Date& end) {
     if (!curve) return 0.0;
+    return rate * amount * lendingYears(start, end) * lendingDiscountFactor(*curve, end);
+}
+
+namespace {
+
+// A value that cannot be made is NaN, never 0: the records built on it go out flagged with the reason.
+template <class F>
+double bondLendingValueOrNaN(F f, const char* what, std::string* failure) {
     try {
-        return rate * amount * lendingYears(start, end) * lendingDiscountFactor(*curve, end);
+        return f();
     } catch (...) {
-        // A fee that cannot be discounted is no fee of 0: the records built on it go out flagged.
+        if (failure) *failure += (failure->empty() ? "" : "; ") + std::string(what) + ": " + currentExceptionText();
         return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
-double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve) const {
+} // namespace
+
+double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve, std::string* failure) const {
     if (!bond_) return 0.0;
     if (!curve) return lending_price_ * notional_ / 100.0;
-    try {
-        const double v = bond_->Price(curve);
-        const double face = bond_->FaceValue();
-        if (face > 0.0 && notional_ > 0.0 && std::fabs(face - notional_) > 1e-6 * std::max(face, notional_))
-            return v * notional_ / face;
-        return v;
-    } catch (...) {
-        // A bond that cannot be priced is worth NaN, never 0: the records say the computation failed.
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    return bondLendingValueOrNaN(
+        [&] {
+            const double v = bond_->Price(curve);
+            const double face = bond_->FaceValue();
+            if (face > 0.0 && notional_ > 0.0 && std::fabs(face - notional_) > 1e-6 * std::max(face, notional_))
+                return v * notional_ / face;
+            return v;
+        },
+        "the bond could not be priced", failure);
 }
 
-double BondLendingAdapter::feePV(const YieldCurve* curve) const {
-    return lendingFeePV(curve, lending_fee_rate_, notional_, start_date_, end_date_);
+double BondLendingAdapter::feePV(const YieldCurve* curve, std::string* failure) const {
+    return bondLendingValueOrNaN(
+        [&] { return lendingFeePV(curve, lending_fee_rate_, notional_, start_date_, end_date_); },
+        "the lending fee could not be discounted", failure);
 }
 
-double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve,
-                                         const YieldCurve* feeCurve) const {
-    return bondValue(bondCurve) - feePV(feeCurve);
+double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve,
+                                         std::string* failure) const {
+    return bondValue(bondCurve, failure) - feePV(feeCurve, failure);
 }
 
-std::string BondLendingAdapter::getMaturityDate() const {
-    try {
-        return end_date_.ToISOString();
-    } catch (...) {
-        return std::string();
-    }
+void BondLendingAdapter::explainFailures(std::vector<MetricResult>& records, const std::string& failure) {
+    if (failure.empty()) return;
+    for (MetricResult& r : records)
+        if (r.provenance == MetricProvenance::ERROR_FALLBACK) r.provenance_detail = failure;
 }
+
+std::string BondLendingAdapter::getMaturityDate() const { return end_date_.ToISOString(); }
 
 void BondLendingAdapter::setValuationCurve(const YieldCurve* curve) { valuation_curve_ = bondLendingAdapterCopy(curve); }
 
@@ -134,10 +145,11 @@ void BondLendingAdapter::SetPreviousCurve(const YieldCurve* curve) { previous_cu
 std::vector<MetricResult> BondLendingAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
+    std::string failure;
     try {
         const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
-        const double B = bondValue(valuation_curve_);
-        const double fee = feePV(feeCurve);
+        const double B = bondValue(valuation_curve_, &failure);
+        const double fee = feePV(feeCurve, &failure);
         out.push_back(makeLendingRecord(Metric::PV, B - fee, "Present Value", "currency", currency_));
         out.push_back(makeLendingRecord(Metric::MARKET_VALUE, B - fee, "Market Value", "currency", currency_));
         out.push_back(makeLendingRecord(Metric::AGGREGATION_WEIGHT, notional_, "Aggregation Weight (Notional)",
@@ -154,51 +166,59 @@ std::vector<MetricResult> BondLendingAdapter::calculateValuationMetrics() const 
             out.push_back(makeLendingRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Lending Price)",
                                             "currency", currency_));
     } catch (...) {
-        // The records built so far stand.
+        // The records built so far stand, and the list says where it ended.
+        appendFlagged(out,
+                      makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Present Value",
+                                        "currency", currency_),
+                      "the valuation list ended at a failure");
     }
+    explainFailures(out, failure);
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
+    std::string failure;
     try {
         const auto up = boost::make_shared<YieldCurve>(valuation_curve_->BumpCurve(0.0001));
         const auto down = boost::make_shared<YieldCurve>(valuation_curve_->BumpCurve(-0.0001));
-        const double dv01 = (positionValue(up, up.get()) - positionValue(down, down.get())) * 0.5;
+        const double dv01 = (positionValue(up, up.get(), &failure) - positionValue(down, down.get(), &failure)) * 0.5;
         out.push_back(makeLendingRecord(Metric::DV01, dv01, "DV01 (1bp parallel shift)", "currency per 1bp", currency_));
     } catch (...) {
         out.clear();
+        appendFlagged(out,
+                      makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
+                                        "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
+                      "the bumped curves could not be made");
     }
+    explainFailures(out, failure);
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !previous_curve_ || !valuation_curve_) return out;
-    try {
-        const YieldCurve* todayFee = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
-        const YieldCurve* previousFee = discount_curve_ ? discount_curve_.get() : previous_curve_.get();
-        const double pnl = positionValue(valuation_curve_, todayFee) - positionValue(previous_curve_, previousFee);
-        out.push_back(makeLendingRecord(Metric::DAILY_PNL, pnl, "Daily PnL", "currency", currency_));
-    } catch (...) {
-        out.clear();
-    }
+    std::string failure;
+    const YieldCurve* todayFee = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
+    const YieldCurve* previousFee = discount_curve_ ? discount_curve_.get() : previous_curve_.get();
+    const double pnl =
+        positionValue(valuation_curve_, todayFee, &failure) - positionValue(previous_curve_, previousFee, &failure);
+    out.push_back(makeLendingRecord(Metric::DAILY_PNL, pnl, "Daily PnL", "currency", currency_));
+    explainFailures(out, failure);
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
-    try {
-        const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
-        const double x = positionValue(valuation_curve_, feeCurve);
-        // NaN stays NaN: max would turn it into 0.
-        out.push_back(makeLendingRecord(Metric::DFE, std::isnan(x) ? x : std::max(x, 0.0), "Default Exposure",
-                                        "currency", currency_));
-    } catch (...) {
-        out.clear();
-    }
+    std::string failure;
+    const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
+    const double x = positionValue(valuation_curve_, feeCurve, &failure);
+    // NaN stays NaN: max would turn it into 0.
+    out.push_back(makeLendingRecord(Metric::DFE, std::isnan(x) ? x : std::max(x, 0.0), "Default Exposure", "currency",
+                                    currency_));
+    explainFailures(out, failure);
     return out;
 }
 
@@ -206,15 +226,13 @@ std::vector<std::vector<CashFlow>> BondLendingAdapter::calculateCashflows(bool d
     std::vector<std::vector<CashFlow>> legs;
     if (!bond_) return legs;
     std::vector<CashFlow> leg;
-    try {
+    {
         const double fee = lending_fee_rate_ * notional_ * lendingYears(start_date_, end_date_);
         const double feeDf = discount && discount_curve_ ? lendingDiscountFactor(*discount_curve_, end_date_) : 1.0;
         leg.push_back(makeLendingFlow(end_date_, fee, currency_, "LENDING_FEE", feeDf));
         const double bondDf =
             discount && valuation_curve_ ? lendingDiscountFactor(*valuation_curve_, end_date_) : 1.0;
         leg.push_back(makeLendingFlow(end_date_, notional_, currency_, "BOND_RETURN", bondDf));
-    } catch (...) {
-        // The flows built so far stand.
     }
     legs.push_back(leg);
     return legs;
@@ -222,13 +240,9 @@ std::vector<std::vector<CashFlow>> BondLendingAdapter::calculateCashflows(bool d
 
 double BondLendingAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!bond_ || !curve) return 0.0;
-    try {
-        // The fee counts whether or not a discount curve is set: the value on the valuation curve
-        // is then the PV, as the DV01 takes it.
-        return positionValue(bondLendingAdapterBorrow(curve), curve);
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    // The fee counts whether or not a discount curve is set: the value on the valuation curve is
+    // then the PV, as the DV01 takes it.
+    return positionValue(bondLendingAdapterBorrow(curve), curve);
 }
 
 } // namespace metrics

@@ -82,9 +82,13 @@ public:
                                   const char* amountName, double rate);
 
 private:
-    double bondValue(const boost::shared_ptr<YieldCurve>& curve) const;
-    double feePV(const YieldCurve* curve) const;
-    double positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve) const;
+    // NaN when the bond or fee cannot be valued, with the failure's text added to `failure` when given.
+    double bondValue(const boost::shared_ptr<YieldCurve>& curve, std::string* failure = nullptr) const;
+    double feePV(const YieldCurve* curve, std::string* failure = nullptr) const;
+    double positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve,
+                         std::string* failure = nullptr) const;
+    // Gives the records of a list built on a value that failed the failure's text.
+    static void explainFailures(std::vector<MetricResult>& records, const std::string& failure);
 
     boost::shared_ptr<FixedRateBond> bond_;
     Date start_date_;

@@ -35,7 +35,7 @@ std::string failureOf(Step&& step) {
         step();
         return std::string();
     } catch (...) {
-        const std::string text = detail::currentExceptionText();
+        const std::string text = currentExceptionText();
         return text.empty() ? std::string("unknown error") : text;
     }
 }

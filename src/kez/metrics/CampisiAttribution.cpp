@@ -78,12 +78,8 @@ public:
             try {
                 value_ = compute();
                 ok_ = true;
-            } catch (const std::exception& e) {
-                error_ = e.what();
-            } catch (const char* text) { // the bond base's "not implemented" answers
-                error_ = text ? text : "unknown error";
-            } catch (...) {
-                error_ = "unknown error";
+            } catch (...) { // with the bond base's "not implemented" answers, which are bare texts
+                error_ = currentExceptionText();
             }
         }
         if (ok_) value = value_;
@@ -179,13 +175,10 @@ std::vector<std::pair<std::string, double>> campisiTenorChanges(const YieldCurve
     if (!s0 || !s1) return changes;
     const Date d0 = s0->m_referenceDate;
     for (const std::string& tenor : keyTenors) {
-        try {
-            const Period p(tenor);
-            const Date d = d0.Advance(p.length(), p.units());
-            changes.emplace_back(tenor, s1->ParRate(d) - s0->ParRate(d));
-        } catch (...) {
-            // an unreadable or unpriceable tenor is not a rate change
-        }
+        // A tenor that cannot be read or priced is an error naming it, never a rate change left out.
+        const Period p(tenor);
+        const Date d = d0.Advance(p.length(), p.units());
+        changes.emplace_back(tenor, s1->ParRate(d) - s0->ParRate(d));
     }
     return changes;
 }

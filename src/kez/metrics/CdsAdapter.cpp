@@ -105,13 +105,7 @@ void CdsAdapter::setPrevYieldCurve(const YieldCurve* curve) {
 
 std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string("CNY") : currency_; }
 
-std::string CdsAdapter::getMaturityDate() const {
-    try {
-        return cds_->m_maturityDate.ToString("-");
-    } catch (...) {
-        return std::string();
-    }
-}
+std::string CdsAdapter::getMaturityDate() const { return cds_->m_maturityDate.ToString("-"); }
 
 MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
@@ -398,11 +392,7 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!credit_curve_ || !curve) return nan;
-    try {
-        return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
-    } catch (...) {
-        return nan;
-    }
+    return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
 }
 
 AssetMultiDimensionalInfo CdsAdapter::getMultiDimensionalInfo() const {

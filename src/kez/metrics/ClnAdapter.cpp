@@ -50,13 +50,7 @@ void ClnAdapter::setSwapCurve(const YieldCurve* c) { swap_curve_ = cln_adapter::
 void ClnAdapter::setIssuerCurve(const YieldCurve* c) { issuer_curve_ = cln_adapter::cloneOrNull(c); }
 void ClnAdapter::setPrevYieldCurve(const YieldCurve* c) { prev_yield_curve_ = cln_adapter::cloneOrNull(c); }
 
-std::string ClnAdapter::getMaturityDate() const {
-    try {
-        return bond_->MaturityDate().ToString("-");
-    } catch (...) {
-        return std::string();
-    }
-}
+std::string ClnAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
 
 MetricResult ClnAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
@@ -110,12 +104,8 @@ std::vector<MetricResult> ClnAdapter::calculateValuationMetrics() const {
 double ClnAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!credit_curve_ || !curve) return nan;
-    try {
-        const boost::shared_ptr<YieldCurve> c = curve->Clone();
-        return bondValue(c) + cdsPrice(credit_curve_, c);
-    } catch (...) {
-        return nan;
-    }
+    const boost::shared_ptr<YieldCurve> c = curve->Clone();
+    return bondValue(c) + cdsPrice(credit_curve_, c);
 }
 
 std::vector<std::vector<CashFlow>> ClnAdapter::calculateCashflows(bool discount) const {

@@ -33,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> CommodityFutureAdapter::getHori
 double CommodityFutureAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     using namespace commodity_future_attribution;
     if (!m_product) return 0.0;
-    try {
+    // A snapshot that cannot be read is an error for the caller to report, never a value of 0.
+    {
         const std::string code = getUnderlying().empty() ? getInstrumentId() : getUnderlying();
         const double units = std::fabs(getContractMultiplier() * getContractQuantity());
         double price = positivePriceOf(snapshot.commodity_prices_, code);
@@ -51,15 +52,13 @@ double CommodityFutureAdapter::calculatePVWithSnapshot(const valuation::MarketDa
         if (!(price > 0.0)) price = getMarketPrice();
         const double value = units * price;
         return std::isfinite(value) ? value : 0.0;
-    } catch (...) {
-        return 0.0;
     }
 }
 
 double CommodityFutureAdapter::priceChangeSinceBuy(double firstClose) const {
     const double scale = getContractMultiplier() * getContractQuantity() * sign();
     const double fromMarket = scale * (getMarketPrice() - firstClose);
-    try {
+    {
         const std::optional<Date> buy = valuation::parseDateText(m_buyDate);
         const std::optional<Date> until = valuation::parseDateText(m_valuationDate);
         if (!buy || !until) return fromMarket;
@@ -70,8 +69,6 @@ double CommodityFutureAdapter::priceChangeSinceBuy(double firstClose) const {
         const double close = m_marketDataSnapshot->getClosePrice(getUnderlying(), until->ToString("-"));
         if (std::isfinite(close) && close > 0.0) return scale * (close - firstClose);
         return 0.0;
-    } catch (...) {
-        return fromMarket;
     }
 }
 
@@ -148,11 +145,13 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
 
     // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction.
     if (m_bucketSnapshots && !m_bucketSnapshots->empty()) {
+        std::string current;
         try {
             const double A = std::fabs(m * q * market);
             for (const auto& horizon : getHorizonSnapshotKeys()) {
                 const auto it = m_bucketSnapshots->find(horizon.second);
                 if (it == m_bucketSnapshots->end() || !it->second) continue;
+                current = horizon.first;
                 const valuation::MarketDataSnapshot& snapshot = *it->second;
                 const double H = s * (A - calculatePVWithSnapshot(snapshot));
                 const std::string& label = horizon.first;
@@ -178,10 +177,19 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
                     }
                     out.push_back(r);
                 } catch (...) {
+                    appendFlagged(out,
+                                  record(Metric::TIME_CARRY_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                         "Time/Carry PnL (" + label + ")"),
+                                  "the carry over the horizon could not be made");
                 }
                 out.push_back(record(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + label + ")"));
             }
         } catch (...) {
+            // The loop ends at the first horizon that cannot be valued, and says which.
+            MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                              "Horizon PNL: " + current, "currency");
+            r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", current);
+            appendFlagged(out, r, "the horizon " + current + " could not be valued");
         }
     }
 
@@ -213,6 +221,11 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribut
             out.push_back(r);
         }
     } catch (...) {
+        out.clear();
+        MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                          "Horizon PnL (SINCE_TRADE)", "currency");
+        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
+        appendFlagged(out, r, "the holding-period P&L could not be made");
     }
     return out;
 }
@@ -221,6 +234,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
     std::vector<MetricResult> out;
     if (!m_product) return out;
     double carry = 0.0;
+    std::string failure;
     try {
         const double T = getTimeToDelivery();
         const double S = getSpotPrice();
@@ -233,12 +247,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
                 const double df = m_discountCurve->DiscountFactor(d, e);
                 if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
             }
-            double F = 0.0;
-            try {
-                F = m_product->FairValue();
-            } catch (...) {
-                F = 0.0;
-            }
+            const double F = m_product->FairValue();
             double y = 0.0;
             if (F > 0.0 && S > 0.0) {
                 y = r - std::log(F / S) / T;
@@ -247,11 +256,12 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
             carry = (y - r) * X / 365.0 * sign();
         }
     } catch (...) {
-        carry = 0.0;
+        failure = "the convenience yield could not be made: " + currentExceptionText();
     }
     out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, carry,
                                    "Theoretical Carry (Convenience Yield - Financing Cost, Daily)",
                                    "currency"));
+    if (!failure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, failure);
     return out;
 }
 

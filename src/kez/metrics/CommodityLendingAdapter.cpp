@@ -2,11 +2,13 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/BondLendingAdapter.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -44,13 +46,7 @@ void CommodityLendingAdapter::setCommodityPrice(double price) {
     commodity_price_ = price;
 }
 
-std::string CommodityLendingAdapter::getMaturityDate() const {
-    try {
-        return end_date_.ToISOString();
-    } catch (...) {
-        return std::string();
-    }
-}
+std::string CommodityLendingAdapter::getMaturityDate() const { return end_date_.ToISOString(); }
 
 double CommodityLendingAdapter::feePV(const YieldCurve* curve) const {
     return BondLendingAdapter::lendingFeePV(curve, lending_fee_rate_, quantity_, start_date_, end_date_);
@@ -84,7 +80,11 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateValuationMetrics() c
                                                                 "Trade Price (Agreed Unit Price)", "currency per unit",
                                                                 currency_));
     } catch (...) {
-        // The records built so far stand.
+        // The records built so far stand, and the list says where it ended.
+        appendFlagged(out,
+                      BondLendingAdapter::makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Present Value", "currency", currency_),
+                      "the valuation list ended at a failure");
     }
     return out;
 }
@@ -103,7 +103,10 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateRiskMetrics() const 
                                                                 currency_));
         }
     } catch (...) {
-        // The records built so far stand.
+        appendFlagged(out,
+                      BondLendingAdapter::makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
+                                                            "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
+                      "the fee could not be valued on the bumped curves");
     }
     return out;
 }
@@ -116,7 +119,10 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateAttributionMetrics()
             Metric::DAILY_PNL, feePV(previous_curve_.get()) - feePV(discount_curve_.get()), "Daily PnL", "currency",
             currency_));
     } catch (...) {
-        out.clear();
+        appendFlagged(out,
+                      BondLendingAdapter::makeLendingRecord(Metric::DAILY_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Daily PnL", "currency", currency_),
+                      "the fee could not be valued on both curves");
     }
     return out;
 }
@@ -129,21 +135,22 @@ std::vector<MetricResult> CommodityLendingAdapter::calculateCreditRiskMetrics() 
         out.push_back(BondLendingAdapter::makeLendingRecord(Metric::DFE, std::isnan(x) ? x : std::max(x, 0.0),
                                                             "Default Exposure", "currency", currency_));
     } catch (...) {
-        out.clear();
+        appendFlagged(out,
+                      BondLendingAdapter::makeLendingRecord(Metric::DFE, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Default Exposure", "currency", currency_),
+                      "the lending fee could not be valued");
     }
     return out;
 }
 
 std::vector<std::vector<CashFlow>> CommodityLendingAdapter::calculateCashflows(bool discount) const {
     std::vector<CashFlow> leg;
-    try {
+    {
         const double df =
             discount && discount_curve_ ? BondLendingAdapter::lendingDiscountFactor(*discount_curve_, end_date_) : 1.0;
         const double amount = lending_fee_rate_ * quantity_ * BondLendingAdapter::lendingYears(start_date_, end_date_);
         leg.push_back(BondLendingAdapter::makeLendingFlow(end_date_, amount, currency_, "LENDING_FEE", df));
         leg.push_back(BondLendingAdapter::makeLendingFlow(end_date_, quantity_, currency_, "COMMODITY_RETURN", df));
-    } catch (...) {
-        // The flows built so far stand.
     }
     return {leg};
 }

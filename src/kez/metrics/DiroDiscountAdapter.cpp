@@ -3,6 +3,8 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/DayCounter.hpp"
 
+#include <limits>
+
 namespace kez {
 namespace metrics {
 
@@ -25,7 +27,7 @@ double DiroDiscountAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
 }
 
 std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
         if (!valuation_curve_) return;
         const double M = price(valuation_curve_);
         out.push_back(record(Metric::PV, M, "Present Value", "currency"));
@@ -37,35 +39,47 @@ std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const
             const double r = T > 1e-12 && D > 1e-12 ? (1.0 / D - 1.0) / T * 100.0 : 0.0;
             if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Implied Discount Rate %)"));
         } catch (...) {
+            appendFlagged(
+                out,
+                marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Implied Discount Rate %)"),
+                "the valuation curve gave no discount factor to maturity");
         }
         out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "currency"));
         double C = face_value_;
+        std::string failure;
         try {
             C = face_value_ * valuation_curve_->DiscountFactor(start_date_, maturity_date_);
         } catch (...) {
+            failure = "the valuation curve gave no discount factor from start to maturity: " + currentExceptionText();
         }
-        out.push_back(record(Metric::COST_BASIS, C, "Cost Basis (PV at start date)", "currency"));
-        out.push_back(record(Metric::UNREALIZED_PNL, M - C, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
-        out.push_back(record(Metric::MTM_PNL, M - C, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+        // The face value is no cost basis: records built on a failed discount factor say so.
+        auto costRecord = [&](Metric m, double v, const char* description) {
+            MetricResult r = record(m, v, description, "currency");
+            if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+            return r;
+        };
+        out.push_back(costRecord(Metric::COST_BASIS, C, "Cost Basis (PV at start date)"));
+        out.push_back(costRecord(Metric::UNREALIZED_PNL, M - C, "Unrealized PnL (=PV-COST_BASIS)"));
+        out.push_back(costRecord(Metric::MTM_PNL, M - C, "Mark-to-Market PnL (=PV-COST_BASIS)"));
     });
 }
 
 std::vector<MetricResult> DiroDiscountAdapter::calculateRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
         if (!valuation_curve_) return;
         out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c); });
     });
 }
 
 std::vector<MetricResult> DiroDiscountAdapter::calculateAttributionMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
         if (!previous_curve_ || !valuation_curve_) return;
         out = dailyPnlRecords(price(valuation_curve_), price(previous_curve_));
     });
 }
 
 std::vector<MetricResult> DiroDiscountAdapter::calculateCreditRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
         out = defaultExposureRecords(valuation_curve_ ? price(valuation_curve_) : 0.0);
     });
 }

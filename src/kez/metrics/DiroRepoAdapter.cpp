@@ -3,6 +3,8 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/DayCounter.hpp"
 
+#include <limits>
+
 namespace kez {
 namespace metrics {
 
@@ -44,25 +46,30 @@ double DiroRepoAdapter::calculateRepoPV() const {
 double DiroRepoAdapter::calculateCollateralValue() const {
     const CurvePtr& b = diro_curve_ ? diro_curve_ : discount_curve_;
     if (!b) return 0.0;
-    try {
-        return diro_face_value_ * b->DiscountFactor(valuation_date_, diro_maturity_date_);
-    } catch (...) {
-        return 0.0;
-    }
+    return diro_face_value_ * b->DiscountFactor(valuation_date_, diro_maturity_date_);
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
         if (!discount_curve_) return;
         const double m = calculateRepoPV();
         out.push_back(record(Metric::PV, m, "Present Value", "currency"));
         out.push_back(record(Metric::MARKET_VALUE, m, "Market Value", "currency"));
         out.push_back(record(Metric::AGGREGATION_WEIGHT, cash_amount_, "Aggregation Weight (Notional)", "currency"));
         out.push_back(record(Metric::REPO_INCOME, calculateRepoInterest(), "Repo Interest", "currency"));
-        const double collateral = calculateCollateralValue();
+        double collateral = 0.0;
+        try {
+            collateral = calculateCollateralValue();
+        } catch (...) {
+            appendFlagged(out,
+                          record(Metric::COLLATERAL_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                 "Collateral Value (Diro)", "currency"),
+                          "the collateral curve gave no discount factor to the diro's maturity");
+        }
         if (collateral > 0.0)
             out.push_back(record(Metric::COLLATERAL_VALUE, collateral, "Collateral Value (Diro)", "currency"));
         double r = 0.0;
+        bool curveFailed = false;
         try {
             const double tau = termYears();
             if (tau > 1e-12) {
@@ -71,10 +78,14 @@ std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
                 if (De > 1e-12) r = (Ds / De - 1.0) / tau * 100.0;
             }
         } catch (...) {
-            r = 0.0;
+            // The contract rate is no market price: the record says the curve failed.
+            appendFlagged(
+                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Repo Rate %)"),
+                "the discount curve gave no forward repo rate");
+            curveFailed = true;
         }
         if (!(r > 0.0)) r = 100.0 * repo_rate_;
-        if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Repo Rate %)"));
+        if (!curveFailed && r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Repo Rate %)"));
         if (repo_rate_ > 0.0)
             out.push_back(record(Metric::TRADE_PRICE, 100.0 * repo_rate_, "Trade Price (Contract Repo Rate %)",
                                  "percent"));
@@ -82,21 +93,22 @@ std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
         if (!discount_curve_) return;
         out = dv01Records(*discount_curve_, [&](const CurvePtr& c) { return calculatePriceWithCurve(c.get()); });
     });
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateAttributionMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
         if (!previous_curve_ || !discount_curve_) return;
         out = dailyPnlRecords(calculateRepoPV(), calculatePriceWithCurve(previous_curve_.get()));
     });
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateCreditRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) { out = defaultExposureRecords(calculateRepoPV()); });
+    return guarded(Metric::DFE, "Default Exposure", "currency",
+                   [&](std::vector<MetricResult>& out) { out = defaultExposureRecords(calculateRepoPV()); });
 }
 
 std::vector<std::vector<CashFlow>> DiroRepoAdapter::calculateCashflows(bool discount) const {

@@ -58,6 +58,7 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
     // both returns (it still weighs in its sector).
     std::vector<double> spots(positions.size(), nan);
     std::vector<char> priced(positions.size(), 0);
+    std::string unpriced;
     double portfolioReturn = 0.0;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const EquityPosition& p = positions[i];
@@ -66,6 +67,8 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
             spots[i] = p.adapter->getSpotPrice();
             priced[i] = 1;
         } catch (...) {
+            unpriced += (unpriced.empty() ? "" : "; ") + std::string("position ") + std::to_string(i) + ": " +
+                        currentExceptionText();
             continue;
         }
         // No position holds its start price: the previous price is placed so that the return is
@@ -128,6 +131,11 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
     records.push_back(makeBrinsonRecord(Metric::RESIDUAL_EFFECT,
                                         excess - (selectionTotal + allocationTotal + interactionTotal),
                                         "Residual Effect", "currency"));
+    // The stocks whose spot failed are left out of the returns: every figure says which.
+    if (!unpriced.empty())
+        for (MetricResult& r : records)
+            if (r.provenance == MetricProvenance::NORMAL)
+                setProvenance(r, MetricProvenance::DEGRADED, "spot prices missing from the returns: " + unpriced);
     return records;
 }
 

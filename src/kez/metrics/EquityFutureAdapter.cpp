@@ -71,11 +71,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
             if (market > 0.0) {
                 T = market;
             } else {
-                try {
-                    T = m_product->FairValue();
-                } catch (...) {
-                    T = 0.0;
-                }
+                T = m_product->FairValue();
             }
         }
         const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;

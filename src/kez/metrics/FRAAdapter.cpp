@@ -5,6 +5,7 @@
 #include "kez/instruments/ForwardRateAgreement.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -32,7 +33,7 @@ double FRAAdapter::price(const CurvePtr& estimation, const CurvePtr& discount) c
 }
 
 std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
         const auto pair = curvePair();
         if (!pair.first) return;
         const double P = price(pair.first, pair.second);
@@ -48,12 +49,14 @@ std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
             const double q = 100.0 * fra_->yield();
             if (q > 0.0) out.push_back(marketPriceRecord(q, "Market Price (FRA Rate %)"));
         } catch (...) {
+            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (FRA Rate %)"),
+                          "the FRA gave no rate");
         }
     });
 }
 
 std::vector<MetricResult> FRAAdapter::calculateRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
         const auto pair = curvePair();
         if (!pair.first || std::abs(notional_) < 1e-10) return;
         const CurvePtr& E = pair.first;
@@ -71,7 +74,7 @@ std::vector<MetricResult> FRAAdapter::calculateRiskMetrics() const {
 }
 
 std::vector<MetricResult> FRAAdapter::calculateAttributionMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
         const auto pair = curvePair();
         if (!previous_curve_ || !pair.first) return;
         out = dailyPnlRecords(price(pair.first, pair.second), price(previous_curve_, previous_curve_));
@@ -79,14 +82,14 @@ std::vector<MetricResult> FRAAdapter::calculateAttributionMetrics() const {
 }
 
 std::vector<MetricResult> FRAAdapter::calculateCreditRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
         const auto pair = curvePair();
         out = defaultExposureRecords(pair.first ? price(pair.first, pair.second) : 0.0);
     });
 }
 
 std::vector<std::vector<CashFlow>> FRAAdapter::calculateCashflows(bool discount) const {
-    try {
+    {
         const auto pair = curvePair();
         if (!pair.first) return {};
         const double P = price(pair.first, pair.second);
@@ -100,20 +103,12 @@ std::vector<std::vector<CashFlow>> FRAAdapter::calculateCashflows(bool discount)
         f.discount_factor = df;
         f.present_value = P;
         return {{f}};
-    } catch (...) {
-        return {};
     }
 }
 
 double FRAAdapter::getNotional() const { return std::abs(notional_); }
 
-std::string FRAAdapter::getMaturityDate() const {
-    try {
-        return money_market::dateText(fra_->EndDate());
-    } catch (...) {
-        return std::string();
-    }
-}
+std::string FRAAdapter::getMaturityDate() const { return money_market::dateText(fra_->EndDate()); }
 
 double FRAAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     return priceOnCallerCurve(curve, [&](const CurvePtr& c) { return price(c, c); });

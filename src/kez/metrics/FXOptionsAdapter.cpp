@@ -237,8 +237,9 @@ double FXOptionsAdapter::yearsSinceSnapshot(const std::string& snapshotDate) con
         const double d = option_->GetReferenceDate().SerialNumber() - Date(snapshotDate).SerialNumber();
         return d > 0 ? d / 365.0 : FXOptionsAdapterDetail::kOneDay;
     } catch (...) {
-        // An unreadable snapshot date cannot say how long ago it was; a day is the daily basis.
-        return FXOptionsAdapterDetail::kOneDay;
+        // An unreadable snapshot date cannot say how long ago it was: an error naming it, never a day.
+        throw std::invalid_argument("FXOptionsAdapter: the snapshot date '" + snapshotDate +
+                                    "' does not read as a date: " + currentExceptionText());
     }
 }
 

@@ -49,17 +49,16 @@ double tradeDateNumber(const std::string& text) {
     return static_cast<double>(n);
 }
 
+// A quote that holds no number is an error naming what it holds, never a price of 0 (which would
+// read as the whole value lost since the snapshot).
 double priceFromQuoteJson(const nlohmann::json& entry) {
-    try {
-        if (entry.is_number()) return entry.get<double>();
-        if (entry.is_object()) {
-            const auto it = entry.find("price");
-            if (it != entry.end() && it->is_number()) return it->get<double>();
-        }
-    } catch (...) {
-        return 0.0;
+    if (entry.is_number()) return entry.get<double>();
+    if (entry.is_object()) {
+        const auto it = entry.find("price");
+        if (it != entry.end() && it->is_number()) return it->get<double>();
     }
-    return 0.0;
+    throw std::invalid_argument("FundAdapter: the fund quote " + entry.dump() +
+                                " is neither a number nor an object with a numeric \"price\"");
 }
 
 // A scenario price: positive is used, anything else falls back; NaN or infinity is an error.
@@ -261,7 +260,7 @@ double FundAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 
 double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     if (!m_product) return 0.0;
-    try {
+    {
         const std::string code = getUnderlying();
         if (!code.empty()) {
             for (const std::string& key : {code, "FC_" + code}) {
@@ -272,8 +271,6 @@ double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapsho
             }
         }
         return signedFundPv(*m_product);
-    } catch (...) {
-        return 0.0;
     }
 }
 
@@ -417,7 +414,11 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
                 out.push_back(makeFundMetric(Metric::PRICE_CHANGE_RATE, (p - close) / close,
                                              "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"));
         } catch (...) {
-            // The daily return is optional: an unreadable date or a failing lookup drops it.
+            // The daily return is optional when there is no earlier close; a lookup that fails says so.
+            appendFlagged(out,
+                          makeFundMetric(Metric::PRICE_CHANGE_RATE, std::numeric_limits<double>::quiet_NaN(),
+                                         "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"),
+                          "the previous close could not be read");
         }
     }
     if (m_marketDataSnapshot && !code.empty()) {

@@ -68,8 +68,8 @@ std::optional<Date> fixedPlaceDate(std::string text) {
     if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return std::nullopt;
     try {
         return Date(std::stoi(day), std::stoi(month), std::stoi(year));
-    } catch (...) {
-        return std::nullopt; // the date's own failures are bare texts
+    } catch (const char*) {
+        return std::nullopt; // the date's own failures (no such day, year out of range) are bare texts
     }
 }
 
@@ -275,10 +275,8 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
         std::optional<Date> date;
         try {
             date = fund_attribution::tenorDate(t, tenor);
-        } catch (const std::invalid_argument&) {
-            throw;
-        } catch (...) {
-            continue; // a tenor beyond the calendar's range takes no part
+        } catch (const char*) {
+            continue; // a tenor beyond the calendar's range takes no part (the date's bare text)
         }
         tenors.emplace_back(*date, krd);
     }
@@ -304,10 +302,8 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     try {
         r0 = p2.ParRate(h);
         r1 = c.ParRate(h);
-    } catch (const std::exception& e) {
-        return failAll(std::string("the par rates at the duration horizon cannot be read: ") + e.what());
     } catch (...) {
-        return failAll("the par rates at the duration horizon cannot be read");
+        return failAll("the par rates at the duration horizon cannot be read: " + currentExceptionText());
     }
     const double dR = r1 - r0;
     add(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, -d * dR, "Rate Level Effect (Bond ETF)");
@@ -319,25 +315,33 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
             add(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -d * (s1 - s0), "Credit Spread Effect (Bond ETF)");
         } catch (...) {
             addFailed(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)",
-                      "the previous day's spread curve has no par rate at the duration horizon");
+                      "the previous day's spread curve has no par rate at the duration horizon: " +
+                          currentExceptionText());
         }
     }
     if (!tenors.empty()) {
         double k = 0.0;
+        std::string failure;
         for (const auto& [date, krd] : tenors) {
             try {
                 k -= krd * ((c.ParRate(date) - p2.ParRate(date)) - dR);
             } catch (...) {
+                // A shape effect without one of its tenors is no shape effect.
+                failure = "the curves have no par rate at " + date.ToISOString() + ": " + currentExceptionText();
+                break;
             }
         }
-        if (k != 0.0) add(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, k, "Curve Shape Effect (Bond ETF)");
+        if (!failure.empty())
+            addFailed(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)", failure);
+        else if (k != 0.0)
+            add(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, k, "Curve Shape Effect (Bond ETF)");
     }
     try {
         add(Metric::CARRY_EFFECT_PORTFOLIO, (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0,
             "Carry Effect (Bond ETF)");
     } catch (...) {
         addFailed(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)",
-                  "the discount curve has no par rate one day after the valuation date");
+                  "the discount curve has no par rate one day after the valuation date: " + currentExceptionText());
     }
     return out;
 }

@@ -72,8 +72,10 @@ double fxScenarioCurvesDivisor(const std::string& pair) {
             const double f = forwardPointsFactor(base, quote);
             if (f > 0.0) return f;
         }
-    } catch (...) {
-        // An unknown currency falls back to the market's usual factor below.
+    } catch (const char*) {
+        // An unknown currency (the currency table's bare text) falls back to the market's usual factor below.
+    } catch (const std::out_of_range&) {
+        // So does a pair text too short to hold two codes.
     }
     return (pair.size() < 3 || pair.find("JPY") == std::string::npos) ? 10000.0 : 100.0;
 }

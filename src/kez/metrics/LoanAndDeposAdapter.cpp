@@ -5,6 +5,7 @@
 #include "kez/time/DayCounter.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -24,7 +25,7 @@ double LoanAndDeposAdapter::price(const CurvePtr& estimation, const CurvePtr& di
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateValuationMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
         if (!valuation_curve_) return;
         const double P = price(valuation_curve_, valuation_curve_);
         const double N = loan_and_depos_->Notional();
@@ -41,32 +42,35 @@ std::vector<MetricResult> LoanAndDeposAdapter::calculateValuationMetrics() const
             const double r = T > 1e-12 ? 100.0 * valuation_curve_->InterpolatedValue(T) : 0.0;
             if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Zero Rate %)"));
         } catch (...) {
+            appendFlagged(
+                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Zero Rate %)"),
+                "the valuation curve gave no zero rate to the end date");
         }
     });
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
         if (!valuation_curve_ || std::abs(loan_and_depos_->Notional()) < 1e-10) return;
         out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c, c); });
     });
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateAttributionMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
         if (!previous_curve_ || !valuation_curve_) return;
         out = dailyPnlRecords(price(valuation_curve_, valuation_curve_), price(previous_curve_, previous_curve_));
     });
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateCreditRiskMetrics() const {
-    return guarded([&](std::vector<MetricResult>& out) {
+    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
         out = defaultExposureRecords(valuation_curve_ ? price(valuation_curve_, valuation_curve_) : 0.0);
     });
 }
 
 std::vector<std::vector<CashFlow>> LoanAndDeposAdapter::calculateCashflows(bool discount) const {
-    try {
+    {
         const CashFlowTable table =
             loan_and_depos_->CashFlows(valuation_curve_, discount ? valuation_curve_ : CurvePtr());
         if (table.rows.size() < 2) return {};
@@ -86,8 +90,6 @@ std::vector<std::vector<CashFlow>> LoanAndDeposAdapter::calculateCashflows(bool 
             leg.push_back(f);
         }
         return {leg};
-    } catch (...) {
-        return {};
     }
 }
 

@@ -46,12 +46,9 @@ CashFlow flow(const Date& date, double amount, const std::string& flowType, cons
 }
 
 void discountFlow(CashFlow& f, const YieldCurve& curve, const Date& from, const Date& to) {
-    try {
-        const double df = curve.DiscountFactor(from, to);
-        f.discount_factor = df;
-        f.present_value = df * f.amount;
-    } catch (...) {
-    }
+    const double df = curve.DiscountFactor(from, to);
+    f.discount_factor = df;
+    f.present_value = df * f.amount;
 }
 
 } // namespace money_market
@@ -97,11 +94,7 @@ std::vector<MetricResult> MoneyMarketAdapter::defaultExposureRecords(double pres
 double MoneyMarketAdapter::priceOnCallerCurve(const YieldCurve* curve,
                                               const std::function<double(const CurvePtr&)>& price) {
     if (!curve) return 0.0;
-    try {
-        return price(money_market::borrowCurve(curve));
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    return price(money_market::borrowCurve(curve));
 }
 
 } // namespace metrics

@@ -5,11 +5,13 @@
 // parallel DV01, daily P&L and default-exposure forms built from one pricing function.
 
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,17 +86,20 @@ protected:
                                           const std::function<double(const CurvePtr&)>& price) const;
     std::vector<MetricResult> dailyPnlRecords(double today, double previous) const;
     std::vector<MetricResult> defaultExposureRecords(double presentValue) const;
-    // `price` on the caller's curve, borrowed for the call: 0 for a null curve, NaN when pricing
-    // fails (a price that could not be made never reads as a zero value).
+    // `price` on the caller's curve, borrowed for the call: 0 for a null curve; a failure of the
+    // pricing propagates (a price that could not be made never reads as a value).
     static double priceOnCallerCurve(const YieldCurve* curve, const std::function<double(const CurvePtr&)>& price);
 
-    // Runs `body` on `out`, keeping what it appended before any failure.
+    // Runs `body` on `out`, keeping what it appended before a failure and closing the list with a
+    // `lead` record flagged ERROR_FALLBACK that carries it, so a cut list never reads as complete.
     template <class Body>
-    std::vector<MetricResult> guarded(Body body) const {
+    std::vector<MetricResult> guarded(Metric lead, const char* description, const char* unit, Body body) const {
         std::vector<MetricResult> out;
         try {
             body(out);
         } catch (...) {
+            appendFlagged(out, record(lead, std::numeric_limits<double>::quiet_NaN(), description, unit),
+                          "the list ended at a failure");
         }
         return out;
     }

@@ -60,16 +60,6 @@ void markMembersLeftOut(std::vector<MetricResult>& records, const std::vector<st
     for (MetricResult& r : records) raiseProvenance(r, MetricProvenance::DEGRADED, detail);
 }
 
-std::string currentExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 } // namespace detail
 
 } // namespace metrics

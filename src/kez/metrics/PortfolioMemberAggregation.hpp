@@ -2,6 +2,7 @@
 
 #include "kez/metrics/Instrument.hpp"
 #include "kez/metrics/MetricAggregation.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/MetricResult.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -39,16 +40,11 @@ std::string describeFailedMember(std::size_t position, const std::string& instru
 std::string describeMembersLeftOut(const std::vector<std::string>& failures);
 // Marks every record of an incomplete roll-up DEGRADED, naming the members left out.
 void markMembersLeftOut(std::vector<MetricResult>& records, const std::vector<std::string>& failures);
-std::string currentExceptionText();
 
 template <class Member>
 std::string memberInstrumentId(const Member& member) {
     if constexpr (std::is_base_of<Instrument, Member>::value) {
-        try {
-            return member.getInstrumentId();
-        } catch (...) {
-            return std::string();
-        }
+        return member.getInstrumentId();
     } else {
         (void)member;
         return std::string();
@@ -84,15 +80,15 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
         try {
             list = metricsOf(member);
         } catch (...) {
-            failures.push_back(detail::describeFailedMember(i, detail::memberInstrumentId(*member),
-                                                            detail::currentExceptionText()));
+            failures.push_back(
+                detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText()));
         }
         double market = detail::firstValuationWeight(list);
         if (market == 0.0) {
             try {
                 market = marketValueOf(member);
             } catch (...) {
-                market = 0.0;
+                market = 0.0; // no market value: the notional weight below stands in, as for a member without one
             }
         }
         const auto inserted = slotOf.emplace(member.get(), lists.size());
@@ -116,7 +112,7 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
             try {
                 average = weightOf(member);
             } catch (...) {
-                average = 0.0;
+                average = 0.0; // no weight of its own: the market weight stands in, as for a member without one
             }
             if (average == 0.0) average = market;
         }

@@ -1,6 +1,7 @@
 #include "kez/metrics/RateAttributionHelpers.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -53,7 +54,8 @@ std::vector<MetricResult> buildRateAttributionMetrics(const RateAttributionDecom
 
 double curveShapeEffect(const std::map<std::string, double>& exposures, const YieldCurve& previous,
                         const YieldCurve& current, double parallel, const Date& base,
-                        const std::vector<std::string>& tenors, std::map<std::string, double>* out) {
+                        const std::vector<std::string>& tenors, std::map<std::string, double>* out,
+                        std::string* failures) {
     if (out) out->clear();
     double total = 0.0;
     for (const std::string& t : tenors) {
@@ -64,7 +66,9 @@ double curveShapeEffect(const std::map<std::string, double>& exposures, const Yi
             const Date d = advanceByTenor(base, t);
             term = -it->second * (current.ParRate(d) - previous.ParRate(d) - parallel);
         } catch (...) {
-            continue; // a tenor the curves cannot answer drops out of the split only
+            // A tenor the curves cannot answer drops out of the split only; the caller may say which.
+            if (failures) *failures += (failures->empty() ? "" : "; ") + t + ": " + currentExceptionText();
+            continue;
         }
         total += term;
         if (out) (*out)[t] = term;
@@ -74,7 +78,7 @@ double curveShapeEffect(const std::map<std::string, double>& exposures, const Yi
 
 void rateLevelEffectByTenor(const std::map<std::string, double>& exposures, const YieldCurve& previous,
                             const YieldCurve& current, const Date& base, const std::vector<std::string>& tenors,
-                            std::map<std::string, double>& out) {
+                            std::map<std::string, double>& out, std::string* failures) {
     out.clear();
     for (const std::string& t : tenors) {
         const auto it = exposures.find(t);
@@ -83,6 +87,7 @@ void rateLevelEffectByTenor(const std::map<std::string, double>& exposures, cons
             const Date d = advanceByTenor(base, t);
             out[t] = -it->second * (current.ParRate(d) - previous.ParRate(d));
         } catch (...) {
+            if (failures) *failures += (failures->empty() ? "" : "; ") + t + ": " + currentExceptionText();
         }
     }
 }

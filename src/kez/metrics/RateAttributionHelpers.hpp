@@ -44,15 +44,18 @@ std::vector<MetricResult> buildRateAttributionMetrics(const RateAttributionDecom
 
 // Σ over the tenors with an exposure of -E (Δpar - parallel): the part of each tenor's rate move
 // that the parallel move does not explain. A tenor whose date or par rates fail is left out of
-// the total and of `out` (cleared first when given).
+// the total and of `out` (cleared first when given), and with `failures` given its tenor and the
+// failure's text are added there.
 double curveShapeEffect(const std::map<std::string, double>& exposures, const YieldCurve& previous,
                         const YieldCurve& current, double parallel, const Date& base,
-                        const std::vector<std::string>& tenors, std::map<std::string, double>* out = nullptr);
+                        const std::vector<std::string>& tenors, std::map<std::string, double>* out = nullptr,
+                        std::string* failures = nullptr);
 
-// out[t] = -E Δpar(t) for each tenor with an exposure; `out` is cleared first.
+// out[t] = -E Δpar(t) for each tenor with an exposure; `out` is cleared first. A tenor the curves
+// cannot answer drops out, and with `failures` given its tenor and the failure's text are added there.
 void rateLevelEffectByTenor(const std::map<std::string, double>& exposures, const YieldCurve& previous,
                             const YieldCurve& current, const Date& base, const std::vector<std::string>& tenors,
-                            std::map<std::string, double>& out);
+                            std::map<std::string, double>& out, std::string* failures = nullptr);
 
 // The current curve's par rate at the date minus the previous curve's.
 double parRateDifference(const YieldCurve& previous, const YieldCurve& current, const Date& date);

@@ -80,26 +80,21 @@ void RepoAdapter::setAttributionHorizons(const std::vector<std::string>& labels,
 double RepoAdapter::getNotional() const { return repo_ ? repo_->StartNominal() : 0.0; }
 
 std::string RepoAdapter::getMaturityDate() const {
-    try {
-        return repo_ ? money_market::dateText(repo_->EndDate()) : std::string();
-    } catch (...) {
-        return std::string();
-    }
+    return repo_ ? money_market::dateText(repo_->EndDate()) : std::string();
 }
 
 template <class Body>
-std::vector<MetricResult> RepoAdapter::withStartNominal(Body body) const {
+std::vector<MetricResult> RepoAdapter::withStartNominal(Metric lead, const char* description, const char* unit,
+                                                        Body body) const {
     std::vector<MetricResult> out;
     if (!repo_) return out;
-    double N = 0.0;
-    try {
-        N = repo_->StartNominal();
-    } catch (...) {
-        return out;
-    }
+    const double N = repo_->StartNominal();
     try {
         body(out, N);
     } catch (...) {
+        // The records built so far stay; the list says that it ended early and why.
+        appendFlagged(out, makeRepoMetricResult(lead, repo_adapter::kNaN, description, unit),
+                      "the list ended at a failure");
     }
     return out;
 }
@@ -132,53 +127,30 @@ MetricResult RepoAdapter::makeRepoMetricResult(Metric metric, double value, cons
 
 double RepoAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!repo_ || !curve) return 0.0;
-    try {
-        return static_cast<const RepurchaseProduct&>(*repo_).Price(money_market::borrowCurve(curve));
-    } catch (...) {
-        return repo_adapter::kNaN;
-    }
+    return static_cast<const RepurchaseProduct&>(*repo_).Price(money_market::borrowCurve(curve));
 }
 
 double RepoAdapter::currentValue() const {
-    if (valuation_curve_) {
-        try {
-            return static_cast<const RepurchaseProduct&>(*repo_).Price(valuation_curve_);
-        } catch (...) {
-        }
-    }
+    if (valuation_curve_) return static_cast<const RepurchaseProduct&>(*repo_).Price(valuation_curve_);
     return repo_->NPV();
 }
 
 RepoAdapter::CurvePtr RepoAdapter::curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     if (!market_data_converter_ || valuation_curve_key_.empty()) return CurvePtr();
-    try {
-        return market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
-    } catch (...) {
-        return CurvePtr();
-    }
+    // A snapshot that cannot give the curve is an error: today's curve in its place would report no change.
+    return market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
 }
 
 double RepoAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
     if (!repo_) return 0.0;
-    try {
-        const CurvePtr c = curveFromSnapshot(snapshot);
-        if (c) return static_cast<const RepurchaseProduct&>(*repo_).Price(c);
-        return currentValue();
-    } catch (...) {
-        return repo_adapter::kNaN; // a failed price never reads as a zero value
-    }
+    const CurvePtr c = curveFromSnapshot(snapshot);
+    if (c) return static_cast<const RepurchaseProduct&>(*repo_).Price(c);
+    return currentValue();
 }
 
 std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
-    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+    return withStartNominal(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out, double N) {
         const RepurchaseProduct& repo = *repo_;
-        auto guardedValue = [](auto f) {
-            try {
-                return f();
-            } catch (...) {
-                return 0.0;
-            }
-        };
         const double pv = currentValue();
         if (pv != 0.0 || valuation_curve_) {
             out.push_back(makeRepoMetricResult(Metric::PV, pv, "Present Value", "currency"));
@@ -186,25 +158,23 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
         }
         out.push_back(makeRepoMetricResult(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Start Nominal)",
                                            "currency"));
-        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, guardedValue([&] { return repo.Accrual(); }),
-                                           "Accrued Interest", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, guardedValue([&] { return repo.Interest(); }),
-                                           "Repo Interest Income", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, repo.Accrual(), "Accrued Interest", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, repo.Interest(), "Repo Interest Income", "currency"));
         out.push_back(makeRepoMetricResult(Metric::START_NOMINAL, N, "Start Nominal", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, guardedValue([&] { return repo.EndNominal(); }),
-                                           "End Nominal", "currency"));
+        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, repo.EndNominal(), "End Nominal", "currency"));
 
         const double collateralBase = repo.UnderlyingDirty() * repo.CurrentCapital() * 0.01;
         if (repo.UnderlyingBond()) {
-            double v = collateralBase;
-            if (v == 0.0 && collateral_curve_) {
-                try {
+            appendOrFlag(
+                out, "the collateral bond gave no price on the collateral curve",
+                [&](double v) {
+                    return makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency");
+                },
+                [&] {
+                    if (collateralBase != 0.0 || !collateral_curve_) return collateralBase;
                     const double w = repo.UnderlyingBond()->Price(collateral_curve_);
-                    if (w != 0.0) v = w;
-                } catch (...) {
-                }
-            }
-            out.push_back(makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency"));
+                    return w != 0.0 ? w : collateralBase;
+                });
         }
 
         const double h = repo.m_haircut;
@@ -237,28 +207,30 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
                                              100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end)),
                                              "Fair Repo Rate", "percent");
                 }
-            } catch (const std::exception& e) {
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              std::string("the repo curve gave no rate for the term: ") + e.what());
             } catch (...) {
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the repo curve gave no rate for the term");
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "the repo curve gave no rate for the term: " + currentExceptionText());
             }
             out.push_back(r);
         }
 
         if (N != 0.0) out.push_back(makeRepoMetricResult(Metric::QUANTITY, N, "Quantity (Start Nominal)", "currency"));
 
-        try {
-            const double current = repo_curve_ && !start.IsNull() && !end.IsNull()
-                                       ? 100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end))
-                                       : 0.0;
-            if (current > 0.0) {
+        {
+            auto marketPrice = [&](double v) {
                 MetricResult r =
-                    makeRepoMetricResult(Metric::MARKET_PRICE, current, "Market Price (Current Repo Rate %)", "percent");
+                    makeRepoMetricResult(Metric::MARKET_PRICE, v, "Market Price (Current Repo Rate %)", "percent");
                 r.bucket_spec = BucketSpec("TOTAL", "", "MARKET_PRICE");
-                out.push_back(r);
+                return r;
+            };
+            try {
+                const double current = repo_curve_ && !start.IsNull() && !end.IsNull()
+                                           ? 100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end))
+                                           : 0.0;
+                if (current > 0.0) out.push_back(marketPrice(current));
+            } catch (...) {
+                appendFlagged(out, marketPrice(repo_adapter::kNaN), "the repo curve gave no rate for the term");
             }
-        } catch (...) {
         }
 
         const double c = 100.0 * repo.RepoRate();
@@ -273,19 +245,13 @@ std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
 
 std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount) const {
     if (!repo_) return {};
-    try {
+    {
         const RepurchaseProduct& repo = *repo_;
         const Date start = repo.StartDate(), end = repo.EndDate();
         if (start.IsNull() || end.IsNull()) return {};
         const double N = repo.StartNominal();
         double E = repo.EndNominal();
-        if (!(std::abs(E) > 0.0)) {
-            try {
-                E = (repo.RepoRate() * yearFraction(start, end) + 1.0) * N;
-            } catch (...) {
-                E = N;
-            }
-        }
+        if (!(std::abs(E) > 0.0)) E = (repo.RepoRate() * yearFraction(start, end) + 1.0) * N;
         // Types 4 and 5 store their end cash negated; the flow's sign comes from h alone.
         E = std::abs(E);
         const int type = repo.RepoType();
@@ -299,72 +265,81 @@ std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount
                 if (r < dates[i]) money_market::discountFlow(leg[i], *valuation_curve_, r, dates[i]);
         }
         return {leg};
-    } catch (...) {
-        return {};
     }
 }
 
 std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
-    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
-        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-        auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
-            if (!factor.empty()) r.setRiskFactor(factor);
-            r.bump_spec = bump;
-            return r;
-        };
-        const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
-        const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
-        const RepurchaseProduct& repo = *repo_;
-        double delta = 0.0;
-        if (valuation_curve_) {
-            try {
-                delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
-            } catch (...) {
-                delta = 0.0;
+    return withStartNominal(
+        Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", [&](std::vector<MetricResult>& out, double N) {
+            const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+            auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
+                if (!factor.empty()) r.setRiskFactor(factor);
+                r.bump_spec = bump;
+                return r;
+            };
+            const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
+            const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
+            const RepurchaseProduct& repo = *repo_;
+            double delta = 0.0;
+            std::string failure;
+            if (valuation_curve_) {
+                try {
+                    delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
+                } catch (...) {
+                    delta = repo_adapter::kNaN;
+                    failure = "the repo's term gave no year fraction: " + currentExceptionText();
+                }
             }
-        }
-        out.push_back(withBump(makeRepoMetricResult(Metric::DELTA, delta, "Delta (Price Sensitivity)",
-                                                    "currency per 1bp"),
-                               rateBump, repoFactor));
-        if (!valuation_curve_) return;
-        out.push_back(withBump(makeRepoMetricResult(Metric::DV01, delta, "Repo Rate DV01", "currency per 1bp"),
-                               rateBump, repoFactor));
-        const Date start = repo.StartDate(), end = repo.EndDate();
-        if (start.IsNull() || end.IsNull()) return;
-        // Modified duration of the repayment: the remaining term from the value date, discounted one
-        // period at the repo rate.
-        Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
-        if (from < start) from = start;
-        const double t = end < from ? 0.0 : yearFraction(from, end);
-        const double D = t / (1.0 + repo.RepoRate() * t) * sign();
-        out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
-    });
+            auto deltaRecord = [&](Metric m, const char* description) {
+                MetricResult r =
+                    withBump(makeRepoMetricResult(m, delta, description, "currency per 1bp"), rateBump, repoFactor);
+                if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+                return r;
+            };
+            out.push_back(deltaRecord(Metric::DELTA, "Delta (Price Sensitivity)"));
+            if (!valuation_curve_) return;
+            out.push_back(deltaRecord(Metric::DV01, "Repo Rate DV01"));
+            const Date start = repo.StartDate(), end = repo.EndDate();
+            if (start.IsNull() || end.IsNull()) return;
+            // Modified duration of the repayment: the remaining term from the value date, discounted one
+            // period at the repo rate.
+            Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
+            if (from < start) from = start;
+            const double t = end < from ? 0.0 : yearFraction(from, end);
+            const double D = t / (1.0 + repo.RepoRate() * t) * sign();
+            out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
+        });
 }
 
 std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
-    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
-        const RepurchaseProduct& repo = *repo_;
-        double income = 0.0;
-        try {
-            income = repo.Interest();
-        } catch (...) {
-            income = 0.0;
-        }
-        double funding = 0.0;
-        const Date start = repo.StartDate(), end = repo.EndDate();
-        if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
-            try {
-                const YieldCurve& c = *valuation_curve_;
-                const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
-                funding = r * N * yearFraction(start, end);
-            } catch (...) {
-                funding = 0.0;
+    return withStartNominal(
+        Metric::THEORETICAL_CARRY, "Repo Carry (Repo Income - Funding Cost)", "currency",
+        [&](std::vector<MetricResult>& out, double N) {
+            const RepurchaseProduct& repo = *repo_;
+            const double income = repo.Interest();
+            double funding = 0.0;
+            std::string failure;
+            const Date start = repo.StartDate(), end = repo.EndDate();
+            if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
+                try {
+                    const YieldCurve& c = *valuation_curve_;
+                    const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
+                    funding = r * N * yearFraction(start, end);
+                } catch (...) {
+                    funding = repo_adapter::kNaN;
+                    failure = "the valuation curve gave no overnight funding rate: " + currentExceptionText();
+                }
             }
-        }
-        out.push_back(makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
-                                           "Repo Carry (Repo Income - Funding Cost)", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency"));
-    });
+            MetricResult carry = makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
+                                                      "Repo Carry (Repo Income - Funding Cost)", "currency");
+            MetricResult cost = makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency");
+            if (!failure.empty()) {
+                setProvenance(carry, MetricProvenance::ERROR_FALLBACK, failure);
+                setProvenance(cost, MetricProvenance::ERROR_FALLBACK, failure);
+            }
+            out.push_back(carry);
+            out.push_back(cost);
+        });
 }
 
 std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizonList() const {
@@ -378,20 +353,16 @@ std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizon
 }
 
 std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
-    return withStartNominal([&](std::vector<MetricResult>& out, double N) {
+    return withStartNominal(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out, double N) {
         const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
         const RepurchaseProduct& repo = *repo_;
         const double tau = yearFraction(repo.StartDate(), repo.EndDate());
         if (previous_repo_rate_ > 0.0) {
-            try {
-                const double dv = N * tau * 1e-4 * sign();
-                MetricResult r = makeRepoMetricResult(
-                    Metric::CURVE_PNL, (repo.RepoRate() - previous_repo_rate_) * 10000.0 * dv, "Repo Rate PNL",
-                    "currency");
-                r.setRiskFactor(repoFactor);
-                out.push_back(r);
-            } catch (...) {
-            }
+            const double dv = N * tau * 1e-4 * sign();
+            MetricResult r = makeRepoMetricResult(
+                Metric::CURVE_PNL, (repo.RepoRate() - previous_repo_rate_) * 10000.0 * dv, "Repo Rate PNL", "currency");
+            r.setRiskFactor(repoFactor);
+            out.push_back(r);
         }
 
         const double V = currentValue();
@@ -399,40 +370,47 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
         // is no measured change, and the zero says so.
         MetricResult daily = makeRepoMetricResult(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
         if (previous_curve_) {
-            double before = repo_adapter::kNaN;
-            try {
-                before = repo.Price(previous_curve_);
-            } catch (...) {
-            }
-            daily = makeRepoMetricResult(Metric::DAILY_PNL, V - before, "Daily PnL", "currency");
+            daily = makeRepoMetricResult(Metric::DAILY_PNL, V - repo.Price(previous_curve_), "Daily PnL", "currency");
         } else {
             setProvenance(daily, MetricProvenance::PLACEHOLDER, "no previous-day curve: no daily change measured");
         }
         out.push_back(daily);
 
         double startToEnd = 1.0;
+        std::string discountFailure;
         if (valuation_curve_) {
             try {
                 startToEnd = valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate());
             } catch (...) {
                 startToEnd = repo_adapter::kNaN;
+                discountFailure =
+                    "the valuation curve gave no discount factor over the term: " + currentExceptionText();
             }
         }
-        MetricResult discounted = makeRepoMetricResult(
-            Metric::DISCOUNTED_PNL, daily.value != 0.0 && valuation_curve_ ? startToEnd * daily.value : daily.value,
-            "Discounted Daily PnL", "currency");
-        if (daily.provenance != MetricProvenance::NORMAL && discounted.provenance == MetricProvenance::NORMAL)
+        const bool discountDaily = daily.value != 0.0 && valuation_curve_;
+        MetricResult discounted =
+            makeRepoMetricResult(Metric::DISCOUNTED_PNL, discountDaily ? startToEnd * daily.value : daily.value,
+                                 "Discounted Daily PnL", "currency");
+        if (discountDaily && !discountFailure.empty())
+            setProvenance(discounted, MetricProvenance::ERROR_FALLBACK, discountFailure);
+        else if (daily.provenance != MetricProvenance::NORMAL && discounted.provenance == MetricProvenance::NORMAL)
             setProvenance(discounted, daily.provenance, daily.provenance_detail);
         out.push_back(discounted);
 
         out.push_back(makeRepoMetricResult(Metric::MTM_PNL, V, "Mark-to-market PnL", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::MTM_PNL_DC, V != 0.0 && valuation_curve_ ? V * startToEnd : V,
-                                           "Discounted Mark-to-market PnL", "currency"));
+        const bool discountMtm = V != 0.0 && valuation_curve_;
+        MetricResult mtmDc = makeRepoMetricResult(Metric::MTM_PNL_DC, discountMtm ? V * startToEnd : V,
+                                                  "Discounted Mark-to-market PnL", "currency");
+        if (discountMtm && !discountFailure.empty())
+            setProvenance(mtmDc, MetricProvenance::ERROR_FALLBACK, discountFailure);
+        out.push_back(mtmDc);
         out.push_back(makeRepoMetricResult(Metric::RPNL, 0.0, "Realized PnL", "currency"));
 
         if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+            std::string label;
             try {
                 for (const auto& h : attributionHorizonList()) {
+                    label = h.first;
                     const auto it = bucket_snapshots_->find(h.second);
                     if (it == bucket_snapshots_->end() || !it->second) continue;
                     const double diff = V - calculatePVWithSnapshot(*it->second);
@@ -455,6 +433,11 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
                     out.push_back(r);
                 }
             } catch (...) {
+                // The loop ends at the first horizon that cannot be valued, and says which.
+                MetricResult r =
+                    makeRepoMetricResult(Metric::HORIZON_PNL, repo_adapter::kNaN, "Horizon PNL: " + label, "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
+                appendFlagged(out, r, "the horizon " + label + " could not be valued");
             }
         }
 
@@ -482,40 +465,25 @@ std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {
             double sum = 0.0;
             int count = 0;
             for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
-                try {
-                    sum += parRateDifference(previous, current, advanceByTenor(ref, t));
-                    ++count;
-                } catch (...) {
-                }
+                sum += parRateDifference(previous, current, advanceByTenor(ref, t));
+                ++count;
             }
             dr = count > 0 ? sum / count : 0.0;
         }
         if (previous_repo_rate_ > 0.0) {
-            try {
-                const double d = current.ParRate(advanceByTenor(ref, "1M")) - previous_repo_rate_;
-                if (std::abs(d) > std::abs(dr)) dr = d;
-            } catch (...) {
-            }
+            const double d = current.ParRate(advanceByTenor(ref, "1M")) - previous_repo_rate_;
+            if (std::abs(d) > std::abs(dr)) dr = d;
         }
         RateAttributionInput input;
         input.rate_level = negativeProduct(tau, dr);
-        double M = 1e-12;
-        try {
-            M = std::max(1e-12, std::abs(repo.Price(valuation_curve_)));
-        } catch (...) {
-            M = std::max(1e-12, std::abs(repo.StartNominal()));
-        }
+        const double M = std::max(1e-12, std::abs(repo.Price(valuation_curve_)));
         double e = 0.0;
         for (const MetricResult& r : calculateCarryMetrics())
             if (r.metric_ == Metric::THEORETICAL_CARRY && r.bucket_spec.bucket_schema == "TOTAL" &&
                 r.bucket_spec.bucket_value.empty())
                 e = r.value;
         if (std::abs(e) < 1e-18) {
-            try {
-                input.carry = (repo.RepoRate() - current.ParRate(advanceByTenor(ref, "1D"))) * tau / 365.0;
-            } catch (...) {
-                input.carry = 0.0;
-            }
+            input.carry = (repo.RepoRate() - current.ParRate(advanceByTenor(ref, "1D"))) * tau / 365.0;
         } else {
             input.carry = safeDivide(e, M);
         }
@@ -524,6 +492,10 @@ std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {
                                               return makeRepoMetricResult(m, v, d, u);
                                           });
     } catch (...) {
+        appendFlagged(out,
+                      makeRepoMetricResult(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, repo_adapter::kNaN,
+                                           "Rate Level Effect (Repo)", "fraction"),
+                      "the rate attribution could not be made");
     }
     return out;
 }

@@ -102,10 +102,10 @@ private:
     CurvePtr curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
     std::vector<MetricResult> rateAttributionMetrics() const;
-    // Runs body(out, start nominal) under a catch-all, keeping the records made before a failure; an
-    // empty list without a product or when its start nominal cannot be read.
+    // Runs body(out, start nominal), keeping the records made before a failure and closing the list
+    // with a `lead` record flagged ERROR_FALLBACK that carries the failure; empty without a product.
     template <class Body>
-    std::vector<MetricResult> withStartNominal(Body body) const;
+    std::vector<MetricResult> withStartNominal(Metric lead, const char* description, const char* unit, Body body) const;
     // The price on the valuation curve when set, else NPV.
     double currentValue() const;
     double sign() const;

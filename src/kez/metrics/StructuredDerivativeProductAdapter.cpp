@@ -64,11 +64,7 @@ std::string StructuredDerivativeProductAdapter::getClassification(const std::str
 }
 
 bool StructuredDerivativeProductAdapter::hasStructure() const {
-    try {
-        return static_cast<bool>(product_->getVAdovazStructure());
-    } catch (...) {
-        return false;
-    }
+    return static_cast<bool>(product_->getVAdovazStructure());
 }
 
 std::string StructuredDerivativeProductAdapter::suffix() const {
@@ -105,24 +101,18 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateValuation
         pv = p.PV(true);
     } catch (const std::bad_alloc&) {
         pvFailure = "out of memory";
-    } catch (const std::exception& e) {
-        pvFailure = e.what();
-        std::cerr << "[StructuredDerivativeProductAdapter] PV() failed for trade " << trade_id_ << ": " << e.what()
-                  << std::endl;
     } catch (...) {
-        pvFailure = "unknown exception";
-        std::cerr << "[StructuredDerivativeProductAdapter] PV() failed for trade " << trade_id_
-                  << ": unknown exception" << std::endl;
+        pvFailure = currentExceptionText();
+        std::cerr << "[StructuredDerivativeProductAdapter] PV() failed for trade " << trade_id_ << ": " << pvFailure
+                  << std::endl;
     }
     pv = cleanStructuredValue(pv);
     double mv = 0.0;
     std::string mvFailure;
     try {
         mv = p.MarketValue(true);
-    } catch (const std::exception& e) {
-        mvFailure = e.what();
     } catch (...) {
-        mvFailure = "unknown exception";
+        mvFailure = currentExceptionText();
     }
     mv = cleanStructuredValue(mv);
 
@@ -169,7 +159,10 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateValuation
                 // Days since the last annual coupon date, as the coupon accrues.
                 if (d >= 1) accrued = static_cast<double>(d % 365) * (n * t.coupon_rate) / 365.0;
             } catch (...) {
-                accrued = 0.0; // an unreadable date text accrues nothing
+                // An unreadable date text is an error naming the dates, never a cost without accrual.
+                throw std::invalid_argument("StructuredDerivativeProductAdapter: the trade state's trade_date '" +
+                                            t.trade_date + "' or issue_date '" + t.issue_date +
+                                            "' does not read as a date: " + currentExceptionText());
             }
         }
         const double cost = clean + accrued;
@@ -337,25 +330,13 @@ OptionGreeks StructuredDerivativeProductAdapter::getCurrentGreeks() const {
     OptionGreeks g;
     if (!hasStructure()) return g;
     StructuredDerivativeProduct& p = *product_;
-    double* fields[] = {&g.delta, &g.gamma, &g.vega, &g.theta, &g.rho, &g.price};
-    std::size_t filled = 0;
-    try {
-        g.delta = p.EquityDeltaCash(true);
-        ++filled;
-        g.gamma = p.EquityGammaCash(true);
-        ++filled;
-        g.vega = p.Vega(true);
-        ++filled;
-        g.theta = p.Theta(true);
-        ++filled;
-        g.rho = p.Rho(true);
-        ++filled;
-        g.price = p.PV(true);
-        ++filled;
-    } catch (...) {
-        // The fields after the failing query are unknown, not 0.
-        for (std::size_t i = filled; i < 6; ++i) *fields[i] = std::numeric_limits<double>::quiet_NaN();
-    }
+    // A failing query propagates: the greeks carry no flag that could say a field is missing.
+    g.delta = p.EquityDeltaCash(true);
+    g.gamma = p.EquityGammaCash(true);
+    g.vega = p.Vega(true);
+    g.theta = p.Theta(true);
+    g.rho = p.Rho(true);
+    g.price = p.PV(true);
     return g;
 }
 

@@ -121,11 +121,9 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
         try {
             base = position->reprice(inputs.base_scenario);
             if (!std::isfinite(base)) baseFailure = "reprice gave a non-finite value";
-        } catch (const std::exception& e) {
-            result.diagnostic += std::string("; base_pv_err=") + e.what();
-            baseFailure = e.what();
         } catch (...) {
-            baseFailure = "unknown error";
+            baseFailure = currentExceptionText();
+            result.diagnostic += "; base_pv_err=" + baseFailure;
         }
         if (!baseFailure.empty()) {
             // Every loss is measured from the base value: without one there is no figure, and a
@@ -154,14 +152,10 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
                 const UnifiedMarketScenario scenario = buildHistoricalVaRScenario(inputs, i, &fastPath, &report);
                 value = position->reprice(scenario);
                 if (!std::isfinite(value)) throw std::runtime_error("reprice gave a non-finite value");
-            } catch (const std::exception& e) {
+            } catch (...) {
                 // A scenario that cannot be priced has no loss: counting it as 0 would pull VaR
                 // towards 0 exactly when the position is hard to price.
-                if (firstFailure.empty()) firstFailure = inputs.deltas[i].current_date + ": " + e.what();
-                ++failed;
-                continue;
-            } catch (...) {
-                if (firstFailure.empty()) firstFailure = inputs.deltas[i].current_date + ": unknown error";
+                if (firstFailure.empty()) firstFailure = inputs.deltas[i].current_date + ": " + currentExceptionText();
                 ++failed;
                 continue;
             }

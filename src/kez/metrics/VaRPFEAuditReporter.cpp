@@ -6,6 +6,7 @@
 #include "kez/metrics/BondAdapter.hpp"
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/MetricBuilders.hpp"
 
 #include <cmath>
 #include <ctime>
@@ -208,6 +209,8 @@ void VaRPFEAuditReporter::writeInputSummary(const RateInstrument& adapter, const
                 if (!std::isfinite(z)) continue;
                 stream_ << "| " << t << "Y | " << auditReporterFixed(z, 6) << " |\n";
             } catch (...) {
+                // The row stays and says why it has no rate.
+                stream_ << "| " << t << "Y | n/a (" << currentExceptionText() << ") |\n";
             }
         }
     } else {
@@ -337,19 +340,15 @@ void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const B
         writeAuditInfo(varConfig.num_simulations, 1);
         endReport();
         return;
-    } catch (const std::exception& e) {
-        failure = e.what();
     } catch (...) {
-        failure = "unknown exception";
+        failure = currentExceptionText();
     }
     logError("VaRPFEAuditReporter: bond report " +
              (current_report_path_.empty() ? std::string("(no file)") : current_report_path_) + " failed: " + failure);
     try {
         writeError(failure);
-    } catch (const std::exception& e) {
-        logError(std::string("VaRPFEAuditReporter: error section not written: ") + e.what());
     } catch (...) {
-        logError("VaRPFEAuditReporter: error section not written");
+        logError("VaRPFEAuditReporter: error section not written: " + currentExceptionText());
     }
     if (stream_.is_open()) stream_.close();
 }

@@ -14,6 +14,8 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
 
+#include "FailingCurve.hpp"
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,74 @@ boost::shared_ptr<kez::CreditCurve> flatHazard(const boost::shared_ptr<YieldCurv
                                       0.4, 3, 2, nullptr, 1, 1);
     return boost::make_shared<FlatHazardCurve>(calibrated);
 }
+
+// ---------------------------------------------------------------- failing curves
+
+// A curve that fails every query (a throwing parametric form): a figure no route could make keeps
+// its record, NaN and flagged ERROR_FALLBACK with the curve's text, where it used to vanish or read
+// as a number; the valuation, whose price waterfall would otherwise end at a model price at yield
+// 0, raises the failure.
+struct BondFailingCase {
+    const char* name;
+    void (*setUp)(BondAdapter&, const boost::shared_ptr<YieldCurve>& failing,
+                  const boost::shared_ptr<YieldCurve>& good);
+    std::vector<MetricResult> (BondAdapter::*list)() const;
+    std::vector<Metric> flagged; // empty: the list raises
+};
+
+class BondFailingCurve : public ::testing::TestWithParam<BondFailingCase> {};
+
+TEST_P(BondFailingCurve, FigureIsFlaggedOrTheListRaises) {
+    const BondFailingCase& c = GetParam();
+    BondAdapter adapter(fiveYearBond(), "B1");
+    adapter.setMonteCarloMetricsEnabled(false, false, false);
+    c.setUp(adapter, kez_test::failingCurve(kIssue), continuousCurve(std::vector<double>(6, 0.015)));
+    if (c.flagged.empty()) {
+        try {
+            (adapter.*c.list)();
+            FAIL() << "the list did not raise";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(kez_test::kFailingCurveText), std::string::npos) << e.what();
+        }
+        return;
+    }
+    const std::vector<MetricResult> got = (adapter.*c.list)();
+    for (Metric m : c.flagged) {
+        SCOPED_TRACE(getMetricName(m));
+        const MetricResult* r = first(got, m);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_TRUE(std::isnan(r->value));
+        EXPECT_NE(r->provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << r->provenance_detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, BondFailingCurve,
+    ::testing::Values(BondFailingCase{"ValuationRaises",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateValuationMetrics,
+                                      {}},
+                      BondFailingCase{"RiskDelta",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateRiskMetrics,
+                                      {Metric::DELTA}},
+                      BondFailingCase{"CarryTimeDecayAndTheoreticalCarry",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
+                                      &BondAdapter::calculateCarryMetrics,
+                                      {Metric::TIME_DECAY, Metric::THEORETICAL_CARRY}},
+                      BondFailingCase{"AttributionCampisiAgainstTheDayBefore",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>& g) {
+                                          a.setValuationCurve(g);
+                                          a.setPreviousMarketData(f, f);
+                                      },
+                                      &BondAdapter::calculateAttributionMetrics,
+                                      {Metric::RATE_LEVEL_EFFECT_PORTFOLIO}}),
+    [](const ::testing::TestParamInfo<BondFailingCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- sensitivities
 

@@ -173,8 +173,8 @@ TEST(FundPricing, SnapshotQuotesAndHorizons) {
     EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 200.0); // not quoted: the signed PV
     snapshot.fund_quotes_["FC_510300"] = nlohmann::json{{"price", 2.5}};
     EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 250.0);
-    snapshot.fund_quotes_["510300"] = nlohmann::json{{"close", 3.0}}; // found, without a price
-    EXPECT_DOUBLE_EQ(adapter.pvUnderSnapshot(snapshot), 0.0);
+    snapshot.fund_quotes_["510300"] = nlohmann::json{{"close", 3.0}}; // found, without a price: no price of 0
+    EXPECT_THROW(adapter.pvUnderSnapshot(snapshot), std::invalid_argument);
 
     EXPECT_EQ(adapter.getEffectiveHorizons().size(), 6u);
     adapter.setAttributionHorizons({"MTD", "1M"});

@@ -10,6 +10,7 @@
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
@@ -203,6 +204,31 @@ TEST(FundAttribution, NearestSnapshotOwnMapAndNaNQuote) {
         EXPECT_NE(std::string(e.what()).find("'510300'"), std::string::npos) << e.what();
     }
 }
+
+// A snapshot quote that holds no price is an error naming it: read as 0 it reported the whole
+// position lost since the snapshot (horizon P&L = today's value).
+class FundQuoteWithoutPrice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FundQuoteWithoutPrice, IsAnErrorNotAZeroPrice) {
+    auto map = boost::make_shared<FundAdapter::SnapshotMap>();
+    auto start = boost::make_shared<Snapshot>();
+    start->valuation_date_ = "2025-01-20";
+    start->fund_quotes_["510300"] = nlohmann::json::parse(GetParam());
+    (*map)["MTD"] = start;
+    FundAdapter adapter(makeFund(2, 1000, 1.1));
+    adapter.setAttributionHorizons({"MTD"});
+    adapter.setBucketSnapshots(map);
+    try {
+        adapter.calculateAttributionMetrics();
+        FAIL() << "a quote without a price was read";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("fund quote"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(adapter.calculateHorizonPnL("MTD", *start, *start), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quotes, FundQuoteWithoutPrice,
+                         ::testing::Values(R"({"nav": 1.05})", R"("1.05")", R"({"price": "1.05"})"));
 
 TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     // The curves' dates are the valuation date's, a year and a half before any clock this test

@@ -3,6 +3,7 @@
 #include "kez/metrics/FRAAdapter.hpp"
 #include "kez/metrics/LoanAndDeposAdapter.hpp"
 
+#include "FailingCurve.hpp"
 #include "bonds/CreditFixtures.hpp"
 
 #include "kez/bonds/LoanAndDepos.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -391,6 +393,60 @@ TEST(MoneyMarketAdapterTest, NaNCurvesGiveFlaggedRecords) {
             }
     EXPECT_TRUE(std::isnan(diro.calculatePriceWithCurve(bad.get())));
 }
+
+// A curve that fails every query: the valuation list no longer comes back empty as if there were
+// nothing to report; it closes with its PV record, NaN and flagged ERROR_FALLBACK with the failure's
+// text, and a price asked on that curve raises the failure instead of reading NaN.
+struct FailingCurveCase {
+    const char* name;
+    std::function<std::unique_ptr<RateInstrument>(const YieldCurve*)> make;
+};
+
+class MoneyMarketFailingCurve : public ::testing::TestWithParam<FailingCurveCase> {};
+
+TEST_P(MoneyMarketFailingCurve, ListEndsWithAFlaggedRecord) {
+    const CurvePtr failing = kez_test::failingCurve(kRepoStart);
+    const std::unique_ptr<RateInstrument> a = GetParam().make(failing.get());
+    const std::vector<MetricResult> got = a->calculateValuationMetrics();
+    ASSERT_FALSE(got.empty());
+    const MetricResult& last = got.back();
+    EXPECT_EQ(last.metric_, Metric::PV);
+    EXPECT_EQ(last.description, "Present Value");
+    EXPECT_EQ(last.provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_TRUE(std::isnan(last.value));
+    EXPECT_NE(last.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << last.provenance_detail;
+    EXPECT_THROW(a->calculatePriceWithCurve(failing.get()), std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, MoneyMarketFailingCurve,
+    ::testing::Values(FailingCurveCase{"LoanAndDepos",
+                                       [](const YieldCurve* c) {
+                                           auto a = std::make_unique<LoanAndDeposAdapter>(deposit(false), "DEP1");
+                                           a->setValuationCurve(c);
+                                           return std::unique_ptr<RateInstrument>(std::move(a));
+                                       }},
+                      FailingCurveCase{"FRA",
+                                       [](const YieldCurve* c) {
+                                           auto a = std::make_unique<FRAAdapter>(fra(), 1e6);
+                                           a->setDiscountCurve(c);
+                                           return std::unique_ptr<RateInstrument>(std::move(a));
+                                       }},
+                      FailingCurveCase{"DiroDiscount",
+                                       [](const YieldCurve* c) {
+                                           auto a = std::make_unique<DiroDiscountAdapter>(kRepoStart, kRepoStart,
+                                                                                          kRepoEnd, 100.0);
+                                           a->setValuationCurve(c);
+                                           return std::unique_ptr<RateInstrument>(std::move(a));
+                                       }},
+                      FailingCurveCase{"DiroRepo",
+                                       [](const YieldCurve* c) {
+                                           auto a = std::make_unique<DiroRepoAdapter>(kRepoStart, kRepoStart, kRepoEnd,
+                                                                                      1e6, 0.02, Date(2, 1, 2026), 0.0);
+                                           a->setDiscountCurve(c);
+                                           return std::unique_ptr<RateInstrument>(std::move(a));
+                                       }}),
+    [](const ::testing::TestParamInfo<FailingCurveCase>& info) { return std::string(info.param.name); });
 
 // The previous day's curve is the adapter's own copy: what the caller later does to its curve, or
 // releasing it, does not reach the daily P&L.

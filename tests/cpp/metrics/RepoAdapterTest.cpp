@@ -1,6 +1,7 @@
 #include "kez/metrics/RatePortfolioAdapter.hpp"
 #include "kez/metrics/RepoAdapter.hpp"
 
+#include "FailingCurve.hpp"
 #include "bonds/CreditFixtures.hpp"
 
 #include "kez/bonds/RepurchaseProduct.hpp"
@@ -12,6 +13,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -302,6 +304,60 @@ TEST(RepoAdapterTest, HorizonAndRateAttribution) {
     for (MetricResult& r : totals) r.bucket_spec.bucket_schema = "TOTAL";
     expectRecords(totals, want);
 }
+
+// A curve query that fails leaves its record in the list, NaN and flagged ERROR_FALLBACK with the
+// failure's text, where it used to read 0.0 (funding), NaN without a flag (the discounted MTM) or
+// vanish (market price, rate attribution).
+struct FailingCurveCase {
+    const char* name;
+    void (*setUp)(RepoAdapter&, const CurvePtr& failing, const CurvePtr& good);
+    std::vector<MetricResult> (RepoAdapter::*list)() const;
+    std::vector<Metric> flagged;
+};
+
+class RepoFailingCurve : public ::testing::TestWithParam<FailingCurveCase> {};
+
+TEST_P(RepoFailingCurve, RecordIsFlaggedWithTheFailure) {
+    const FailingCurveCase& c = GetParam();
+    RepoAdapter a(repo(0));
+    const CurvePtr failing = kez_test::failingCurve(kStart);
+    const CurvePtr good = flatDiscount(kStart, 0.025);
+    c.setUp(a, failing, good);
+    const std::vector<MetricResult> got = (a.*c.list)();
+    for (Metric m : c.flagged) {
+        SCOPED_TRACE(getMetricName(m));
+        const auto it = std::find_if(got.begin(), got.end(), [m](const MetricResult& r) { return r.metric_ == m; });
+        ASSERT_NE(it, got.end());
+        EXPECT_EQ(it->provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_TRUE(std::isnan(it->value));
+        EXPECT_TRUE(std::isnan(it->value_measure_ccy));
+        EXPECT_NE(it->provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << it->provenance_detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RepoFailingCurve,
+                         ::testing::Values(FailingCurveCase{"CarryFundingRate",
+                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) {
+                                                                a.setValuationCurve(f.get());
+                                                            },
+                                                            &RepoAdapter::calculateCarryMetrics,
+                                                            {Metric::THEORETICAL_CARRY, Metric::FUNDING_COST}},
+                                           FailingCurveCase{"CurrentRepoRate",
+                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) {
+                                                                a.SetRepoCurve(f.get());
+                                                            },
+                                                            &RepoAdapter::calculateValuationMetrics,
+                                                            {Metric::PAR_RATE, Metric::MARKET_PRICE}},
+                                           FailingCurveCase{"DiscountedPnLAndRateAttribution",
+                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr& g) {
+                                                                a.setValuationCurve(f.get());
+                                                                a.SetPreviousCurve(g.get());
+                                                            },
+                                                            &RepoAdapter::calculateAttributionMetrics,
+                                                            {Metric::MTM_PNL_DC, Metric::RATE_LEVEL_EFFECT_PORTFOLIO}}),
+                         [](const ::testing::TestParamInfo<FailingCurveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RepoAdapterTest, ConstructionCopiesAndRefuses) {
     try {
