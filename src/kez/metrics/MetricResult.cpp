@@ -15,7 +15,8 @@ inline std::string metricResultTextMove(std::string& s) { return s.empty() ? std
 #if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8
 // The copy and move constructors below name every field; a field added to a record must be added there.
 static_assert(sizeof(BucketSpec) == 3 * sizeof(std::string), "BucketSpec gained a field: copy and move it below");
-static_assert(sizeof(BumpSpec) == 3 * sizeof(std::string) + sizeof(double), "BumpSpec gained a field: copy and move it below");
+static_assert(sizeof(BumpSpec) == 3 * sizeof(std::string) + sizeof(double),
+              "BumpSpec gained a field: copy and move it below");
 static_assert(sizeof(MetricResult) == 20 * sizeof(std::string) + sizeof(BucketSpec) + sizeof(BumpSpec) + 7 * 8,
               "MetricResult gained a field: copy and move it in its constructors");
 #endif

@@ -150,14 +150,16 @@ TEST(MetricResultRecord, CopyKeepsEveryField) {
 // Moves name every field too: texts in the string object, texts outside it and empty ones all
 // reach the new record, and the record moved from is left with empty texts.
 TEST(MetricResultRecord, MoveKeepsEveryField) {
-    std::string MetricResult::*const texts[] = {
-        &MetricResult::metric_name,       &MetricResult::unit_raw,          &MetricResult::currency,
-        &MetricResult::risk_class,        &MetricResult::risk_factor_id,    &MetricResult::leg,
-        &MetricResult::time_unit,         &MetricResult::run_id,            &MetricResult::var_method,
-        &MetricResult::var_schema,        &MetricResult::stress_period_name, &MetricResult::valuation_date,
-        &MetricResult::snapshot_id,       &MetricResult::time_bucket_id,    &MetricResult::window_start_date,
-        &MetricResult::window_end_date,   &MetricResult::anchor_type,       &MetricResult::description,
-        &MetricResult::measure_currency,  &MetricResult::provenance_detail};
+    std::string MetricResult::*const texts[] = {&MetricResult::metric_name,        &MetricResult::unit_raw,
+                                                &MetricResult::currency,           &MetricResult::risk_class,
+                                                &MetricResult::risk_factor_id,     &MetricResult::leg,
+                                                &MetricResult::time_unit,          &MetricResult::run_id,
+                                                &MetricResult::var_method,         &MetricResult::var_schema,
+                                                &MetricResult::stress_period_name, &MetricResult::valuation_date,
+                                                &MetricResult::snapshot_id,        &MetricResult::time_bucket_id,
+                                                &MetricResult::window_start_date,  &MetricResult::window_end_date,
+                                                &MetricResult::anchor_type,        &MetricResult::description,
+                                                &MetricResult::measure_currency,   &MetricResult::provenance_detail};
     for (const char* const text : {"short #", "a text longer than sixteen bytes #", ""}) {
         const std::string stem = text;
         MetricResult r;
