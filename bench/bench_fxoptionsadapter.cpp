@@ -62,6 +62,9 @@ void BM_FxOptionsAdapterVanillaPrice(benchmark::State& state) {
 }
 BENCHMARK(BM_FxOptionsAdapterVanillaPrice);
 
+// Medians on a loaded machine: 4407 ns before records moved only their non-empty texts, 2462-4242 ns
+// after (the vector's own copy from the laid-out records is unchanged; the move is what Python's
+// records pay for on top).
 void BM_FxOptionsAdapterRiskMetricsVanilla(benchmark::State& state) {
     const FXOptionsAdapter a = adapter(vanilla());
     for (auto _ : state) benchmark::DoNotOptimize(a.calculateRiskMetrics());

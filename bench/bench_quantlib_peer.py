@@ -288,7 +288,12 @@ def cds_buyer():
 
 
 def cds_moved_npv(e):
-    """The engine re-run after the hazard quote moved (by turns up and back, so every call prices)."""
+    """The engine re-run after the hazard quote moved (by turns up and back, so every call prices).
+    Ours beside it: CdsAdapter.calculateValuationMetrics() from Python (13 records) on the
+    bench_cds_adapter swap, timed in the same process by turns (thread CPU, medians of 31-41 rounds,
+    a loaded machine): 24.8 us against 23.6 us here (1.05x) before its records were built in place
+    and handed to Python without the per-object class reset; after, 8.3-14.7 us against 12.8-24.9 us
+    (0.59-0.69x)."""
     cds, hazard, ref, turn = e["cds"]
     on_date(ref)
     turn[0] ^= 1
@@ -314,7 +319,13 @@ def fx_call():
 
 
 def fx_greeks(e):
-    """A spot move, the NPV and five Greeks (delta, gamma, vega, rho, theta)."""
+    """A spot move, the NPV and five Greeks (delta, gamma, vega, rho, theta). Ours beside it:
+    FXOptionsAdapter.calculateRiskMetrics() from Python (16 records), timed in the same process by
+    turns (thread CPU, medians of 21-41 rounds, a loaded machine): 19.0 us against 20.9 us here
+    (0.91x) before; after the record objects are made without resetting their class's attribute
+    cache and records move only their non-empty texts, 12.8-15.5 us against 17.6-21.3 us
+    (0.69-0.73x). Of ours, the C++ call is about 2.5 us; the rest is one Python object per record
+    (made and released) and the record's move into it."""
     option, spot, ref, turn = e["fx"]
     on_date(ref)
     turn[0] ^= 1

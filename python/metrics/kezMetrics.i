@@ -170,6 +170,38 @@ The unit text: unit_raw when set, else 'currency' for UnitCode_CCY, else ''.";
 UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code; other fields default.";
 
 %template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
+%{
+namespace kezrecords {
+// The Python object of a record that Python owns. SWIG's own route marks the record class as
+// modified for every object it makes (PyType_Modified), which empties the interpreter's attribute
+// cache of the class each time: a call that hands out a dozen records then paid for the object
+// set-up several times over, and every attribute read after it for the cache refill. The object
+// here is the same (the class's instance, its 'this' the owning pointer object) made without that.
+inline PyObject* ownedRecord(kez::metrics::MetricResult* record, swig_type_info* type) {
+    PyObject* pointer = SwigPyObject_New(record, type, SWIG_POINTER_OWN);
+    if (!pointer) {
+        delete record;
+        return nullptr;
+    }
+    const SwigPyClientData* data = static_cast<const SwigPyClientData*>(type->clientdata);
+    if (!data || data->newraw || !data->newargs || !PyType_Check(data->newargs)) {
+        // Not the layout this was written for: SWIG's route (the pointer object owns the record).
+        PyObject* shadow = data ? SWIG_Python_NewShadowInstance(const_cast<SwigPyClientData*>(data), pointer)
+                                : pointer;
+        if (shadow != pointer) Py_DECREF(pointer);
+        return shadow;
+    }
+    // The empty tuple is the interpreter's one shared object: nothing is allocated here.
+    PyObject* noArguments = PyTuple_New(0);
+    PyTypeObject* klass = reinterpret_cast<PyTypeObject*>(data->newargs);
+    PyObject* object = noArguments ? klass->tp_new(klass, noArguments, nullptr) : nullptr;
+    Py_XDECREF(noArguments);
+    if (object && PyObject_SetAttr(object, SWIG_This(), pointer) != 0) Py_CLEAR(object);
+    Py_DECREF(pointer);
+    return object;
+}
+} // namespace kezrecords
+%}
 // A returned list of records reaches Python as the same tuple of owned records, each moved out of the
 // list rather than copied: a record holds some thirty texts, an adapter call returns a dozen or more,
 // and copying them cost more than computing their figures.
@@ -177,10 +209,15 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
     std::vector<kez::metrics::MetricResult>& records = $1;
     PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(records.size()));
     if (!tuple) SWIG_fail;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i),
-                         SWIG_NewPointerObj(new kez::metrics::MetricResult(std::move(records[i])),
-                                            $descriptor(kez::metrics::MetricResult*), SWIG_POINTER_OWN));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        PyObject* record = kezrecords::ownedRecord(new kez::metrics::MetricResult(std::move(records[i])),
+                                                   $descriptor(kez::metrics::MetricResult*));
+        if (!record) {
+            Py_DECREF(tuple);
+            SWIG_fail;
+        }
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), record);
+    }
     $result = tuple;
 }
 %template(CashFlowVector) std::vector<kez::metrics::CashFlow>;

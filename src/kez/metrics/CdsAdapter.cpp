@@ -201,21 +201,35 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     double rpv01 = 0.0;
     for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
     const double N = notional_;
-    out.push_back(makeAmount(Metric::PV, legs.pv, "Present Value", "currency"));
-    out.push_back(makeAmount(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", "currency"));
-    out.push_back(makeMetric(Metric::ACCRUED_INTEREST, A, "Accrued Premium", "currency"));
-    out.push_back(makeAmount(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", "currency"));
+    // The records as makeMetric and makeAmount lay them out, built in place on one currency text:
+    // making, copying and moving them cost more than the legs' figures.
+    const std::string currency = getCurrency();
+    const UnitCode unit = parseUnitCode("currency");
+    const bool notional = hasNotional();
+    const auto add = [&](Metric metric, double value, const char* description, bool amount) {
+        const bool missing = amount && !notional;
+        MetricResult& r =
+            out.emplace_back(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
+        r.description = description;
+        if (missing)
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no notional: the swap was built on notional 0 and setNotional was not called");
+    };
+    add(Metric::PV, legs.pv, "Present Value", true);
+    add(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", true);
+    add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", false);
+    add(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", true);
     if (!rows.empty()) {
-        out.push_back(makeMetric(Metric::RPV01, rpv01, "Risky PV01", "currency"));
-        out.push_back(makeAmount(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", "currency"));
-        out.push_back(makeAmount(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", "currency"));
+        add(Metric::RPV01, rpv01, "Risky PV01", false);
+        add(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", true);
+        add(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", true);
     }
-    out.push_back(makeAmount(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
-    out.push_back(makeAmount(Metric::MARKET_VALUE, legs.pv, "Market Value", "currency"));
-    out.push_back(makeAmount(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-    out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", "currency"));
-    out.push_back(makeAmount(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
-    out.push_back(makeAmount(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    add(Metric::QUANTITY, N, "Quantity (Notional)", true);
+    add(Metric::MARKET_VALUE, legs.pv, "Market Value", true);
+    add(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", true);
+    add(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", false);
+    add(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", true);
+    add(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", true);
     return out;
 }
 

@@ -9,14 +9,16 @@ namespace metrics {
 namespace {
 // A copy of an empty text is a default text: no call into the string library.
 inline std::string metricResultTextCopy(const std::string& s) { return s.empty() ? std::string() : std::string(s); }
+inline std::string metricResultTextMove(std::string& s) { return s.empty() ? std::string() : std::move(s); }
 } // namespace
 
 #if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8
-// The copy constructors below name every field; a field added to a record must be added there.
-static_assert(sizeof(BucketSpec) == 3 * sizeof(std::string), "BucketSpec gained a field: copy it below");
-static_assert(sizeof(BumpSpec) == 3 * sizeof(std::string) + sizeof(double), "BumpSpec gained a field: copy it below");
+// The copy and move constructors below name every field; a field added to a record must be added there.
+static_assert(sizeof(BucketSpec) == 3 * sizeof(std::string), "BucketSpec gained a field: copy and move it below");
+static_assert(sizeof(BumpSpec) == 3 * sizeof(std::string) + sizeof(double),
+              "BumpSpec gained a field: copy and move it below");
 static_assert(sizeof(MetricResult) == 20 * sizeof(std::string) + sizeof(BucketSpec) + sizeof(BumpSpec) + 7 * 8,
-              "MetricResult gained a field: copy it in its copy constructor");
+              "MetricResult gained a field: copy and move it in its constructors");
 #endif
 
 BucketSpec::BucketSpec(const BucketSpec& o)
@@ -42,6 +44,31 @@ MetricResult::MetricResult(const MetricResult& o)
       description(metricResultTextCopy(o.description)), measure_currency(metricResultTextCopy(o.measure_currency)),
       value_measure_ccy(o.value_measure_ccy), provenance(o.provenance),
       provenance_detail(metricResultTextCopy(o.provenance_detail)) {}
+
+BucketSpec::BucketSpec(BucketSpec&& o) noexcept
+    : bucket_schema(metricResultTextMove(o.bucket_schema)), bucket_type(metricResultTextMove(o.bucket_type)),
+      bucket_value(metricResultTextMove(o.bucket_value)) {}
+
+BumpSpec::BumpSpec(BumpSpec&& o) noexcept
+    : bump_target(metricResultTextMove(o.bump_target)), bump_method(metricResultTextMove(o.bump_method)),
+      bump_unit(metricResultTextMove(o.bump_unit)), bump_size(o.bump_size) {}
+
+MetricResult::MetricResult(MetricResult&& o) noexcept
+    : metric_(o.metric_), metric_id(o.metric_id), metric_name(metricResultTextMove(o.metric_name)), value(o.value),
+      unit_code(o.unit_code), unit_raw(metricResultTextMove(o.unit_raw)), currency(metricResultTextMove(o.currency)),
+      bucket_spec(std::move(o.bucket_spec)), risk_class(metricResultTextMove(o.risk_class)),
+      risk_factor_id(metricResultTextMove(o.risk_factor_id)), leg(metricResultTextMove(o.leg)),
+      bump_spec(std::move(o.bump_spec)), time_unit(metricResultTextMove(o.time_unit)),
+      run_id(metricResultTextMove(o.run_id)), var_method(metricResultTextMove(o.var_method)),
+      var_schema(metricResultTextMove(o.var_schema)), stress_period_name(metricResultTextMove(o.stress_period_name)),
+      confidence_level(o.confidence_level), normalized_value(o.normalized_value),
+      valuation_date(metricResultTextMove(o.valuation_date)), snapshot_id(metricResultTextMove(o.snapshot_id)),
+      time_bucket_id(metricResultTextMove(o.time_bucket_id)),
+      window_start_date(metricResultTextMove(o.window_start_date)),
+      window_end_date(metricResultTextMove(o.window_end_date)), anchor_type(metricResultTextMove(o.anchor_type)),
+      description(metricResultTextMove(o.description)), measure_currency(metricResultTextMove(o.measure_currency)),
+      value_measure_ccy(o.value_measure_ccy), provenance(o.provenance),
+      provenance_detail(metricResultTextMove(o.provenance_detail)) {}
 
 BucketSpec::BucketSpec(std::string schema, std::string type, std::string value)
     : bucket_schema(std::move(schema)), bucket_type(std::move(type)), bucket_value(std::move(value)) {}

@@ -18,7 +18,7 @@ struct BucketSpec {
     BucketSpec(std::string schema, std::string type, std::string value);
     // Copies skip the library call for empty texts (see MetricResult).
     BucketSpec(const BucketSpec& other);
-    BucketSpec(BucketSpec&&) noexcept = default;
+    BucketSpec(BucketSpec&& other) noexcept;
     BucketSpec& operator=(const BucketSpec&) = default;
     BucketSpec& operator=(BucketSpec&&) noexcept = default;
 
@@ -38,7 +38,7 @@ struct BumpSpec {
     BumpSpec() = default;
     BumpSpec(std::string target, std::string method, std::string unit, double size);
     BumpSpec(const BumpSpec& other);
-    BumpSpec(BumpSpec&&) noexcept = default;
+    BumpSpec(BumpSpec&& other) noexcept;
     BumpSpec& operator=(const BumpSpec&) = default;
     BumpSpec& operator=(BumpSpec&&) noexcept = default;
 
@@ -87,7 +87,9 @@ struct MetricResult {
     // dozen: the copy constructor copies only the texts that hold something (a field added above
     // must be added to it; MetricResult.cpp checks the size).
     MetricResult(const MetricResult& other);
-    MetricResult(MetricResult&&) noexcept = default;
+    // Moves likewise leave the empty texts alone (a text moved within its small-string buffer is a
+    // library copy call).
+    MetricResult(MetricResult&& other) noexcept;
     MetricResult& operator=(const MetricResult&) = default;
     MetricResult& operator=(MetricResult&&) noexcept = default;
 

@@ -147,6 +147,63 @@ TEST(MetricResultRecord, CopyKeepsEveryField) {
     }
 }
 
+// Moves name every field too: texts in the string object, texts outside it and empty ones all
+// reach the new record, and the record moved from is left with empty texts.
+TEST(MetricResultRecord, MoveKeepsEveryField) {
+    std::string MetricResult::*const texts[] = {&MetricResult::metric_name,        &MetricResult::unit_raw,
+                                                &MetricResult::currency,           &MetricResult::risk_class,
+                                                &MetricResult::risk_factor_id,     &MetricResult::leg,
+                                                &MetricResult::time_unit,          &MetricResult::run_id,
+                                                &MetricResult::var_method,         &MetricResult::var_schema,
+                                                &MetricResult::stress_period_name, &MetricResult::valuation_date,
+                                                &MetricResult::snapshot_id,        &MetricResult::time_bucket_id,
+                                                &MetricResult::window_start_date,  &MetricResult::window_end_date,
+                                                &MetricResult::anchor_type,        &MetricResult::description,
+                                                &MetricResult::measure_currency,   &MetricResult::provenance_detail};
+    for (const char* const text : {"short #", "a text longer than sixteen bytes #", ""}) {
+        const std::string stem = text;
+        MetricResult r;
+        int k = 0;
+        for (auto field : texts) r.*field = stem.empty() ? "" : stem + std::to_string(k++);
+        r.bucket_spec = BucketSpec(stem + "s", stem + "t", stem + "v");
+        r.bump_spec = BumpSpec(stem + "g", stem + "m", stem + "u", 2e-4);
+        r.metric_ = Metric::VANNA;
+        r.metric_id = 91;
+        r.value = -1.5;
+        r.unit_code = UnitCode::CCY_PER_PCT;
+        r.confidence_level = 0.975;
+        r.normalized_value = -2.5;
+        r.value_measure_ccy = -3.5;
+        r.provenance = MetricProvenance::DEGRADED;
+
+        MetricResult source(r);
+        const MetricResult m(std::move(source));
+        for (auto field : texts) EXPECT_EQ(m.*field, r.*field) << stem;
+        EXPECT_EQ(m.bucket_spec.bucket_schema, r.bucket_spec.bucket_schema);
+        EXPECT_EQ(m.bucket_spec.bucket_type, r.bucket_spec.bucket_type);
+        EXPECT_EQ(m.bucket_spec.bucket_value, r.bucket_spec.bucket_value);
+        EXPECT_EQ(m.bump_spec.bump_target, r.bump_spec.bump_target);
+        EXPECT_EQ(m.bump_spec.bump_method, r.bump_spec.bump_method);
+        EXPECT_EQ(m.bump_spec.bump_unit, r.bump_spec.bump_unit);
+        EXPECT_EQ(m.bump_spec.bump_size, 2e-4);
+        EXPECT_EQ(m.metric_, Metric::VANNA);
+        EXPECT_EQ(m.metric_id, 91);
+        EXPECT_EQ(m.value, -1.5);
+        EXPECT_EQ(m.unit_code, UnitCode::CCY_PER_PCT);
+        EXPECT_EQ(m.confidence_level, 0.975);
+        EXPECT_EQ(m.normalized_value, -2.5);
+        EXPECT_EQ(m.value_measure_ccy, -3.5);
+        EXPECT_EQ(m.provenance, MetricProvenance::DEGRADED);
+        for (auto field : texts) EXPECT_EQ(source.*field, "") << stem;
+
+        // Records grow a list by moves.
+        std::vector<MetricResult> many;
+        for (int i = 0; i < 9; ++i) many.push_back(r);
+        EXPECT_EQ(many.front().description, r.description);
+        EXPECT_EQ(many.front().bump_spec.bump_unit, r.bump_spec.bump_unit);
+    }
+}
+
 TEST(MetricResultRecord, RiskFactorPrefixes) {
     const std::tuple<const char*, const char*> rows[] = {
         {"IR:SWAP_CURVE:", "RATES"}, {"EQ:DIVIDEND:", "EQUITY"}, {"CO:X", "COMMODITY"}, {"CM:SPOT:", "COMMODITY"},
