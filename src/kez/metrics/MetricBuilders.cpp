@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -210,6 +212,25 @@ void setProvenance(MetricResult& record, MetricProvenance provenance, const std:
         record.value = std::numeric_limits<double>::quiet_NaN();
         record.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
     }
+}
+
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (const char* text) {
+        return text ? std::string(text) : std::string("unknown exception");
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+void appendFlagged(std::vector<MetricResult>& out, MetricResult record, const std::string& context) {
+    setProvenance(record, MetricProvenance::ERROR_FALLBACK, context + ": " + currentExceptionText());
+    out.push_back(std::move(record));
 }
 
 MetricResult makeMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,

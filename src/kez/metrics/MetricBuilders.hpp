@@ -2,7 +2,10 @@
 
 #include "kez/metrics/MetricResult.hpp"
 
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -60,6 +63,28 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
 // Marks a record whose value is not computed as its metric defines. ERROR_FALLBACK records carry
 // NaN: a failed computation never leaves as a number that looks like a result.
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);
+
+// The text of the exception being handled ("unknown exception" for a type that carries none); call
+// it only inside a catch block.
+std::string currentExceptionText();
+
+// Inside a catch block: appends `record` flagged ERROR_FALLBACK (its value NaN) with the reason
+// "<context>: <exception text>". The one way a fallback that keeps its record says why.
+void appendFlagged(std::vector<MetricResult>& out, MetricResult record, const std::string& context);
+
+// Appends record(value()); when value() throws, record(NaN) goes in flagged ERROR_FALLBACK with
+// "<context>: <exception text>", so a figure that could not be computed never reads as a result.
+template <class Record, class Value>
+void appendOrFlag(std::vector<MetricResult>& out, const std::string& context, Record&& record, Value&& value) {
+    double v = std::numeric_limits<double>::quiet_NaN();
+    try {
+        v = std::forward<Value>(value)();
+    } catch (...) {
+        appendFlagged(out, record(std::numeric_limits<double>::quiet_NaN()), context);
+        return;
+    }
+    out.push_back(record(v));
+}
 
 // The one confidence rule of every VaR, ES and PFE calculator and adapter: NaN takes the
 // configured level, any level in (0, 1] is used as given (1 is the largest loss), and anything
