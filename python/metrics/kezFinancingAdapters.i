@@ -78,7 +78,9 @@ calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]
 float: the price on the four curves for a VaR base scenario (RuntimeError when one is not set);
 otherwise each leg's estimation curve from the scenario under the swap's curve key of that leg, or
 '<currency>_SWAP' when the swap has none (a leg the scenario lacks keeps its curve), a missing discount
-curve replaced by its leg's scenario curve; RuntimeError when a curve is still missing.";
+curve replaced by its leg's scenario curve; RuntimeError when a curve is still missing. A figure the
+swap cannot be priced for keeps its record, NaN with provenance ERROR_FALLBACK and the failure's text;
+getNotional, getMaturityDate and calculateCashflows raise RuntimeError when the swap cannot answer.";
 
 // Method texts shared by the four classes.
 %define KEZ_FINANCING_DOCS(CLASS)

@@ -246,6 +246,9 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 
 %include "kez/metrics/MetricTypes.hpp"
 %include "kez/metrics/MetricResult.hpp"
+// Helpers for the library's own catch blocks: nothing for Python to call.
+%ignore kez::metrics::currentExceptionText;
+%ignore kez::metrics::appendFlagged;
 %include "kez/metrics/MetricBuilders.hpp"
 %include "kez/metrics/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"

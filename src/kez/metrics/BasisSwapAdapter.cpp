@@ -73,20 +73,12 @@ double BasisSwapAdapter::npv() const {
                term_leg_discount_curve_);
 }
 
-double BasisSwapAdapter::getNotional() const {
-    try {
-        return basis_swap_ ? std::fabs(basis_swap_->Notional()) : 0.0;
-    } catch (...) {
-        return 0.0;
-    }
-}
+// A swap whose notional or maturity cannot be read raises: 0 or an empty date would pass for an
+// answer.
+double BasisSwapAdapter::getNotional() const { return basis_swap_ ? std::fabs(basis_swap_->Notional()) : 0.0; }
 
 std::string BasisSwapAdapter::getMaturityDate() const {
-    try {
-        return basis_swap_ ? basis_swap_->EndDate().ToString("-") : std::string();
-    } catch (...) {
-        return std::string();
-    }
+    return basis_swap_ ? basis_swap_->EndDate().ToString("-") : std::string();
 }
 
 boost::shared_ptr<YieldCurve> BasisSwapAdapter::getValuationCurve() const {
@@ -98,35 +90,60 @@ boost::shared_ptr<YieldCurve> BasisSwapAdapter::getValuationCurve() const {
 
 double BasisSwapAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!basis_swap_ || !curve) return 0.0;
-    try {
-        const CurvePtr held(curve, [](YieldCurve*) {});
-        return npv(held, held, held, held);
-    } catch (...) {
-        // A swap that cannot be priced on the curve is worth NaN there, never 0.
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    const CurvePtr held(curve, [](YieldCurve*) {});
+    return npv(held, held, held, held);
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves()) return out;
-    try {
-        const double value = npv();
-        out.push_back(makeMetric(Metric::PV, value, "Present Value", "currency"));
-        out.push_back(makeMetric(Metric::NPV, value, "Net Present Value", "currency"));
-        MetricResult base = makeMetric(
-            Metric::PV, basis_swap_->BaseLegPrice(base_leg_estimation_curve_, base_leg_discount_curve_), "Base Leg PV",
-            "currency");
-        base.leg = "BASE";
-        out.push_back(base);
-        MetricResult term = makeMetric(
-            Metric::PV, basis_swap_->TermLegPrice(term_leg_estimation_curve_, term_leg_discount_curve_), "Term Leg PV",
-            "currency");
-        term.leg = "TERM";
-        out.push_back(term);
-        const double N = getNotional();
-        out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-        if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "currency"));
+    // Each figure that cannot be computed keeps its record, flagged with the failure, and the
+    // others still come.
+    const std::string context = "BasisSwapAdapter::calculateValuationMetrics";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto row = [this](Metric metric, const char* description, const char* leg) {
+        return [this, metric, description, leg](double v) {
+            MetricResult r = makeMetric(metric, v, description, "currency");
+            r.leg = leg;
+            return r;
+        };
+    };
+    {
+        double value = nan;
+        bool priced = true;
+        try {
+            value = npv();
+        } catch (...) {
+            appendFlagged(out, makeMetric(Metric::PV, nan, "Present Value", "currency"), context);
+            appendFlagged(out, makeMetric(Metric::NPV, nan, "Net Present Value", "currency"), context);
+            priced = false;
+        }
+        if (priced) {
+            out.push_back(makeMetric(Metric::PV, value, "Present Value", "currency"));
+            out.push_back(makeMetric(Metric::NPV, value, "Net Present Value", "currency"));
+        }
+    }
+    appendOrFlag(out, context, row(Metric::PV, "Base Leg PV", "BASE"),
+                 [&] { return basis_swap_->BaseLegPrice(base_leg_estimation_curve_, base_leg_discount_curve_); });
+    appendOrFlag(out, context, row(Metric::PV, "Term Leg PV", "TERM"),
+                 [&] { return basis_swap_->TermLegPrice(term_leg_estimation_curve_, term_leg_discount_curve_); });
+    {
+        double N = nan;
+        bool known = true;
+        try {
+            N = getNotional();
+        } catch (...) {
+            appendFlagged(out, makeMetric(Metric::AGGREGATION_WEIGHT, nan, "Aggregation Weight (Notional)", "currency"),
+                          context);
+            appendFlagged(out, makeMetric(Metric::QUANTITY, nan, "Quantity (Notional)", "currency"), context);
+            known = false;
+        }
+        if (known) {
+            out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
+            if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "currency"));
+        }
+    }
+    {
         if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Spread %)",
                                      "percent"));
@@ -141,8 +158,6 @@ std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
             price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
             out.push_back(price);
         }
-    } catch (...) {
-        // The records built so far stand.
     }
     return out;
 }
@@ -150,62 +165,62 @@ std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
 std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves()) return out;
-    try {
-        const CurvePtr be = base_leg_estimation_curve_, bd = base_leg_discount_curve_;
-        const CurvePtr te = term_leg_estimation_curve_, td = term_leg_discount_curve_;
-        double dv01 = 0.0;
-        {
-            const CurvePtr up = basisSwapAdapterShift(be, 0.0001), down = basisSwapAdapterShift(be, -0.0001);
-            dv01 += (npv(up, bd, te, td) - npv(down, bd, te, td)) * 0.5;
-        }
-        {
-            const CurvePtr up = basisSwapAdapterShift(bd, 0.0001), down = basisSwapAdapterShift(bd, -0.0001);
-            dv01 += (npv(be, up, te, td) - npv(be, down, te, td)) * 0.5;
-        }
-        {
-            const CurvePtr up = basisSwapAdapterShift(te, 0.0001), down = basisSwapAdapterShift(te, -0.0001);
-            dv01 += (npv(be, bd, up, td) - npv(be, bd, down, td)) * 0.5;
-        }
-        {
-            const CurvePtr up = basisSwapAdapterShift(td, 0.0001), down = basisSwapAdapterShift(td, -0.0001);
-            dv01 += (npv(be, bd, te, up) - npv(be, bd, te, down)) * 0.5;
-        }
-        out.push_back(makeMetric(Metric::DV01, dv01, "DV01 (1bp parallel shift)", "currency per 1bp"));
-    } catch (...) {
-        out.clear();
-    }
+    appendOrFlag(
+        out, "BasisSwapAdapter::calculateRiskMetrics",
+        [this](double v) { return makeMetric(Metric::DV01, v, "DV01 (1bp parallel shift)", "currency per 1bp"); },
+        [this] {
+            const CurvePtr be = base_leg_estimation_curve_, bd = base_leg_discount_curve_;
+            const CurvePtr te = term_leg_estimation_curve_, td = term_leg_discount_curve_;
+            double dv01 = 0.0;
+            {
+                const CurvePtr up = basisSwapAdapterShift(be, 0.0001), down = basisSwapAdapterShift(be, -0.0001);
+                dv01 += (npv(up, bd, te, td) - npv(down, bd, te, td)) * 0.5;
+            }
+            {
+                const CurvePtr up = basisSwapAdapterShift(bd, 0.0001), down = basisSwapAdapterShift(bd, -0.0001);
+                dv01 += (npv(be, up, te, td) - npv(be, down, te, td)) * 0.5;
+            }
+            {
+                const CurvePtr up = basisSwapAdapterShift(te, 0.0001), down = basisSwapAdapterShift(te, -0.0001);
+                dv01 += (npv(be, bd, up, td) - npv(be, bd, down, td)) * 0.5;
+            }
+            {
+                const CurvePtr up = basisSwapAdapterShift(td, 0.0001), down = basisSwapAdapterShift(td, -0.0001);
+                dv01 += (npv(be, bd, te, up) - npv(be, bd, te, down)) * 0.5;
+            }
+            return dv01;
+        });
     return out;
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves() || !previous_curve_) return out;
-    try {
-        const double previous = npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_);
-        out.push_back(makeMetric(Metric::DAILY_PNL, npv() - previous, "Daily PnL", "currency"));
-    } catch (...) {
-        out.clear();
-    }
+    appendOrFlag(
+        out, "BasisSwapAdapter::calculateAttributionMetrics",
+        [this](double v) { return makeMetric(Metric::DAILY_PNL, v, "Daily PnL", "currency"); },
+        [this] { return npv() - npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_); });
     return out;
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves()) return out;
-    try {
-        const double value = npv();
-        out.push_back(makeMetric(Metric::DFE, std::isnan(value) ? value : std::max(value, 0.0), "Default Exposure",
-                                 "currency"));
-    } catch (...) {
-        out.clear();
-    }
+    appendOrFlag(
+        out, "BasisSwapAdapter::calculateCreditRiskMetrics",
+        [this](double v) { return makeMetric(Metric::DFE, v, "Default Exposure", "currency"); },
+        [this] {
+            const double value = npv();
+            return std::isnan(value) ? value : std::max(value, 0.0);
+        });
     return out;
 }
 
 std::vector<std::vector<CashFlow>> BasisSwapAdapter::calculateCashflows(bool discount) const {
     std::vector<std::vector<CashFlow>> result;
     if (!basis_swap_ || !base_leg_estimation_curve_ || !term_leg_estimation_curve_) return result;
-    try {
+    // Flows come as a whole or not at all: a failure raises rather than passing for a swap without flows.
+    {
         const CashFlowTable table = basis_swap_->CashFlows(base_leg_estimation_curve_, term_leg_estimation_curve_);
         const CurvePtr cb = base_leg_discount_curve_ ? base_leg_discount_curve_ : base_leg_estimation_curve_;
         const CurvePtr ct = term_leg_discount_curve_ ? term_leg_discount_curve_ : term_leg_estimation_curve_;
@@ -237,9 +252,6 @@ std::vector<std::vector<CashFlow>> BasisSwapAdapter::calculateCashflows(bool dis
         result.push_back(net);
         if (!base.empty()) result.push_back(base);
         if (!term.empty()) result.push_back(term);
-    } catch (...) {
-        // Flows come as a whole or not at all.
-        result.clear();
     }
     return result;
 }

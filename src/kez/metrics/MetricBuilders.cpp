@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -217,6 +218,8 @@ void setProvenance(MetricResult& record, MetricProvenance provenance, const std:
 }
 
 std::string currentExceptionText() {
+    // A bare rethrow with nothing being handled would end the process.
+    if (!std::current_exception()) return "no exception being handled";
     try {
         throw;
     } catch (const std::exception& e) {

@@ -88,6 +88,10 @@ int vanillaSwapAdapterTenorMonths(const std::string& tenor) {
         if (u == 'M' || u == 'm') return n;
         if (u == 'Y' || u == 'y') return 12 * n;
     } catch (...) {
+        // A key-rate tenor that is no number of months or years is a caller's mistake, not a tenor to
+        // drop from the key-rate list unseen.
+        throw std::invalid_argument("VanillaSwapAdapter: key-rate tenor \"" + tenor +
+                                    "\" is not a number of months or years");
     }
     return 0;
 }
@@ -307,7 +311,8 @@ std::function<double(const VanillaSwapAdapter::CurvePtr&)> VanillaSwapAdapter::s
     return [copy](const CurvePtr& c) { return vanillaSwapAdapterPrice(*copy, c, c, c); };
 }
 
-VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::snapshotCurve(const valuation::MarketDataSnapshot& snapshot) const {
+VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::snapshotCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                               std::string* unreadable) const {
     if (!market_data_converter_ || valuation_curve_key_.empty()) return CurvePtr();
     try {
         const auto it = snapshot.yield_curves_.find(valuation_curve_key_);
@@ -316,22 +321,28 @@ VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::snapshotCurve(const valuation::
         from_json(it->second, *curve);
         return curve;
     } catch (...) {
-        return CurvePtr(); // an unreadable snapshot curve is no curve: the previous curve stands in
+        // An unreadable snapshot curve is no curve: the previous curve stands in, and the caller
+        // that keeps records flags the ones it prices that way.
+        if (unreadable)
+            *unreadable = "the snapshot curve \"" + valuation_curve_key_ +
+                          "\" could not be read, another curve stood in: " + currentExceptionText();
+        return CurvePtr();
     }
 }
 
 double VanillaSwapAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
-    try {
-        if (!swap_) return 0.0;
-        const CurvePtr c1 = swap_->m_fixedDiscountCurve, c3 = swap_->m_floatingDiscountCurve;
-        if (!c1 || !c3) return swap_->NPV();
-        const CurvePtr s = snapshotCurve(snapshot);
-        if (s) return calculatePriceWithCurves(c1, s, c3);
-        if (previous_curve_) return calculatePriceWithCurves(c1, previous_curve_, c3);
-        return swap_->NPV();
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN(); // a failed price never reads as a zero value
-    }
+    return pvWithSnapshot(snapshot, nullptr);
+}
+
+double VanillaSwapAdapter::pvWithSnapshot(const valuation::MarketDataSnapshot& snapshot,
+                                          std::string* unreadable) const {
+    if (!swap_) return 0.0;
+    const CurvePtr c1 = swap_->m_fixedDiscountCurve, c3 = swap_->m_floatingDiscountCurve;
+    if (!c1 || !c3) return swap_->NPV();
+    const CurvePtr s = snapshotCurve(snapshot, unreadable);
+    if (s) return calculatePriceWithCurves(c1, s, c3);
+    if (previous_curve_) return calculatePriceWithCurves(c1, previous_curve_, c3);
+    return swap_->NPV();
 }
 
 double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
@@ -726,8 +737,6 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                 try {
                     const auto it = bucket_snapshots_->find(h.second);
                     if (it == bucket_snapshots_->end() || !it->second) continue;
-                    const double pv = calculatePVWithSnapshot(*it->second);
-                    const double hp = npv - pv;
                     auto horizon = [&](Metric m, double v, const std::string& d) {
                         MetricResult r = plain(m, v, d);
                         r.currency = ccy;
@@ -738,8 +747,27 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                                                                                "snapshot of horizon " + h.first);
                         return r;
                     };
-                    out.push_back(horizon(Metric::HORIZON_PNL, hp, "Horizon PNL: " + h.first));
-                    out.push_back(horizon(Metric::PRICE_CHANGE_PNL, hp, "Price Change PnL (" + h.first + ")"));
+                    const std::string context = "VanillaSwapAdapter: horizon " + h.first;
+                    const std::string horizonText = "Horizon PNL: " + h.first;
+                    const std::string changeText = "Price Change PnL (" + h.first + ")";
+                    std::string unreadable;
+                    double hp = std::numeric_limits<double>::quiet_NaN();
+                    try {
+                        hp = npv - pvWithSnapshot(*it->second, &unreadable);
+                    } catch (...) {
+                        appendFlagged(out, horizon(Metric::HORIZON_PNL, hp, horizonText), context);
+                        appendFlagged(out, horizon(Metric::PRICE_CHANGE_PNL, hp, changeText), context);
+                        continue;
+                    }
+                    MetricResult pnl = horizon(Metric::HORIZON_PNL, hp, horizonText);
+                    MetricResult change = horizon(Metric::PRICE_CHANGE_PNL, hp, changeText);
+                    if (!unreadable.empty()) {
+                        // Priced on a curve that is not the horizon's: no figure of that horizon.
+                        setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+                        setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+                    }
+                    out.push_back(pnl);
+                    out.push_back(change);
                     const CurvePtr sc = snapshotCurve(*it->second);
                     if (sc)
                         out.push_back(horizon(Metric::CURVE_PNL, onCurves - copy->NPV(c1, sc, c3),

@@ -89,6 +89,8 @@ public:
     // Valuation on given curves: 0 when a curve is missing; pricing failures propagate.
     double calculatePriceWithCurves(const CurvePtr& fixedDiscount, const CurvePtr& floatEstimation,
                                     const CurvePtr& floatDiscount) const;
+    // The swap on the snapshot's curve (the previous curve stands in when the snapshot gives none or
+    // an unreadable one); a pricing failure propagates.
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     // A pricer on a private copy of the swap, pricing with one curve in all three roles; for one
     // thread (each worker of a simulation takes its own).
@@ -137,7 +139,10 @@ private:
 
     // The label/key pairs of the horizon P&L.
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
-    CurvePtr snapshotCurve(const valuation::MarketDataSnapshot& snapshot) const;
+    // No curve when the snapshot has none under the key or cannot be read; in the latter case the
+    // reason goes to `unreadable` when given.
+    CurvePtr snapshotCurve(const valuation::MarketDataSnapshot& snapshot, std::string* unreadable = nullptr) const;
+    double pvWithSnapshot(const valuation::MarketDataSnapshot& snapshot, std::string* unreadable) const;
     Date exposureDate() const;
     MetricResult record(Metric metric, double value, const std::string& description, const std::string& unit,
                         const std::string& bucketSchema = "TOTAL", const std::string& bucketLabel = "",

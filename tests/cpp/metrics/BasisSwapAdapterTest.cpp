@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,108 @@ TEST(BasisSwapAdapter, RefusesWhatItCannotValue) {
     EXPECT_EQ(a.calculatePriceWithCurve(nullptr), 0.0);
     EXPECT_NEAR(a.calculatePriceWithCurve(b.bd.get()), b.npv(b.bd, b.bd, b.bd, b.bd), 1e-9);
 }
+
+// A base leg with neither an estimation curve it can read nor face values can be neither priced
+// nor asked for its notional: every figure that needs it is NaN flagged with the failure's text
+// (the others still come), and the services that return a bare number or a flow list raise.
+kez::YieldCurve kNoPillars; // no pillars: every reading of it throws
+
+void breakBaseLeg(const Basis& b, BasisSwapAdapter& a) {
+    a.setBaseLegEstimationCurve(&kNoPillars);
+    b.swap->m_baseLeg->m_faceValues.clear();
+}
+
+struct FailedFigure {
+    const char* name;
+    std::vector<MetricResult> (*run)(const BasisSwapAdapter&);
+    Metric metric;
+    const char* description;
+    const char* context;
+};
+
+void PrintTo(const FailedFigure& c, std::ostream* os) { *os << c.name; }
+
+class BasisSwapAdapterFailedFigures : public ::testing::TestWithParam<FailedFigure> {};
+
+TEST_P(BasisSwapAdapterFailedFigures, AreNaNFlaggedWithTheFailure) {
+    const FailedFigure& c = GetParam();
+    const Basis b;
+    BasisSwapAdapter a = b.adapter();
+    a.SetPreviousCurve(shifted(b.be, 0.001).get());
+    breakBaseLeg(b, a);
+    const std::vector<MetricResult> records = c.run(a);
+    const MetricResult* hit = nullptr;
+    for (const MetricResult& r : records)
+        if (r.metric_ == c.metric && r.description == c.description) hit = &r;
+    ASSERT_NE(hit, nullptr) << c.description;
+    EXPECT_TRUE(std::isnan(hit->value));
+    EXPECT_EQ(hit->provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(hit->provenance_detail.rfind(std::string(c.context) + ": ", 0), 0u) << hit->provenance_detail;
+    EXPECT_GT(hit->provenance_detail.size(), std::string(c.context).size() + 2);
+}
+
+std::vector<MetricResult> basisValuation(const BasisSwapAdapter& a) { return a.calculateValuationMetrics(); }
+std::vector<MetricResult> basisRisk(const BasisSwapAdapter& a) { return a.calculateRiskMetrics(); }
+std::vector<MetricResult> basisAttribution(const BasisSwapAdapter& a) { return a.calculateAttributionMetrics(); }
+std::vector<MetricResult> basisCredit(const BasisSwapAdapter& a) { return a.calculateCreditRiskMetrics(); }
+
+const char* const kBasisValuation = "BasisSwapAdapter::calculateValuationMetrics";
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenBaseLeg, BasisSwapAdapterFailedFigures,
+    ::testing::Values(FailedFigure{"Pv", basisValuation, Metric::PV, "Present Value", kBasisValuation},
+                      FailedFigure{"Npv", basisValuation, Metric::NPV, "Net Present Value", kBasisValuation},
+                      FailedFigure{"BaseLegPv", basisValuation, Metric::PV, "Base Leg PV", kBasisValuation},
+                      FailedFigure{"Weight", basisValuation, Metric::AGGREGATION_WEIGHT,
+                                   "Aggregation Weight (Notional)", kBasisValuation},
+                      FailedFigure{"Quantity", basisValuation, Metric::QUANTITY, "Quantity (Notional)",
+                                   kBasisValuation},
+                      FailedFigure{"Dv01", basisRisk, Metric::DV01, "DV01 (1bp parallel shift)",
+                                   "BasisSwapAdapter::calculateRiskMetrics"},
+                      FailedFigure{"DailyPnl", basisAttribution, Metric::DAILY_PNL, "Daily PnL",
+                                   "BasisSwapAdapter::calculateAttributionMetrics"},
+                      FailedFigure{"DefaultExposure", basisCredit, Metric::DFE, "Default Exposure",
+                                   "BasisSwapAdapter::calculateCreditRiskMetrics"}),
+    [](const ::testing::TestParamInfo<FailedFigure>& info) { return std::string(info.param.name); });
+
+TEST(BasisSwapAdapter, TheTermLegStillValuesBesideAFailedBaseLeg) {
+    const Basis b;
+    BasisSwapAdapter a = b.adapter();
+    const double term = b.swap->TermLegPrice(b.te, b.td);
+    breakBaseLeg(b, a);
+    const std::vector<MetricResult> records = a.calculateValuationMetrics();
+    const MetricResult* hit = nullptr;
+    for (const MetricResult& r : records)
+        if (r.description == "Term Leg PV") hit = &r;
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->provenance, MetricProvenance::NORMAL);
+    EXPECT_NEAR(hit->value, term, 1e-9);
+}
+
+struct RaisingService {
+    const char* name;
+    void (*run)(const BasisSwapAdapter&, kez::YieldCurve*);
+};
+
+void PrintTo(const RaisingService& c, std::ostream* os) { *os << c.name; }
+
+class BasisSwapAdapterFailedServices : public ::testing::TestWithParam<RaisingService> {};
+
+TEST_P(BasisSwapAdapterFailedServices, RaiseInsteadOfZeroOrNothing) {
+    const Basis b;
+    BasisSwapAdapter a = b.adapter();
+    breakBaseLeg(b, a);
+    EXPECT_ANY_THROW(GetParam().run(a, &kNoPillars));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenBaseLeg, BasisSwapAdapterFailedServices,
+    ::testing::Values(RaisingService{"Notional", [](const BasisSwapAdapter& a, kez::YieldCurve*) { a.getNotional(); }},
+                      RaisingService{"PriceWithCurve", [](const BasisSwapAdapter& a,
+                                                          kez::YieldCurve* c) { a.calculatePriceWithCurve(c); }},
+                      RaisingService{"Cashflows",
+                                     [](const BasisSwapAdapter& a, kez::YieldCurve*) { a.calculateCashflows(true); }}),
+    [](const ::testing::TestParamInfo<RaisingService>& info) { return std::string(info.param.name); });
 
 } // namespace BasisSwapAdapterTest
 } // namespace

@@ -468,7 +468,10 @@ TEST(BasisSwapReprice, RunsBesideTheSwapsOwnPricing) {
     std::atomic<bool> done{false};
     double own = 0.0;
     std::thread writer([&] {
-        while (!done.load()) own = b.swap->Price(b.be, b.bd, b.te, b.td);
+        // At least one pricing, even when the repricing threads finish first on a loaded machine.
+        do {
+            own = b.swap->Price(b.be, b.bd, b.te, b.td);
+        } while (!done.load());
     });
     const std::vector<const BasisSwapAdapter*> positions{&a};
     const kez_test::RepricingThreadRun run = kez_test::repriceOnThreads(positions, scenarios, 6, 20);

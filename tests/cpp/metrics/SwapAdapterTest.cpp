@@ -540,6 +540,41 @@ TEST_F(VanillaSwapAdapterFixture, HorizonCurvePnlIsThePlainValueDifference) {
     EXPECT_EQ(find(records, Metric::HORIZON_PNL, "DAILY"), nullptr); // no snapshot under that key
 }
 
+// A horizon snapshot whose curve cannot be read is priced on another curve: its P&L rows say so
+// with the reader's text instead of passing for that horizon's figures.
+TEST_F(VanillaSwapAdapterFixture, UnreadableHorizonCurveFlagsItsRows) {
+    VanillaSwapAdapter a(swap);
+    const auto previous = simpleCurve(0.024);
+    a.SetPreviousCurve(previous.get());
+    auto snapshot = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    snapshot->yield_curves_["CNY_SWAP"] = nlohmann::json("not a curve");
+    auto snapshots = boost::make_shared<VanillaSwapAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snapshot;
+    a.setBucketSnapshots(snapshots);
+    a.setMarketDataConverter(boost::make_shared<kez::valuation::MarketDataConverter>(), "CNY_SWAP");
+    const auto records = a.calculateAttributionMetrics();
+    for (const Metric m : {Metric::HORIZON_PNL, Metric::PRICE_CHANGE_PNL}) {
+        const MetricResult* row = find(records, m, "MTD");
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(std::isnan(row->value));
+        EXPECT_EQ(row->provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_NE(row->provenance_detail.find("VanillaSwapAdapter: horizon MTD: the snapshot curve \"CNY_SWAP\" "
+                                              "could not be read"),
+                  std::string::npos)
+            << row->provenance_detail;
+    }
+    EXPECT_EQ(find(records, Metric::CURVE_PNL, "MTD"), nullptr);
+}
+
+// A key-rate tenor that is no number of months or years raises naming it, rather than dropping out.
+TEST_F(VanillaSwapAdapterFixture, UnreadableKeyRateTenorRaises) {
+    VanillaSwapAdapter a(swap);
+    VanillaSwapAdapter::setKrdCalculationEnabled(true);
+    a.setKrdTenors({"1Y", "XY", "5Y"});
+    EXPECT_EQ(errorOf([&] { a.calculateKRDMetrics(); }),
+              "VanillaSwapAdapter: key-rate tenor \"XY\" is not a number of months or years");
+}
+
 TEST_F(VanillaSwapAdapterFixture, CarryFollowsTheFixedLegSide) {
     VanillaSwapAdapter payer(swap);
     VanillaSwapAdapter receiver(payerSwap(curve, 0.01, 1));

@@ -122,8 +122,10 @@ TEST(TRSAdapter, RiskLeavesTheSharedSwapAlone) {
         done = true;
     });
     int moved = 0;
-    while (!done)
+    // At least one read, even when the risk run finishes before this thread looks.
+    do {
         if (t.swap->CurrentPrice() != 105.0) ++moved;
+    } while (!done);
     risk.join();
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(t.swap->CurrentPrice(), 105.0);
