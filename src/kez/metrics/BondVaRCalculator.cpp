@@ -74,10 +74,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
 }
 
 BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateLosses(const RateInstrument& position,
-                                                                          const boost::shared_ptr<YieldCurve>& curve,
-                                                                          const Date& valuationDate,
-                                                                          const std::vector<Date>& horizonDates,
-                                                                          const char* preflightMessage) const {
+                                                                    const boost::shared_ptr<YieldCurve>& curve,
+                                                                    const Date& valuationDate,
+                                                                    const std::vector<Date>& horizonDates,
+                                                                    const char* preflightMessage) const {
     return simulate(position, curve, valuationDate, horizonDates, preflightMessage, true);
 }
 
@@ -225,7 +225,8 @@ void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, d
     if (m == 0) return;
     sortedFrom = std::min(sortedFrom, m);
     // The first index the quantile and the tail mean of this level read, as they compute it.
-    const std::size_t k = std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m - 1);
+    const std::size_t k =
+        std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m - 1);
     if (k >= sortedFrom) return;
     // Losses before sortedFrom are at most the first sorted one: the order statistics from k on
     // come from them alone.
@@ -390,16 +391,14 @@ std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRC
     }
     std::vector<Date> dates;
     for (const Period& p : horizons) dates.push_back(bondVaRCalculatorAdvance(valuationDate, p));
-    return calc
-        .simulateLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
+    return calc.simulateLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
         .values;
 }
 
 } // namespace
 
-std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator,
-                                                              const RateInstrument& bond, const Date& valuationDate,
-                                                              std::vector<Period>& horizons) {
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons) {
     horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
     return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
 }

@@ -155,8 +155,8 @@ public:
                                   const char* preflightMessage) const;
     // The same run with values[h] the losses base - value of horizon h, in scenario order.
     ScenarioValues simulateLosses(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
-                                        const Date& valuationDate, const std::vector<Date>& horizonDates,
-                                        const char* preflightMessage) const;
+                                  const Date& valuationDate, const std::vector<Date>& horizonDates,
+                                  const char* preflightMessage) const;
 
 private:
     ScenarioValues simulate(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,

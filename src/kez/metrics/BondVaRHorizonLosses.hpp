@@ -12,9 +12,8 @@ namespace metrics {
 // receives them in the order of its configuration) from one pass over the scenarios, as its
 // optimized curve forms read them. They do not depend on the configured level, so that the VaR and
 // ES of several levels read one run. Throws what the curve forms throw.
-std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator,
-                                                        const RateInstrument& bond, const Date& valuationDate,
-                                                        std::vector<Period>& horizons);
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons);
 
 // Orders the losses that the quantile and tail mean of a level read (from index floor((m - 1) c)
 // on) ascending, as a full sort would leave them, and no others: a level reads a few hundred of

@@ -51,8 +51,8 @@ PCAConfig pcaRateScenariosComplete(PCAConfig c, std::int32_t rateModel) {
 // would (0 + stddev z), so the figures are those of its own generator.
 class PcaRateScenariosDrawTable {
 public:
-    static constexpr int kWidth = 4;    // draws kept per scenario: two polar pairs
-    static constexpr int kChunk = 64;   // scenarios filled together
+    static constexpr int kWidth = 4;     // draws kept per scenario: two polar pairs
+    static constexpr int kChunk = 64;    // scenarios filled together
     static constexpr int kChunks = 1024; // scenarios 0 .. 65535, 2 MiB when full
 
     PcaRateScenariosDrawTable() {

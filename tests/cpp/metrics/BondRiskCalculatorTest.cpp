@@ -417,7 +417,8 @@ TEST_P(LossTail, ReadsAsAFullSort) {
         for (double level : asked) {
             const double var = BondVaRCalculator::sortedLossQuantile(sorted, level);
             EXPECT_EQ(BondVaRCalculator::sortedLossQuantile(losses, level), var) << level;
-            EXPECT_EQ(BondVaRCalculator::bondTailMean(losses, level, var), BondVaRCalculator::bondTailMean(sorted, level, var))
+            EXPECT_EQ(BondVaRCalculator::bondTailMean(losses, level, var),
+                      BondVaRCalculator::bondTailMean(sorted, level, var))
                 << level;
         }
         const std::size_t k = static_cast<std::size_t>(std::floor((c.size - 1) * q));
@@ -430,14 +431,16 @@ TEST_P(LossTail, ReadsAsAFullSort) {
     EXPECT_EQ(losses, sorted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, LossTail,
-    ::testing::Values(LossTailCase{"adapter_levels_ascending", 5000, {0.9, 0.95, 0.99}},
-                      LossTailCase{"descending", 5000, {0.99, 0.95, 0.9}},
-                      LossTailCase{"largest_loss_then_median", 1001, {1.0, 0.5}},
-                      LossTailCase{"same_level_twice", 200, {0.95, 0.95}},
-                      LossTailCase{"one_loss", 1, {0.9, 1.0}}, LossTailCase{"two_losses", 2, {0.99, 0.1}}),
-    [](const ::testing::TestParamInfo<LossTailCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, LossTail,
+                         ::testing::Values(LossTailCase{"adapter_levels_ascending", 5000, {0.9, 0.95, 0.99}},
+                                           LossTailCase{"descending", 5000, {0.99, 0.95, 0.9}},
+                                           LossTailCase{"largest_loss_then_median", 1001, {1.0, 0.5}},
+                                           LossTailCase{"same_level_twice", 200, {0.95, 0.95}},
+                                           LossTailCase{"one_loss", 1, {0.9, 1.0}},
+                                           LossTailCase{"two_losses", 2, {0.99, 0.1}}),
+                         [](const ::testing::TestParamInfo<LossTailCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- scenario draws
 
@@ -478,11 +481,12 @@ TEST_P(ScenarioDraws, AreTheGeneratorOfTheirSeed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Components, ScenarioDraws,
-    ::testing::Values(DrawCase{"three", {0.015, 0.008, 0.005}}, DrawCase{"zero_between", {0.01, 0.0, 0.02, -0.0, 0.03}},
-                      DrawCase{"one", {0.02}}, DrawCase{"five_drawn", {0.01, 0.02, 0.03, 0.04, 0.05}}),
-    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Components, ScenarioDraws,
+                         ::testing::Values(DrawCase{"three", {0.015, 0.008, 0.005}},
+                                           DrawCase{"zero_between", {0.01, 0.0, 0.02, -0.0, 0.03}},
+                                           DrawCase{"one", {0.02}},
+                                           DrawCase{"five_drawn", {0.01, 0.02, 0.03, 0.04, 0.05}}),
+                         [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- scenario values over horizons
 
@@ -524,8 +528,9 @@ TEST_P(HorizonValues, AreThePricesOnTheBuiltScenarioCurves) {
     ASSERT_EQ(sv.values.size(), horizons.size());
     for (std::size_t j = 0; j < horizons.size(); ++j)
         for (int i = 0; i < 60; ++i)
-            ASSERT_EQ(sv.values[j][static_cast<std::size_t>(i)],
-                      adapter->calculatePriceWithCurve(calc.generateYieldCurveScenario(curve, kVal, horizons[j], i).get()))
+            ASSERT_EQ(
+                sv.values[j][static_cast<std::size_t>(i)],
+                adapter->calculatePriceWithCurve(calc.generateYieldCurveScenario(curve, kVal, horizons[j], i).get()))
                 << "horizon " << j << ", scenario " << i;
 }
 
