@@ -145,8 +145,8 @@ double ScenarioFlowPricer::price(const ScenarioPillars& pillars) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!usable_) return nan;
     // Each flow's factor from the reference date, term for term as factorBetween gives it, with the
-    // reference date's factor found once (a quotient by exactly 1 is its dividend).
-    // The factor as factor() gives it, written out so that the loop keeps it inline.
+    // reference date's factor found once (a quotient by exactly 1 is its dividend) and factor()
+    // written out so that the loop keeps it inline.
     const double last = pillars.value(pillars.size() - 1), first = pillars.value(0), shift = shift_;
     auto at = [&](const Point& p) {
         if (p.t <= 0.0) return 1.0;
