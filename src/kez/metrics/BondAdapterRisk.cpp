@@ -518,11 +518,14 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
     std::string failure;
     std::vector<Period> horizons;
     std::vector<std::vector<double>> losses;
+    // Per horizon, the first loss in sorted order: each level orders only the tail it reads.
+    std::vector<std::size_t> sortedFrom;
     auto simulation = [&]() {
         if (!simulated) {
             simulated = true;
             try {
-                losses = bondVaRSortedLossesByHorizon(*var_calculator_, *this, D, horizons);
+                losses = bondVaRLossesByHorizon(*var_calculator_, *this, D, horizons);
+                for (const std::vector<double>& l : losses) sortedFrom.push_back(l.size());
             } catch (const std::exception& e) {
                 failed = true;
                 failure = e.what();
@@ -553,6 +556,7 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
                 const double q = level.config().confidence_level;
                 std::map<Period, double> profile;
                 for (std::size_t j = 0; j < losses.size(); ++j) {
+                    bondVaRSortLossTail(losses[j], sortedFrom[j], q);
                     const std::vector<double>& sorted = losses[j];
                     const double var = BondVaRCalculator::sortedLossQuantile(sorted, q);
                     profile[horizons[j]] = es ? BondVaRCalculator::bondTailMean(sorted, q, var) : var;

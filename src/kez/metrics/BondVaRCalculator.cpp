@@ -73,11 +73,11 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateIn
     return simulate(position, curve, valuationDate, horizonDates, preflightMessage, false);
 }
 
-BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateSortedLosses(const RateInstrument& position,
-                                                                          const boost::shared_ptr<YieldCurve>& curve,
-                                                                          const Date& valuationDate,
-                                                                          const std::vector<Date>& horizonDates,
-                                                                          const char* preflightMessage) const {
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateLosses(const RateInstrument& position,
+                                                                    const boost::shared_ptr<YieldCurve>& curve,
+                                                                    const Date& valuationDate,
+                                                                    const std::vector<Date>& horizonDates,
+                                                                    const char* preflightMessage) const {
     return simulate(position, curve, valuationDate, horizonDates, preflightMessage, true);
 }
 
@@ -85,7 +85,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                                                               const boost::shared_ptr<YieldCurve>& curve,
                                                               const Date& valuationDate,
                                                               const std::vector<Date>& horizonDates,
-                                                              const char* preflightMessage, bool sortedLosses) const {
+                                                              const char* preflightMessage, bool losses) const {
     const int n = config_.num_simulations;
     if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
     const bool workers = isMultiThreadedRunMode();
@@ -130,15 +130,19 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         ScenarioPlan own = plan;
         own.calendar = Calendar();
         ScenarioPillars scenarioPillars = pillars;
-        std::vector<double> block[4], rates;
+        std::vector<double> block[4], loadings;
+        std::vector<std::vector<double>> horizonRates;
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
             const int b = (i - first) % 4;
             if (b == 0) scenarios_.scenarioDrawBlock(i, std::min(4, first + count - i), block);
             const std::vector<double>& z = block[b];
+            scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
             for (std::size_t j = 0; j < h; ++j) {
-                scenarios_.scenarioRates(own, z, roots[j], rates);
+                const std::vector<double>& rates = horizonRates[j];
                 double price = std::numeric_limits<double>::quiet_NaN();
-                if (pricer.usable() && scenarioPillars.load(rates)) price = pricer.price(scenarioPillars);
+                // The pricer reads the slopes of the segments its flows fall in, and no others.
+                if (pricer.usable() && scenarioPillars.load(rates, pricer.segments()))
+                    price = pricer.price(scenarioPillars);
                 if (std::isnan(price))
                     price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
                 const double v = sign * price;
@@ -146,12 +150,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                 out.values[j][static_cast<std::size_t>(i)] = v;
             }
         }
-        // Each worker sorts the losses of its own block; the blocks are merged once all are done.
-        if (sortedLosses && !stop.load(std::memory_order_relaxed))
+        if (losses && !stop.load(std::memory_order_relaxed))
             for (std::vector<double>& values : out.values) {
                 const auto from = values.begin() + first, to = from + count;
                 for (auto it = from; it != to; ++it) *it = out.base - *it;
-                std::sort(from, to);
             }
     };
     if (!workers || h == 0) {
@@ -194,14 +196,6 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     joinAll();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
-    if (sortedLosses)
-        for (std::vector<double>& losses : out.values)
-            for (int j = 1; j < w; ++j) {
-                const unsigned uj = static_cast<unsigned>(j);
-                const auto first = losses.begin() + static_cast<std::ptrdiff_t>(uj * q + std::min(uj, r));
-                const auto last = first + static_cast<std::ptrdiff_t>(q + (uj < r ? 1u : 0u));
-                std::inplace_merge(losses.begin(), first, last);
-            }
     return out;
 }
 
@@ -223,6 +217,23 @@ double BondVaRCalculator::sortedLossQuantile(const std::vector<double>& losses, 
         return std::max(0.0, (1.0 - f) * losses[k] + f * losses[k + 1]);
     }
     return std::max(0.0, losses[m - 1]);
+}
+
+void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, double confidence) {
+    checkedConfidence(confidence, confidence);
+    const std::size_t m = losses.size();
+    if (m == 0) return;
+    sortedFrom = std::min(sortedFrom, m);
+    // The first index the quantile and the tail mean of this level read, as they compute it.
+    const std::size_t k =
+        std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m - 1);
+    if (k >= sortedFrom) return;
+    // Losses before sortedFrom are at most the first sorted one: the order statistics from k on
+    // come from them alone.
+    const auto begin = losses.begin();
+    std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(sortedFrom));
+    std::sort(begin + static_cast<std::ptrdiff_t>(k) + 1, begin + static_cast<std::ptrdiff_t>(sortedFrom));
+    sortedFrom = k;
 }
 
 namespace {
@@ -366,7 +377,7 @@ std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const Rat
 
 namespace {
 
-// One pass over all distinct configured horizons: the sorted losses per horizon.
+// One pass over all distinct configured horizons: the losses per horizon, in scenario order.
 std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
                                                                   const RateInstrument& bond,
                                                                   const Date& valuationDate,
@@ -380,16 +391,14 @@ std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRC
     }
     std::vector<Date> dates;
     for (const Period& p : horizons) dates.push_back(bondVaRCalculatorAdvance(valuationDate, p));
-    return calc
-        .simulateSortedLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
+    return calc.simulateLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
         .values;
 }
 
 } // namespace
 
-std::vector<std::vector<double>> bondVaRSortedLossesByHorizon(const BondVaRCalculator& calculator,
-                                                              const RateInstrument& bond, const Date& valuationDate,
-                                                              std::vector<Period>& horizons) {
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons) {
     horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
     return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
 }

@@ -153,15 +153,15 @@ public:
     ScenarioValues simulateValues(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
                                   const Date& valuationDate, const std::vector<Date>& horizonDates,
                                   const char* preflightMessage) const;
-    // The same run with values[h] the losses base - value of horizon h, sorted ascending.
-    ScenarioValues simulateSortedLosses(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
-                                        const Date& valuationDate, const std::vector<Date>& horizonDates,
-                                        const char* preflightMessage) const;
+    // The same run with values[h] the losses base - value of horizon h, in scenario order.
+    ScenarioValues simulateLosses(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
+                                  const Date& valuationDate, const std::vector<Date>& horizonDates,
+                                  const char* preflightMessage) const;
 
 private:
     ScenarioValues simulate(const RateInstrument& position, const boost::shared_ptr<YieldCurve>& curve,
                             const Date& valuationDate, const std::vector<Date>& horizonDates,
-                            const char* preflightMessage, bool sortedLosses) const;
+                            const char* preflightMessage, bool losses) const;
     double resolveConfidence(double confidence) const;
 
     VaRConfig config_;

@@ -56,6 +56,11 @@ public:
     // The two steps of scenarioCurve: the scenario's pillar rates, and the curve on them.
     void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
                        std::vector<double>& rates) const;
+    // The pillar rates of one scenario's draws at several horizons, rates[j] at roots[j] exactly as
+    // scenarioRates gives them; loadings is scratch space the caller may keep between calls.
+    void scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& draws,
+                                 const std::vector<double>& roots, std::vector<double>& loadings,
+                                 std::vector<std::vector<double>>& rates) const;
     static boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates);
 
     boost::shared_ptr<YieldCurve> generateYieldCurveScenario(const boost::shared_ptr<YieldCurve>& baseCurve,

@@ -39,7 +39,7 @@ bool ScenarioPillars::reset(const YieldCurve& unshocked, const std::vector<doubl
     return true;
 }
 
-bool ScenarioPillars::load(const std::vector<double>& rates) {
+bool ScenarioPillars::loadValues(const std::vector<double>& rates) {
     const std::size_t n = x_.size();
     if (n == 0 || rates.size() + offset_ != n) return false;
     bool ok = true;
@@ -49,7 +49,21 @@ bool ScenarioPillars::load(const std::vector<double>& rates) {
         if (t != 0.0 && !(1.0 + r * t > 0.0)) ok = false;
     }
     if (offset_ == 1) y_[0] = rates[0];
-    for (std::size_t i = 0; i + 1 < n; ++i) slope_[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
+    return ok;
+}
+
+bool ScenarioPillars::load(const std::vector<double>& rates) {
+    if (x_.empty() || rates.size() + offset_ != x_.size()) return false;
+    const bool ok = loadValues(rates);
+    for (std::size_t i = 0; i + 1 < x_.size(); ++i) slope_[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
+    return ok;
+}
+
+bool ScenarioPillars::load(const std::vector<double>& rates, const std::vector<std::size_t>& segments) {
+    if (x_.empty() || rates.size() + offset_ != x_.size()) return false;
+    const bool ok = loadValues(rates);
+    for (std::size_t i : segments)
+        if (i + 1 < x_.size()) slope_[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
     return ok;
 }
 
@@ -78,9 +92,17 @@ double ScenarioFlowPricer::factor(const ScenarioPillars& pillars, const Point& p
     return d > 0.0 ? 1.0 / d : std::numeric_limits<double>::quiet_NaN();
 }
 
+ScenarioFlowPricer::Between ScenarioFlowPricer::between(const Point& a, const Point& b) {
+    if (std::fabs(a.t - b.t) <= ShiftedDiscounting::kSameTime) return Between::Same;
+    return b.t > a.t ? Between::Later : Between::Earlier;
+}
+
 double ScenarioFlowPricer::factorBetween(const ScenarioPillars& pillars, const Point& a, const Point& b) const {
-    if (std::fabs(a.t - b.t) <= ShiftedDiscounting::kSameTime) return 1.0;
-    return b.t > a.t ? factor(pillars, b) / factor(pillars, a) : factor(pillars, a) / factor(pillars, b);
+    switch (between(a, b)) {
+    case Between::Same: return 1.0;
+    case Between::Later: return factor(pillars, b) / factor(pillars, a);
+    default: return factor(pillars, a) / factor(pillars, b);
+    }
 }
 
 ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurve& unshocked,
@@ -95,12 +117,22 @@ ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurv
     reference_ = at(reference);
     points_.reserve(flows.dates.size());
     for (const Date& d : flows.dates) points_.push_back(at(d));
+    for (const Point& p : points_) between_.push_back(between(reference_, p));
     amounts_ = flows.amounts;
     settlement_ = at(flows.settlement);
     exCoupon_ = flows.exCoupon;
     if (exCoupon_) exDate_ = at(flows.exDate);
     exAmount_ = flows.exAmount;
     shift_ = flows.shift;
+    auto reads = [&](const Point& p) {
+        if (p.t > 0.0 && p.side == 0) segments_.push_back(p.segment);
+    };
+    reads(reference_);
+    reads(settlement_);
+    if (exCoupon_) reads(exDate_);
+    for (const Point& p : points_) reads(p);
+    std::sort(segments_.begin(), segments_.end());
+    segments_.erase(std::unique(segments_.begin(), segments_.end()), segments_.end());
     // The flows must give the position's own price on the unshocked curve, or they are not what
     // that price reads.
     const double own = std::isnan(ownPrice) ? position.calculatePriceWithCurve(&unshocked) : ownPrice;
@@ -112,10 +144,32 @@ ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurv
 double ScenarioFlowPricer::price(const ScenarioPillars& pillars) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!usable_) return nan;
+    // Each flow's factor from the reference date, term for term as factorBetween gives it, with the
+    // reference date's factor found once (a quotient by exactly 1 is its dividend) and factor()
+    // written out so that the loop keeps it inline.
+    const double last = pillars.value(pillars.size() - 1), first = pillars.value(0), shift = shift_;
+    auto at = [&](const Point& p) {
+        if (p.t <= 0.0) return 1.0;
+        const double c = p.side < 0   ? first
+                         : p.side > 0 ? last
+                                      : pillars.value(p.segment) + pillars.slope(p.segment) * p.dx;
+        const double d = shift == 0.0 ? 1.0 + c * p.t : 1.0 + (c + shift) * p.t;
+        return d > 0.0 ? 1.0 / d : nan;
+    };
+    const double atReference = at(reference_);
     double sum = 0.0;
-    for (std::size_t f = 0; f < points_.size(); ++f)
-        sum += amounts_[f] * factorBetween(pillars, reference_, points_[f]);
-    double value = sum / factor(pillars, settlement_);
+    for (std::size_t f = 0; f < points_.size(); ++f) {
+        double between = 1.0;
+        if (between_[f] == Between::Later) {
+            const double later = at(points_[f]);
+            between = atReference == 1.0 ? later : later / atReference;
+        } else if (between_[f] == Between::Earlier) {
+            between = atReference / at(points_[f]);
+        }
+        sum += amounts_[f] * between;
+    }
+    const double atSettlement = at(settlement_);
+    double value = atSettlement == 1.0 ? sum : sum / atSettlement;
     if (exCoupon_) value -= factorBetween(pillars, settlement_, exDate_) * exAmount_;
     return std::isfinite(value) && std::fabs(value) > 1e-10 ? value : nan;
 }

@@ -26,6 +26,9 @@ public:
     // One scenario's pillar rates; false when one of them gives no positive discount factor at
     // its pillar (the curve refuses such rates: its constructor has to say so).
     bool load(const std::vector<double>& rates);
+    // The same with the slopes of the given segments only (the others keep what they held): for a
+    // single position, whose flows read a few segments (ScenarioFlowPricer::segments).
+    bool load(const std::vector<double>& rates, const std::vector<std::size_t>& segments);
 
     std::size_t size() const { return x_.size(); }
     double time(std::size_t i) const { return x_[i]; }
@@ -33,6 +36,8 @@ public:
     double slope(std::size_t i) const { return slope_[i]; }
 
 private:
+    bool loadValues(const std::vector<double>& rates);
+
     std::vector<double> x_, y_, slope_;
     std::size_t offset_ = 0; // 1 when the curve's first pillar is the reference date it added
 };
@@ -54,6 +59,8 @@ public:
     // discount factor that is not positive, a price that is not a usable number: the position's
     // own fallbacks then apply).
     double price(const ScenarioPillars& pillars) const;
+    // The pillar segments whose slopes price reads, ascending.
+    const std::vector<std::size_t>& segments() const { return segments_; }
 
 private:
     // A time on the curve and where it falls among the pillars.
@@ -63,12 +70,18 @@ private:
         std::size_t segment = 0;
         int side = 0; // -1 at or before the first pillar, 1 at or after the last, 0 between
     };
+    // How a flow's factor from the reference date reads the two discount factors; fixed by the
+    // times alone, so it is found once per position.
+    enum class Between : unsigned char { Same, Later, Earlier };
     Point point(const ScenarioPillars& pillars, double t) const;
     double factor(const ScenarioPillars& pillars, const Point& p) const;
     double factorBetween(const ScenarioPillars& pillars, const Point& a, const Point& b) const;
+    static Between between(const Point& a, const Point& b);
 
     std::vector<Point> points_;
+    std::vector<Between> between_; // of each flow's point from the reference date's
     std::vector<double> amounts_;
+    std::vector<std::size_t> segments_;
     Point reference_, settlement_, exDate_;
     double exAmount_ = 0.0;
     double shift_ = 0.0;

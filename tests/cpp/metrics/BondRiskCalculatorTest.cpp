@@ -1,12 +1,17 @@
 #include "kez/metrics/BondPFECalculator.hpp"
 #include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/BondVaRHorizonLosses.hpp"
 #include "kez/metrics/PcaRateScenarios.hpp"
 #include "kez/metrics/RiskCalculatorConfigs.hpp"
 #include "kez/metrics/SwapPFECalculator.hpp"
 #include "kez/metrics/XCCYPFECalculator.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/NormalRandomGenerator.hpp"
+#include "kez/metrics/ScenarioFlowPricer.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/FixedRateBondPosition.hpp"
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -379,6 +385,159 @@ TEST(BondPFE, ExposuresAndCVA) {
     EXPECT_NE(messageOf([&] { calc.calculateBondCVA(bond, kVal, credit, kNaN, grid); }).find("recovery"),
               std::string::npos);
 }
+
+// ---------------------------------------------------------------- order statistics of a level
+
+struct LossTailCase {
+    const char* name;
+    std::size_t size;
+    std::vector<double> levels; // in the order they are asked for
+};
+
+std::ostream& operator<<(std::ostream& os, const LossTailCase& c) { return os << c.name; }
+
+class LossTail : public ::testing::TestWithParam<LossTailCase> {};
+
+// Ordering only the tail a level reads gives every figure of that level and of the levels asked
+// before it as a full sort does, bit for bit, whatever the order the levels come in.
+TEST_P(LossTail, ReadsAsAFullSort) {
+    const LossTailCase& c = GetParam();
+    std::mt19937 rng(7);
+    std::normal_distribution<double> normal(0.2, 1.0);
+    std::vector<double> losses(c.size);
+    // Rounded to 1/8, so that ties are common.
+    for (double& l : losses) l = std::round(8.0 * normal(rng)) / 8.0 + (&l - losses.data()) % 3 * 1e-3;
+    std::vector<double> sorted = losses;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t sortedFrom = losses.size();
+    std::vector<double> asked;
+    for (double q : c.levels) {
+        bondVaRSortLossTail(losses, sortedFrom, q);
+        asked.push_back(q);
+        for (double level : asked) {
+            const double var = BondVaRCalculator::sortedLossQuantile(sorted, level);
+            EXPECT_EQ(BondVaRCalculator::sortedLossQuantile(losses, level), var) << level;
+            EXPECT_EQ(BondVaRCalculator::bondTailMean(losses, level, var),
+                      BondVaRCalculator::bondTailMean(sorted, level, var))
+                << level;
+        }
+        const std::size_t k = static_cast<std::size_t>(std::floor((c.size - 1) * q));
+        EXPECT_TRUE(std::equal(losses.begin() + static_cast<std::ptrdiff_t>(k), losses.end(),
+                               sorted.begin() + static_cast<std::ptrdiff_t>(k)))
+            << q;
+    }
+    // Nothing was lost or invented.
+    std::sort(losses.begin(), losses.end());
+    EXPECT_EQ(losses, sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LossTail,
+                         ::testing::Values(LossTailCase{"adapter_levels_ascending", 5000, {0.9, 0.95, 0.99}},
+                                           LossTailCase{"descending", 5000, {0.99, 0.95, 0.9}},
+                                           LossTailCase{"largest_loss_then_median", 1001, {1.0, 0.5}},
+                                           LossTailCase{"same_level_twice", 200, {0.95, 0.95}},
+                                           LossTailCase{"one_loss", 1, {0.9, 1.0}},
+                                           LossTailCase{"two_losses", 2, {0.99, 0.1}}),
+                         [](const ::testing::TestParamInfo<LossTailCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- scenario draws
+
+struct DrawCase {
+    const char* name;
+    std::vector<double> vols;
+};
+
+std::ostream& operator<<(std::ostream& os, const DrawCase& c) { return os << c.name; }
+
+class ScenarioDraws : public ::testing::TestWithParam<DrawCase> {};
+
+// Scenario i's draws are those of the generator seeded i + 1, whichever scenarios were drawn
+// before and however they are grouped (a component of standard deviation 0 takes no draw).
+TEST_P(ScenarioDraws, AreTheGeneratorOfTheirSeed) {
+    const DrawCase& c = GetParam();
+    PCAConfig pca;
+    pca.num_components = static_cast<std::int32_t>(c.vols.size());
+    pca.pc_volatilities = c.vols;
+    pca.key_tenors = {1.0, 5.0};
+    pca.pc_vectors.assign(c.vols.size(), std::vector<double>{0.5, 0.5});
+    const PcaRateScenarios scenarios(pca, 1);
+    auto byGenerator = [&](int index) {
+        NormalRandomGenerator g(index + 1);
+        std::vector<double> z;
+        for (double v : c.vols) z.push_back(g.next(0.0, v));
+        return z;
+    };
+    for (int index : {70001, 0, 1, 63, 64, 65535, 65536, 4999}) {
+        std::vector<double> z;
+        scenarios.scenarioDraws(index, z);
+        EXPECT_EQ(z, byGenerator(index)) << "scenario " << index;
+    }
+    for (int first : {62, 65534, 100000}) {
+        std::vector<double> block[4];
+        scenarios.scenarioDrawBlock(first, 4, block);
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(block[j], byGenerator(first + j)) << "scenario " << first + j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, ScenarioDraws,
+                         ::testing::Values(DrawCase{"three", {0.015, 0.008, 0.005}},
+                                           DrawCase{"zero_between", {0.01, 0.0, 0.02, -0.0, 0.03}},
+                                           DrawCase{"one", {0.02}},
+                                           DrawCase{"five_drawn", {0.01, 0.02, 0.03, 0.04, 0.05}}),
+                         [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- scenario values over horizons
+
+class HorizonValues : public ::testing::TestWithParam<std::vector<double>> {};
+
+// A plain bond valued from each scenario's pillar rates at several horizons at once is valued as
+// on the scenario curve built for that horizon, bit for bit, for any number of key tenors.
+TEST_P(HorizonValues, AreThePricesOnTheBuiltScenarioCurves) {
+    const std::vector<double>& tenors = GetParam();
+    BondVaRConfig config;
+    config.key_tenors = tenors;
+    config.pc_volatilities = {0.015, 0.008};
+    config.num_components = 2;
+    config.pc_vectors.clear();
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < tenors.size(); ++i) v.push_back(k == 0 ? 0.4 : -0.5 + 0.1 * static_cast<double>(i));
+        config.pc_vectors.push_back(v);
+    }
+    config.num_simulations = 60;
+    const BondVaRCalculator calc(config);
+    auto adapter = boost::make_shared<BondAdapter>(
+        boost::make_shared<kez::FixedRateBond>(kVal, kVal.Advance(7, kez::Years), kez::Semiannual, 0.04, kez::INTEREST,
+                                               Date(), 100.0, kez::DayCounter(kez::DayCounter::Act365Fixed)),
+        "H");
+    adapter->setValuationCurve(flatCurve(0.031));
+    const auto curve = adapter->getValuationCurve();
+    {
+        const auto unshocked = calc.generateUnshockedScenario(curve);
+        std::vector<double> rates;
+        calc.scenarioRates(calc.scenarioPlan(curve), {0.0, 0.0}, 0.0, rates);
+        ScenarioPillars pillars;
+        ASSERT_TRUE(pillars.reset(*unshocked, rates));
+        ASSERT_TRUE(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable());
+    }
+    const std::vector<Date> horizons = {kVal + 1, kVal + 30, kVal + 365};
+    ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+    const auto sv = calc.simulateValues(*adapter, curve, kVal, horizons, nullptr);
+    ASSERT_EQ(sv.values.size(), horizons.size());
+    for (std::size_t j = 0; j < horizons.size(); ++j)
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(
+                sv.values[j][static_cast<std::size_t>(i)],
+                adapter->calculatePriceWithCurve(calc.generateYieldCurveScenario(curve, kVal, horizons[j], i).get()))
+                << "horizon " << j << ", scenario " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTenors, HorizonValues,
+                         ::testing::Values(std::vector<double>{1.0, 10.0},
+                                           std::vector<double>{0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0},
+                                           std::vector<double>{0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 7.0, 10.0, 30.0}));
 
 } // namespace BondRiskCalculatorTest
 } // namespace
