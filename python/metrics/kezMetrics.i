@@ -227,6 +227,8 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %ignore kez::metrics::RepricingNetting;
 %include "kez/metrics/Repriceable.hpp"
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
+%template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
+%template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
 %include "kez/metrics/UnifiedAttributionCalculator.hpp"
 %include "kez/metrics/RunMode.hpp"
 %include "kez/metrics/NormalRandomGenerator.hpp"
@@ -563,6 +565,12 @@ _kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRe
     (TRSAdapter, "dimension", (), _kez_financing_identity_docs),
     (VanillaSwapAdapter, "name", (), {}),
 ))
+_kez_repriceable_identity(RepriceableInstrument, (Instrument, IUnifiedRepricing), (
+    (XCurrencySwapAdapter, "name", (), {}),
+))
+_kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
+    (FXOptionsAdapter, "dimension", (), {}),
+))
 del _kez_repriceable_identity, _kez_financing_identity_docs
-del RepriceableRateInstrument
+del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument
 %}
