@@ -129,7 +129,8 @@ std::string vanillaSwapAdapterProductCurrency(const VanillaSwap& swap) {
 
 VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
                                        const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap), repricing_copy_(std::make_unique<RepricingCopy>()) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap),
+      repricing_copy_(std::make_unique<RepricingCopy>()) {
     if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
     // The copy below is a VanillaSwap: a class derived from it would lose its own part.
     const std::type_info& actual = typeid(*swap_);

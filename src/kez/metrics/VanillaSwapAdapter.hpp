@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
-#include "kez/metrics/Repriceable.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>

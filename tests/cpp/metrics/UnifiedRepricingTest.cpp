@@ -621,29 +621,30 @@ TEST_P(AdapterIdentity, IdsClassificationsAndNettingRule) {
     EXPECT_EQ(a->getAllClassifications(), info.classifications);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachRule, AdapterIdentity,
-    ::testing::Values(IdentityCase{"Bond",
-                                   [] {
-                                       auto b = std::make_unique<BondAdapter>(doneWhenBond(), "I1");
-                                       b->setPortfolioKey("P1");
-                                       return classified(std::move(b));
-                                   },
-                                   false},
-                      IdentityCase{"VanillaSwap",
-                                   [] {
-                                       return classified(std::make_unique<VanillaSwapAdapter>(payer(flat(0.025)), "I1",
-                                                                                              "", "P1"));
-                                   },
-                                   true},
-                      IdentityCase{"CrossCurrencySwap",
-                                   [] {
-                                       auto x = std::make_unique<XCurrencySwapAdapter>(xccy(), "I1");
-                                       x->setPortfolioKey("P1");
-                                       return classified(std::move(x));
-                                   },
-                                   true}),
-    [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.adapter); });
+INSTANTIATE_TEST_SUITE_P(EachRule, AdapterIdentity,
+                         ::testing::Values(IdentityCase{"Bond",
+                                                        [] {
+                                                            auto b =
+                                                                std::make_unique<BondAdapter>(doneWhenBond(), "I1");
+                                                            b->setPortfolioKey("P1");
+                                                            return classified(std::move(b));
+                                                        },
+                                                        false},
+                                           IdentityCase{"VanillaSwap",
+                                                        [] {
+                                                            return classified(std::make_unique<VanillaSwapAdapter>(
+                                                                payer(flat(0.025)), "I1", "", "P1"));
+                                                        },
+                                                        true},
+                                           IdentityCase{"CrossCurrencySwap",
+                                                        [] {
+                                                            auto x =
+                                                                std::make_unique<XCurrencySwapAdapter>(xccy(), "I1");
+                                                            x->setPortfolioKey("P1");
+                                                            return classified(std::move(x));
+                                                        },
+                                                        true}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.adapter); });
 
 } // namespace UnifiedRepricingTest
 } // namespace
