@@ -85,9 +85,6 @@ getNotional, getMaturityDate and calculateCashflows raise RuntimeError when the 
 // Method texts shared by the four classes.
 %define KEZ_FINANCING_DOCS(CLASS)
 %feature("docstring") kez::metrics::CLASS::getProductType "getProductType() -> int: the ProductType_* code of the position.";
-%feature("docstring") kez::metrics::CLASS::getInstrumentId "getInstrumentId() -> str: the instrument id given to the constructor.";
-%feature("docstring") kez::metrics::CLASS::getTradeId "getTradeId() -> str: the trade id given to the constructor.";
-%feature("docstring") kez::metrics::CLASS::getPortfolioKey "getPortfolioKey() -> str: the portfolio key.";
 %feature("docstring") kez::metrics::CLASS::getCurrency "getCurrency() -> str: the currency of every record and flow.";
 %feature("docstring") kez::metrics::CLASS::getMaturityDate "getMaturityDate() -> str: the end date as 'YYYY-MM-DD' ('' when unknown).";
 %feature("docstring") kez::metrics::CLASS::getNotional "getNotional() -> float: the position's notional (face, amount or units), in currency.";
@@ -98,24 +95,37 @@ getNotional, getMaturityDate and calculateCashflows raise RuntimeError when the 
 %feature("docstring") kez::metrics::CLASS::calculateCreditRiskMetrics "calculateCreditRiskMetrics() -> list of MetricResult: DFE, the positive part of the value (empty where the class has none).";
 %feature("docstring") kez::metrics::CLASS::calculateCashflows "calculateCashflows(flag=False) -> list of legs, each a list of CashFlow; the flag asks for discounted flows where the class says so.";
 %enddef
-%define KEZ_FINANCING_REPRICING_DOCS(CLASS)
-%feature("docstring") kez::metrics::CLASS::getRequiredMarketDataIDs "getRequiredMarketDataIDs() -> tuple of str: the scenario identifiers the position reads.";
-%feature("docstring") kez::metrics::CLASS::getMultiDimensionalInfo "getMultiDimensionalInfo() -> AssetMultiDimensionalInfo: portfolio key, counterparty, netting set (netting on when set) and classifications.";
-%feature("docstring") kez::metrics::CLASS::getAssetID "getAssetID() -> str: the trade id, else the instrument id.";
-%feature("docstring") kez::metrics::CLASS::getClassification "getClassification(dimension) -> str: the value stored for the dimension, '' when none.";
-%feature("docstring") kez::metrics::CLASS::getAllClassifications "getAllClassifications() -> StringStringMap of dimension to value.";
-%feature("docstring") kez::metrics::CLASS::setCounterpartyID "setCounterpartyID(id): the counterparty id.";
-%feature("docstring") kez::metrics::CLASS::getCounterpartyID "getCounterpartyID() -> str: the counterparty id ('' until set).";
-%feature("docstring") kez::metrics::CLASS::setNettingSetID "setNettingSetID(id): the netting-set id; a non-empty one turns netting on.";
-%feature("docstring") kez::metrics::CLASS::getNettingSetID "getNettingSetID() -> str: the netting-set id ('' until set).";
-%enddef
 KEZ_FINANCING_DOCS(TRSAdapter)
 KEZ_FINANCING_DOCS(BondTRSAdapter)
 KEZ_FINANCING_DOCS(BondLendingAdapter)
 KEZ_FINANCING_DOCS(BasisSwapAdapter)
+%define KEZ_FINANCING_REPRICING_DOCS(CLASS)
+%feature("docstring") kez::metrics::CLASS::getRequiredMarketDataIDs "getRequiredMarketDataIDs() -> tuple of str: the scenario identifiers the position reads.";
+%enddef
 KEZ_FINANCING_REPRICING_DOCS(TRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BondTRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
+%feature("docstring") kez::metrics::BondLendingAdapter::getInstrumentId "getInstrumentId() -> str: the instrument id given to the constructor.";
+%feature("docstring") kez::metrics::BondLendingAdapter::getTradeId "getTradeId() -> str: the trade id given to the constructor.";
+%feature("docstring") kez::metrics::BondLendingAdapter::getPortfolioKey "getPortfolioKey() -> str: the portfolio key.";
+// The identity methods of the three repriceable classes come from their common base; these texts
+// reach them where the base's methods are copied into each class (kezMetrics.i).
+%pythoncode %{
+_kez_financing_identity_docs = {
+    "getInstrumentId": "getInstrumentId() -> str: the instrument id given to the constructor.",
+    "getTradeId": "getTradeId() -> str: the trade id given to the constructor.",
+    "getPortfolioKey": "getPortfolioKey() -> str: the portfolio key.",
+    "getMultiDimensionalInfo": "getMultiDimensionalInfo() -> AssetMultiDimensionalInfo: portfolio key, counterparty, netting set (netting on when set) and classifications.",
+    "getAssetID": "getAssetID() -> str: the trade id, else the instrument id.",
+    "getClassification": "getClassification(dimension) -> str: the value stored for the dimension, '' when none.",
+    "getAllClassifications": "getAllClassifications() -> StringStringMap of dimension to value.",
+    "setCounterpartyID": "setCounterpartyID(id): the counterparty id.",
+    "getCounterpartyID": "getCounterpartyID() -> str: the counterparty id ('' until set).",
+    "setNettingSetID": "setNettingSetID(id): the netting-set id; a non-empty one turns netting on.",
+    "getNettingSetID": "getNettingSetID() -> str: the netting-set id ('' until set).",
+    "addClassification": "addClassification(dimension, value): stores or replaces a classification.",
+}
+%}
 %feature("docstring") kez::metrics::TRSAdapter::setUnderlyingPrice "setUnderlyingPrice(price): the underlying's current price on the shared swap (currency per unit); NaN raises ValueError.";
 %feature("docstring") kez::metrics::TRSAdapter::setTradePrice "setTradePrice(price): the underlying price at inception; 0 or below clears it.";
 %feature("docstring") kez::metrics::TRSAdapter::getTradePrice "getTradePrice() -> float: the underlying price at inception (0 until set).";
@@ -124,14 +134,12 @@ KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
 %feature("docstring") kez::metrics::TRSAdapter::setPrevPV "setPrevPV(pv): yesterday's PV in currency, the start of DAILY_PNL; NaN raises ValueError.";
 %feature("docstring") kez::metrics::TRSAdapter::captureBasePV "captureBasePV(): keeps the PV on the adapter's two curves for the VaR base scenario (nothing without both curves).";
 %feature("docstring") kez::metrics::TRSAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
-%feature("docstring") kez::metrics::TRSAdapter::addClassification "addClassification(dimension, value): stores or replaces a classification.";
 %feature("docstring") kez::metrics::TRSAdapter::setUnderlyingInfo "setUnderlyingInfo(id, type): the underlying's identifier and type texts.";
 %feature("docstring") kez::metrics::BondTRSAdapter::setPrevPV "setPrevPV(pv): yesterday's PV in currency, the start of DAILY_PNL; NaN raises ValueError.";
 %feature("docstring") kez::metrics::BondTRSAdapter::setContractFixedRate "setContractFixedRate(rate): the contract's funding rate, decimal; it replaces the swap's own in FUNDING_RATE_TRADE whatever its value (0 removes the record); NaN raises ValueError.";
 %feature("docstring") kez::metrics::BondTRSAdapter::getContractFixedRate "getContractFixedRate() -> float: the contract's funding rate, decimal.";
 %feature("docstring") kez::metrics::BondTRSAdapter::captureBasePV "captureBasePV(): keeps the PV on the adapter's curve for the VaR base scenario (nothing without a curve).";
 %feature("docstring") kez::metrics::BondTRSAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
-%feature("docstring") kez::metrics::BondTRSAdapter::addClassification "addClassification(dimension, value): stores or replaces a classification.";
 %feature("docstring") kez::metrics::BondTRSAdapter::setValuationDate "setValuationDate(date): a date text; also the shared swap's valuation date.";
 %feature("docstring") kez::metrics::BondLendingAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
 

@@ -29,8 +29,8 @@ boost::shared_ptr<YieldCurve> basisSwapAdapterShift(const boost::shared_ptr<Yiel
 BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap, const std::string& instrumentId,
                                    const std::string& tradeId, const std::string& portfolioKey,
                                    const std::string& currency)
-    : basis_swap_(basisSwap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
-      currency_(currency.empty() ? "CNY" : currency) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey),
+      basis_swap_(basisSwap), currency_(currency.empty() ? "CNY" : currency) {
     if (!basis_swap_) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
 }
 

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -24,7 +25,7 @@ namespace metrics {
 // The curves, the previous day's one included, are the adapter's own copies. The metrics write
 // projected rates into the swap's legs, so one swap must not be valued from two threads at once;
 // reprice only reads it.
-class BasisSwapAdapter : public RateInstrument, public IUnifiedRepricing {
+class BasisSwapAdapter : public Repriceable<RateInstrument> {
 public:
     // Throws std::invalid_argument "BasisSwapAdapter: basis_swap parameter is null" for a null swap;
     // an empty currency means "CNY".
@@ -46,9 +47,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // The net ("FLOATING") flows, then the base and the term leg's flows.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     // The absolute first notional of the base leg; 0 when the leg has none.
     double getNotional() const override;
     std::string getCurrency() const override { return currency_; }
@@ -64,14 +62,6 @@ public:
     // never writes it, so that several threads may reprice one adapter at once.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& key) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     // Copies of the given curves; null clears.
     void setBaseLegEstimationCurve(const YieldCurve* curve);
@@ -98,13 +88,7 @@ private:
     CurvePtr term_leg_estimation_curve_;
     CurvePtr term_leg_discount_curve_;
     CurvePtr previous_curve_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
 };
 
 } // namespace metrics

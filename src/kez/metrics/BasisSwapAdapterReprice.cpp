@@ -56,15 +56,5 @@ std::vector<std::string> BasisSwapAdapter::getRequiredMarketDataIDs() const {
     return ids;
 }
 
-AssetMultiDimensionalInfo BasisSwapAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string BasisSwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
-
-std::string BasisSwapAdapter::getClassification(const std::string& key) const {
-    return repricingClassification(classifications_, key);
-}
-
 } // namespace metrics
 } // namespace kez

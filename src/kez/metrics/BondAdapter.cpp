@@ -61,7 +61,8 @@ void BondAdapter::initialise(const std::string& instrumentId, const std::string&
 }
 
 BondAdapter::BondAdapter(const boost::shared_ptr<Bond>& bond, const std::string& instrumentId,
-                         const std::string& tradeId, ProductType productType) {
+                         const std::string& tradeId, ProductType productType)
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, "") {
     initialise(instrumentId, tradeId, productType);
     if (!bond) throw std::invalid_argument("BondAdapter: bond parameter is null");
     try {
@@ -79,7 +80,8 @@ BondAdapter::BondAdapter(const boost::shared_ptr<Bond>& bond, const std::string&
 }
 
 BondAdapter::BondAdapter(const boost::shared_ptr<FixedRateBond>& bond, const std::string& instrumentId,
-                         const std::string& tradeId, ProductType productType) {
+                         const std::string& tradeId, ProductType productType)
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, "") {
     initialise(instrumentId, tradeId, productType);
     if (!bond) throw std::invalid_argument("BondAdapter: FixedRateBond parameter is null");
     FixedRateBond* copy = bond->clone();

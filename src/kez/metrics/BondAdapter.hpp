@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
 
@@ -42,7 +43,7 @@ class IPriceDataProvider;
 // methods may run at once on one adapter; the exception is the risk and credit metrics, which
 // install a default VaR or PFE calculator when none is attached: serialise those, or attach the
 // calculators first. Records are in CNY with risk class RATES.
-class BondAdapter : public RateInstrument, public IUnifiedRepricing {
+class BondAdapter : public Repriceable<RateInstrument> {
 public:
     enum PricingMode { AUTO = 0, MARKET = 1, MODEL = 2 };
 
@@ -74,9 +75,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One element with every flow, or none. The flag discounts on the valuation curve.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     // ---- RateInstrument
     double getNotional() const override;
@@ -97,14 +95,6 @@ public:
     // ---- IUnifiedRepricing
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& name) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     // ---- pricing services
     // The bond's dirty price at the par rate, to its maturity, of the snapshot's curve (or the
@@ -219,7 +209,6 @@ public:
     void setBenchmarkCurveKey(const std::string& key) { benchmark_curve_key_ = key; }
     void setPriceDataProvider(const IPriceDataProvider* provider) { price_data_provider_ = provider; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
 
     // ---- accessors
     boost::shared_ptr<Bond> getBond() const { return bond_; }
@@ -351,14 +340,7 @@ private:
     double reinvestment_rate_ = 0.0;
     double funding_rate_ = 0.0;
     double recovery_rate_ = 0.4;
-    std::string instrument_id_;
-    std::string trade_id_;
     ProductType product_type_ = ProductType::CASH_RATES;
-    std::string portfolio_key_;
-    std::map<std::string, std::string> classifications_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    bool is_netting_enabled_ = false;
     // The risk and credit metrics install a calculator from the defaults when none is attached.
     mutable boost::shared_ptr<BondVaRCalculator> var_calculator_;
     mutable boost::shared_ptr<BondPFECalculator> pfe_calculator_;

@@ -145,15 +145,5 @@ std::vector<std::string> BondAdapter::getRequiredMarketDataIDs() const {
     return {currency + (bond_spread_curve_ ? "_BOND" : "_SWAP")};
 }
 
-AssetMultiDimensionalInfo BondAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, is_netting_enabled_);
-}
-
-std::string BondAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
-
-std::string BondAdapter::getClassification(const std::string& name) const {
-    return repricingClassification(classifications_, name);
-}
-
 } // namespace metrics
 } // namespace kez

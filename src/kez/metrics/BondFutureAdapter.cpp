@@ -147,7 +147,7 @@ double BondFutureAdapter::PricingKernel::fairValue(const YieldCurve& curve) cons
 BondFutureAdapter::BondFutureAdapter(const boost::shared_ptr<ObjectInterface>& bondFuture,
                                      const std::string& instrumentId, const std::string& tradeId,
                                      ProductType productType)
-    : instrument_id_(instrumentId), trade_id_(tradeId), product_type_(productType) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, ""), product_type_(productType) {
     using namespace bond_future_adapter_core;
     if (!bondFuture) throw std::invalid_argument("BondFutureAdapter: bondFuture parameter is null");
     // The class is looked at before anything is read through it as a contract.

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -41,7 +42,7 @@ class BondVaRCalculator;
 // the deliverables, accrued interest, tick value and size, count and sign), so a price on a curve
 // only reads: the VaR and PFE workers call it concurrently. Everything else is used by one thread
 // at a time.
-class BondFutureAdapter : public RateInstrument, public IUnifiedRepricing {
+class BondFutureAdapter : public Repriceable<RateInstrument> {
 public:
     struct MonteCarloConfig {
         bool var_enabled = true;
@@ -76,8 +77,6 @@ public:
     // One delivery flow: contracts x contract size x sign; discounted on the valuation curve when
     // `discount` is true.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
     std::string getPortfolioKey() const override;
     // Contracts x contract size x sign.
     double getNotional() const override;
@@ -102,17 +101,6 @@ public:
     // price or the contract count is missing, or when no curve exists.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        classifications_[dimension] = value;
-    }
 
     // ---- setters (none calculates)
     // Clones; null clears.
@@ -218,8 +206,6 @@ private:
     std::string converter_curve_id_;
     std::string buy_date_;
     std::string report_date_;
-    std::string instrument_id_;
-    std::string trade_id_;
     ProductType product_type_;
     mutable boost::shared_ptr<valuation::MarketDataSnapshot> buy_date_snapshot_;
     mutable std::map<std::string, boost::shared_ptr<YieldCurve>> snapshot_curve_cache_;
@@ -232,9 +218,6 @@ private:
     std::vector<double> var_confidence_levels_{0.9, 0.95, 0.99};
     std::vector<double> es_confidence_levels_{0.9, 0.95, 0.99};
     std::vector<double> pfe_confidence_levels_{0.9, 0.95, 0.99};
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
     boost::shared_ptr<const PricingKernel> kernel_;
     // The key-rate file as read once by the outermost attribution call, for every horizon it
     // explains (and the nested unified run); empty outside such a call.

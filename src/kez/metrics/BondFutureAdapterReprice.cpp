@@ -93,13 +93,5 @@ std::vector<std::string> BondFutureAdapter::getRequiredMarketDataIDs() const {
     return {repricingSwapCurveId(getCurrency())};
 }
 
-AssetMultiDimensionalInfo BondFutureAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(getPortfolioKey(), counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string BondFutureAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
-
 } // namespace metrics
 } // namespace kez

@@ -14,7 +14,7 @@ namespace metrics {
 
 BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId,
                                const std::string& tradeId, const std::string& portfolioKey)
-    : bond_trs_(bondTrs), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), bond_trs_(bondTrs) {
     if (!bond_trs_) throw std::invalid_argument("BondTRSAdapter: bondTrs parameter is null");
     currency_ = bond_trs_->m_currency;
 }
@@ -205,14 +205,6 @@ std::vector<std::string> BondTRSAdapter::getRequiredMarketDataIDs() const {
     std::vector<std::string> ids{"CNH_SWAP", "CNY_SWAP"};
     if (bond_trs_) ids.push_back(bond_trs_->m_bondCode);
     return ids;
-}
-
-AssetMultiDimensionalInfo BondTRSAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string BondTRSAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
 }
 
 } // namespace metrics

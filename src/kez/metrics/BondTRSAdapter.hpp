@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/metrics/TrsAdapterSupport.hpp"
 #include "kez/time/Date.hpp"
 
@@ -26,7 +27,7 @@ namespace metrics {
 // The swap is shared with the caller and never written by a metric or a repricing: sensitivities and
 // scenario prices are taken on a private copy of it, so the adapter may reprice from several threads
 // at once while nothing changes the swap.
-class BondTRSAdapter : public RateInstrument, public IUnifiedRepricing, protected trs::SwapAdapterState {
+class BondTRSAdapter : public Repriceable<RateInstrument>, protected trs::SwapAdapterState {
 public:
     // Throws std::invalid_argument "BondTRSAdapter: bondTrs parameter is null" for a null swap.
     explicit BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId = "",
@@ -46,9 +47,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // Leg 1: the capital flow (price change) and the coupons; leg 2: the funding; empty legs are left out.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override;
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
@@ -62,14 +60,6 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     // "CNH_SWAP", "CNY_SWAP" and the bond code.
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return trade_id_.empty() ? instrument_id_ : trade_id_; }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     // Shared with the caller; empty clears.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
@@ -83,9 +73,6 @@ public:
     // The swap's value on the adapter's curve, answered for the VaR base scenario.
     void captureBasePV();
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        classifications_[dimension] = value;
-    }
     const boost::shared_ptr<BondTotalReturnSwap>& getBondTrs() const { return bond_trs_; }
 
 private:
@@ -94,14 +81,8 @@ private:
     double price(const boost::shared_ptr<YieldCurve>& curve) const;
 
     boost::shared_ptr<BondTotalReturnSwap> bond_trs_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
     Date valuation_date_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
     std::optional<double> contract_fixed_rate_;
 };
 

@@ -82,7 +82,7 @@ std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const 
 
 CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
-    : cds_(cds), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), cds_(cds) {
     if (!cds_) throw std::invalid_argument("CdsAdapter: cds parameter is null");
     // The swap's own notional; a swap built on none leaves it unset for setNotional.
     notional_ = cds_->m_notional != 0.0 ? cds_->m_notional : std::numeric_limits<double>::quiet_NaN();
@@ -407,14 +407,6 @@ double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!credit_curve_ || !curve) return nan;
     return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
-}
-
-AssetMultiDimensionalInfo CdsAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string CdsAdapter::getClassification(const std::string& key) const {
-    return repricingClassification(classifications_, key);
 }
 
 } // namespace metrics

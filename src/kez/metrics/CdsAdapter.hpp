@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -24,7 +25,7 @@ namespace metrics {
 // quarter dates that the adapter builds from the swap's dates: one row per accrual period still to
 // be paid, with its discount factor and survival probabilities. Amounts are the position notional
 // times the per-unit legs, so a short position (negative notional) has the opposite value.
-class CdsAdapter : public RateInstrument, public IUnifiedRepricing {
+class CdsAdapter : public Repriceable<RateInstrument> {
 public:
     // Throws std::invalid_argument "CdsAdapter: cds parameter is null" for a null swap.
     explicit CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const std::string& instrumentId = "",
@@ -51,9 +52,6 @@ public:
     // The accrued premium (confirmed) and the expected default settlement (probabilistic).
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
     std::vector<CdsScheduleRow> calculateCdsSchedule() const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     // The position notional: setNotional's, else the swap's own; NaN with neither.
     double getNotional() const override { return notional_; }
     std::string getCurrency() const override;
@@ -69,15 +67,7 @@ public:
     double reprice(const UnifiedMarketScenario& scenario) const override;
     // The credit curve's id, then the discount curve's.
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
     std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
-    std::string getClassification(const std::string& key) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
-    void addClassification(const std::string& key, const std::string& value) { classifications_[key] = value; }
 
     // Curves are cloned; null clears.
     void setCreditCurve(const CreditCurve* curve);
@@ -134,12 +124,6 @@ private:
     std::string discount_curve_key_;
     std::string currency_ = "CNY";
     double notional_ = 0.0;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
 };
 
 } // namespace metrics

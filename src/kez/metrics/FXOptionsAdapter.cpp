@@ -114,7 +114,7 @@ bool closedFormVanillaGreeks(const VanillaOption& held, int buySell, const FXOpt
 
 FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option, const std::string& instrumentId,
                                    const std::string& tradeId, const std::string& portfolioKey)
-    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!option) throw std::invalid_argument("FXOptionsAdapter: option is null");
     try {
         option_ = FXOptionsAdapterDetail::cloneOption(*option);
@@ -200,10 +200,6 @@ double FXOptionsAdapter::getCurrentRate() const { return ownInputs().domestic_ra
 
 OptionGreeks FXOptionsAdapter::getCurrentGreeks() const { return computeGreeksAtMarket(ownInputs()); }
 
-std::string FXOptionsAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
-
 std::string FXOptionsAdapter::getRepricingCurrency() const {
     const std::string pair = normalizedCurrencyPair();
     if (!pair.empty() && MUtilsText::isCurrencyPair(pair)) return MUtilsText::quoteCurrency(pair);
@@ -214,10 +210,6 @@ std::string FXOptionsAdapter::getRepricingCurrency() const {
 std::vector<std::string> FXOptionsAdapter::getRequiredMarketDataIDs() const {
     const std::string& pair = normalizedCurrencyPair();
     return {pair, pair + "_VOL"};
-}
-
-AssetMultiDimensionalInfo FXOptionsAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, is_netting_enabled_);
 }
 
 void FXOptionsAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,

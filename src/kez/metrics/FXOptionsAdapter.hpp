@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/OptionInstrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -31,7 +32,7 @@ using OptionExpiryNature = int;
 //
 // Values are in the pair's second currency (CCY2) per the product's scaled price; CCY1 and CCY2
 // are the base and quote currencies of the instrument id ("USD" and "CNY" when it is no pair).
-class FXOptionsAdapter : public OptionInstrument, public IUnifiedRepricing {
+class FXOptionsAdapter : public Repriceable<OptionInstrument> {
 public:
     // The six market inputs of an FX option. Rates are continuously compounded, as the products'
     // kernels take them.
@@ -58,9 +59,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     std::vector<std::vector<CashFlow>> calculateCashflows(bool option = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     // ---- OptionInstrument --------------------------------------------------------------------
     double getStrike() const override;
@@ -77,14 +75,6 @@ public:
     // One price of the rebuilt product; a pricing failure raises, it never reads as a value.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
     std::string getRepricingCurrency() const override;
 
     // ---- settings ----------------------------------------------------------------------------
@@ -99,9 +89,6 @@ public:
     void setUseVannaVolga(bool flag) { use_vanna_volga_ = flag; }
     void setOptionExpiryNature(OptionExpiryNature nature) { option_expiry_nature_ = nature; }
     void setTradeDate(const std::string& date) { trade_date_ = date; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        classifications_[dimension] = value;
-    }
     void setAttributionHorizons(const std::vector<std::string>& horizons,
                                 const std::map<std::string, std::string>& labels = {});
     std::vector<std::string> getEffectiveHorizons() const;
@@ -154,13 +141,6 @@ private:
     double domesticDiscountFactor() const;
 
     boost::shared_ptr<FXOptionBase> option_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::map<std::string, std::string> classifications_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    bool is_netting_enabled_ = false;
     double trade_premium_ = 0.0;
     std::string currency_pair_;
     double var_reference_fx_spot_ = 0.0;

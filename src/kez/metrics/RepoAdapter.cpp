@@ -41,7 +41,7 @@ std::string typeName(const std::type_info& type) {
 
 RepoAdapter::RepoAdapter(const boost::shared_ptr<RepurchaseProduct>& repo, const std::string& instrumentId,
                          const std::string& tradeId, const std::string& portfolioKey)
-    : repo_(repo), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), repo_(repo) {
     if (!repo_) throw std::invalid_argument("RepoAdapter: repo parameter is null");
     // The copy below is a RepurchaseProduct: a class derived from it would lose its own part.
     const std::type_info& actual = typeid(*repo_);

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -28,7 +29,7 @@ namespace metrics {
 // over its term; the direction sign s is -1 for repo types 1, 2 and 5 and +1 otherwise. Every
 // record is in the adapter's currency ("CNY"); a figure that could not be computed is NaN with
 // provenance ERROR_FALLBACK, a stand-in figure is DEGRADED.
-class RepoAdapter : public RateInstrument, public IUnifiedRepricing {
+class RepoAdapter : public Repriceable<RateInstrument> {
 public:
     using SnapshotMap = std::map<std::string, boost::shared_ptr<valuation::MarketDataSnapshot>>;
     using CurvePtr = boost::shared_ptr<YieldCurve>;
@@ -53,9 +54,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // REPO_START and REPO_MATURITY flows.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override;
     std::string getCurrency() const override { return "CNY"; }
     std::string getMaturityDate() const override;
@@ -70,14 +68,6 @@ public:
     // the valuation-base flag is not consulted. A failure of the pricing is raised, never a number.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& name) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     // Curves are cloned (null clears); snapshots and the converter are shared.
     void setValuationCurve(const YieldCurve* curve);
@@ -91,7 +81,6 @@ public:
     void setAttributionHorizons(const std::vector<std::string>& labels,
                                 const std::map<std::string, std::string>& anchors = std::map<std::string, std::string>());
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
 
     boost::shared_ptr<const RepurchaseProduct> getRepo() const { return repo_; }
     CurvePtr getPreviousCurve() const { return previous_curve_; }
@@ -122,12 +111,6 @@ private:
     std::string valuation_curve_key_;
     std::vector<std::string> attribution_horizons_;
     bool attribution_horizons_set_ = false;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
 };
 
 } // namespace metrics

@@ -21,15 +21,5 @@ double RepoAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 
 std::vector<std::string> RepoAdapter::getRequiredMarketDataIDs() const { return {repricingSwapCurveId(getCurrency())}; }
 
-AssetMultiDimensionalInfo RepoAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string RepoAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
-
-std::string RepoAdapter::getClassification(const std::string& name) const {
-    return repricingClassification(classifications_, name);
-}
-
 } // namespace metrics
 } // namespace kez

@@ -19,8 +19,8 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std:
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
                        const boost::shared_ptr<ITRSUnderlying>& underlying, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
-    : trs_(trs), underlying_(underlying), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), trs_(trs),
+      underlying_(underlying) {
     if (!trs_) throw std::invalid_argument("TRSAdapter: trs parameter is null");
     currency_ = trs_->m_currency;
 }

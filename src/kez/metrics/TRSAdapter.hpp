@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/metrics/TrsAdapterSupport.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -26,7 +27,7 @@ namespace metrics {
 //
 // The swap is shared with the caller. Sensitivities move the underlying price on a private copy of
 // the swap, so the caller's swap keeps its current price (and whoever sets it) through every call.
-class TRSAdapter : public RateInstrument, public IUnifiedRepricing, protected trs::SwapAdapterState {
+class TRSAdapter : public Repriceable<RateInstrument>, protected trs::SwapAdapterState {
 public:
     // Both throw std::invalid_argument "TRSAdapter: trs parameter is null" for a null swap. The
     // underlying is only kept alive.
@@ -53,9 +54,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // Leg 1: the total-return flows, leg 2: the funding flows, both after the curve's reference date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override;
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
@@ -67,14 +65,6 @@ public:
     // swap keeps its current price, so scenarios may be repriced in any order and from several threads.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     // Shared with the caller; empty clears.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
@@ -92,9 +82,6 @@ public:
     // The swap's value on the adapter's curves, kept for the VaR base scenario.
     void captureBasePV();
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        classifications_[dimension] = value;
-    }
     void setUnderlyingInfo(const std::string& id, const std::string& type) {
         underlying_id_ = id;
         underlying_type_ = type;
@@ -116,14 +103,8 @@ private:
 
     boost::shared_ptr<TotalReturnSwap> trs_;
     boost::shared_ptr<ITRSUnderlying> underlying_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
     boost::shared_ptr<YieldCurve> funding_curve_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
     std::string underlying_id_;
     std::string underlying_type_;
     // Stored as given; only a positive one counts.

@@ -71,15 +71,5 @@ std::vector<std::string> TRSAdapter::getRequiredMarketDataIDs() const {
     return ids;
 }
 
-AssetMultiDimensionalInfo TRSAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string TRSAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
-
-std::string TRSAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
-
 } // namespace metrics
 } // namespace kez

@@ -133,7 +133,7 @@ std::string vanillaSwapAdapterProductCurrency(const VanillaSwap& swap) {
 
 VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
                                        const std::string& tradeId, const std::string& portfolioKey)
-    : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap),
       repricing_copy_(std::make_unique<RepricingCopy>()) {
     if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
     // The copy below is a VanillaSwap: a class derived from it would lose its own part.
@@ -206,12 +206,6 @@ void VanillaSwapAdapter::setAttributionHorizons(const std::vector<std::string>& 
                                                 const std::map<std::string, std::string>&) {
     attribution_horizons_ = labels;
     attribution_horizons_set_ = true;
-}
-
-std::string VanillaSwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
-
-std::string VanillaSwapAdapter::getClassification(const std::string& name) const {
-    return repricingClassification(classifications_, name);
 }
 
 Date VanillaSwapAdapter::exposureDate() const {
@@ -366,10 +360,6 @@ double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const 
 
 std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
     return {repricingSwapCurveId(getCurrency())};
-}
-
-AssetMultiDimensionalInfo VanillaSwapAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 // ------------------------------------------------------------------------------------------------

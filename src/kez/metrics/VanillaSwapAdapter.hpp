@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -35,7 +36,7 @@ class SwapPFECalculator;
 // The swap caches values as it prices, so pricing on caller curves (calculatePriceWithCurve(s),
 // scenario repricing) works on a private copy of the swap: those operations may run on several
 // threads at once. The other metric operations are for one thread at a time.
-class VanillaSwapAdapter : public RateInstrument, public IUnifiedRepricing {
+class VanillaSwapAdapter : public Repriceable<RateInstrument> {
 public:
     using SnapshotMap = std::map<std::string, boost::shared_ptr<valuation::MarketDataSnapshot>>;
     using CurvePtr = boost::shared_ptr<YieldCurve>;
@@ -59,9 +60,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discounting = false) const override;
     std::vector<CashflowScheduleRow> calculateCashflowSchedule(bool flag = true) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override;
     std::string getCurrency() const override;
     std::string getMaturityDate() const override;
@@ -76,14 +74,6 @@ public:
     // IUnifiedRepricing
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& name) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
     std::string getRepricingCurrency() const override { return getCurrency(); }
 
     // Valuation on given curves: 0 when a curve is missing; pricing failures propagate.
@@ -116,7 +106,6 @@ public:
                                 const std::string& valuationCurveKey = std::string());
     void setTradeCurrency(const std::string& currency) { trade_currency_ = currency; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
     void setAttributionHorizons(const std::vector<std::string>& labels,
                                 const std::map<std::string, std::string>& anchors = std::map<std::string, std::string>());
     // The valuation curve is always the swap's float estimation curve: accepted and ignored.
@@ -149,9 +138,6 @@ private:
                         const std::string& riskFactor = "", const std::string& leg = "") const;
 
     boost::shared_ptr<VanillaSwap> swap_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     CurvePtr previous_curve_;
     std::vector<double> previous_reset_rates_;
     boost::shared_ptr<CreditCurve> credit_curve_;
@@ -164,9 +150,6 @@ private:
     std::string product_currency_ = "CNY";
     std::vector<std::string> attribution_horizons_;
     bool attribution_horizons_set_ = false;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
     std::unique_ptr<RepricingCopy> repricing_copy_;
 };
 

@@ -46,7 +46,7 @@ void xCurrencySwapAdapterMark(MetricResult& r, MetricProvenance p, const std::st
 XCurrencySwapAdapter::XCurrencySwapAdapter(const boost::shared_ptr<XCurrencySwap>& swap,
                                            const std::string& instrumentId, const std::string& tradeId,
                                            const std::string& portfolioKey)
-    : swap_(swap), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap) {
     if (!swap_) throw std::invalid_argument("XCurrencySwapAdapter: swap parameter is null");
 }
 
@@ -87,10 +87,6 @@ XCurrencySwapAdapter::CurvePtr XCurrencySwapAdapter::getTermLegDiscountCurve() c
 
 std::string XCurrencySwapAdapter::getMaturityDate() const {
     return swap_ ? swap_->MaturityDate().ToString("-") : std::string();
-}
-
-std::string XCurrencySwapAdapter::getClassification(const std::string& name) const {
-    return repricingClassification(classifications_, name);
 }
 
 Date XCurrencySwapAdapter::exposureDate() const { return swap_->m_referenceDate; }
@@ -160,12 +156,6 @@ std::vector<std::string> XCurrencySwapAdapter::getRequiredMarketDataIDs() const 
     if (baseCcy != termCcy) ids.push_back(baseCcy + termCcy);
     return ids;
 }
-
-AssetMultiDimensionalInfo XCurrencySwapAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-std::string XCurrencySwapAdapter::getAssetID() const { return repricingAssetId(trade_id_, instrument_id_); }
 
 std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -23,7 +24,7 @@ class XCCYPFECalculator;
 // The metric adapter of one cross-currency swap position. It shares the caller's swap (later
 // changes to it show in every metric). Figures are in the term leg's currency while the
 // result-in-term-currency flag is set (the default), else in the base leg's.
-class XCurrencySwapAdapter : public Instrument, public IUnifiedRepricing {
+class XCurrencySwapAdapter : public Repriceable<Instrument> {
 public:
     using CurvePtr = boost::shared_ptr<YieldCurve>;
 
@@ -45,22 +46,11 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     std::vector<CashflowScheduleRow> calculateCashflowSchedule(bool flag = true) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     virtual std::string getMaturityDate() const;
 
     // IUnifiedRepricing
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override;
-    std::string getClassification(const std::string& name) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
     std::string getRepricingCurrency() const override { return getCurrency(); }
 
     // The report currency: the hint when set; else the currency of the reported leg's curves
@@ -90,7 +80,6 @@ public:
     void setScheduleCurrencyHints(const std::string& reportCurrency, const std::string& baseCurrency,
                                   const std::string& termCurrency);
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
 
     boost::shared_ptr<XCurrencySwap> getSwap() const { return swap_; }
 
@@ -103,12 +92,6 @@ private:
     std::string legCurrency(bool term) const;
 
     boost::shared_ptr<XCurrencySwap> swap_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
-    std::map<std::string, std::string> classifications_;
     bool result_in_term_currency_ = true;
     ProductType product_type_override_ = ProductType::XCCY_IRS;
     std::string report_currency_hint_;

@@ -586,5 +586,65 @@ TEST(RepricingThreads, AFreshSwapAdapterWarmsOnceUnderEightThreads) {
     }
 }
 
+// ---------------------------------------------------------------- identity of each adapter
+
+// The bond keeps a netting flag of its own that nothing sets; the swaps net exactly when a netting
+// set is named. The trade id stands for the position, the instrument id when there is none.
+struct IdentityCase {
+    const char* adapter;
+    std::function<std::unique_ptr<IUnifiedRepricing>()> make;
+    bool nettingWhenNamed;
+};
+
+template <class Adapter>
+std::unique_ptr<IUnifiedRepricing> classified(std::unique_ptr<Adapter> adapter) {
+    adapter->addClassification("Desk", "RATES");
+    return adapter;
+}
+
+class AdapterIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(AdapterIdentity, IdsClassificationsAndNettingRule) {
+    const std::unique_ptr<IUnifiedRepricing> a = GetParam().make();
+    EXPECT_EQ(a->getAssetID(), "I1");
+    EXPECT_EQ(a->getClassification("Desk"), "RATES");
+    EXPECT_EQ(a->getClassification("Book"), "");
+    a->setCounterpartyID("C1");
+    EXPECT_FALSE(a->getMultiDimensionalInfo().is_netting_enabled);
+    a->setNettingSetID("NS1");
+    const AssetMultiDimensionalInfo info = a->getMultiDimensionalInfo();
+    EXPECT_EQ(info.portfolio_key, "P1");
+    EXPECT_EQ(info.counterparty_id, "C1");
+    EXPECT_EQ(info.netting_set_id, "NS1");
+    EXPECT_EQ(info.is_netting_enabled, GetParam().nettingWhenNamed);
+    EXPECT_EQ(info.classifications, (std::map<std::string, std::string>{{"Desk", "RATES"}}));
+    EXPECT_EQ(a->getAllClassifications(), info.classifications);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRule, AdapterIdentity,
+                         ::testing::Values(IdentityCase{"Bond",
+                                                        [] {
+                                                            auto b =
+                                                                std::make_unique<BondAdapter>(doneWhenBond(), "I1");
+                                                            b->setPortfolioKey("P1");
+                                                            return classified(std::move(b));
+                                                        },
+                                                        false},
+                                           IdentityCase{"VanillaSwap",
+                                                        [] {
+                                                            return classified(std::make_unique<VanillaSwapAdapter>(
+                                                                payer(flat(0.025)), "I1", "", "P1"));
+                                                        },
+                                                        true},
+                                           IdentityCase{"CrossCurrencySwap",
+                                                        [] {
+                                                            auto x =
+                                                                std::make_unique<XCurrencySwapAdapter>(xccy(), "I1");
+                                                            x->setPortfolioKey("P1");
+                                                            return classified(std::move(x));
+                                                        },
+                                                        true}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.adapter); });
+
 } // namespace UnifiedRepricingTest
 } // namespace
