@@ -143,9 +143,6 @@ KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
 %ignore kez::metrics::TRSAdapter::setDiscountCurve;
 %ignore kez::metrics::TRSAdapter::setFundingCurve;
 %ignore kez::metrics::TRSAdapter::getTrs;
-%ignore kez::metrics::TRSAdapter::makeSwapRecord;
-%ignore kez::metrics::TRSAdapter::appendFundingRates;
-%ignore kez::metrics::TRSAdapter::rateBumpDv01;
 %ignore kez::metrics::TRSAdapter::calculatePriceWithCurve;
 %ignore kez::metrics::TRSAdapter::getValuationCurve;
 %ignore kez::metrics::TRSAdapter::reprice;

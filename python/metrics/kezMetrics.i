@@ -109,6 +109,7 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::makeBucketSpec;
 %ignore kez::metrics::makeBumpSpec;
 %ignore kez::metrics::tenorToYears;
+%ignore kez::metrics::isValueMetric;
 %ignore kez::metrics::normalizeFactorName;
 %ignore kez::metrics::normalizeCurrencyPair;
 %ignore kez::metrics::kMetricCount;

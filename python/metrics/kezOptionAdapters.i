@@ -53,10 +53,6 @@ del _kez_document_maturity_buckets
 %ignore kez::metrics::CLS::CLS(const boost::shared_ptr<VanillaOption>& option, const std::string& underlyingId,
                                const std::string& instrumentId = "", const std::string& tradeId = "",
                                const std::string& portfolioKey = "");
-%ignore kez::metrics::CLS::getOption;
-%ignore kez::metrics::CLS::setDiscountCurve(const YieldCurve* curve);
-%ignore kez::metrics::CLS::setVolSurface(const VolSurface* surface);
-%ignore kez::metrics::CLS::makeOptionMetric;
 %enddef
 KEZ_OPTION_ADAPTER_IGNORES(EquityOptionAdapter)
 KEZ_OPTION_ADAPTER_IGNORES(CommodityOptionAdapter)
@@ -108,11 +104,36 @@ and the explain's spot): reported underlying only; reprice through setVolSurface
 follows the surface. 0 reverts to the option's own spot; NaN or a negative price raises ValueError naming
 price.";
 %enddef
-KEZ_SPOT_PRICE_DOC(EquityOptionAdapter)
-KEZ_SPOT_PRICE_DOC(CommodityOptionAdapter)
+KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
 
+// The base of the two: the shared accessors and settings reach Python through it.
+%ignore kez::metrics::HeldOptionAssetClass;
+%ignore kez::metrics::HeldOptionAdapter::getOption;
+%ignore kez::metrics::HeldOptionAdapter::setDiscountCurve(const YieldCurve* curve);
+%ignore kez::metrics::HeldOptionAdapter::setVolSurface(const VolSurface* surface);
+%ignore kez::metrics::HeldOptionAdapter::makeOptionMetric;
+%include "kez/metrics/HeldOptionAdapter.hpp"
 %include "kez/metrics/EquityOptionAdapter.hpp"
 %include "kez/metrics/CommodityOptionAdapter.hpp"
+// The base is not a product of its own: Python names only the two adapters, each with every method
+// of the base in its own class (as before the base existed), its help naming the adapter.
+%pythoncode %{
+def _kez_held_option_methods():
+    import types
+    for _cls in (EquityOptionAdapter, CommodityOptionAdapter):
+        for _name, _value in list(vars(HeldOptionAdapter).items()):
+            if _name.startswith("_") or not isinstance(_value, types.FunctionType) or _name in vars(_cls):
+                continue
+            _copy = types.FunctionType(_value.__code__, _value.__globals__, _name, _value.__defaults__,
+                                       _value.__closure__)
+            _copy.__doc__ = (_value.__doc__ or "").replace("HeldOptionAdapter self", _cls.__name__ + " self")
+            _copy.__qualname__ = _cls.__name__ + "." + _name
+            setattr(_cls, _name, _copy)
+
+
+_kez_held_option_methods()
+del _kez_held_option_methods, HeldOptionAdapter
+%}
 
 %define KEZ_OPTION_ADAPTER_EXTEND(CLS)
 %extend kez::metrics::CLS {

@@ -4,8 +4,6 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
-#include "kez/metrics/TRSAdapter.hpp"
-
 
 #include <cmath>
 #include <optional>
@@ -25,7 +23,7 @@ BondTRSAdapter::~BondTRSAdapter() = default;
 
 MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
-    MetricResult record = TRSAdapter::makeSwapRecord(*this, metric, value, description, unit);
+    MetricResult record = trs::makeSwapRecord(*this, metric, value, description, unit);
     record.unit_code = UnitCode::CCY;
     return record;
 }
@@ -48,25 +46,19 @@ void BondTRSAdapter::setValuationDate(const Date& date) {
     if (bond_trs_) bond_trs_->setValuationDate(date);
 }
 
-void BondTRSAdapter::setPrevPV(double pv) {
-    if (std::isnan(pv)) throw std::invalid_argument("BondTRSAdapter.setPrevPV: pv is NaN");
-    prev_pv_ = pv;
-    has_prev_pv_ = true;
-}
+void BondTRSAdapter::setPrevPV(double pv) { storePrevPV(pv, "BondTRSAdapter"); }
 
 void BondTRSAdapter::setContractFixedRate(double rate) {
     if (std::isnan(rate)) throw std::invalid_argument("BondTRSAdapter.setContractFixedRate: rate is NaN");
     contract_fixed_rate_ = rate;
-    has_contract_fixed_rate_ = true;
 }
 
 void BondTRSAdapter::captureBasePV() {
     if (!bond_trs_ || !discount_curve_) return;
     try {
         base_pv_ = price(discount_curve_);
-        has_base_pv_ = true;
     } catch (...) {
-        has_base_pv_ = false;
+        base_pv_.reset();
     }
 }
 
@@ -101,9 +93,8 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (Bond TRS zero-cost, inception NPV=0)",
                                  "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, E, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        TRSAdapter::appendFundingRates(*this,
-                                       has_contract_fixed_rate_ ? contract_fixed_rate_ : bond_trs_->m_fundingRate,
-                                       bond_trs_->MarketParRate(discount_curve_), out);
+        trs::appendFundingRates(*this, contract_fixed_rate_.value_or(bond_trs_->m_fundingRate),
+                                bond_trs_->MarketParRate(discount_curve_), out);
     } catch (...) {
         // The records built so far stand.
     }
@@ -114,7 +105,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_trs_ || !discount_curve_) return out;
     try {
-        out.push_back(TRSAdapter::rateBumpDv01(
+        out.push_back(trs::rateBumpDv01(
             *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return price(c); },
             "Rate Sensitivity (DV01)"));
     } catch (...) {
@@ -138,9 +129,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
 
 std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
-    if (!bond_trs_ || !discount_curve_ || !has_prev_pv_) return out;
+    if (!bond_trs_ || !discount_curve_ || !prev_pv_) return out;
     try {
-        out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - prev_pv_,
+        out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
                                  "Daily P&L (Total Return - Funding)", "currency"));
     } catch (...) {
         out.clear();
@@ -186,7 +177,7 @@ std::vector<std::vector<CashFlow>> BondTRSAdapter::calculateCashflows(bool) cons
 double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!bond_trs_) throw std::runtime_error("BondTRSAdapter: bond_trs is null");
     if (scenario.is_var_valuation_base) {
-        if (has_base_pv_) return base_pv_;
+        if (base_pv_) return *base_pv_;
         if (discount_curve_) return price(discount_curve_);
         throw std::runtime_error("BondTRSAdapter: no batch base PV snapshot for reprice");
     }

@@ -2,11 +2,13 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/TrsAdapterSupport.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace metrics {
 // The swap is shared with the caller and never written by a metric or a repricing: sensitivities and
 // scenario prices are taken on a private copy of it, so the adapter may reprice from several threads
 // at once while nothing changes the swap.
-class BondTRSAdapter : public RateInstrument, public IUnifiedRepricing {
+class BondTRSAdapter : public RateInstrument, public IUnifiedRepricing, protected trs::SwapAdapterState {
 public:
     // Throws std::invalid_argument "BondTRSAdapter: bondTrs parameter is null" for a null swap.
     explicit BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId = "",
@@ -77,7 +79,7 @@ public:
     void setPrevPV(double pv);
     // Decimal; replaces the swap's funding rate in FUNDING_RATE_TRADE, whatever its value. NaN throws.
     void setContractFixedRate(double rate);
-    double getContractFixedRate() const { return contract_fixed_rate_; }
+    double getContractFixedRate() const { return contract_fixed_rate_.value_or(0.0); }
     // The swap's value on the adapter's curve, answered for the VaR base scenario.
     void captureBasePV();
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
@@ -96,17 +98,11 @@ private:
     std::string trade_id_;
     std::string portfolio_key_;
     std::string currency_;
-    boost::shared_ptr<YieldCurve> discount_curve_;
     Date valuation_date_;
     std::string counterparty_id_;
     std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
-    double prev_pv_ = 0.0;
-    bool has_prev_pv_ = false;
-    double contract_fixed_rate_ = 0.0;
-    bool has_contract_fixed_rate_ = false;
-    double base_pv_ = 0.0;
-    bool has_base_pv_ = false;
+    std::optional<double> contract_fixed_rate_;
 };
 
 } // namespace metrics

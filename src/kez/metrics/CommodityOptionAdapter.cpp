@@ -30,60 +30,26 @@ void cleanCommodityValue(MetricResult& r, const std::string& what) {
     if (std::fabs(r.value) < 1e-10) r.value = r.value_measure_ccy = 0.0;
 }
 
+// The commodity adapter nets exactly when a netting set is named.
+const HeldOptionAssetClass kAssetClass{ProductType::COMMODITY_OPTIONS, "COMMODITY", "CM:SPOT:", kName,
+                                       HeldOptionAssetClass::Netting::WHEN_NETTING_SET_NAMED};
+
 } // namespace CommodityOptionAdapterDetail
 } // namespace
 
 CommodityOptionAdapter::CommodityOptionAdapter(const boost::shared_ptr<FXOptionBase>& option,
                                                const std::string& underlyingId, const std::string& instrumentId,
                                                const std::string& tradeId, const std::string& portfolioKey)
-    : underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
-    if (!option) throw std::invalid_argument("CommodityOptionAdapter: option parameter is null");
-    init(copyHeldOption(*option, CommodityOptionAdapterDetail::kName));
-}
+    : HeldOptionAdapter(CommodityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 CommodityOptionAdapter::CommodityOptionAdapter(const boost::shared_ptr<VanillaOption>& option,
                                                const std::string& underlyingId, const std::string& instrumentId,
                                                const std::string& tradeId, const std::string& portfolioKey)
-    : underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
-    if (!option) throw std::invalid_argument("CommodityOptionAdapter: option parameter is null");
-    init(boost::shared_ptr<FXOptionBase>(new VanillaOption(*option)));
-}
+    : HeldOptionAdapter(CommodityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 CommodityOptionAdapter::~CommodityOptionAdapter() = default;
-
-void CommodityOptionAdapter::init(const boost::shared_ptr<FXOptionBase>& copy) {
-    option_ = copy;
-    spot_price_ = option_->GetSpot();
-    dates_.reference = option_->GetReferenceDate();
-    dates_.expiry = option_->GetExpiryDate();
-    dates_.delivery = option_->GetDeliveryDate();
-    dates_.premium = option_->GetPremiumDate();
-}
-
-// ---- settings ----------------------------------------------------------------------------------
-
-void CommodityOptionAdapter::setDiscountCurve(const YieldCurve* curve) {
-    discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
-}
-
-void CommodityOptionAdapter::setConvenienceYieldCurve(const YieldCurve* curve) {
-    if (!curve) {
-        convenience_yield_curve_.reset();
-        return;
-    }
-    convenience_yield_curve_ = curve->Clone();
-    rebuildOption();
-}
-
-void CommodityOptionAdapter::setVolSurface(const VolSurface* surface) {
-    if (!surface) {
-        vol_surface_.reset();
-        return;
-    }
-    vol_surface_ = surface->Clone();
-    spot_price_ = vol_surface_->GetSpot();
-    rebuildOption();
-}
 
 // ---- inputs and re-creation --------------------------------------------------------------------
 
@@ -93,7 +59,7 @@ double CommodityOptionAdapter::baseRate() const {
 }
 
 double CommodityOptionAdapter::baseYield() const {
-    if (convenience_yield_curve_) return continuousZeroRate(*convenience_yield_curve_, dates_.expiry);
+    if (underlying_yield_curve_) return continuousZeroRate(*underlying_yield_curve_, dates_.expiry);
     return heldOptionPoint(*option_).yield;
 }
 
@@ -117,7 +83,7 @@ void CommodityOptionAdapter::rebuildOption() {
     const double vol = vol_surface_->GetVolatility(held->GetStrike(), dates_.expiry, 0.0);
     const double r = discount_curve_ ? continuousZeroRate(*discount_curve_, dates_.expiry)
                                      : vol_surface_->GetRiskFreeRate(dates_.delivery, true);
-    const double q = convenience_yield_curve_ ? continuousZeroRate(*convenience_yield_curve_, dates_.expiry) : 0.0;
+    const double q = underlying_yield_curve_ ? continuousZeroRate(*underlying_yield_curve_, dates_.expiry) : 0.0;
     const DayCounter act365(DayCounter::Act365Fixed);
     double T = act365.YearFraction(dates_.reference, dates_.expiry);
     double Td = act365.YearFraction(dates_.reference, dates_.delivery);
@@ -129,51 +95,7 @@ void CommodityOptionAdapter::rebuildOption() {
                                                                 held->GetNumPaths()));
 }
 
-// ---- simple answers ----------------------------------------------------------------------------
-
-double CommodityOptionAdapter::getStrike() const { return option_ ? option_->GetStrike() : 0.0; }
-
-std::string CommodityOptionAdapter::getExpiryDate() const {
-    return option_ ? optionDateText(dates_.expiry) : std::string();
-}
-
-double CommodityOptionAdapter::getUnderlyingPrice() const {
-    if (spot_price_ > 0.0) return spot_price_;
-    return option_ ? option_->GetSpot() : 0.0;
-}
-
-OptionGreeks CommodityOptionAdapter::getCurrentGreeks() const {
-    if (!option_) return OptionGreeks();
-    return perUnitOptionGreeks(*option_, CommodityOptionAdapterDetail::kName);
-}
-
-double CommodityOptionAdapter::getTimeDelta() const {
-    if (!previous_state_.initialized) return 0.0;
-    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference,
-                                    CommodityOptionAdapterDetail::kName);
-}
-
-void CommodityOptionAdapter::setSpotPrice(double price) {
-    if (std::isnan(price) || price < 0.0)
-        throw std::invalid_argument("CommodityOptionAdapter.setSpotPrice: price must be a non-negative number "
-                                    "(0 reverts to the option's own spot), got " +
-                                    std::to_string(price));
-    spot_price_ = price;
-}
-
-double CommodityOptionAdapter::getCurrentVolatility() const {
-    if (!vol_surface_ || !option_) return 0.0;
-    return vol_surface_->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
-}
-
-double CommodityOptionAdapter::getCurrentRate() const {
-    if (!discount_curve_ || !option_) return 0.0;
-    return continuousZeroRate(*discount_curve_, dates_.expiry);
-}
-
-std::string CommodityOptionAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
+// ---- market-data ids ---------------------------------------------------------------------------
 
 std::vector<std::string> CommodityOptionAdapter::getRequiredMarketDataIDs() const {
     std::vector<std::string> ids;
@@ -181,22 +103,6 @@ std::vector<std::string> CommodityOptionAdapter::getRequiredMarketDataIDs() cons
     if (!key.empty()) ids.push_back(key);
     if (vol_surface_) ids.push_back(key + "_VOL");
     return ids;
-}
-
-AssetMultiDimensionalInfo CommodityOptionAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
-}
-
-double CommodityOptionAdapter::positionQuantity() const {
-    if (reported_contract_quantity_ > 0.0) return reported_contract_quantity_;
-    return option_ ? heldOptionNotional(*option_) : 0.0;
-}
-
-MetricResult CommodityOptionAdapter::makeOptionMetric(Metric metric, double value, const std::string& description,
-                                                      const std::string& unit, const std::string& bucketLabel) const {
-    const bool valueMetric = static_cast<int>(metric) <= 2;
-    return makeMetricResult(metric, value, description, unit, "CNY", "TOTAL", bucketLabel, "COMMODITY",
-                            valueMetric ? std::string() : "CM:SPOT:" + underlying_id_, "", "", 0.0, "CNY", value);
 }
 
 // ---- valuation and risk ------------------------------------------------------------------------
@@ -260,7 +166,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
     cleanCommodityValue(out.back(), "the theta");
     out.push_back(makeOptionMetric(Metric::DV01, (at(0, 0, r) - at(0, 0, -r)) / 2.0, "DV01 Discounting",
                                    "currency per 1bp", "DISCOUNTING"));
-    out.back().setRiskFactor("IR:DISCOUNT:CNY");
+    out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
     out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     cleanCommodityValue(out.back(), "the discounting DV01");
     return out;
@@ -268,7 +174,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
 
 std::vector<MetricResult> CommodityOptionAdapter::calculateConvenienceYieldDV01() const {
     std::vector<MetricResult> out;
-    if (!option_ || !convenience_yield_curve_) return out;
+    if (!option_ || !underlying_yield_curve_) return out;
     const OptionRepricingPoint base = heldOptionPoint(*option_);
     OptionRepricingPoint up = base, dn = base;
     up.yield += CommodityOptionAdapterDetail::kRateStep;
@@ -282,49 +188,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateConvenienceYieldDV01(
     return out;
 }
 
-// ---- attribution, carry, cash flows ------------------------------------------------------------
-
-std::vector<MetricResult> CommodityOptionAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out = OptionInstrument::calculateAttributionMetrics();
-    double m = 0.0;
-    bool hasRpnl = false, mFound = false;
-    for (const MetricResult& r : out) {
-        if (r.metric_ == Metric::MTM_PNL && !mFound) {
-            m = r.value;
-            mFound = true;
-        }
-        if (r.metric_ == Metric::RPNL) hasRpnl = true;
-    }
-    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
-    if (!hasRpnl) out.push_back(makeOptionMetric(Metric::RPNL, realized, "Realized PnL", "currency", ""));
-    out.push_back(makeOptionMetric(Metric::TOTAL_PNL, realized + m, "Total P&L (MTM + RPNL)", "currency", ""));
-    return out;
-}
-
-std::vector<MetricResult> CommodityOptionAdapter::calculateCarryMetrics() const {
-    if (!option_) {
-        MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, 0.1, "Theoretical Carry", "currency", "");
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no option: a fixed stand-in value");
-        return {r};
-    }
-    // Theta is already one calendar day's value change: the carry of a day.
-    double c = 0.0;
-    std::string failure;
-    try {
-        c = option_->Theta(true, true);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry", "currency", "");
-    if (!failure.empty() || c == 0.0) {
-        r.value = r.value_measure_ccy = option_->Price(true) * 1e-5;
-        setProvenance(r, MetricProvenance::PLACEHOLDER,
-                      failure.empty() ? "theta is 0: price x 1e-5 stands in"
-                                      : "theta failed (" + failure + "): price x 1e-5 stands in");
-    }
-    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the carry is not a finite number");
-    return {r};
-}
+// ---- cash flows ------------------------------------------------------------------------------
 
 std::vector<std::vector<CashFlow>> CommodityOptionAdapter::calculateCashflows(bool) const {
     std::vector<std::vector<CashFlow>> legs;
@@ -335,8 +199,8 @@ std::vector<std::vector<CashFlow>> CommodityOptionAdapter::calculateCashflows(bo
     const double price = option_->Price(true);
     if (!std::isfinite(price))
         throw std::runtime_error("CommodityOptionAdapter: premium of '" + getAssetID() + "' is not a finite number");
-    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, "CNY", "PREMIUM", 1.0, 0.0, false,
-                                   "CONFIRMED"));
+    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, kDefaultCurrency, "PREMIUM", 1.0, 0.0,
+                                   false, "CONFIRMED"));
     return legs;
 }
 
@@ -386,7 +250,7 @@ double CommodityOptionAdapter::reprice(const UnifiedMarketScenario& scenario) co
     p.volatility = surface->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
 
     // The option currency's curve only: a first SWAP or BOND key of any currency is another market.
-    const std::string prefix = "CNY_";
+    const std::string prefix = std::string(kDefaultCurrency) + "_";
     const YieldCurve* curve = nullptr;
     for (auto it = scenario.yield_curves.lower_bound(prefix);
          it != scenario.yield_curves.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {

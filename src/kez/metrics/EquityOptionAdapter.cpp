@@ -21,15 +21,6 @@ const char* const kName = "EquityOptionAdapter";
 const double kOneDay = 1.0 / 365.0;
 const double kRateStep = 1e-4;
 
-HeldOptionDates datesOf(const FXOptionBase& option) {
-    HeldOptionDates d;
-    d.reference = option.GetReferenceDate();
-    d.expiry = option.GetExpiryDate();
-    d.delivery = option.GetDeliveryDate();
-    d.premium = option.GetPremiumDate();
-    return d;
-}
-
 const double* findPrice(const std::map<std::string, double>& prices, const std::string& key) {
     auto it = prices.find(key);
     return it == prices.end() ? nullptr : &it->second;
@@ -40,60 +31,31 @@ void flagNonFinite(MetricResult& r, const std::string& what) {
     if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, what + " is not a finite number");
 }
 
+// The equity adapter keeps a netting flag of its own that no operation sets.
+const HeldOptionAssetClass kAssetClass{ProductType::EQUITY_OPTIONS, "EQUITY", "EQ:SPOT:", kName,
+                                       HeldOptionAssetClass::Netting::OWN_FLAG};
+
 } // namespace EquityOptionAdapterDetail
 } // namespace
 
 EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,
                                          const std::string& instrumentId, const std::string& tradeId,
                                          const std::string& portfolioKey)
-    : underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
-    if (!option) throw std::invalid_argument("EquityOptionAdapter: option parameter is null");
-    init(copyHeldOption(*option, EquityOptionAdapterDetail::kName));
-}
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<VanillaOption>& option,
                                          const std::string& underlyingId, const std::string& instrumentId,
                                          const std::string& tradeId, const std::string& portfolioKey)
-    : underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
-    if (!option) throw std::invalid_argument("EquityOptionAdapter: option parameter is null");
-    init(boost::shared_ptr<FXOptionBase>(new VanillaOption(*option)));
-}
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
 
 EquityOptionAdapter::~EquityOptionAdapter() = default;
 
-void EquityOptionAdapter::init(const boost::shared_ptr<FXOptionBase>& copy) {
-    option_ = copy;
-    spot_price_ = option_->GetSpot();
-    dates_ = EquityOptionAdapterDetail::datesOf(*option_);
-}
-
 // ---- settings ----------------------------------------------------------------------------------
-
-void EquityOptionAdapter::setDiscountCurve(const YieldCurve* curve) {
-    discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
-}
-
-void EquityOptionAdapter::setDividendCurve(const YieldCurve* curve) {
-    if (!curve) {
-        dividend_curve_.reset();
-        return;
-    }
-    dividend_curve_ = curve->Clone();
-    rebuildOption();
-}
 
 void EquityOptionAdapter::setFundingCurve(const YieldCurve* curve) {
     funding_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
-}
-
-void EquityOptionAdapter::setVolSurface(const VolSurface* surface) {
-    if (!surface) {
-        vol_surface_.reset();
-        return;
-    }
-    vol_surface_ = surface->Clone();
-    spot_price_ = vol_surface_->GetSpot();
-    rebuildOption();
 }
 
 void EquityOptionAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
@@ -105,7 +67,7 @@ void EquityOptionAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pf
 // ---- inputs and re-creation --------------------------------------------------------------------
 
 double EquityOptionAdapter::baseDividendYield(const VolSurface& surface) const {
-    if (dividend_curve_) return continuousZeroRate(*dividend_curve_, dates_.expiry);
+    if (underlying_yield_curve_) return continuousZeroRate(*underlying_yield_curve_, dates_.expiry);
     return surface.GetDividend();
 }
 
@@ -144,73 +106,13 @@ void EquityOptionAdapter::rebuildOption() {
         held->GetExerciseStyle(), held->GetMethod(), held->GetBuySell(), held->GetFaceValue(), held->GetNumPaths()));
 }
 
-// ---- simple answers ----------------------------------------------------------------------------
-
-double EquityOptionAdapter::getStrike() const { return option_ ? option_->GetStrike() : 0.0; }
-
-std::string EquityOptionAdapter::getExpiryDate() const {
-    return option_ ? optionDateText(dates_.expiry) : std::string();
-}
-
-double EquityOptionAdapter::getUnderlyingPrice() const {
-    if (spot_price_ > 0.0) return spot_price_;
-    return option_ ? option_->GetSpot() : 0.0;
-}
-
-OptionGreeks EquityOptionAdapter::getCurrentGreeks() const {
-    if (!option_) return OptionGreeks();
-    return perUnitOptionGreeks(*option_, EquityOptionAdapterDetail::kName);
-}
-
-double EquityOptionAdapter::getTimeDelta() const {
-    if (!previous_state_.initialized) return 0.0;
-    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference,
-                                    EquityOptionAdapterDetail::kName);
-}
-
-void EquityOptionAdapter::setSpotPrice(double price) {
-    if (std::isnan(price) || price < 0.0)
-        throw std::invalid_argument("EquityOptionAdapter.setSpotPrice: price must be a non-negative number "
-                                    "(0 reverts to the option's own spot), got " +
-                                    std::to_string(price));
-    spot_price_ = price;
-}
-
-double EquityOptionAdapter::getCurrentVolatility() const {
-    if (!vol_surface_ || !option_) return 0.0;
-    return vol_surface_->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
-}
-
-double EquityOptionAdapter::getCurrentRate() const {
-    if (!discount_curve_ || !option_) return 0.0;
-    return continuousZeroRate(*discount_curve_, dates_.expiry);
-}
-
-std::string EquityOptionAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
+// ---- market-data ids ---------------------------------------------------------------------------
 
 std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
     std::vector<std::string> ids{underlying_id_, underlying_id_ + "_VOL"};
-    if (discount_curve_) ids.push_back("CNY_SWAP");
-    if (dividend_curve_) ids.push_back(underlying_id_ + "_DIVIDEND");
+    if (discount_curve_) ids.push_back(std::string(kDefaultCurrency) + "_SWAP");
+    if (underlying_yield_curve_) ids.push_back(underlying_id_ + "_DIVIDEND");
     return ids;
-}
-
-AssetMultiDimensionalInfo EquityOptionAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, is_netting_enabled_);
-}
-
-double EquityOptionAdapter::positionQuantity() const {
-    if (reported_contract_quantity_ > 0.0) return reported_contract_quantity_;
-    return option_ ? heldOptionNotional(*option_) : 0.0;
-}
-
-MetricResult EquityOptionAdapter::makeOptionMetric(Metric metric, double value, const std::string& description,
-                                                   const std::string& unit, const std::string& bucketLabel) const {
-    const bool valueMetric = static_cast<int>(metric) <= 2;
-    return makeMetricResult(metric, value, description, unit, "CNY", "TOTAL", bucketLabel, "EQUITY",
-                            valueMetric ? std::string() : "EQ:SPOT:" + underlying_id_, "", "", 0.0, "CNY", value);
 }
 
 // ---- valuation ---------------------------------------------------------------------------------
@@ -348,7 +250,7 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
             (valueAtRate(EquityOptionAdapterDetail::kRateStep) - valueAtRate(-EquityOptionAdapterDetail::kRateStep)) /
             2.0;
         out.push_back(makeOptionMetric(Metric::DV01, dv01, "DV01 Discounting", "currency per 1bp", "DISCOUNTING"));
-        out.back().setRiskFactor("IR:DISCOUNT:CNY");
+        out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
         out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         flagNonFinite(out.back(), "the discounting DV01");
     }
@@ -371,9 +273,9 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     failure = e.what();
                 }
-                MetricResult r = makeMetricResult(metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
-                                                  "CNY", "BY_HORIZON", h.ToString() + ":" + c, "EQUITY", "", "", "",
-                                                  0.0, "CNY", v);
+                MetricResult r = metrics::makeMetricResult(
+                    metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
+                    MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
                 r.confidence_level = level;
                 if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
                 out.push_back(std::move(r));
@@ -387,7 +289,7 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
 
 std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
     std::vector<MetricResult> out;
-    if (!option_ || !dividend_curve_) return out;
+    if (!option_ || !underlying_yield_curve_) return out;
     const OptionRepricingPoint base = heldOptionPoint(*option_);
     auto valueAtYield = [&](double dq) {
         OptionRepricingPoint p = base;
@@ -404,60 +306,22 @@ std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
     return out;
 }
 
-// ---- attribution, carry, cash flows ------------------------------------------------------------
+// ---- attribution and cash flows --------------------------------------------------------------
 
 std::vector<MetricResult> EquityOptionAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out = OptionInstrument::calculateAttributionMetrics();
-    double m = 0.0;
-    bool hasRpnl = false;
-    bool mFound = false;
-    for (const MetricResult& r : out) {
-        if (r.metric_ == Metric::MTM_PNL && !mFound) {
-            m = r.value;
-            mFound = true;
-        }
-        if (r.metric_ == Metric::RPNL) hasRpnl = true;
-    }
-    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
-    if (!hasRpnl) out.push_back(makeOptionMetric(Metric::RPNL, realized, "Realized PnL", "currency", ""));
-    out.push_back(makeOptionMetric(Metric::TOTAL_PNL, realized + m, "Total P&L (MTM + RPNL)", "currency", ""));
+    std::vector<MetricResult> out = HeldOptionAdapter::calculateAttributionMetrics();
     out.push_back(makeOptionMetric(Metric::START_MARKET_VALUE, 0.0, "Start Market Value (requires previous state)",
                                    "currency", ""));
     setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "no start market value is kept");
     return out;
 }
 
-std::vector<MetricResult> EquityOptionAdapter::calculateCarryMetrics() const {
-    if (!option_) {
-        MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, 0.1, "Theoretical Carry", "currency", "");
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no option: a fixed stand-in value");
-        return {r};
-    }
-    // Theta is already one calendar day's value change: the carry of a day.
-    double c = 0.0;
-    std::string failure;
-    try {
-        c = option_->Theta(true, true);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry", "currency", "");
-    if (!failure.empty() || c == 0.0) {
-        r.value = r.value_measure_ccy = option_->Price(true) * 1e-5;
-        setProvenance(r, MetricProvenance::PLACEHOLDER,
-                      failure.empty() ? "theta is 0: price x 1e-5 stands in"
-                                      : "theta failed (" + failure + "): price x 1e-5 stands in");
-    }
-    EquityOptionAdapterDetail::flagNonFinite(r, "the carry");
-    return {r};
-}
-
 std::vector<std::vector<CashFlow>> EquityOptionAdapter::calculateCashflows(bool) const {
     std::vector<std::vector<CashFlow>> legs;
     if (!option_) return legs;
     const Date& d = dates_.premium;
-    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), "CNY", "PREMIUM",
-                             1.0, 0.0, false, "CONFIRMED")});
+    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency,
+                             "PREMIUM", 1.0, 0.0, false, "CONFIRMED")});
     return legs;
 }
 

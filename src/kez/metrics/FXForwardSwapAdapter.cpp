@@ -8,6 +8,7 @@
 #include "kez/instruments/FXSwap.hpp"
 #include "kez/metrics/FxScenarioCurves.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MetricRecordSpec.hpp"
 #include "kez/options/FXForward.hpp"
 #include "kez/options/FXSwap.hpp"
 #include "kez/time/Calendar.hpp"
@@ -27,16 +28,6 @@ namespace {
 
 const char* const kFxFwdSwapNoPointsCurve =
     "FXFORWARD/SWAP calculation failed: Missing required market data - FX Forward Points Curve is not set";
-
-struct FxFwdSwapNoDelete {
-    template <class T>
-    void operator()(T*) const {}
-};
-
-template <class T>
-boost::shared_ptr<T> fxFwdSwapBorrow(T* p) {
-    return p ? boost::shared_ptr<T>(p, FxFwdSwapNoDelete()) : boost::shared_ptr<T>();
-}
 
 // A pricing object needs both currencies' curves; a missing one stands as a flat 0 % curve on the
 // points curve's date. Each thread keeps the last one so that a scenario run builds it once.
@@ -184,14 +175,13 @@ void fxFwdSwapCheckPair(const FXForwardOutright* leg) {
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutright>& forward,
                                            const std::string& instrumentId, const std::string& tradeId,
                                            const std::string& portfolioKey)
-    : forward_(forward), is_swap_(false), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey) {
+    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), forward_(forward), is_swap_(false) {
     fxFwdSwapCheckPair(forward_.get());
 }
 
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap, const std::string& instrumentId,
                                            const std::string& tradeId, const std::string& portfolioKey)
-    : swap_(swap), is_swap_(true), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), swap_(swap), is_swap_(true) {
     if (swap_) {
         fxFwdSwapCheckPair(&swap_->m_near);
         fxFwdSwapCheckPair(&swap_->m_far);
@@ -200,42 +190,14 @@ FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap
 
 FXForwardSwapAdapter::~FXForwardSwapAdapter() = default;
 
-void FXForwardSwapAdapter::setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
-                                     const CurvePtr& termDiscount) {
-    base_curve_ = base;
-    base_discount_curve_ = baseDiscount;
-    term_curve_ = term;
-    term_discount_curve_ = termDiscount;
-    if (termDiscount)
-        setDiscountCurve(termDiscount);
-    else
-        discount_curve_.reset();
-}
-
-void FXForwardSwapAdapter::setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term,
-                                     YieldCurve* termDiscount) {
-    setCurves(fxFwdSwapBorrow(base), fxFwdSwapBorrow(baseDiscount), fxFwdSwapBorrow(term),
-              fxFwdSwapBorrow(termDiscount));
-}
-
-void FXForwardSwapAdapter::setDiscountCurve(const CurvePtr& curve) {
-    discount_curve_ = curve;
-    if (!curve) return;
+void FXForwardSwapAdapter::handDiscountCurveToProduct(const CurvePtr& curve) {
     if (forward_) forward_->m_discountCurve = curve;
     if (swap_) swap_->SetDiscountCurve(curve);
 }
 
-void FXForwardSwapAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxFwdSwapBorrow(curve)); }
-
-void FXForwardSwapAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
-    forward_points_curve_ = curve;
-    if (!curve) return;
+void FXForwardSwapAdapter::handPointsCurveToProduct(const PointsCurvePtr& curve) {
     if (forward_) forward_->m_fxForwardPointsCurve = curve;
     if (swap_) swap_->SetForwardPointsCurve(curve);
-}
-
-void FXForwardSwapAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) {
-    setForwardPointsCurve(fxFwdSwapBorrow(curve));
 }
 
 void FXForwardSwapAdapter::setFxRate(double rate) {
@@ -247,35 +209,6 @@ void FXForwardSwapAdapter::setVarReferenceFxSpot(double spot) {
     if (std::isnan(spot))
         throw std::invalid_argument("FXForwardSwapAdapter::setVarReferenceFxSpot: spot is not a number");
     var_reference_fx_spot_ = spot;
-}
-
-void FXForwardSwapAdapter::setPreviousState(double spot, double pv) {
-    previous_spot_ = spot;
-    previous_pv_ = pv;
-    has_previous_state_ = true;
-}
-
-void FXForwardSwapAdapter::setPreviousMarketState(double forward, double baseRate, double termRate) {
-    previous_forward_ = forward;
-    previous_base_rate_ = baseRate;
-    previous_term_rate_ = termRate;
-    has_previous_market_state_ = true;
-}
-
-void FXForwardSwapAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
-                                                  const std::map<std::string, std::string>&) {
-    if (&horizons != &attribution_horizons_) attribution_horizons_ = horizons;
-    attribution_horizons_set_ = true;
-}
-
-std::vector<std::string> FXForwardSwapAdapter::getEffectiveHorizons() const {
-    if (attribution_horizons_set_ && !attribution_horizons_.empty()) return attribution_horizons_;
-    return {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"};
-}
-
-void FXForwardSwapAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
-    if (horizon.empty() || horizon == "DAILY") return;
-    horizon_anchors_[horizon] = anchor;
 }
 
 void FXForwardSwapAdapter::setTradeInfo(double tradePrice, double tradePV, double notional) {
@@ -300,12 +233,6 @@ void FXForwardSwapAdapter::setTradeInfo(double tradePrice, double tradePV, doubl
         has_trade_price_ = true;
         trade_price_ = tradePrice;
     }
-}
-
-void FXForwardSwapAdapter::recordRealizedPnL(double amount, double discountedAmount) {
-    if (std::isnan(discountedAmount)) discountedAmount = amount;
-    trade_state_.realized_pnl += amount;
-    trade_state_.realized_pnl_discounted += discountedAmount;
 }
 
 std::string FXForwardSwapAdapter::getRepricingCurrency() const {
@@ -350,6 +277,13 @@ std::string FXForwardSwapAdapter::resolveCurrencyPair() const {
                              "valid currency pair (e.g., 'USDCNY').");
 }
 
+std::unique_ptr<Experimental::FXInstrument> FXForwardSwapAdapter::pricingObject(const FXForwardPointsCurve& points,
+                                                                                const CurvePtr& discount) const {
+    if (is_swap_) return fxFwdSwapBuildSwap(*swap_, fx_rate_, points, discount, base_discount_curve_, day_counter_);
+    return fxFwdSwapBuildForward(*forward_, has_trade_price_ ? trade_price_ : forward_->m_forwardOutright, points,
+                                 discount, base_discount_curve_, day_counter_, 0.0);
+}
+
 double FXForwardSwapAdapter::pvUnderCurves(const PointsCurvePtr& points, const CurvePtr& discountOverride) const {
     if (!points) throw std::runtime_error(kFxFwdSwapNoPointsCurve);
     const CurvePtr discount = discountOverride ? discountOverride : discountCurve();
@@ -360,11 +294,7 @@ double FXForwardSwapAdapter::pvUnderCurves(const PointsCurvePtr& points, const C
         throw std::runtime_error("FXFORWARD/SWAP calculation failed: neither forward_ nor swap_ is set");
     double pv;
     try {
-        const auto pricing =
-            is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *points, discount, base_discount_curve_, day_counter_)
-                     : fxFwdSwapBuildForward(*forward_, has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                             *points, discount, base_discount_curve_, day_counter_, 0.0);
-        pv = pricing->DiscMarketValue(true);
+        pv = pricingObject(*points, discount)->DiscMarketValue(true);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("FXFORWARD/SWAP calculation failed via Experimental::* path: ") +
                                  e.what());
@@ -484,7 +414,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateValuationMetrics() cons
     std::vector<MetricResult> out;
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return out;
     std::string ccy1, ccy2;
-    currencies(ccy1, ccy2, "CNY");
+    currencies(ccy1, ccy2, kDefaultCurrency);
     if (is_swap_) {
         fxFwdSwapAddQuantities(out, "NEAR", swap_->m_near.m_notional, swap_->m_near.m_forwardOutright, ccy1, ccy2);
         fxFwdSwapAddQuantities(out, "FAR", swap_->m_far.m_notional, swap_->m_far.m_forwardOutright, ccy1, ccy2);
@@ -555,7 +485,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return out;
     std::string ccy1, ccy2;
-    currencies(ccy1, ccy2, "CNY");
+    currencies(ccy1, ccy2, kDefaultCurrency);
     const std::string spotId = "FX:SPOT:" + ccy1 + ccy2;
     const CurvePtr discount = discountCurve();
     bool greeks = false;
@@ -563,13 +493,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     const bool haveCurves = forward_points_curve_ && discount;
     if (haveCurves) {
         try {
-            const auto p =
-                is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *forward_points_curve_, discount, base_discount_curve_,
-                                              day_counter_)
-                         : fxFwdSwapBuildForward(*forward_,
-                                                 has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                                 *forward_points_curve_, discount, base_discount_curve_, day_counter_,
-                                                 0.0);
+            const auto p = pricingObject(*forward_points_curve_, discount);
             d1 = p->Delta(false, true);
             d2 = p->Delta(true, true);
             theta = p->Theta(false, true);
@@ -598,11 +522,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     }
     auto rec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                    const BumpSpec& bump) {
-        // A spot record of one currency of the pair (delta, gamma) is that currency's exposure, in it.
-        MetricResult r = makeFxMetricResult(m, v, desc, unit, leg.empty() ? ccy2 : leg);
-        r.leg = leg;
-        r.risk_factor_id = spotId;
-        r.bump_spec = bump;
+        MetricResult r = makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
         if (!haveCurves)
             setProvenance(r, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
         else if (!greeks)
@@ -685,13 +605,7 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
     double delta = 0, fdelta = 0, theta = 0, rho1 = 0, rho2 = 0;
     if (forward_points_curve_ && discount) {
         try {
-            const auto p =
-                is_swap_ ? fxFwdSwapBuildSwap(*swap_, fx_rate_, *forward_points_curve_, discount, base_discount_curve_,
-                                              day_counter_)
-                         : fxFwdSwapBuildForward(*forward_,
-                                                 has_trade_price_ ? trade_price_ : forward_->m_forwardOutright,
-                                                 *forward_points_curve_, discount, base_discount_curve_, day_counter_,
-                                                 0.0);
+            const auto p = pricingObject(*forward_points_curve_, discount);
             delta = p->Delta(true, true);
             fdelta = p->ForwardDelta(true, true);
             theta = p->Theta(false, true);

@@ -6,6 +6,7 @@
 #include "kez/instruments/FXNDF.hpp"
 #include "kez/metrics/FxScenarioCurves.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/MetricRecordSpec.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -17,16 +18,6 @@ namespace metrics {
 
 namespace {
 
-struct FxNdfNoDelete {
-    template <class T>
-    void operator()(T*) const {}
-};
-
-template <class T>
-boost::shared_ptr<T> fxNdfBorrow(T* p) {
-    return p ? boost::shared_ptr<T>(p, FxNdfNoDelete()) : boost::shared_ptr<T>();
-}
-
 // Discount factor of a curve from its own reference date to the date.
 double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.DiscountFactor(date); }
 
@@ -34,39 +25,17 @@ double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.Di
 
 FXNDFAdapter::FXNDFAdapter(const boost::shared_ptr<FXNDF>& ndf, const std::string& instrumentId,
                            const std::string& tradeId, const std::string& portfolioKey)
-    : ndf_(ndf), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), ndf_(ndf) {}
 
 FXNDFAdapter::~FXNDFAdapter() = default;
 
-void FXNDFAdapter::setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
-                             const CurvePtr& termDiscount) {
-    base_curve_ = base;
-    base_discount_curve_ = baseDiscount;
-    term_curve_ = term;
-    term_discount_curve_ = termDiscount;
-    if (termDiscount)
-        setDiscountCurve(termDiscount);
-    else
-        discount_curve_.reset();
+void FXNDFAdapter::handDiscountCurveToProduct(const CurvePtr& curve) {
+    if (ndf_) ndf_->SetDiscountCurve(curve);
 }
 
-void FXNDFAdapter::setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term, YieldCurve* termDiscount) {
-    setCurves(fxNdfBorrow(base), fxNdfBorrow(baseDiscount), fxNdfBorrow(term), fxNdfBorrow(termDiscount));
+void FXNDFAdapter::handPointsCurveToProduct(const PointsCurvePtr& curve) {
+    if (ndf_) ndf_->SetForwardPointsCurve(curve);
 }
-
-void FXNDFAdapter::setDiscountCurve(const CurvePtr& curve) {
-    discount_curve_ = curve;
-    if (curve && ndf_) ndf_->SetDiscountCurve(curve);
-}
-
-void FXNDFAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxNdfBorrow(curve)); }
-
-void FXNDFAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
-    forward_points_curve_ = curve;
-    if (curve && ndf_) ndf_->SetForwardPointsCurve(curve);
-}
-
-void FXNDFAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) { setForwardPointsCurve(fxNdfBorrow(curve)); }
 
 void FXNDFAdapter::setFxRate(double rate) {
     if (std::isnan(rate)) throw std::invalid_argument("FXNDFAdapter::setFxRate: fx rate is not a number");
@@ -75,35 +44,6 @@ void FXNDFAdapter::setFxRate(double rate) {
         throw std::invalid_argument("FXNDFAdapter::setFxRate: fx rate must be positive and finite, got " +
                                     std::to_string(rate));
     fx_rate_ = rate;
-}
-
-void FXNDFAdapter::setPreviousState(double spot, double pv) {
-    previous_spot_ = spot;
-    previous_pv_ = pv;
-    has_previous_state_ = true;
-}
-
-void FXNDFAdapter::setPreviousMarketState(double forward, double baseRate, double termRate) {
-    previous_forward_ = forward;
-    previous_base_rate_ = baseRate;
-    previous_term_rate_ = termRate;
-    has_previous_market_state_ = true;
-}
-
-void FXNDFAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
-                                          const std::map<std::string, std::string>&) {
-    if (&horizons != &attribution_horizons_) attribution_horizons_ = horizons;
-    attribution_horizons_set_ = true;
-}
-
-std::vector<std::string> FXNDFAdapter::getEffectiveHorizons() const {
-    if (attribution_horizons_set_ && !attribution_horizons_.empty()) return attribution_horizons_;
-    return {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"};
-}
-
-void FXNDFAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
-    if (horizon.empty() || horizon == "DAILY") return;
-    horizon_anchors_[horizon] = anchor;
 }
 
 void FXNDFAdapter::setTradeInfo(double tradePV) {
@@ -115,12 +55,6 @@ void FXNDFAdapter::setTradeInfo(double tradePV) {
     if (trade_state_.trade_notional == 0.0 && ndf_) trade_state_.trade_notional = ndf_->NotionalAmount();
 }
 
-void FXNDFAdapter::recordRealizedPnL(double amount, double discountedAmount) {
-    if (std::isnan(discountedAmount)) discountedAmount = amount;
-    trade_state_.realized_pnl += amount;
-    trade_state_.realized_pnl_discounted += discountedAmount;
-}
-
 std::string FXNDFAdapter::getRepricingCurrency() const {
     if (!ndf_) return "USD";
     const std::string& ccy = ndf_->SettlementCurrency().empty() ? ndf_->TermCurrency() : ndf_->SettlementCurrency();
@@ -128,7 +62,7 @@ std::string FXNDFAdapter::getRepricingCurrency() const {
 }
 
 std::string FXNDFAdapter::termCurrency() const {
-    return ndf_ && !ndf_->TermCurrency().empty() ? ndf_->TermCurrency() : std::string("CNY");
+    return ndf_ && !ndf_->TermCurrency().empty() ? ndf_->TermCurrency() : std::string(kDefaultCurrency);
 }
 
 std::string FXNDFAdapter::pairText() const {
@@ -228,7 +162,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!ndf_) return out;
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
     out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (NDF Settlement CCY2)", "currency", ccy2));
@@ -291,7 +225,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!ndf_) return out;
     const std::string ccy1 = currencyOrUsd(ndf_->BaseCurrency());
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const std::string spotId = "FX:SPOT:" + ccy1 + ccy2;
     const double df =
         discount_curve_ ? discount_curve_->DiscountFactor(ndf_->m_referenceDate, ndf_->m_settlementDate) : 1.0;
@@ -316,12 +250,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     }
     auto spotRec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                        const BumpSpec& bump) {
-        // A spot record of one currency of the pair (delta, gamma) is that currency's exposure, in it.
-        MetricResult r = makeFxMetricResult(m, v, desc, unit, leg.empty() ? ccy2 : leg);
-        r.leg = leg;
-        r.risk_factor_id = spotId;
-        r.bump_spec = bump;
-        return r;
+        return makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
     };
     const BumpSpec unitSpot("SPOT", "ABSOLUTE", "UNIT", 1.0);
     auto flagDelta1 = [&](MetricResult& r) {
@@ -395,7 +324,7 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
                                 double startSpot, double startForward, bool useForwardMove, double startBaseRate,
                                 double startTermRate, bool useRateMoves) const {
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
-    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string("CNY") : ndf_->TermCurrency();
+    const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const Date& settle = ndf_->m_settlementDate;
     bool block = true;
     double N = 0, theta = 0, rho1 = 0, rho2 = 0;

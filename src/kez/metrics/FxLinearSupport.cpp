@@ -26,6 +26,16 @@ MetricResult makeFxMetricResult(Metric metric, double value, const std::string& 
     return r;
 }
 
+MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
+                                    const std::string& unit, const std::string& leg, const std::string& termCurrency,
+                                    const std::string& spotFactorId, const BumpSpec& bump) {
+    MetricResult r = makeFxMetricResult(metric, value, description, unit, leg.empty() ? termCurrency : leg);
+    r.leg = leg;
+    r.risk_factor_id = spotFactorId;
+    r.bump_spec = bump;
+    return r;
+}
+
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
                                        const std::string& horizon, const std::string& leg,
                                        const std::string& currency) {
@@ -137,6 +147,94 @@ void setScenarioFxSpot(UnifiedMarketScenario& scenario, const std::string& key, 
     if (k.size() == 6) spots[k.substr(0, 3) + "/" + k.substr(3)] = spot;
     for (auto& entry : spots)
         if (normalizeCurrencyPairText(entry.first) == k) entry.second = spot;
+}
+
+namespace {
+
+struct FxLinearNoDelete {
+    template <class T>
+    void operator()(T*) const {}
+};
+
+template <class T>
+boost::shared_ptr<T> fxLinearBorrow(T* p) {
+    return p ? boost::shared_ptr<T>(p, FxLinearNoDelete()) : boost::shared_ptr<T>();
+}
+
+} // namespace
+
+FxLinearAdapter::FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId,
+                                 const std::string& portfolioKey)
+    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+
+FxLinearAdapter::~FxLinearAdapter() = default;
+
+void FxLinearAdapter::setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
+                                const CurvePtr& termDiscount) {
+    base_curve_ = base;
+    base_discount_curve_ = baseDiscount;
+    term_curve_ = term;
+    term_discount_curve_ = termDiscount;
+    if (termDiscount)
+        setDiscountCurve(termDiscount);
+    else
+        discount_curve_.reset();
+}
+
+void FxLinearAdapter::setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term,
+                                YieldCurve* termDiscount) {
+    setCurves(fxLinearBorrow(base), fxLinearBorrow(baseDiscount), fxLinearBorrow(term), fxLinearBorrow(termDiscount));
+}
+
+void FxLinearAdapter::setDiscountCurve(const CurvePtr& curve) {
+    discount_curve_ = curve;
+    if (curve) handDiscountCurveToProduct(curve);
+}
+
+void FxLinearAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxLinearBorrow(curve)); }
+
+void FxLinearAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
+    forward_points_curve_ = curve;
+    if (curve) handPointsCurveToProduct(curve);
+}
+
+void FxLinearAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) {
+    setForwardPointsCurve(fxLinearBorrow(curve));
+}
+
+void FxLinearAdapter::setPreviousState(double spot, double pv) {
+    previous_spot_ = spot;
+    previous_pv_ = pv;
+    has_previous_state_ = true;
+}
+
+void FxLinearAdapter::setPreviousMarketState(double forward, double baseRate, double termRate) {
+    previous_forward_ = forward;
+    previous_base_rate_ = baseRate;
+    previous_term_rate_ = termRate;
+    has_previous_market_state_ = true;
+}
+
+void FxLinearAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
+                                             const std::map<std::string, std::string>&) {
+    if (&horizons != &attribution_horizons_) attribution_horizons_ = horizons;
+    attribution_horizons_set_ = true;
+}
+
+std::vector<std::string> FxLinearAdapter::getEffectiveHorizons() const {
+    if (attribution_horizons_set_ && !attribution_horizons_.empty()) return attribution_horizons_;
+    return {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"};
+}
+
+void FxLinearAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
+    if (horizon.empty() || horizon == "DAILY") return;
+    horizon_anchors_[horizon] = anchor;
+}
+
+void FxLinearAdapter::recordRealizedPnL(double amount, double discountedAmount) {
+    if (std::isnan(discountedAmount)) discountedAmount = amount;
+    trade_state_.realized_pnl += amount;
+    trade_state_.realized_pnl_discounted += discountedAmount;
 }
 
 } // namespace metrics

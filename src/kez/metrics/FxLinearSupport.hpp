@@ -2,17 +2,22 @@
 
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/metrics/AssetMultiDimensionalInfo.hpp"
+#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/Instrument.hpp"
 #include "kez/metrics/MetricResult.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace kez {
 
 class Calendar;
+class FXForwardPointsCurve;
 class YieldCurve;
 
 namespace metrics {
@@ -50,6 +55,11 @@ struct Tier1FxMarketScalars {
 // of the value, a leg's own currency for that leg's amounts.
 MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
                                 const std::string& currency);
+// A spot record of one currency of the pair (delta, gamma): that currency's exposure, in it; without a
+// leg, in the term currency.
+MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
+                                    const std::string& unit, const std::string& leg, const std::string& termCurrency,
+                                    const std::string& spotFactorId, const BumpSpec& bump);
 // A currency record bucketed by horizon, with the given leg.
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
                                        const std::string& horizon, const std::string& leg, const std::string& currency);
@@ -75,6 +85,91 @@ void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& h
 // Writes the spot under the key, its normalised form, the slash form and every existing key of
 // the same pair.
 void setScenarioFxSpot(UnifiedMarketScenario& scenario, const std::string& key, double spot);
+
+// The base of the FX forward/swap and NDF adapters: the ids, the four curves of setCurves, the points
+// curve, the FX rate, the previous day's state and market state, the attribution horizons and
+// their anchors, the trade date and the realised P&L. Each adapter hands the discount and points
+// curves on to its own product (the hooks) and keeps its own pricing. Metric operations change
+// nothing and may run concurrently; setters need exclusive use.
+class FxLinearAdapter : public Instrument, public IUnifiedRepricing {
+public:
+    using CurvePtr = boost::shared_ptr<YieldCurve>;
+    using PointsCurvePtr = boost::shared_ptr<FXForwardPointsCurve>;
+
+    ~FxLinearAdapter() override;
+
+    // Curves given by plain pointer are not owned: the caller keeps them alive.
+    void setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
+                   const CurvePtr& termDiscount);
+    void setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term, YieldCurve* termDiscount);
+    void setDiscountCurve(const CurvePtr& curve);
+    void setDiscountCurve(YieldCurve* curve);
+    void setForwardPointsCurve(const PointsCurvePtr& curve);
+    void setForwardPointsCurve(FXForwardPointsCurve* curve);
+    void setPreviousState(double spot, double pv = 0.0);
+    void setPreviousMarketState(double forward, double baseRate, double termRate);
+    void setAttributionHorizons(const std::vector<std::string>& horizons,
+                                const std::map<std::string, std::string>& unused = {});
+    std::vector<std::string> getEffectiveHorizons() const;
+    // Ignores an empty horizon and "DAILY" (always measured against the previous-day state).
+    void setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor);
+    const std::map<std::string, FxLinearHorizonAnchor>& getHorizonAnchors() const { return horizon_anchors_; }
+    void setTradeDate(const std::string& date) { trade_date_ = date; }
+    const std::string& getTradeDate() const { return trade_date_; }
+    void recordRealizedPnL(double amount, double discountedAmount = std::numeric_limits<double>::quiet_NaN());
+
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
+    std::string getInstrumentId() const override { return instrument_id_; }
+    std::string getTradeId() const override { return trade_id_; }
+    std::string getPortfolioKey() const override { return portfolio_key_; }
+
+    double reprice(const UnifiedMarketScenario& scenario) const override { return computePvUnderScenario(scenario); }
+    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
+    std::string getClassification(const std::string&) const override { return ""; }
+    std::map<std::string, std::string> getAllClassifications() const override { return {}; }
+    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
+    std::string getCounterpartyID() const override { return counterparty_id_; }
+    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
+    std::string getNettingSetID() const override { return netting_set_id_; }
+
+    virtual double computePvUnderScenario(const UnifiedMarketScenario& scenario) const = 0;
+
+    const PointsCurvePtr& getForwardPointsCurve() const { return forward_points_curve_; }
+    double getFxRate() const { return fx_rate_; }
+
+protected:
+    FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey);
+    FxLinearAdapter(const FxLinearAdapter&) = default;
+    FxLinearAdapter& operator=(const FxLinearAdapter&) = default;
+
+    // Hand a curve the adapter was given (never null) on to the product it prices.
+    virtual void handDiscountCurveToProduct(const CurvePtr& curve) = 0;
+    virtual void handPointsCurveToProduct(const PointsCurvePtr& curve) = 0;
+
+    std::string instrument_id_;
+    std::string trade_id_;
+    std::string portfolio_key_;
+    std::string counterparty_id_;
+    std::string netting_set_id_;
+    CurvePtr base_curve_;
+    CurvePtr base_discount_curve_;
+    CurvePtr term_curve_;
+    CurvePtr term_discount_curve_;
+    PointsCurvePtr forward_points_curve_;
+    CurvePtr discount_curve_;
+    double fx_rate_ = 0.0;
+    double previous_spot_ = 0.0;
+    double previous_pv_ = 0.0;
+    bool has_previous_state_ = false;
+    double previous_forward_ = 0.0;
+    double previous_base_rate_ = 0.0;
+    double previous_term_rate_ = 0.0;
+    bool has_previous_market_state_ = false;
+    std::vector<std::string> attribution_horizons_;
+    bool attribution_horizons_set_ = false;
+    std::string trade_date_;
+    std::map<std::string, FxLinearHorizonAnchor> horizon_anchors_;
+};
 
 } // namespace metrics
 } // namespace kez

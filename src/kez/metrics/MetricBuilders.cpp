@@ -1,5 +1,7 @@
 #include "kez/metrics/MetricBuilders.hpp"
 
+#include "kez/metrics/MetricRecordSpec.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -234,24 +236,39 @@ void appendFlagged(std::vector<MetricResult>& out, MetricResult record, const st
 }
 
 MetricResult makeMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
-                              const std::string& currency, const std::string& bucketSchema,
-                              const std::string& bucketLabel, const std::string& riskClass,
-                              const std::string& riskFactorId, const std::string& leg, const std::string& bumpTarget,
-                              double bumpSize, const std::string& measureCurrency, double valueMeasureCcy,
-                              MetricProvenance provenance, const std::string& provenanceDetail) {
+                              const MetricRecordSpec& spec) {
     MetricResult record;
     record.setMetric(metric);
     record.value = value;
     record.description = description;
     record.unit_code = parseUnitCode(unit);
     record.unit_raw = unit;
-    record.currency = currency;
-    metricBuildersFillBucket(record.bucket_spec, bucketSchema, bucketLabel);
-    record.risk_class = riskClass;
-    record.risk_factor_id = riskFactorId;
-    record.leg = leg;
-    metricBuildersFillBump(record.bump_spec, bumpTarget, bumpSize, record.unit_code);
-    record.measure_currency = measureCurrency;
+    record.currency = spec.currency();
+    metricBuildersFillBucket(record.bucket_spec, spec.bucketSchema(), spec.bucketLabel());
+    record.risk_class = spec.riskClass();
+    record.risk_factor_id = spec.riskFactor();
+    record.leg = spec.leg();
+    metricBuildersFillBump(record.bump_spec, spec.bumpTarget(), spec.bumpSize(), record.unit_code);
+    record.measure_currency = spec.measureCurrency();
+    record.value_measure_ccy = value;
+    return record;
+}
+
+MetricResult makeMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
+                              const std::string& currency, const std::string& bucketSchema,
+                              const std::string& bucketLabel, const std::string& riskClass,
+                              const std::string& riskFactorId, const std::string& leg, const std::string& bumpTarget,
+                              double bumpSize, const std::string& measureCurrency, double valueMeasureCcy,
+                              MetricProvenance provenance, const std::string& provenanceDetail) {
+    MetricResult record = makeMetricResult(metric, value, description, unit,
+                                           MetricRecordSpec()
+                                               .currency(currency)
+                                               .bucket(bucketSchema, bucketLabel)
+                                               .riskClass(riskClass)
+                                               .riskFactor(riskFactorId)
+                                               .leg(leg)
+                                               .bump(bumpTarget, bumpSize)
+                                               .measureCurrency(measureCurrency));
     record.value_measure_ccy = valueMeasureCcy;
     record.provenance = provenance;
     record.provenance_detail = provenanceDetail;

@@ -60,6 +60,11 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
                                        MetricProvenance provenance = MetricProvenance::NORMAL,
                                        const std::string& provenanceDetail = std::string());
 
+// PV, MARKET_VALUE and NPV: the records of the position's own value, which name no risk factor.
+inline bool isValueMetric(Metric metric) {
+    return metric == Metric::PV || metric == Metric::MARKET_VALUE || metric == Metric::NPV;
+}
+
 // Marks a record whose value is not computed as its metric defines. ERROR_FALLBACK records carry
 // NaN: a failed computation never leaves as a number that looks like a result.
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);

@@ -5,8 +5,6 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/MetricBuilders.hpp"
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -29,45 +27,9 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
 
 TRSAdapter::~TRSAdapter() = default;
 
-MetricResult TRSAdapter::makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
-                                        const std::string& description, const std::string& unit) {
-    MetricResult record = owner.makeRateMetricResult(metric, value, description, unit);
-    if (std::isnan(value))
-        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curves is NaN");
-    return record;
-}
-
-void TRSAdapter::appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
-                                    std::vector<MetricResult>& out) {
-    if (tradeRate > 0.0) {
-        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_TRADE, 100.0 * tradeRate,
-                                        "Contract Fixed Funding Rate (Trade)", "percent");
-        r.unit_code = UnitCode::PCT;
-        out.push_back(r);
-    }
-    if (std::isfinite(parRate)) {
-        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_MARKET, 100.0 * parRate,
-                                        "Market Par Funding Rate (zero-PV quote)", "percent");
-        r.unit_code = UnitCode::PCT;
-        out.push_back(r);
-    }
-}
-
-MetricResult TRSAdapter::rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
-                                      const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
-                                      const std::string& description) {
-    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
-    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
-    MetricResult r = makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description,
-                                    "currency per 1bp");
-    r.unit_code = UnitCode::CCY_PER_BP;
-    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    return r;
-}
-
 MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
-    return makeSwapRecord(*this, metric, value, description, unit);
+    return trs::makeSwapRecord(*this, metric, value, description, unit);
 }
 
 double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
@@ -110,29 +72,18 @@ void TRSAdapter::setUnderlyingPrice(double price) {
     if (trs_) trs_->setCurrentPrice(price);
 }
 
-void TRSAdapter::setTradePrice(double price) {
-    trade_price_ = price;
-    has_trade_price_ = price > 0.0;
-}
+void TRSAdapter::setTradePrice(double price) { trade_price_ = price; }
 
-void TRSAdapter::setContractFixedRate(double rate) {
-    contract_fixed_rate_ = rate;
-    has_contract_fixed_rate_ = rate > 0.0;
-}
+void TRSAdapter::setContractFixedRate(double rate) { contract_fixed_rate_ = rate; }
 
-void TRSAdapter::setPrevPV(double pv) {
-    if (std::isnan(pv)) throw std::invalid_argument("TRSAdapter.setPrevPV: pv is NaN");
-    prev_pv_ = pv;
-    has_prev_pv_ = true;
-}
+void TRSAdapter::setPrevPV(double pv) { storePrevPV(pv, "TRSAdapter"); }
 
 void TRSAdapter::captureBasePV() {
     if (!trs_ || !discount_curve_ || !funding_curve_) return;
     try {
         base_pv_ = value();
-        has_base_pv_ = true;
     } catch (...) {
-        has_base_pv_ = false;
+        base_pv_.reset();
     }
 }
 
@@ -153,7 +104,7 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
             out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, std::fabs(N), "Aggregation Weight (Notional)",
                                      "currency"));
         }
-        if (has_trade_price_ && trade_price_ > 0.0)
+        if (trade_price_ > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
                                      "currency"));
         double S = 0.0;
@@ -167,8 +118,8 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
                                  "currency"));
         out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        appendFundingRates(*this, has_contract_fixed_rate_ ? contract_fixed_rate_ : 0.0,
-                           trs_->MarketParRate(discount_curve_, funding_curve_), out);
+        trs::appendFundingRates(*this, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
+                                trs_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
         // The records built so far stand.
     }
@@ -181,8 +132,9 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!trs_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        out.push_back(rateBumpDv01(
-            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+        out.push_back(trs::rateBumpDv01(
+            *this, *discount_curve_,
+            [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
             "Price Value of Basis Point (PVBP)"));
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
@@ -209,9 +161,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     if (!trs_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const double V = value();
-        out.push_back(makeMetric(Metric::START_MARKET_VALUE, has_prev_pv_ ? prev_pv_ : 0.0,
-                                 "Start Market Value (Previous PV)", "currency"));
-        out.push_back(makeMetric(Metric::DAILY_PNL, has_prev_pv_ ? V - prev_pv_ : 0.0,
+        out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
+                                 "currency"));
+        out.push_back(makeMetric(Metric::DAILY_PNL, prev_pv_ ? V - *prev_pv_ : 0.0,
                                  "Daily P&L (Total Return - Funding)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
         // Delta times the underlying's move over the day; no earlier underlying price is kept, so the
@@ -224,9 +176,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     } catch (...) {
         // The records built so far stand.
     }
-    flagEstimatedFunding(out, has_prev_pv_ ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL,
-                                                                           Metric::TOTAL_PNL}
-                                           : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
+    flagEstimatedFunding(out, prev_pv_
+                                  ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
+                                  : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
     return out;
 }
 

@@ -2,10 +2,10 @@
 
 #include "kez/metrics/IUnifiedRepricing.hpp"
 #include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/TrsAdapterSupport.hpp"
 
 #include <boost/shared_ptr.hpp>
 
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -26,7 +26,7 @@ namespace metrics {
 //
 // The swap is shared with the caller. Sensitivities move the underlying price on a private copy of
 // the swap, so the caller's swap keeps its current price (and whoever sets it) through every call.
-class TRSAdapter : public RateInstrument, public IUnifiedRepricing {
+class TRSAdapter : public RateInstrument, public IUnifiedRepricing, protected trs::SwapAdapterState {
 public:
     // Both throw std::invalid_argument "TRSAdapter: trs parameter is null" for a null swap. The
     // underlying is only kept alive.
@@ -101,19 +101,6 @@ public:
     }
     const boost::shared_ptr<TotalReturnSwap>& getTrs() const { return trs_; }
 
-    // What the two total-return swap adapters share. Records: the owner's rate record with a NaN
-    // value flagged as failed.
-    static MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value,
-                                       const std::string& description, const std::string& unit);
-    // FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate is
-    // finite; both decimals reported in percent.
-    static void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate,
-                                   std::vector<MetricResult>& out);
-    // DV01 as (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted copies of the curve.
-    static MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
-                                     const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
-                                     const std::string& description);
-
 private:
     // The underlying's price in the scenario's table of its type; 0 when the scenario has none.
     static double lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, const std::string& id,
@@ -133,21 +120,15 @@ private:
     std::string trade_id_;
     std::string portfolio_key_;
     std::string currency_;
-    boost::shared_ptr<YieldCurve> discount_curve_;
     boost::shared_ptr<YieldCurve> funding_curve_;
     std::string counterparty_id_;
     std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
     std::string underlying_id_;
     std::string underlying_type_;
-    double prev_pv_ = 0.0;
-    bool has_prev_pv_ = false;
-    double base_pv_ = 0.0;
-    bool has_base_pv_ = false;
+    // Stored as given; only a positive one counts.
     double trade_price_ = 0.0;
-    bool has_trade_price_ = false;
     double contract_fixed_rate_ = 0.0;
-    bool has_contract_fixed_rate_ = false;
 };
 
 } // namespace metrics

@@ -46,7 +46,7 @@ double TRSAdapter::lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, 
 double TRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!trs_) throw std::runtime_error("TRSAdapter: trs is null");
     if (scenario.is_var_valuation_base) {
-        if (has_base_pv_) return base_pv_;
+        if (base_pv_) return *base_pv_;
         if (discount_curve_ && funding_curve_) return value();
         throw std::runtime_error("TRSAdapter: no batch base PV snapshot for reprice");
     }
