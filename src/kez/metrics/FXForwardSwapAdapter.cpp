@@ -629,8 +629,7 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
     std::string fullRevalFailure;
     if (scenario && fx_rate_ > 0.0) {
         try {
-            if (computeFullRevalSpotPnL(records, horizon, windowPnL, startPV, *scenario, fx_rate_, ccy1, ccy2))
-                return;
+            if (computeFullRevalSpotPnL(records, horizon, windowPnL, startPV, *scenario, fx_rate_, ccy1, ccy2)) return;
         } catch (...) {
             // The greeks split below is the other route; its records say why it stands in.
             fullRevalFailure = "the full revaluation failed, the split is from greeks: " + currentExceptionText();

@@ -363,7 +363,8 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
         decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2, "Spot PnL");
         for (std::size_t i = first; i < records.size(); ++i)
             if (records[i].provenance != MetricProvenance::NORMAL)
-                records[i].provenance_detail = "sensitivities failed: " + blockFailure + "; " + records[i].provenance_detail;
+                records[i].provenance_detail =
+                    "sensitivities failed: " + blockFailure + "; " + records[i].provenance_detail;
     }
 }
 

@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <cstdint>
+#include <limits>
 
 namespace kez {
 namespace metrics {

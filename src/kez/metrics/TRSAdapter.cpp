@@ -223,10 +223,9 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
         appendFlagged(out,
                       makeMetric(Metric::CARRY_PNL, kTrsNaN, "Daily Funding Cost (calculation failed)", "currency"),
                       "the funding carry could not be computed");
-        appendFlagged(out,
-                      makeMetric(Metric::THEORETICAL_CARRY, kTrsNaN, "Theoretical Carry (calculation failed)",
-                                 "currency"),
-                      "the funding carry could not be computed");
+        appendFlagged(
+            out, makeMetric(Metric::THEORETICAL_CARRY, kTrsNaN, "Theoretical Carry (calculation failed)", "currency"),
+            "the funding carry could not be computed");
     }
     return out;
 }

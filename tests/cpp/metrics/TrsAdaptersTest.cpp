@@ -444,17 +444,19 @@ BondTRSAdapter bondTrsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, TrsFailingDiscount,
     ::testing::Values(
-        FailingDiscountCase{"TrsValuation", [](const auto& c) { return trsOn(c).calculateValuationMetrics(); },
-                            {Metric::NPV}},
-        FailingDiscountCase{"TrsRisk", [](const auto& c) { return trsOn(c).calculateRiskMetrics(); },
-                            {Metric::DV01, Metric::DELTA}},
-        FailingDiscountCase{"TrsPnl", [](const auto& c) { return trsOn(c).calculateAttributionMetrics(); },
-                            {Metric::DAILY_PNL}},
-        FailingDiscountCase{"TrsCarry", [](const auto& c) { return trsOn(c).calculateCarryMetrics(); },
+        FailingDiscountCase{
+            "TrsValuation", [](const auto& c) { return trsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
+        FailingDiscountCase{
+            "TrsRisk", [](const auto& c) { return trsOn(c).calculateRiskMetrics(); }, {Metric::DV01, Metric::DELTA}},
+        FailingDiscountCase{
+            "TrsPnl", [](const auto& c) { return trsOn(c).calculateAttributionMetrics(); }, {Metric::DAILY_PNL}},
+        FailingDiscountCase{"TrsCarry",
+                            [](const auto& c) { return trsOn(c).calculateCarryMetrics(); },
                             {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY}},
-        FailingDiscountCase{"BondTrsValuation",
-                            [](const auto& c) { return bondTrsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
-        FailingDiscountCase{"BondTrsRisk", [](const auto& c) { return bondTrsOn(c).calculateRiskMetrics(); },
+        FailingDiscountCase{
+            "BondTrsValuation", [](const auto& c) { return bondTrsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
+        FailingDiscountCase{"BondTrsRisk",
+                            [](const auto& c) { return bondTrsOn(c).calculateRiskMetrics(); },
                             {Metric::DV01, Metric::DELTA}},
         FailingDiscountCase{"BondTrsPnl",
                             [](const auto& c) { return bondTrsOn(c).calculateAttributionMetrics(); },
