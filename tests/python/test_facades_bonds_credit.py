@@ -298,8 +298,15 @@ def test_trs_metric_lists_never_raise():
         core.calculateCashflows()
     assert tuple(adapter.calculateCashflows()) == ()
     assert tuple(adapter.calculateCashflows(True)) == ()
+    # The lists do not raise; what could not be computed is there as NaN flagged ERROR_FALLBACK with
+    # the failure's text, not left out as if there were nothing to report.
     for method in ("calculateValuationMetrics", "calculateRiskMetrics", "calculateAttributionMetrics"):
-        assert tuple(getattr(adapter, method)()) == (), method
+        records = tuple(getattr(adapter, method)())
+        assert records, method
+        for r in records:
+            assert r.provenance == kez.MetricProvenance_ERROR_FALLBACK, (method, r.metric_name)
+            assert math.isnan(r.value), (method, r.metric_name)
+            assert "outside of range" in r.provenance_detail, (method, r.provenance_detail)
     adapter.setDiscountCurve(yield_curve())
     assert len(adapter.calculateValuationMetrics()) > 0
     assert len(adapter.calculateCashflows()) > 0

@@ -6,11 +6,17 @@
 #include "kez/metrics/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
+
+namespace {
+// The value of a record whose figure failed; the record carries the failure.
+constexpr double kBondTrsNaN = std::numeric_limits<double>::quiet_NaN();
+} // namespace
 
 BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId,
                                const std::string& tradeId, const std::string& portfolioKey)
@@ -58,6 +64,8 @@ void BondTRSAdapter::captureBasePV() {
     try {
         base_pv_ = price(discount_curve_);
     } catch (...) {
+        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
+        // swap, so the failure shows there instead of an old value standing in.
         base_pv_.reset();
     }
 }
@@ -78,12 +86,8 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
             out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Face Value)", "currency"));
             out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
         }
-        double full = 0.0;
-        try {
-            full = bond_trs_->CurrentFullPrice();
-        } catch (...) {
-            full = 0.0;
-        }
+        // The swap's value above already went through the full price: a failure here ends the list.
+        const double full = bond_trs_->CurrentFullPrice();
         if (full > 0.0)
             out.push_back(makeMetric(Metric::MARKET_PRICE, 100.0 * full, "Market Price (Bond Full Price, per 100 par)",
                                      "price_per_100"));
@@ -96,7 +100,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
         trs::appendFundingRates(*this, contract_fixed_rate_.value_or(bond_trs_->m_fundingRate),
                                 bond_trs_->MarketParRate(discount_curve_), out);
     } catch (...) {
-        // The records built so far stand.
+        // The records built so far stand; the lead record closing the list says it was cut.
+        appendFlagged(out, makeMetric(Metric::NPV, kBondTrsNaN, "Net Present Value", "currency"),
+                      "the valuation list ended at a failure");
     }
     return out;
 }
@@ -110,6 +116,10 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
             "Rate Sensitivity (DV01)"));
     } catch (...) {
         // The price sensitivity below does not depend on this one.
+        MetricResult r = makeMetric(Metric::DV01, kBondTrsNaN, "Rate Sensitivity (DV01)", "currency per 1bp");
+        r.unit_code = UnitCode::CCY_PER_BP;
+        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+        appendFlagged(out, r, "the discount-curve bump failed");
     }
     try {
         // The bumps go to a copy: the caller's swap keeps its clean price whatever happens here.
@@ -122,7 +132,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
         out.push_back(makeMetric(Metric::DELTA, (p1 - p2) / 0.02, "Bond Clean Price Sensitivity (per 1pt move)",
                                  "currency"));
     } catch (...) {
-        // No record.
+        appendFlagged(out,
+                      makeMetric(Metric::DELTA, kBondTrsNaN, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
+                      "the clean price bump failed");
     }
     return out;
 }
@@ -134,7 +146,8 @@ std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
                                  "Daily P&L (Total Return - Funding)", "currency"));
     } catch (...) {
-        out.clear();
+        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kBondTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
+                      "the day's value failed");
     }
     return out;
 }

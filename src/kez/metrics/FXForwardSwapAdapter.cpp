@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -68,20 +70,11 @@ std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildForwardRaw(FXForwardOu
     const double signedNotional = fwd.m_notional;
     const double notional = std::fabs(signedNotional);
     const std::int32_t direction = signedNotional < 0.0 ? -1 : 1;
-    double curveSpot = 0.0;
-    try {
-        curveSpot = points.GetSpot("");
-    } catch (...) {
-        curveSpot = 0.0;
-    }
+    const double curveSpot = points.GetSpot(""); // 0 when the curve has no spot
     if (spotOverride > 0.0 && curveSpot > 0.0 &&
         std::fabs(spotOverride - curveSpot) > std::max(curveSpot, 1.0) * 1e-8) {
-        double curveForward = curveSpot;
-        try {
-            curveForward = points.FXForwardOutright(maturity, "MID");
-        } catch (...) {
-            curveForward = curveSpot;
-        }
+        // A forward the curve cannot give fails the price: the spot in its place would be no points.
+        const double curveForward = points.FXForwardOutright(maturity, "MID");
         const double shifted = spotOverride - curveSpot + curveForward;
         const double fwdPoints = (shifted - spotOverride) * Experimental::FXInstrument::ScaleFactor(pair);
         const DayCounter none(DayCounter::NONE);
@@ -151,6 +144,14 @@ std::unique_ptr<Experimental::FXInstrument> fxFwdSwapBuildSwap(const FXSwap& swa
 
 double fxFwdSwapMarketForward(const FXForwardOutright& leg, const FXForwardPointsCurve& points) {
     return points.FXForwardOutright(leg.m_endDate, "MID");
+}
+
+// Puts the failure that made the window's flagged components (from `first` on) in front of what
+// the split itself says about them.
+void fxFwdSwapTellWhy(std::vector<MetricResult>& records, std::size_t first, const std::string& failure) {
+    for (std::size_t i = first; i < records.size(); ++i)
+        if (records[i].provenance != MetricProvenance::NORMAL)
+            records[i].provenance_detail = failure + "; " + records[i].provenance_detail;
 }
 
 } // namespace
@@ -316,13 +317,8 @@ UnifiedMarketScenario FXForwardSwapAdapter::buildAdapterBaseScenario() const {
     const std::string pair = resolveCurrencyPair();
     double spot = fx_rate_;
     if (!(spot > 0.0) && var_reference_fx_spot_ > 0.0) spot = var_reference_fx_spot_;
-    if (!(spot > 0.0) && forward_points_curve_) {
-        try {
-            spot = forward_points_curve_->GetSpot("");
-        } catch (...) {
-            // No spot on the curve: the scenario then carries none.
-        }
-    }
+    // No spot on the curve (0): the scenario then carries none.
+    if (!(spot > 0.0) && forward_points_curve_) spot = forward_points_curve_->GetSpot("");
     if (spot > 0.0 && !pair.empty()) {
         scenario.fx_spots[pair] = spot;
         if (pair.size() == 6) scenario.fx_spots[pair.substr(0, 3) + "/" + pair.substr(3)] = spot;
@@ -580,14 +576,9 @@ bool FXForwardSwapAdapter::computeFullRevalSpotPnL(std::vector<MetricResult>& re
                                                    const UnifiedMarketScenario& scenario, double spot,
                                                    const std::string& ccy1, const std::string& ccy2) const {
     if (!(spot > 0.0)) return false;
-    double pv;
-    try {
-        UnifiedMarketScenario copy = scenario;
-        setScenarioFxSpot(copy, resolveCurrencyPair(), spot);
-        pv = reprice(copy);
-    } catch (...) {
-        return false;
-    }
+    UnifiedMarketScenario copy = scenario;
+    setScenarioFxSpot(copy, resolveCurrencyPair(), spot);
+    const double pv = reprice(copy);
     decomposeWindowPnL(records, horizon, windowPnL, pv - startPV, 0, 0, 0, 0, ccy1, ccy2, "Spot PnL (full-reval)");
     return true;
 }
@@ -602,6 +593,7 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
     const Date maturity = maturityDate();
     const CurvePtr discount = discountCurve();
     bool greeks = false;
+    std::string greeksFailure;
     double delta = 0, fdelta = 0, theta = 0, rho1 = 0, rho2 = 0;
     if (forward_points_curve_ && discount) {
         try {
@@ -614,30 +606,53 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
             greeks = true;
         } catch (...) {
             greeks = false;
+            greeksFailure = "greeks failed: " + currentExceptionText();
         }
     }
     const double dS = fx_rate_ - startSpot;
     double F = startForward;
+    std::string forwardFailure;
     if (forward_points_curve_ && !maturity.IsNull()) {
         try {
             F = forward_points_curve_->FXForwardOutright(maturity, "MID");
         } catch (...) {
-            F = startForward;
+            // Not the start forward in its place: that would read as no move of the points.
+            F = std::numeric_limits<double>::quiet_NaN();
+            forwardFailure = "the forward outright failed: " + currentExceptionText();
         }
     }
     const double dF = (useForwardMove && startForward > 0.0) ? F - startForward : dS;
-    const double r1 = zeroRateOrZero(base_discount_curve_ ? base_discount_curve_ : base_curve_, maturity);
-    const double r2 = zeroRateOrZero(discount ? discount : term_curve_, maturity);
+    const double r1 = zeroRateOrNaN(base_discount_curve_ ? base_discount_curve_ : base_curve_, maturity);
+    const double r2 = zeroRateOrNaN(discount ? discount : term_curve_, maturity);
     const double dr1 = useRateMoves ? r1 - startBaseRate : 0.0;
     const double dr2 = useRateMoves ? r2 - startTermRate : 0.0;
-    if (scenario && fx_rate_ > 0.0 &&
-        computeFullRevalSpotPnL(records, horizon, windowPnL, startPV, *scenario, fx_rate_, ccy1, ccy2))
-        return;
-    if (greeks)
+    std::string fullRevalFailure;
+    if (scenario && fx_rate_ > 0.0) {
+        try {
+            if (computeFullRevalSpotPnL(records, horizon, windowPnL, startPV, *scenario, fx_rate_, ccy1, ccy2)) return;
+        } catch (...) {
+            // The greeks split below is the other route; its records say why it stands in.
+            fullRevalFailure = "the full revaluation failed, the split is from greeks: " + currentExceptionText();
+        }
+    }
+    const std::size_t first = records.size();
+    if (greeks) {
         decomposeWindowPnL(records, horizon, windowPnL, delta * dS, fdelta * (dF - dS), rho1 * dr1, rho2 * dr2, theta,
                            ccy1, ccy2, "Spot PnL");
-    else
+        if (!forwardFailure.empty() && std::isnan(dF)) fxFwdSwapTellWhy(records, first, forwardFailure);
+        if (!fullRevalFailure.empty())
+            for (std::size_t i = first; i < records.size(); ++i)
+                if (records[i].provenance == MetricProvenance::NORMAL)
+                    setProvenance(records[i], MetricProvenance::DEGRADED, fullRevalFailure);
+    } else if (!greeksFailure.empty()) {
+        // Components that could not be formed: flagged, the residual then carries the window.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2,
+                           "Spot PnL (greeks unavailable)");
+        fxFwdSwapTellWhy(records, first, greeksFailure);
+    } else {
         decomposeWindowPnL(records, horizon, windowPnL, 0, 0, 0, 0, 0, ccy1, ccy2, "Spot PnL (greeks unavailable)");
+    }
 }
 
 void FXForwardSwapAdapter::appendDailyPnLDecomposition(std::vector<MetricResult>& records, double dailyPnL) const {

@@ -11,7 +11,9 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -231,32 +233,25 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
         discount_curve_ ? discount_curve_->DiscountFactor(ndf_->m_referenceDate, ndf_->m_settlementDate) : 1.0;
     const double N = (ndf_->m_buy ? 1.0 : -1.0) * ndf_->NotionalAmount() * df;
     double pv = 0.0;
-    bool pvOk = true;
+    std::string pvFailure;
     try {
         pv = ndfPvWithCurves(base_curve_, base_discount_curve_, term_curve_, term_discount_curve_);
     } catch (...) {
         pv = 0.0;
-        pvOk = false;
+        pvFailure = currentExceptionText();
     }
-    double delta1 = N;
-    bool spotOk = true;
-    try {
-        double S = fx_rate_;
-        if (!(S > 0.0) && forward_points_curve_) S = forward_points_curve_->GetSpot("");
-        delta1 = S > 0.0 ? N - pv / S : N;
-    } catch (...) {
-        delta1 = N;
-        spotOk = false;
-    }
+    const bool pvOk = pvFailure.empty();
+    double S = fx_rate_;
+    if (!(S > 0.0) && forward_points_curve_) S = forward_points_curve_->GetSpot(""); // 0 when it has none
+    const double delta1 = S > 0.0 ? N - pv / S : N;
     auto spotRec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
                        const BumpSpec& bump) {
         return makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
     };
     const BumpSpec unitSpot("SPOT", "ABSOLUTE", "UNIT", 1.0);
     auto flagDelta1 = [&](MetricResult& r) {
-        if (!pvOk || !spotOk)
-            setProvenance(r, MetricProvenance::DEGRADED,
-                          pvOk ? "spot not available; the PV term is left out" : "PV not available; the PV term is left out");
+        if (!pvOk)
+            setProvenance(r, MetricProvenance::DEGRADED, "PV not available; the PV term is left out: " + pvFailure);
         else if (r.provenance == MetricProvenance::NORMAL && !std::isfinite(r.value))
             setProvenance(r, MetricProvenance::ERROR_FALLBACK, "delta is not finite");
     };
@@ -326,7 +321,7 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
     const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const Date& settle = ndf_->m_settlementDate;
-    bool block = true;
+    std::string blockFailure;
     double N = 0, theta = 0, rho1 = 0, rho2 = 0;
     try {
         const double df =
@@ -349,26 +344,27 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
                    0.0002;
         }
     } catch (...) {
-        block = false;
+        blockFailure = currentExceptionText();
     }
     const double dS = fx_rate_ - startSpot;
     const double F = ndfMarketForward(base_curve_, term_curve_, fx_rate_);
     const double dF = (useForwardMove && startForward > 0.0) ? F - startForward : dS;
-    const double r1 = zeroRateOrZero(base_curve_, settle);
-    const double r2 = zeroRateOrZero(term_curve_, settle);
+    const double r1 = zeroRateOrNaN(base_curve_, settle);
+    const double r2 = zeroRateOrNaN(term_curve_, settle);
     const double dr1 = useRateMoves ? r1 - startBaseRate : 0.0;
     const double dr2 = useRateMoves ? r2 - startTermRate : 0.0;
-    if (block) {
+    if (blockFailure.empty()) {
         decomposeWindowPnL(records, horizon, windowPnL, N * dS, N * (dF - dS), rho1 * dr1, rho2 * dr2, theta, ccy1,
                            ccy2, "Spot PnL");
     } else {
+        // Components that could not be formed: flagged with the failure, the residual carries the window.
         const std::size_t first = records.size();
-        decomposeWindowPnL(records, horizon, windowPnL, 0, 0, 0, 0, 0, ccy1, ccy2, "Spot PnL");
-        for (std::size_t i = first + 1; i + 1 < records.size(); ++i)
-            if (records[i].provenance == MetricProvenance::NORMAL) {
-                records[i].provenance = MetricProvenance::PLACEHOLDER;
-                records[i].provenance_detail = "sensitivities unavailable; the residual carries the window PnL";
-            }
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2, "Spot PnL");
+        for (std::size_t i = first; i < records.size(); ++i)
+            if (records[i].provenance != MetricProvenance::NORMAL)
+                records[i].provenance_detail =
+                    "sensitivities failed: " + blockFailure + "; " + records[i].provenance_detail;
     }
 }
 

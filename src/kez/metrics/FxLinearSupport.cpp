@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kez {
 namespace metrics {
@@ -58,17 +59,19 @@ std::string normalizeCurrencyPairText(const std::string& text) {
     return out;
 }
 
-double zeroRateOrZero(const boost::shared_ptr<YieldCurve>& curve, const Date& date) {
+double zeroRateOrNaN(const boost::shared_ptr<YieldCurve>& curve, const Date& date) {
     if (!curve || date.IsNull()) return 0.0;
     try {
         return curve->ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);
     } catch (...) {
+        // The par rate is the other reading of the same curve; a curve that gives neither has no rate.
     }
     try {
         return curve->ParRate(date);
     } catch (...) {
+        // NaN, not 0: a rate move from a failed curve is flagged where it is used, never read as none.
     }
-    return 0.0;
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 bool datesDiffer(const Date& a, const Date& b) { return a.SerialNumber() != b.SerialNumber(); }

@@ -68,8 +68,8 @@ std::string currencyOrUsd(const std::string& text);
 // Slashes and blanks dropped, upper-cased ("usd/cny" gives "USDCNY").
 std::string normalizeCurrencyPairText(const std::string& text);
 // Continuous zero rate of the curve at the date; the par rate when that fails; 0 without a curve
-// or date, or when both fail.
-double zeroRateOrZero(const boost::shared_ptr<YieldCurve>& curve, const Date& date);
+// or date; NaN when both fail.
+double zeroRateOrNaN(const boost::shared_ptr<YieldCurve>& curve, const Date& date);
 bool datesDiffer(const Date& a, const Date& b);
 
 // Appends the seven records of one attribution window (window, spot, forward points, rate CCY1,

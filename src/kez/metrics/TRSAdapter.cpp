@@ -7,10 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
+
+namespace {
+// The value of a record whose figure failed; the record carries the failure.
+constexpr double kTrsNaN = std::numeric_limits<double>::quiet_NaN();
+} // namespace
 
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
@@ -83,6 +89,8 @@ void TRSAdapter::captureBasePV() {
     try {
         base_pv_ = value();
     } catch (...) {
+        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
+        // swap, so the failure shows there instead of an old value standing in.
         base_pv_.reset();
     }
 }
@@ -107,12 +115,7 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
         if (trade_price_ > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
                                      "currency"));
-        double S = 0.0;
-        try {
-            S = trs_->CurrentPrice();
-        } catch (...) {
-            S = 0.0;
-        }
+        const double S = trs_->CurrentPrice(); // the stored price: nothing to fail
         if (S > 0.0) out.push_back(makeMetric(Metric::MARKET_PRICE, S, "Underlying Current Market Price", "currency"));
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (TRS zero-cost swap, inception NPV = 0)",
                                  "currency"));
@@ -121,7 +124,9 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
         trs::appendFundingRates(*this, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
                                 trs_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
-        // The records built so far stand.
+        // The records built so far stand; the lead record closing the list says it was cut.
+        appendFlagged(out, makeMetric(Metric::NPV, kTrsNaN, "Net Present Value", "currency"),
+                      "the valuation list ended at a failure");
     }
     flagEstimatedFunding(out, {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE,
                                Metric::IMPLIED_PRICE, Metric::UNREALIZED_PNL, Metric::MTM_PNL});
@@ -139,6 +144,10 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
         // The underlying delta below does not depend on this one.
+        MetricResult r = makeMetric(Metric::DV01, kTrsNaN, "Price Value of Basis Point (PVBP)", "currency per 1bp");
+        r.unit_code = UnitCode::CCY_PER_BP;
+        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+        appendFlagged(out, r, "the discount-curve bump failed");
     }
     try {
         const double S = trs_->CurrentPrice();
@@ -151,7 +160,12 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
             out.push_back(r);
         }
     } catch (...) {
-        // No record.
+        MetricResult r = makeMetric(Metric::DELTA, kTrsNaN, "Underlying Price Sensitivity (per unit price move)",
+                                    "currency per unit");
+        r.unit_code = UnitCode::CCY;
+        r.risk_class = "EQUITY";
+        r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
+        appendFlagged(out, r, "the underlying price bump failed");
     }
     return out;
 }
@@ -174,7 +188,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
         out.push_back(change);
         out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
     } catch (...) {
-        // The records built so far stand.
+        // The records built so far stand; the lead record closing the list says it was cut.
+        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
+                      "the P&L list ended at a failure");
     }
     flagEstimatedFunding(out, prev_pv_
                                   ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
@@ -203,14 +219,13 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
         flagEstimatedFunding(built, {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY});
         out.insert(out.end(), built.begin(), built.end());
     } catch (...) {
-        // Two zeros that say they failed: flagged, so that they never add up as a carry.
-        MetricResult carry = makeMetric(Metric::CARRY_PNL, 0.0, "Daily Funding Cost (calculation failed)", "currency");
-        MetricResult theory =
-            makeMetric(Metric::THEORETICAL_CARRY, 0.0, "Theoretical Carry (calculation failed)", "currency");
-        setProvenance(carry, MetricProvenance::ERROR_FALLBACK, "the funding carry could not be computed");
-        setProvenance(theory, MetricProvenance::ERROR_FALLBACK, "the funding carry could not be computed");
-        out.push_back(carry);
-        out.push_back(theory);
+        // Two records that say they failed and why: flagged, so that they never add up as a carry.
+        appendFlagged(out,
+                      makeMetric(Metric::CARRY_PNL, kTrsNaN, "Daily Funding Cost (calculation failed)", "currency"),
+                      "the funding carry could not be computed");
+        appendFlagged(
+            out, makeMetric(Metric::THEORETICAL_CARRY, kTrsNaN, "Theoretical Carry (calculation failed)", "currency"),
+            "the funding carry could not be computed");
     }
     return out;
 }

@@ -20,6 +20,8 @@
 #include "kez/metrics/FxScenarioCurves.hpp"
 #include "kez/time/Calendar.hpp"
 
+#include "metrics/FailingCurve.hpp"
+
 using namespace kez;
 using namespace kez::metrics;
 
@@ -405,4 +407,50 @@ TEST(FxWindowSplit, CentExactAndNaNFlagged) {
     EXPECT_DOUBLE_EQ(n[6].value, 63.0);
     EXPECT_EQ(n[6].provenance, MetricProvenance::DEGRADED);
     EXPECT_EQ(n[0].provenance, MetricProvenance::NORMAL);
+}
+
+// ---- failures that stand behind a figure ----
+
+// A curve that fails every rate query gives no rate move: NaN (flagged where the window split uses
+// it), never the 0 that reads as "rates did not move".
+TEST(FxLinearRates, FailingCurveGivesNoRate) {
+    const auto failing = kez_test::failingCurve(kRef);
+    EXPECT_TRUE(std::isnan(zeroRateOrNaN(failing, kOneYear)));
+    EXPECT_NEAR(zeroRateOrNaN(flatCurve(0.02), kOneYear), 0.02, 1e-12);
+    EXPECT_EQ(zeroRateOrNaN(nullptr, kOneYear), 0.0); // no curve: no rate to move
+}
+
+// Each fallback of the FX adapters says why it was taken, with the failure's own text.
+TEST(FxLinearFallbacks, RecordsCarryTheFailure) {
+    // NDF delta without a PV (no points curve): the PV term is left out and the record says why.
+    FXNDFAdapter noPoints(ndf(true), "USDCNY");
+    noPoints.setFxRate(7.10);
+    const auto risk = noPoints.calculateRiskMetrics();
+    ASSERT_FALSE(risk.empty());
+    EXPECT_EQ(risk[0].description, "Delta CCY1");
+    EXPECT_EQ(risk[0].provenance, MetricProvenance::DEGRADED);
+    EXPECT_NE(risk[0].provenance_detail.find("Missing forward points curve for PV"), std::string::npos)
+        << risk[0].provenance_detail;
+
+    // Forward attribution whose full revaluation fails (a scenario rebuild that cannot be made): the
+    // greeks split stands in, DEGRADED with the failure; before, it read as a plain result.
+    FXForwardSwapAdapter fwd(outright(1e6, 7.1), "USDCNY");
+    fwd.setForwardPointsCurve(pointsCurve());
+    fwd.setDiscountCurve(flatCurve(0.018));
+    fwd.setFxRate(7.12);
+    fwd.setPreviousState(7.10, -170000.0);
+    Tier1FxMarketScalars broken;
+    broken.valid = true;
+    broken.currency_pair = "USDCNY";
+    fwd.setTier1MarketScalars(broken);
+    fwd.setPreviousAttributionScenario(boost::make_shared<UnifiedMarketScenario>());
+    const auto attr = fwd.calculateAttributionMetrics();
+    ASSERT_EQ(attr.size(), 12u);
+    EXPECT_EQ(attr[2].description, "Spot PnL");
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(attr[i].description);
+        EXPECT_EQ(attr[i].provenance, MetricProvenance::DEGRADED);
+        EXPECT_NE(attr[i].provenance_detail.find("full revaluation failed"), std::string::npos)
+            << attr[i].provenance_detail;
+    }
 }

@@ -2,6 +2,7 @@
 #include "kez/metrics/TRSAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
+#include "metrics/FailingCurve.hpp"
 #include "metrics/FinancingRecordRows.hpp"
 #include "support/Expect.hpp"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -399,6 +401,69 @@ TEST(BondTRSAdapter, NaNInsideTheSwapIsFlagged) {
         EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
     }
 }
+
+// A discount curve that fails every query: each operation answers with the records it could not
+// compute, NaN and flagged ERROR_FALLBACK with the curve's own failure text, never with an empty list
+// or a flag that hides why (a cut valuation or P&L list closes with its lead record; each risk step
+// and the carry keep their own records).
+struct FailingDiscountCase {
+    const char* name;
+    std::function<std::vector<MetricResult>(const boost::shared_ptr<kez::YieldCurve>&)> run;
+    std::vector<Metric> flagged;
+};
+
+class TrsFailingDiscount : public ::testing::TestWithParam<FailingDiscountCase> {};
+
+TEST_P(TrsFailingDiscount, RecordsSayWhyTheyFailed) {
+    const std::vector<MetricResult> got = GetParam().run(kez_test::failingCurve(kStart));
+    ASSERT_EQ(got.size(), GetParam().flagged.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i].metric_name);
+        EXPECT_EQ(got[i].metric_, GetParam().flagged[i]);
+        EXPECT_EQ(got[i].provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_TRUE(std::isnan(got[i].value));
+        EXPECT_NE(got[i].provenance_detail.find(kez_test::kFailingCurveText), std::string::npos)
+            << got[i].provenance_detail;
+    }
+}
+
+TRSAdapter trsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {
+    const Trs t;
+    TRSAdapter a(t.swap, "TRS1", "T1", "P1");
+    a.setDiscountCurve(discount);
+    a.setFundingCurve(t.funding);
+    a.setPrevPV(1000.0);
+    return a;
+}
+
+BondTRSAdapter bondTrsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {
+    BondTRSAdapter a(bondTrs(), "BTRS1", "T1", "P1");
+    a.setDiscountCurve(discount);
+    a.setPrevPV(1000.0);
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, TrsFailingDiscount,
+    ::testing::Values(
+        FailingDiscountCase{
+            "TrsValuation", [](const auto& c) { return trsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
+        FailingDiscountCase{
+            "TrsRisk", [](const auto& c) { return trsOn(c).calculateRiskMetrics(); }, {Metric::DV01, Metric::DELTA}},
+        FailingDiscountCase{
+            "TrsPnl", [](const auto& c) { return trsOn(c).calculateAttributionMetrics(); }, {Metric::DAILY_PNL}},
+        FailingDiscountCase{"TrsCarry",
+                            [](const auto& c) { return trsOn(c).calculateCarryMetrics(); },
+                            {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY}},
+        FailingDiscountCase{
+            "BondTrsValuation", [](const auto& c) { return bondTrsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
+        FailingDiscountCase{"BondTrsRisk",
+                            [](const auto& c) { return bondTrsOn(c).calculateRiskMetrics(); },
+                            {Metric::DV01, Metric::DELTA}},
+        FailingDiscountCase{"BondTrsPnl",
+                            [](const auto& c) { return bondTrsOn(c).calculateAttributionMetrics(); },
+                            {Metric::DAILY_PNL}}),
+    [](const ::testing::TestParamInfo<FailingDiscountCase>& info) { return std::string(info.param.name); });
 
 } // namespace TrsAdaptersTest
 } // namespace
