@@ -1,4 +1,4 @@
-#include "kez/metrics/BondFutureAdapter.hpp"
+#include "kez/metrics/bonds/BondFutureAdapter.hpp"
 
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/FixedRateBond.hpp"

@@ -3,7 +3,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/time/DayCounter.hpp"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/time/DayCounter.hpp"
 
 #include <benchmark/benchmark.h>

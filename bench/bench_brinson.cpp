@@ -1,5 +1,5 @@
-#include "kez/metrics/EquityAttributionCalculator.hpp"
-#include "kez/metrics/EquityPortfolioAdapter.hpp"
+#include "kez/metrics/portfolio/EquityAttributionCalculator.hpp"
+#include "kez/metrics/portfolio/EquityPortfolioAdapter.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

@@ -1,6 +1,6 @@
 #include "kez/bonds/FixedRateBond.hpp"
-#include "kez/metrics/BondPortfolioAdapter.hpp"
-#include "kez/metrics/CampisiAttribution.hpp"
+#include "kez/metrics/bonds/CampisiAttribution.hpp"
+#include "kez/metrics/portfolio/BondPortfolioAdapter.hpp"
 
 #include "../tests/cpp/support/FixedRateBondPosition.hpp"
 

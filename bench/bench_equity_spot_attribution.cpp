@@ -1,6 +1,6 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/EquitySpotAdapter.hpp"
-#include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/time/Calendar.hpp"

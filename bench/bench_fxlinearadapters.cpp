@@ -11,7 +11,7 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/FXForwardOutright.hpp"
-#include "kez/metrics/FXForwardSwapAdapter.hpp"
+#include "kez/metrics/fx/FXForwardSwapAdapter.hpp"
 
 namespace {
 namespace bench_fxlinearadapters {

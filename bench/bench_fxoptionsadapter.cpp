@@ -6,7 +6,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "kez/metrics/FXOptionsAdapter.hpp"
+#include "kez/metrics/options/FXOptionsAdapter.hpp"
 #include "kez/options/VanillaBarriers.hpp"
 #include "kez/options/VanillaOption.hpp"
 

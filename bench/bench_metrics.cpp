@@ -1,6 +1,6 @@
-#include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/MetricTypes.hpp"
-#include "kez/metrics/NormalRandomGenerator.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricTypes.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/CommodityOptionAdapter.hpp"
-#include "kez/metrics/EquityOptionAdapter.hpp"
+#include "kez/metrics/options/CommodityOptionAdapter.hpp"
+#include "kez/metrics/options/EquityOptionAdapter.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

@@ -1,5 +1,5 @@
-#include "kez/metrics/HierarchicalPortfolioManager.hpp"
-#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/portfolio/HierarchicalPortfolioManager.hpp"
 
 #include "../tests/cpp/support/FixedListRatePosition.hpp"
 

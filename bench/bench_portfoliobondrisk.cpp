@@ -1,7 +1,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/PortfolioBondPFECalculator.hpp"
-#include "kez/metrics/PortfolioBondVaRCalculator.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/portfolio/PortfolioBondPFECalculator.hpp"
+#include "kez/metrics/portfolio/PortfolioBondVaRCalculator.hpp"
 
 #include "../tests/cpp/support/FixedRateBondPosition.hpp"
 

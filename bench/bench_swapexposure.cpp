@@ -1,6 +1,6 @@
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/SwapPFECalculator.hpp"
-#include "kez/metrics/VanillaSwapAdapter.hpp"
+#include "kez/metrics/rates/SwapPFECalculator.hpp"
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 

@@ -76,7 +76,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "marketdata/kezValuation.i"
 %include "marketdata/kezVendorData.i"
 %include "structured/kezStructured.i"
-%include "metrics/kezMetrics.i"
+%include "metrics/framework/kezMetrics.i"
 
 // The module class and the trade historical VaR result record.
 %{
@@ -122,7 +122,7 @@ _kez_guard_classes(globals())
 %}
 
 // The guides of the market adapters and of the risk calculators go on the finished classes.
-%include "metrics/kezRiskGuides.i"
+%include "metrics/framework/kezRiskGuides.i"
 
 // The list, map and pair classes say what they hold.
 %include "kezContainerHelp.i"

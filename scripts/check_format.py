@@ -7,7 +7,9 @@ SOURCE_DIR (default: this repository) is a git work tree. The lines compared are
 between the work tree (commits and uncommitted edits alike) and a base: the merge base with main
 (a local "main", else "origin/main"), or, where that is the checked-out commit itself (on main),
 its first parent, so that a merge is checked for what it brings in. Only those lines are held to
-the format (git clang-format --diff); older code keeps its layout until it is edited. The
+the format (git clang-format --diff); older code keeps its layout until it is edited, also when
+it moves: a file renamed since the base (git's rename detection) is compared with its old text, so
+only the lines its move changed count. The
 proposed changes are printed and the exit status is 1 when there are any; "git clang-format BASE"
 applies them. Without clang-format, git, a work tree or a base commit the check is skipped with a
 message and exit status 77.
@@ -17,6 +19,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 SKIPPED = 77
 EXTENSIONS = "cpp,hpp,h,cc,cu,cuh,inl"
@@ -44,6 +47,40 @@ def base_commit(root):
     return (parent, "the previous commit") if parent else (None, None)
 
 
+def with_moves(root, base):
+    """BASE, or a commit made here (not on any branch) whose tree is BASE's with the files renamed
+    since BASE at their new paths, so that git clang-format sees a moved file's edits, not all of
+    its lines, as the change."""
+    listing = subprocess.run(["git", "-C", root, "diff", "-M", "--name-status", "-z", "--diff-filter=R", base],
+                             capture_output=True, text=True)
+    fields = listing.stdout.split("\0") if listing.returncode == 0 else []
+    moves = [(fields[i + 1], fields[i + 2]) for i in range(0, len(fields) - 2, 3) if fields[i].startswith("R")]
+    if not moves:
+        return base
+    with tempfile.TemporaryDirectory() as scratch:
+        env = dict(os.environ, GIT_INDEX_FILE=os.path.join(scratch, "index"))
+
+        def run(*args, text=None):
+            done = subprocess.run(["git", "-C", root, *args], capture_output=True, text=True, env=env, input=text)
+            return done.stdout.strip() if done.returncode == 0 else None
+
+        if run("read-tree", base) is None:
+            return base
+        entries = []
+        for old, new in moves:
+            line = run("ls-files", "-s", "--", old)
+            if not line:
+                continue
+            mode, blob = line.split()[:2]
+            entries.append(f"0 {'0' * 40}\t{old}")
+            entries.append(f"{mode} {blob}\t{new}")
+        if run("update-index", "--index-info", text="\n".join(entries) + "\n") is None:
+            return base
+        tree = run("write-tree")
+        commit = tree and run("commit-tree", tree, "-p", base, "-m", "the base with the moves of the change")
+        return commit or base
+
+
 def skip(message):
     print(f"format check skipped: {message}")
     return SKIPPED
@@ -62,7 +99,7 @@ def main(argv):
         return skip("no commit to compare with (a single or shallow commit)")
     folders = [f for f in FOLDERS if os.path.isdir(os.path.join(root, f))]
     result = subprocess.run([git_clang_format, "--binary", clang_format, "--diff", "--extensions", EXTENSIONS,
-                             base, "--", *folders], capture_output=True, text=True, cwd=root)
+                             with_moves(root, base), "--", *folders], capture_output=True, text=True, cwd=root)
     short = git(root, "rev-parse", "--short", base)
     if result.returncode not in (0, 1) or (result.returncode == 1 and "diff --git" not in result.stdout):
         print(result.stdout + result.stderr)

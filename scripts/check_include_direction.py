@@ -8,6 +8,11 @@ list KEZ_AREA_LEVELS gives the areas from the bottom up; areas joined by "+" sha
 include each other. A file may include headers of its own level and of the levels before it. Every
 include of a later level, and every folder missing from the list, is reported as "file:line: ...";
 the exit status is 1 when there is any.
+
+An area cut into folders of its own lists them the same way in set(KEZ_<AREA>_LEVELS ...) (for
+metrics, KEZ_METRICS_LEVELS), and a second pass holds its files to that order: a file includes
+headers of its own folder and of lower levels' folders only; folders that share a level do not
+include each other, and every file of such an area sits in one of its folders.
 """
 
 import os
@@ -35,6 +40,62 @@ def read_levels(kez_dir):
     return levels
 
 
+def read_folder_levels(kez_dir, areas):
+    """Area -> {folder -> level}, for each area with a set(KEZ_<AREA>_LEVELS ...) list."""
+    path = os.path.join(kez_dir, "CMakeLists.txt")
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"#[^\n]*", "", f.read())
+    result = {}
+    for found in re.finditer(r"\bset\(\s*KEZ_(\w+)_LEVELS\s+([^)]*)\)", text):
+        area = found.group(1).lower()
+        if area == "area":
+            continue
+        if area not in areas:
+            raise SystemExit(f"{path}: KEZ_{found.group(1)}_LEVELS names no area of KEZ_AREA_LEVELS")
+        folders = {}
+        for level, item in enumerate(found.group(2).split()):
+            for folder in item.split("+"):
+                if folder in folders:
+                    raise SystemExit(f"{path}: folder '{folder}' is listed twice in KEZ_{found.group(1)}_LEVELS")
+                folders[folder] = level
+        result[area] = folders
+    return result
+
+
+def folder_of(kez_dir, area, path):
+    """The first folder below KEZ_DIR/AREA that holds PATH ("" for a file of the area itself)."""
+    parts = os.path.relpath(path, os.path.join(kez_dir, area)).split(os.sep)
+    return parts[0] if len(parts) > 1 else ""
+
+
+def included_path(kez_dir, including_file, name):
+    """The file below KEZ_DIR an include names ("kez/..." or relative), or None."""
+    parts = name.split("/")
+    if len(parts) >= 3 and parts[0] == "kez":
+        return os.path.join(kez_dir, *parts[1:])
+    resolved = os.path.normpath(os.path.join(os.path.dirname(including_file), name))
+    if os.path.relpath(resolved, kez_dir).startswith("..") or not os.path.exists(resolved):
+        return None
+    return resolved
+
+
+def check_folder_order(kez_dir, area, folders, path, number, name, problems):
+    """The second pass: an include inside an area with folder levels goes down that order."""
+    target = included_path(kez_dir, path, name)
+    if target is None:
+        return
+    own, theirs = folder_of(kez_dir, area, path), folder_of(kez_dir, area, target)
+    where = f"{os.path.relpath(path)}:{number}: includes {name}"
+    if theirs == own:
+        return
+    if theirs not in folders:
+        problems.append(f"{where}, which is in no folder of KEZ_{area.upper()}_LEVELS")
+    elif folders[theirs] > folders[own]:
+        problems.append(f"{where}: {area}/{own} may not include {area}/{theirs}, which comes later in the order")
+    elif folders[theirs] == folders[own]:
+        problems.append(f"{where}: {area}/{own} may not include {area}/{theirs}, a folder of the same level")
+
+
 def included_area(kez_dir, including_file, name):
     """The area an include names: "kez/<area>/..." or a relative path into KEZ_DIR; None for
     headers from elsewhere (the standard library, other packages)."""
@@ -51,6 +112,7 @@ def included_area(kez_dir, including_file, name):
 def check(kez_dir):
     """The problems found, each as one "file:line: text" line, and the number of files read."""
     levels = read_levels(kez_dir)
+    folder_levels = read_folder_levels(kez_dir, levels)
     problems = []
     files = 0
     for area in sorted(os.listdir(kez_dir)):
@@ -60,18 +122,26 @@ def check(kez_dir):
         if area not in levels:
             problems.append(f"{os.path.relpath(folder)}: area '{area}' is not in KEZ_AREA_LEVELS")
             continue
-        for root, _, names in os.walk(folder):
+        for root, subfolders, names in os.walk(folder):
+            subfolders.sort()
             for name in sorted(names):
                 if not name.endswith(SOURCES):
                     continue
                 path = os.path.join(root, name)
                 files += 1
+                folders = folder_levels.get(area)
+                if folders is not None and folder_of(kez_dir, area, path) not in folders:
+                    problems.append(f"{os.path.relpath(path)}: file of '{area}' outside the folders of "
+                                    f"KEZ_{area.upper()}_LEVELS")
+                    folders = None
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
                         target = included_area(kez_dir, path, match.group(1))
+                        if target == area and folders is not None:
+                            check_folder_order(kez_dir, area, folders, path, number, match.group(1), problems)
                         if target is None or target == area:
                             continue
                         if target not in levels:

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "MRawMarketManager.hpp"
 #include "kez/core/MUtilsSystem.hpp"
-#include "kez/metrics/IUnifiedRepricing.hpp"
-#include "kez/metrics/TradeHistoricalVaR.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/risk/TradeHistoricalVaR.hpp"
+#include "MRawMarketManager.hpp"
 
 namespace kez {
 

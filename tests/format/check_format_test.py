@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs scripts/check_format.py in a small git repository made here, under the project's
 .clang-format: old unformatted code on main, then a branch and a merge that add lines, formatted or
-not, and checks which lines it holds to the format, the base it names, and its exit status. Without
+not, and a move of an old file with one line changed, and checks which lines it holds to the
+format, the base it names, and its exit status. Without
 clang-format on the path the check says it is skipped."""
 
 import os
@@ -68,6 +69,21 @@ def main():
         for change, status, words, flagged in cases:
             change()
             expect(run_checker(root), status, words, flagged)
+
+        # A moved file is held only to the lines its move changed: the old unformatted line moves
+        # with it unflagged, a bad line added in the same change is flagged.
+        git(root, "checkout", "-q", "-b", "move")
+        os.makedirs(os.path.join(root, "src", "sub"))
+        git(root, "mv", "src/a.cpp", "src/sub/a.cpp")
+        with open(os.path.join(root, "src", "sub", "a.cpp"), "a", encoding="utf-8") as f:
+            f.write(GOOD)
+        git(root, "commit", "-qam", "move")
+        expect(run_checker(root), 0, ["changed lines follow", "the merge base with main"], False)
+        with open(os.path.join(root, "src", "sub", "a.cpp"), "a", encoding="utf-8") as f:
+            f.write(BAD)
+        expect(run_checker(root), 1, ["src/sub/a.cpp", "the merge base with main"], True)
+        git(root, "checkout", "-q", "--", ".")
+        git(root, "checkout", "-q", "main")
 
         # With only git on the path the check is skipped, saying why.
         bare = os.path.join(root, "bin")

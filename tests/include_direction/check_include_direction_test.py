@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs scripts/check_include_direction.py over a small tree made here, with includes that go
-down, sideways within a level, and up, and checks its verdicts and its exit status."""
+"""Runs scripts/check_include_direction.py over small trees made here, with includes that go
+down, sideways within a level, and up, between areas and between the folders of an area that has
+levels of its own, and checks its verdicts and its exit status."""
 
 import os
 import subprocess
@@ -23,6 +24,57 @@ TREE = {
     "metrics/M.cu": '#include "kez/metrics/M.hpp"\n#include <kez/script/S.hpp>\n',
     "extra/E.hpp": "#pragma once\n",
 }
+
+
+# An area cut into folders: base, then a and b (one level), then top.
+FOLDER_TREE = {
+    "CMakeLists.txt": "set(KEZ_AREA_LEVELS core metrics)\nset(KEZ_METRICS_LEVELS base a+b  # same level\n top)\n",
+    "core/C.hpp": "#pragma once\n",
+    "metrics/base/R.hpp": '#pragma once\n#include "kez/core/C.hpp"\n#include "kez/metrics/top/T.hpp"\n',
+    "metrics/a/A.hpp": '#pragma once\n#include "kez/metrics/base/R.hpp"\n#include "kez/metrics/b/B.hpp"\n',
+    "metrics/a/A.cpp": '#include "kez/metrics/a/A.hpp"\n#include "../base/R.hpp"\n#include "kez/metrics/Loose.hpp"\n',
+    "metrics/b/B.hpp": "#pragma once\n",
+    "metrics/top/T.hpp": '#pragma once\n#include "kez/metrics/a/A.hpp"\n#include "kez/metrics/b/B.hpp"\n',
+    "metrics/Loose.hpp": "#pragma once\n",
+}
+
+
+def write_tree(root, tree):
+    for name, text in tree.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def check_folder_levels():
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, FOLDER_TREE)
+        result = run_checker(root)
+        expected = [
+            "metrics/Loose.hpp: file of 'metrics' outside the folders of KEZ_METRICS_LEVELS",
+            "metrics/a/A.cpp:3: includes kez/metrics/Loose.hpp, which is in no folder of KEZ_METRICS_LEVELS",
+            "metrics/a/A.hpp:3: includes kez/metrics/b/B.hpp: metrics/a may not include metrics/b, "
+            "a folder of the same level",
+            "metrics/base/R.hpp:3: includes kez/metrics/top/T.hpp: metrics/base may not include metrics/top, "
+            "which comes later in the order",
+            "4 problem(s) with the area order of .",
+        ]
+        assert result.returncode == 1, result
+        assert result.stdout.splitlines() == expected, result.stdout
+
+        for name, bad in [("metrics/base/R.hpp", '#include "kez/metrics/top/T.hpp"\n'),
+                          ("metrics/a/A.hpp", '#include "kez/metrics/b/B.hpp"\n'),
+                          ("metrics/a/A.cpp", '#include "kez/metrics/Loose.hpp"\n')]:
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(bad, ""))
+        os.remove(os.path.join(root, "metrics", "Loose.hpp"))
+        result = run_checker(root)
+        assert result.returncode == 0, result
+        assert result.stdout == "6 files checked: every include goes down the area order\n", result.stdout
 
 
 def run_checker(root):
@@ -62,6 +114,7 @@ def main():
         result = run_checker(root)
         assert result.returncode == 0, result
         assert result.stdout == "9 files checked: every include goes down the area order\n", result.stdout
+    check_folder_levels()
     print("the include-direction check judges its sample tree rightly")
 
 

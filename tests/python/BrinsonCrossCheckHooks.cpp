@@ -1,6 +1,6 @@
 #include "BrinsonCrossCheckHooks.hpp"
 
-#include "kez/metrics/EquityPortfolioAdapter.hpp"
+#include "kez/metrics/portfolio/EquityPortfolioAdapter.hpp"
 #include "kez/options/EquitySpot.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

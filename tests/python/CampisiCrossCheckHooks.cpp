@@ -2,8 +2,8 @@
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/CampisiAttribution.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/bonds/CampisiAttribution.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
 #include "cpp/support/FixedRateBondPosition.hpp"

@@ -4,7 +4,7 @@
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
-#include "kez/metrics/CdsAdapter.hpp"
+#include "kez/metrics/bonds/CdsAdapter.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 

@@ -1,6 +1,6 @@
 #include "FundAttributionCrossCheckHooks.hpp"
 
-#include "kez/metrics/FundAdapter.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

@@ -2,9 +2,9 @@
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/CommodityFutureAdapter.hpp"
-#include "kez/metrics/EquityFutureAdapter.hpp"
-#include "kez/metrics/PositionClock.hpp"
+#include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/EquityFutureAdapter.hpp"
+#include "kez/metrics/framework/PositionClock.hpp"
 #include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/time/Calendar.hpp"

@@ -9,8 +9,8 @@
 #include "kez/marketdata/HistoricalVaRMarketInputs.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/IUnifiedRepricing.hpp"
-#include "kez/metrics/TradeHistoricalVaR.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/risk/TradeHistoricalVaR.hpp"
 #include "kez/time/Date.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/Instrument.hpp"
-#include "kez/metrics/KeyRateDuration.hpp"
+#include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/risk/KeyRateDuration.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Period.hpp"
 

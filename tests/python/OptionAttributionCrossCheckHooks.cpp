@@ -1,6 +1,6 @@
 #include "OptionAttributionCrossCheckHooks.hpp"
 
-#include "kez/metrics/OptionAttributionCalculator.hpp"
+#include "kez/metrics/options/OptionAttributionCalculator.hpp"
 #include "cpp/support/StubOptionInstrument.hpp"
 
 #include <boost/make_shared.hpp>

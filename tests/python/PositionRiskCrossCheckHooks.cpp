@@ -2,9 +2,9 @@
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/FundAdapter.hpp"
-#include "kez/metrics/NormalRandomGenerator.hpp"
-#include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
+#include "kez/metrics/risk/PositionVaRCalculators.hpp"
 #include "kez/options/Fund.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

@@ -2,8 +2,8 @@
 #include "support/SourceDir.hpp"
 
 #include "kez/engines/AsianOption.hpp"
-#include "kez/metrics/AsianOptionAdapter.hpp"
-#include "kez/metrics/StructuredDerivativeProductAdapter.hpp"
+#include "kez/metrics/options/AsianOptionAdapter.hpp"
+#include "kez/metrics/options/StructuredDerivativeProductAdapter.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"

@@ -1,4 +1,4 @@
-#include "kez/metrics/BasisSwapAdapter.hpp"
+#include "kez/metrics/rates/BasisSwapAdapter.hpp"
 
 #include "metrics/FinancingRecordRows.hpp"
 #include "support/Expect.hpp"

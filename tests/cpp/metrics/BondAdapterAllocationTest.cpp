@@ -1,7 +1,7 @@
 // The curve price of a bond position runs once per scenario on every VaR worker: it must not
 // allocate. The replaced operator new counts the allocations of the calling thread while a counter
 // is armed; everything else of the test program allocates as usual.
-#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"

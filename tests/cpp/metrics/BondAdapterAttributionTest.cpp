@@ -1,11 +1,11 @@
-#include "kez/metrics/BondAdapter.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/time/DayCounter.hpp"
 
 #include <boost/make_shared.hpp>

@@ -1,8 +1,8 @@
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/BondPFECalculator.hpp"
-#include "kez/metrics/BondVaRCalculator.hpp"
-#include "kez/metrics/IPriceDataProvider.hpp"
-#include "kez/metrics/PositionClock.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/PositionClock.hpp"
+#include "kez/metrics/risk/BondPFECalculator.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
 
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"

@@ -1,5 +1,5 @@
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/IPriceDataProvider.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
 
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"

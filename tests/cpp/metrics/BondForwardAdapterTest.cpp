@@ -1,4 +1,4 @@
-#include "kez/metrics/BondForwardAdapter.hpp"
+#include "kez/metrics/bonds/BondForwardAdapter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"

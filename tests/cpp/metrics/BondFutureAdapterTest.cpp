@@ -1,4 +1,4 @@
-#include "kez/metrics/BondFutureAdapter.hpp"
+#include "kez/metrics/bonds/BondFutureAdapter.hpp"
 
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
@@ -6,10 +6,10 @@
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
-#include "kez/metrics/BondPFECalculator.hpp"
-#include "kez/metrics/BondVaRCalculator.hpp"
-#include "kez/metrics/TypeMismatchException.hpp"
+#include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
+#include "kez/metrics/framework/TypeMismatchException.hpp"
+#include "kez/metrics/risk/BondPFECalculator.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 

@@ -1,4 +1,4 @@
-#include "kez/metrics/CdsAdapter.hpp"
+#include "kez/metrics/bonds/CdsAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "kez/metrics/ClnAdapter.hpp"
+#include "kez/metrics/bonds/ClnAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
 

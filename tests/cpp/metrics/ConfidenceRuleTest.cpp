@@ -1,16 +1,16 @@
 // The one confidence rule of every VaR, ES and PFE figure, across the calculators, their
 // configurations and the adapters' level lists: NaN takes the configured level, a level in (0, 1]
 // is used as given (1 the largest loss), anything else is refused naming the confidence.
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/BondPFECalculator.hpp"
-#include "kez/metrics/BondVaRCalculator.hpp"
-#include "kez/metrics/CommodityFutureAdapter.hpp"
-#include "kez/metrics/FundAdapter.hpp"
-#include "kez/metrics/PortfolioBondPFECalculator.hpp"
-#include "kez/metrics/PortfolioBondScenarios.hpp"
-#include "kez/metrics/PortfolioBondVaRCalculator.hpp"
-#include "kez/metrics/PositionVaRCalculators.hpp"
-#include "kez/metrics/TradeHistoricalVaR.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/portfolio/PortfolioBondPFECalculator.hpp"
+#include "kez/metrics/portfolio/PortfolioBondScenarios.hpp"
+#include "kez/metrics/portfolio/PortfolioBondVaRCalculator.hpp"
+#include "kez/metrics/risk/BondPFECalculator.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
+#include "kez/metrics/risk/PositionVaRCalculators.hpp"
+#include "kez/metrics/risk/TradeHistoricalVaR.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"

@@ -1,9 +1,9 @@
 // The equity and commodity option adapters, the option maturity buckets and the reserved
 // equity-option VaR entry points.
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/CommodityOptionAdapter.hpp"
-#include "kez/metrics/EquityOptionAdapter.hpp"
-#include "kez/metrics/OptionMaturityBuckets.hpp"
+#include "kez/metrics/options/CommodityOptionAdapter.hpp"
+#include "kez/metrics/options/EquityOptionAdapter.hpp"
+#include "kez/metrics/options/OptionMaturityBuckets.hpp"
 #include "kez/options/DigitalOption.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/time/Calendar.hpp"

@@ -1,6 +1,6 @@
-#include "kez/metrics/EquitySpotAdapter.hpp"
-#include "kez/metrics/IPriceDataProvider.hpp"
-#include "kez/metrics/SnapshotAttribution.hpp"
+#include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/SnapshotAttribution.hpp"
 
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/options/EquitySpot.hpp"

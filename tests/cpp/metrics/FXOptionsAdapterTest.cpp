@@ -1,4 +1,4 @@
-#include "kez/metrics/FXOptionsAdapter.hpp"
+#include "kez/metrics/options/FXOptionsAdapter.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"

@@ -3,7 +3,7 @@
 // Expected record rows of the financing adapters, written out field by field, and one comparison
 // that checks a whole record list against them.
 
-#include "kez/metrics/MetricResult.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // bond future): each position under a scenario carrying its own market gives its base value, and
 // under a one-input shock the product rebuilt by hand with that input; the shared products are
 // left as they were, whatever the order of the scenarios or the number of threads.
-#include "kez/metrics/BasisSwapAdapter.hpp"
-#include "kez/metrics/BondFutureAdapter.hpp"
-#include "kez/metrics/BondTRSAdapter.hpp"
-#include "kez/metrics/RepoAdapter.hpp"
-#include "kez/metrics/TRSAdapter.hpp"
+#include "kez/metrics/bonds/BondFutureAdapter.hpp"
+#include "kez/metrics/financing/BondTRSAdapter.hpp"
+#include "kez/metrics/financing/RepoAdapter.hpp"
+#include "kez/metrics/financing/TRSAdapter.hpp"
+#include "kez/metrics/rates/BasisSwapAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
 #include "metrics/RepricingThreadRuns.hpp"

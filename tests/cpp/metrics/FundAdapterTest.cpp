@@ -1,7 +1,7 @@
-#include "kez/metrics/FundAdapter.hpp"
-#include "kez/metrics/IPriceDataProvider.hpp"
-#include "kez/metrics/PositionClock.hpp"
-#include "kez/metrics/WMProductAdapter.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/deltaone/WMProductAdapter.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/PositionClock.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"

@@ -1,5 +1,5 @@
-#include "kez/metrics/FundAdapter.hpp"
-#include "kez/metrics/SnapshotAttribution.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/framework/SnapshotAttribution.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"

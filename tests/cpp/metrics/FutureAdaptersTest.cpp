@@ -1,6 +1,6 @@
-#include "kez/metrics/CommodityFutureAdapter.hpp"
-#include "kez/metrics/EquityFutureAdapter.hpp"
-#include "kez/metrics/PositionClock.hpp"
+#include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/EquityFutureAdapter.hpp"
+#include "kez/metrics/framework/PositionClock.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"

@@ -15,9 +15,9 @@
 #include "kez/instruments/FXForwardOutright.hpp"
 #include "kez/instruments/FXNDF.hpp"
 #include "kez/instruments/FXSwap.hpp"
-#include "kez/metrics/FXForwardSwapAdapter.hpp"
-#include "kez/metrics/FXNDFAdapter.hpp"
-#include "kez/metrics/FxScenarioCurves.hpp"
+#include "kez/metrics/fx/FXForwardSwapAdapter.hpp"
+#include "kez/metrics/fx/FXNDFAdapter.hpp"
+#include "kez/metrics/fx/FxScenarioCurves.hpp"
 #include "kez/time/Calendar.hpp"
 
 #include "metrics/FailingCurve.hpp"

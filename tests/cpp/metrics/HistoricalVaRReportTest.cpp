@@ -1,4 +1,4 @@
-#include "kez/metrics/HistoricalVaRReportWriter.hpp"
+#include "kez/metrics/risk/HistoricalVaRReportWriter.hpp"
 
 #include <gtest/gtest.h>
 

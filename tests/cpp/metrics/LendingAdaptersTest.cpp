@@ -1,5 +1,5 @@
-#include "kez/metrics/BondLendingAdapter.hpp"
-#include "kez/metrics/CommodityLendingAdapter.hpp"
+#include "kez/metrics/financing/BondLendingAdapter.hpp"
+#include "kez/metrics/financing/CommodityLendingAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
 #include "metrics/FinancingRecordRows.hpp"

@@ -1,6 +1,6 @@
-#include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/MetricResult.hpp"
-#include "kez/metrics/MetricTypes.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
+#include "kez/metrics/framework/MetricTypes.hpp"
 
 #include <gtest/gtest.h>
 

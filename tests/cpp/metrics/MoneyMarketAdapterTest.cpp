@@ -1,7 +1,7 @@
-#include "kez/metrics/DiroDiscountAdapter.hpp"
-#include "kez/metrics/DiroRepoAdapter.hpp"
-#include "kez/metrics/FRAAdapter.hpp"
-#include "kez/metrics/LoanAndDeposAdapter.hpp"
+#include "kez/metrics/financing/DiroDiscountAdapter.hpp"
+#include "kez/metrics/financing/DiroRepoAdapter.hpp"
+#include "kez/metrics/financing/FRAAdapter.hpp"
+#include "kez/metrics/financing/LoanAndDeposAdapter.hpp"
 
 #include "FailingCurve.hpp"
 #include "bonds/CreditFixtures.hpp"

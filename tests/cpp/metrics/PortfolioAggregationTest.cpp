@@ -1,7 +1,7 @@
-#include "kez/metrics/MetricAggregation.hpp"
-#include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/PortfolioConcentration.hpp"
-#include "kez/metrics/PortfolioMemberAggregation.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/portfolio/MetricAggregation.hpp"
+#include "kez/metrics/portfolio/PortfolioConcentration.hpp"
+#include "kez/metrics/portfolio/PortfolioMemberAggregation.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "kez/metrics/HierarchicalPortfolioManager.hpp"
-#include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/PortfolioGroup.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/portfolio/HierarchicalPortfolioManager.hpp"
+#include "kez/metrics/portfolio/PortfolioGroup.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/time/DayCounter.hpp"

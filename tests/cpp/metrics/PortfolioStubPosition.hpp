@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kez/metrics/Instrument.hpp"
-#include "kez/metrics/MetricResult.hpp"
+#include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,7 @@
-#include "kez/metrics/FutureInstrument.hpp"
-#include "kez/metrics/MetricBuilders.hpp"
-#include "kez/metrics/NormalRandomGenerator.hpp"
-#include "kez/metrics/PositionVaRCalculators.hpp"
+#include "kez/metrics/framework/FutureInstrument.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
+#include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"

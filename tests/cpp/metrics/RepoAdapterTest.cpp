@@ -1,5 +1,5 @@
-#include "kez/metrics/RatePortfolioAdapter.hpp"
-#include "kez/metrics/RepoAdapter.hpp"
+#include "kez/metrics/financing/RepoAdapter.hpp"
+#include "kez/metrics/portfolio/RatePortfolioAdapter.hpp"
 
 #include "FailingCurve.hpp"
 #include "bonds/CreditFixtures.hpp"
@@ -8,7 +8,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/AssetMultiDimensionalInfo.hpp"
+#include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

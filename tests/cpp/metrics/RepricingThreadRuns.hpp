@@ -3,7 +3,7 @@
 // Runs every (position, scenario) pair of a repricing table on `threads` workers, each pair
 // repriced by one worker `rounds` times, so that tests compare concurrent answers with one-thread ones.
 
-#include "kez/metrics/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
 
 #include <atomic>
 #include <cstddef>

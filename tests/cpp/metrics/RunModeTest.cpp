@@ -1,5 +1,5 @@
-#include "kez/metrics/NormalRandomGenerator.hpp"
-#include "kez/metrics/RunMode.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
+#include "kez/metrics/risk/RunMode.hpp"
 
 #include "support/ScopedEnv.hpp"
 

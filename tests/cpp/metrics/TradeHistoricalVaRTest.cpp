@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/IUnifiedRepricing.hpp"
-#include "kez/metrics/TradeHistoricalVaR.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/risk/TradeHistoricalVaR.hpp"
 #include "kez/time/Date.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "kez/metrics/BondTRSAdapter.hpp"
-#include "kez/metrics/TRSAdapter.hpp"
+#include "kez/metrics/financing/BondTRSAdapter.hpp"
+#include "kez/metrics/financing/TRSAdapter.hpp"
 
 #include "bonds/CreditFixtures.hpp"
 #include "metrics/FailingCurve.hpp"

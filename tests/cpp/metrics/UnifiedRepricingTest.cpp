@@ -1,15 +1,15 @@
 // Scenario repricing of the rate adapters and the shared repricing helpers: market-data look-ups by
 // id, the bond's quote and curve paths, the swaps' per-currency curves, the valuation base, and
 // concurrent repricing of one adapter.
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/CommodityFutureAdapter.hpp"
-#include "kez/metrics/EquityFutureAdapter.hpp"
-#include "kez/metrics/EquitySpotAdapter.hpp"
-#include "kez/metrics/FundAdapter.hpp"
-#include "kez/metrics/IPriceDataProvider.hpp"
-#include "kez/metrics/UnifiedRepricingSupport.hpp"
-#include "kez/metrics/VanillaSwapAdapter.hpp"
-#include "kez/metrics/XCurrencySwapAdapter.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/EquityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
+#include "kez/metrics/rates/XCurrencySwapAdapter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"

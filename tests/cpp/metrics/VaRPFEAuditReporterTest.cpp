@@ -1,11 +1,11 @@
-#include "kez/metrics/VaRPFEAuditReporter.hpp"
+#include "kez/metrics/bonds/VaRPFEAuditReporter.hpp"
 
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/BondAdapter.hpp"
-#include "kez/metrics/BondPFECalculator.hpp"
-#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/risk/BondPFECalculator.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "support/ProcessLogCapture.hpp"
 

@@ -1,8 +1,8 @@
 // Prints the bond VaR, ES, PFE and EE of an annual fixed-coupon bond on a flat curve under
 // level-only principal-component moves, as one JSON line, for the cross-checks:
 //   bond_risk_probe <rate> <coupon> <years> <level vol> <simulations> <horizon days> <confidence>
-#include "kez/metrics/BondPFECalculator.hpp"
-#include "kez/metrics/BondVaRCalculator.hpp"
+#include "kez/metrics/risk/BondPFECalculator.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
 #include "support/FixedRateBondPosition.hpp"
 
 #include <cstdio>

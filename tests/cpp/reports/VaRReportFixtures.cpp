@@ -3,7 +3,7 @@
 //   trades_*  two trades, 250 scenarios, texts that need escaping and quoting
 //   many_*    501 scenarios (the table shows 500 and a note)
 //   empty_*   no scenarios at all
-#include "kez/metrics/HistoricalVaRReportWriter.hpp"
+#include "kez/metrics/risk/HistoricalVaRReportWriter.hpp"
 
 #include <cmath>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 // A rate position whose valuation and risk lists are set by the caller, counting how often its
 // risk is asked for: lets the roll-up tests and benchmarks see exactly what a portfolio sums.
-#include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/framework/Instrument.hpp"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // fixed-coupon bond of 100 whose cash flows fall on the valuation date plus whole years, valued by
 // the discount factors of the curve it is given.
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/Instrument.hpp"
+#include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"

@@ -2,7 +2,7 @@
 // An option position whose current market and Greeks the test sets by hand, for the Greek explain
 // of the option base and the option attribution (and the cross-check hooks that feed it a peer's
 // Greeks).
-#include "kez/metrics/OptionInstrument.hpp"
+#include "kez/metrics/framework/OptionInstrument.hpp"
 
 #include <string>
 #include <vector>

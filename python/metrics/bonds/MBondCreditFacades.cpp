@@ -1,0 +1,273 @@
+// The total-return-swap and credit facades (the bond family is in MBondCreditFacadesBonds.cpp).
+
+#include "metrics/bonds/MBondCreditFacades.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "kez/bonds/BondTotalReturnSwap.hpp"
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/bonds/TotalReturnSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/bonds/CdsAdapter.hpp"
+#include "kez/metrics/bonds/ClnAdapter.hpp"
+#include "kez/metrics/financing/BondTRSAdapter.hpp"
+#include "kez/metrics/financing/TRSAdapter.hpp"
+#include "kez/time/Date.hpp"
+#include "BindingHelpers.hpp"
+#include "MBondBase.hpp"
+#include "MBondCurves.hpp"
+#include "MCurves.hpp"
+#include "MFixedRateBond.hpp"
+#include "MSwapProducts.hpp"
+
+namespace kez {
+
+namespace {
+namespace bondcreditfacades {
+
+// The curve rule of the swap and credit facades: None does nothing (false); a wrapper without a
+// curve raises "<wrapper>::getHandler() returned null pointer. ..." whatever its class.
+template <class Wrapper>
+bool bondCreditPresentCurve(Wrapper* wrapper, facade::CurveArgument& out) {
+    if (wrapper == nullptr) return false;
+    out = facade::strictCurve(wrapper);
+    return true;
+}
+
+boost::shared_ptr<CreditCurve> bondCreditPresentCreditCurve(MCreditCurve* wrapper) {
+    boost::shared_ptr<CreditCurve> curve = facade::creditCurveOf(wrapper);
+    if (!curve)
+        throw std::invalid_argument(
+            "MCreditCurve::getHandler() returned null pointer. The curve object may have been disposed or destroyed.");
+    return curve;
+}
+
+// A metric call of the total-return-swap facades: any failure gives an empty list.
+template <class Result, class Call>
+Result bondCreditOrEmpty(Call call) {
+    try {
+        return call();
+    } catch (...) {
+        return Result();
+    }
+}
+
+using BondCreditMetricList = std::vector<metrics::MetricResult>;
+using BondCreditCashFlowLegs = std::vector<std::vector<metrics::CashFlow>>;
+
+// A swap handle shared with the wrapper that handed it out; null gives `nullText`.
+template <class Swap, class Wrapper>
+boost::shared_ptr<Swap> bondCreditSharedSwap(void* handle, const char* nullText, const char* argument,
+                                           const char* expected) {
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    bindinghelpers::resolveExactHandle<Swap>(handle, argument, expected);
+    boost::shared_ptr<Swap> swap = Wrapper::sharedFromHandle(handle);
+    if (!swap)
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
+                                              std::string(argument) + ": the swap behind the handle is gone");
+    return swap;
+}
+
+boost::shared_ptr<CreditDefaultSwap> bondCreditSharedCds(MCreditDefaultSwap* wrapper) {
+    boost::shared_ptr<CreditDefaultSwap> swap = wrapper->getCdsSharedPtr().get();
+    if (!swap) throw std::invalid_argument("MCreditDefaultSwap has no valid CreditDefaultSwap");
+    return swap;
+}
+
+} // namespace bondcreditfacades
+} // namespace
+
+using namespace bondcreditfacades;
+
+// ---------------------------------------------------------------- MTRSAdapter
+
+MTRSAdapter::MTRSAdapter(MTotalReturnSwap* trs, const char* instrumentId, const char* tradeId,
+                         const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    if (trs == nullptr) throw std::invalid_argument("MTotalReturnSwap pointer is null");
+    boost::shared_ptr<TotalReturnSwap> swap = trs->getTrsSharedPtr().get();
+    if (!swap) throw std::invalid_argument("MTotalReturnSwap has no valid TotalReturnSwap");
+    m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+MTRSAdapter::MTRSAdapter(void* trs, const char* instrumentId, const char* tradeId, const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    boost::shared_ptr<TotalReturnSwap> swap = bondCreditSharedSwap<TotalReturnSwap, MTotalReturnSwap>(
+        trs, "TotalReturnSwap pointer is null", "MTRSAdapter (trs)", "TotalReturnSwap");
+    m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+BondCreditMetricList MTRSAdapter::calculateValuationMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
+}
+BondCreditMetricList MTRSAdapter::calculateRiskMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
+}
+BondCreditMetricList MTRSAdapter::calculateAttributionMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
+}
+BondCreditMetricList MTRSAdapter::calculateCarryMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
+}
+BondCreditCashFlowLegs MTRSAdapter::calculateCashflows(bool option) {
+    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
+}
+
+// The core adapter keeps the curve itself, shared with its wrapper.
+#define BOND_CREDIT_FACADES_SHARED_SETTER(Class, method, Wrapper)                                      \
+    void Class::method(Wrapper* curve) {                                                               \
+        facade::CurveArgument argument;                                                                \
+        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
+        m_core->method(argument.owner);                                                                \
+    }
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MYieldCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MSwapCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MBondCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MYieldCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MSwapCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MBondCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MYieldCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MSwapCurve)
+BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MBondCurve)
+#undef BOND_CREDIT_FACADES_SHARED_SETTER
+
+void MTRSAdapter::setUnderlyingPrice(double price) { m_core->setUnderlyingPrice(price); }
+
+// ---------------------------------------------------------------- MBondTRSAdapter
+
+MBondTRSAdapter::MBondTRSAdapter(MBondTRS* bondTrs, const char* instrumentId, const char* tradeId,
+                                 const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    if (bondTrs == nullptr) throw std::invalid_argument("MBondTRS pointer is null");
+    m_swap = bondTrs->getBondTrsSharedPtr().get();
+    if (!m_swap) throw std::invalid_argument("MBondTRS has no valid BondTotalReturnSwap");
+    m_core.reset(new metrics::BondTRSAdapter(m_swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                             facade::textOf(portfolioKey)));
+}
+
+// The swap goes before the adapter.
+MBondTRSAdapter::~MBondTRSAdapter() {
+    m_swap.reset();
+    m_core.reset();
+}
+
+BondCreditMetricList MBondTRSAdapter::calculateValuationMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
+}
+BondCreditMetricList MBondTRSAdapter::calculateRiskMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
+}
+BondCreditMetricList MBondTRSAdapter::calculateAttributionMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
+}
+BondCreditMetricList MBondTRSAdapter::calculateCarryMetrics() {
+    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
+}
+BondCreditCashFlowLegs MBondTRSAdapter::calculateCashflows(bool option) {
+    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
+}
+
+void MBondTRSAdapter::setFundingCurve(MYieldCurve*) {}
+
+void MBondTRSAdapter::setCurrentCleanPrice(double price) {
+    if (m_swap) m_swap->setCurrentCleanPrice(price);
+}
+
+void MBondTRSAdapter::setPrevPV(double pv) { m_core->setPrevPV(pv); }
+
+void MBondTRSAdapter::setValuationDate(const char* date) {
+    if (!m_core || !m_swap || date == nullptr || *date == '\0') return;
+    const Date valuation{std::string(date)};
+    m_swap->setValuationDate(valuation);
+    m_core->setValuationDate(valuation);
+}
+
+// ---------------------------------------------------------------- MCdsAdapter
+
+MCdsAdapter::MCdsAdapter(MCreditDefaultSwap* cds, const char* instrumentId, const char* tradeId,
+                         const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    if (cds == nullptr) throw std::invalid_argument("MCreditDefaultSwap pointer is null");
+    m_core.reset(new metrics::CdsAdapter(bondCreditSharedCds(cds), facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeId, const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
+        cds, "CreditDefaultSwap pointer is null", "MCdsAdapter (cds)", "CreditDefaultSwap");
+    m_core.reset(new metrics::CdsAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+// The core adapter copies the curve.
+#define BOND_CREDIT_FACADES_COPIED_SETTER(Class, method, Wrapper)                                      \
+    void Class::method(Wrapper* curve) {                                                               \
+        facade::CurveArgument argument;                                                                \
+        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
+        m_core->method(argument.curve);                                                                \
+    }
+#define BOND_CREDIT_FACADES_CREDIT_SETTERS(Class)                                                      \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setYieldCurve, MYieldCurve)                               \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setYieldCurve, MSwapCurve)                                \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setYieldCurve, MBondCurve)                                \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setPrevYieldCurve, MYieldCurve)                           \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setPrevYieldCurve, MSwapCurve)                            \
+    BOND_CREDIT_FACADES_COPIED_SETTER(Class, setPrevYieldCurve, MBondCurve)                            \
+    void Class::setCreditCurve(MCreditCurve* curve) {                                                  \
+        if (curve == nullptr || !m_core) return;                                                       \
+        m_core->setCreditCurve(bondCreditPresentCreditCurve(curve).get());                                       \
+    }                                                                                                  \
+    void Class::setPrevCreditCurve(MCreditCurve* curve) {                                              \
+        if (curve == nullptr || !m_core) return;                                                       \
+        m_core->setPrevCreditCurve(bondCreditPresentCreditCurve(curve).get());                                   \
+    }                                                                                                  \
+    void Class::setNotional(double notional) { m_core->setNotional(notional); }                        \
+    void Class::setCurrency(const char* currency) { m_core->setCurrency(facade::textOf(currency)); }
+BOND_CREDIT_FACADES_CREDIT_SETTERS(MCdsAdapter)
+BOND_CREDIT_FACADES_CREDIT_SETTERS(MClnAdapter)
+#undef BOND_CREDIT_FACADES_CREDIT_SETTERS
+#undef BOND_CREDIT_FACADES_COPIED_SETTER
+
+void MCdsAdapter::setCreditCurveKey(const char* key) { m_core->setCreditCurveKey(facade::textOf(key)); }
+void MCdsAdapter::setDiscountCurveKey(const char* key) { m_core->setDiscountCurveKey(facade::textOf(key)); }
+std::vector<metrics::CdsScheduleRow> MCdsAdapter::calculateCdsSchedule() { return m_core->calculateCdsSchedule(); }
+
+// ---------------------------------------------------------------- MClnAdapter
+
+MClnAdapter::MClnAdapter(MFixedRateBond* bond, MCreditDefaultSwap* cds, const char* instrumentId,
+                         const char* tradeId, const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    if (bond == nullptr) throw std::invalid_argument("MFixedRateBond pointer is null");
+    if (cds == nullptr) throw std::invalid_argument("MCreditDefaultSwap pointer is null");
+    bond->getHandler();
+    // Shared with the wrapper: the note stays valid after the bond object is dropped.
+    boost::shared_ptr<FixedRateBond> held = bond->shared();
+    if (!held) throw std::invalid_argument("MFixedRateBond::getHandler() returned null");
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedCds(cds);
+    m_core.reset(new metrics::ClnAdapter(held, swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+MClnAdapter::MClnAdapter(void* bond, void* cds, const char* instrumentId, const char* tradeId,
+                         const char* portfolioKey)
+    : AdapterFacade(nullptr) {
+    if (bond == nullptr) throw std::invalid_argument("FixedRateBond pointer is null");
+    if (cds == nullptr) throw std::invalid_argument("CreditDefaultSwap pointer is null");
+    bindinghelpers::resolveExactHandle<FixedRateBond>(bond, "MClnAdapter (bond)", "FixedRateBond");
+    boost::shared_ptr<FixedRateBond> held = MBondBase::sharedFromHandle(bond);
+    if (!held)
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, "MClnAdapter (bond)",
+                                              "MClnAdapter (bond): the bond behind the handle is gone");
+    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
+        cds, "CreditDefaultSwap pointer is null", "MClnAdapter (cds)", "CreditDefaultSwap");
+    m_core.reset(new metrics::ClnAdapter(held, swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                         facade::textOf(portfolioKey)));
+}
+
+} // namespace kez

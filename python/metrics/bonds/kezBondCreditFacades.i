@@ -1,0 +1,413 @@
+// Python classes of the metric-adapter facades of total-return swaps, bonds, bond forwards, bond
+// futures, CDS and credit-linked notes (MBondCreditFacades.hpp). Each owns its core adapter; the
+// products they are given are shared with their wrappers or copied by the core adapter, so dropping
+// a product or curve object never leaves a facade pointing at nothing.
+
+%include "metrics/framework/kezFacadeCommon.i"
+
+%{
+#include "metrics/bonds/MBondCreditFacades.hpp"
+#include "MBond.hpp"
+#include "MBondCurves.hpp"
+#include "MBondDerivatives.hpp"
+#include "MCurves.hpp"
+#include "MFixedRateBond.hpp"
+#include "MSwapProducts.hpp"
+#include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/bonds/BondForwardAdapter.hpp"
+#include "kez/metrics/bonds/BondFutureAdapter.hpp"
+#include "kez/metrics/financing/BondTRSAdapter.hpp"
+#include "kez/metrics/bonds/CdsAdapter.hpp"
+#include "kez/metrics/bonds/ClnAdapter.hpp"
+#include "kez/metrics/financing/TRSAdapter.hpp"
+%}
+
+// A product handle (getHandler() of a product object) is a bare pointer object: any other object,
+// a product object of the wrong class included, leaves the overload to SWIG's TypeError.
+%typemap(typecheck, precedence=SWIG_TYPECHECK_VOIDPTR) void* trs_handle, void* cds_handle, void* bond_handle,
+    void* future_handle {
+    $1 = ($input == Py_None ||
+          (SwigPyObject_Check($input) && ((SwigPyObject*)$input)->ty == $descriptor(void*))) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- docstrings
+
+%define KEZ_BOND_CREDIT_FACADE_DOCS(CLASS)
+%feature("docstring") kez::CLASS::getHandler
+"The core adapter's address as an opaque handle (not recorded in the type registry).";
+%feature("docstring") kez::CLASS::getProductType
+"The ProductType_* code the core adapter reports.";
+%feature("docstring") kez::CLASS::getInstrumentId "The instrument identifier ('' when none).";
+%feature("docstring") kez::CLASS::getTradeId "The trade identifier ('' when none).";
+%feature("docstring") kez::CLASS::getPortfolioKey "The portfolio key ('' when none).";
+%feature("docstring") kez::CLASS::getCurrency "The currency of every amount (ISO code).";
+%feature("docstring") kez::CLASS::getMaturityDate "The maturity (or delivery) date 'YYYY-MM-DD' ('' when unknown).";
+%feature("docstring") kez::CLASS::getNotional "The position's notional (face amount) in its currency.";
+%feature("docstring") kez::CLASS::calculateValuationMetrics
+"PV and the other valuation records (Metric_* codes),
+amounts in the position's currency.";
+%feature("docstring") kez::CLASS::calculateRiskMetrics
+"The sensitivities, DV01 and CS01 per 1 bp, in currency.";
+%feature("docstring") kez::CLASS::calculateAttributionMetrics
+"The daily P&L records, currency.";
+%feature("docstring") kez::CLASS::calculateCarryMetrics
+"The carry records, currency per day.";
+%feature("docstring") kez::CLASS::calculateCashflows
+"A tuple of legs, each a tuple of CashFlow (CashFlowLegVector); option (default False) asks
+for discounted flows where the position has them.";
+%enddef
+
+%define KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(CLASS)
+%feature("docstring") kez::CLASS::calculateCreditRiskMetrics
+"The credit records (default probability as a fraction,
+exposures and expected loss in currency).";
+%enddef
+
+KEZ_BOND_CREDIT_FACADE_DOCS(MTRSAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MBondTRSAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MBondAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MBondForwardAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MBondFutureAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MCdsAdapter)
+KEZ_BOND_CREDIT_FACADE_DOCS(MClnAdapter)
+KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MBondAdapter)
+KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MBondForwardAdapter)
+KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MCdsAdapter)
+KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MClnAdapter)
+
+%feature("docstring") kez::MTRSAdapter
+"MTRSAdapter(trs, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a total-return swap on a
+price, over the swap itself (an MTotalReturnSwap, or the TotalReturnSwap handle of its getHandler()), shared:
+price changes made through the swap object reach the adapter and the reverse. None raises ValueError
+'MTotalReturnSwap pointer is null' (a None handle 'TotalReturnSwap pointer is null'); a handle of another class
+or of a swap object that is gone raises TypeError. getProductType() is ProductType_TRS. The metric lists never
+raise: a failure of the core gives an empty tuple.";
+%feature("docstring") kez::MTRSAdapter::setDiscountCurve
+"The discount curve, an MYieldCurve, MSwapCurve or MBondCurve, shared with its object
+(not copied). None changes nothing; an object holding no curve raises ValueError
+'<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
+%feature("docstring") kez::MTRSAdapter::setFundingCurve
+"The funding curve, as setDiscountCurve takes it (shared; None changes nothing).";
+%feature("docstring") kez::MTRSAdapter::setUnderlyingPrice
+"The underlying's current price (currency per unit) on the shared swap.";
+
+%feature("docstring") kez::MBondTRSAdapter
+"MBondTRSAdapter(bond_trs, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a bond
+total-return swap (an MBondTRS), sharing its swap: clean-price and date changes made through either act on the
+same swap. None raises ValueError 'MBondTRS pointer is null'. getProductType() is ProductType_BOND_TRS. The
+metric lists never raise: a failure of the core gives an empty tuple. Prices are per 100 of face.";
+%feature("docstring") kez::MBondTRSAdapter::setDiscountCurve
+"The one curve of every leg, an MYieldCurve, MSwapCurve or MBondCurve, shared with its
+object. None changes nothing; an object holding no curve raises ValueError
+'<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
+%feature("docstring") kez::MBondTRSAdapter::setFundingCurve
+"Accepted and ignored (an MYieldCurve or None); the swap funds at its own rate.";
+%feature("docstring") kez::MBondTRSAdapter::setCurrentCleanPrice
+"The bond's current clean price per 100 of face, on the shared swap.";
+%feature("docstring") kez::MBondTRSAdapter::setPrevPV
+"Yesterday's PV in currency, the start of the daily P&L.";
+%feature("docstring") kez::MBondTRSAdapter::setValuationDate
+"A date text ('2024/06/30', '2024-06-30'); moves the valuation date of the adapter and
+of the shared swap. None or '' changes nothing; a text that is no date raises.";
+
+%feature("docstring") kez::MBondAdapter
+"MBondAdapter(bond, instrumentId='', tradeId='', productType=1): the metric adapter of a bond position over its
+own copy of the bond (an MBond, MFixedRateBond or MAmortizingBond, or an MCallableBond). productType is the
+ProductType_* code getProductType() reports (1 = ProductType_FRN). None or an object holding no bond raises
+ValueError 'FixedRateBond pointer is null' ('CallableBond pointer is null' for the callable overload).
+Amounts are CNY; the curve setters copy the curve.";
+%feature("docstring") kez::MBondAdapter::SetBenchmarkCurve
+"The benchmark curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None raises
+ValueError '<class> pointer is null'; an object holding no curve '<class>::getHandler() returned null pointer.
+The curve object may have been disposed or destroyed.'";
+%feature("docstring") kez::MBondAdapter::SetSwapCurve
+"The swap curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+%feature("docstring") kez::MBondAdapter::SetPreviousCurve
+"The previous day's curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+%feature("docstring") kez::MBondAdapter::setValuationCurve
+"The valuation curve, copied; None and empty objects raise as SetBenchmarkCurve.";
+%feature("docstring") kez::MBondAdapter::SetCreditCurve
+"The issuer's MCreditCurve, copied (an object holding no curve clears it). None raises
+ValueError 'MCreditCurve pointer is null'.";
+%feature("docstring") kez::MBondAdapter::SetSpreadCurve
+"The MBondSpreadCurve, copied (an object holding no curve clears it). None raises
+ValueError 'MBondSpreadCurve pointer is null'.";
+%feature("docstring") kez::MBondAdapter::SetFundingRate "The funding rate, decimal (0.02 is 2 %).";
+%feature("docstring") kez::MBondAdapter::SetRecoveryRate "The recovery rate, a fraction of face.";
+%feature("docstring") kez::MBondAdapter::SetReinvestmentRate "The coupon reinvestment rate, decimal.";
+%feature("docstring") kez::MBondAdapter::setMarketPrice "The market clean price per 100 of face.";
+%feature("docstring") kez::MBondAdapter::setMarketYieldFromTrade "The traded market yield, decimal.";
+%feature("docstring") kez::MBondAdapter::setOpeningTradePrice "The opening trade price per 100 of face.";
+%feature("docstring") kez::MBondAdapter::setOpeningYield "The opening yield, decimal.";
+%feature("docstring") kez::MBondAdapter::setPortfolioKey "Replaces the portfolio key (None is '').";
+%feature("docstring") kez::MBondAdapter::addClassification
+"Stores or replaces a classification (None is '').";
+%feature("docstring") kez::MBondAdapter::getClassification
+"The classification stored under the key, as the core adapter answers for a key it
+does not hold.";
+%feature("docstring") kez::MBondAdapter::calculateKRDMetrics
+"Key-rate durations (years per 1 bp) by tenor bucket.";
+%feature("docstring") kez::MBondAdapter::calculateCampisiAttribution
+"The Campisi return components (fractions of the
+bond's value) against the previous day's market data.";
+%feature("docstring") kez::MBondAdapter::calculateVaR
+"Value at risk in CNY over the horizon (a period text such as
+'10D' or '1M'); raises RuntimeError 'VaR calculator not set' without a VaR calculator.";
+%feature("docstring") kez::MBondAdapter::calculateES
+"Expected shortfall in CNY over the horizon; raises
+RuntimeError without a VaR calculator.";
+%feature("docstring") kez::MBondAdapter::calculatePFE
+"Potential future exposure in CNY at the horizon; raises
+RuntimeError 'PFE calculator not set' without a PFE calculator.";
+%feature("docstring") kez::MBondAdapter::setPreviousMarketData
+"setPreviousMarketData(valuationCurve, benchmarkCurve, price1=0.0, price2=0.0) with two curves of one class
+(MYieldCurve, MSwapCurve or MBondCurve), or
+setPreviousMarketData(benchmarkCurve, spreadCurve, creditCurve=None, price1=0.0, price2=0.0) with an
+MBondSpreadCurve and an optional MCreditCurve: the previous day's market data of the daily attribution, copied;
+the two prices are passed on unchanged. None curves raise ValueError '<class> pointer is null' ('<class> or
+MBondSpreadCurve pointer is null'); objects holding no curve raise 'prevValuationCurve::getHandler() ...',
+'prevBenchmarkCurve::...', 'prevSpreadCurve::...' or 'prevCreditCurve::...'.";
+
+%feature("docstring") kez::MBondForwardAdapter
+"MBondForwardAdapter(issueDate, maturityDate, coupon, couponFrequency, issuePrice, forwardDate, notional,
+instrumentId='', tradeId='', portfolioKey='', currency='CNY', dayCounter='Act365Fixed', calendar=None): the
+metric adapter of a forward on a fixed-rate coupon bond that it builds from these terms. Dates are texts;
+coupon is decimal (0.03 is 3 %); couponFrequency a Frequency code (1 annual, 2 semiannual, 4 quarterly;
+0 Once is refused by the bond); issuePrice per 100 (0, negative or NaN gives 100.0); notional in currency
+(0, negative or NaN gives 1000000.0); currency None gives 'CNY'; dayCounter None or '' gives 'Act365Fixed'.
+An MCalendar is checked and takes no part. A forwardDate on or after maturityDate raises ValueError naming
+both dates. MARKET_PRICE is the forward clean price per 100 of face: the bond's own flows paid after
+forwardDate on the discount curve's factors, carried to forwardDate, less the coupon accrued by then (by
+actual days in its period); PV is that price times notional / 100, discounted from forwardDate; DV01 is
+(PV(+1bp) - PV(-1bp)) / 2 in currency per 1bp. getProductType() is ProductType_BONDFORWARD.";
+%feature("docstring") kez::MBondForwardAdapter::setDiscountCurve
+"The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None changes
+nothing; an MYieldCurve holding no curve clears it; an MSwapCurve or MBondCurve holding none raises ValueError.";
+%feature("docstring") kez::MBondForwardAdapter::SetPreviousCurve
+"Accepted and ignored (MYieldCurve, MSwapCurve, MBondCurve or None).";
+
+%feature("docstring") kez::MBondFutureAdapter
+"MBondFutureAdapter(future, instrumentId='', tradeId='', productType=2): the metric adapter of a bond-futures
+position over its own copy of the contract (an MBondFuture, or the BondFuture handle of its getHandler()).
+productType is the ProductType_* code getProductType() reports (2 by default). None, or an object holding no
+contract, raises ValueError 'BondFuture pointer is null'. Amounts are CNY.";
+%feature("docstring") kez::MBondFutureAdapter::setValuationCurve
+"The valuation MYieldCurve, copied (an object holding no curve clears it). None raises
+ValueError 'MYieldCurve pointer is null'.";
+%feature("docstring") kez::MBondFutureAdapter::setPortfolioKey
+"Accepted and ignored; the portfolio key stays as the contract's trade fields give it.";
+
+%feature("docstring") kez::MCdsAdapter
+"MCdsAdapter(cds, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a credit default swap
+position (protection buyer), sharing the swap of an MCreditDefaultSwap (or of the CreditDefaultSwap handle of
+its getHandler()): the swap lives as long as either. None raises ValueError 'MCreditDefaultSwap pointer is null'
+(a None handle 'CreditDefaultSwap pointer is null'). Curves are copied: None changes nothing, an object holding
+no curve raises ValueError '<class>::getHandler() returned null pointer. The curve object may have been
+disposed or destroyed.' Amounts are in getCurrency() ('CNY' by default).";
+%feature("docstring") kez::MClnAdapter
+"MClnAdapter(bond, cds, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a credit-linked
+note held as a fixed-rate bond (an MFixedRateBond) plus a credit default swap (an MCreditDefaultSwap), both
+shared with their objects; or the two handles of their getHandler(). None raises ValueError 'MFixedRateBond
+pointer is null' or 'MCreditDefaultSwap pointer is null' ('FixedRateBond pointer is null', 'CreditDefaultSwap
+pointer is null' for handles). Curves are copied, as MCdsAdapter takes them.";
+
+%define KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(CLASS)
+%feature("docstring") kez::CLASS::setYieldCurve
+"The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied; None changes nothing.";
+%feature("docstring") kez::CLASS::setPrevYieldCurve
+"The previous day's discount curve, copied; None changes nothing.";
+%feature("docstring") kez::CLASS::setCreditCurve
+"The MCreditCurve, copied; None changes nothing.";
+%feature("docstring") kez::CLASS::setPrevCreditCurve
+"The previous day's MCreditCurve, copied; None changes nothing.";
+%feature("docstring") kez::CLASS::setNotional
+"The signed notional in currency (negative: a short position).";
+%feature("docstring") kez::CLASS::setCurrency "The currency of the amounts (None is '').";
+%feature("docstring") kez::CLASS::setPortfolioKey "Replaces the portfolio key (None is '').";
+%enddef
+KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(MCdsAdapter)
+KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(MClnAdapter)
+%feature("docstring") kez::MCdsAdapter::setCreditCurveKey
+"The market-data identifier of the credit curve in scenarios (None is '').";
+%feature("docstring") kez::MCdsAdapter::setDiscountCurveKey
+"The market-data identifier of the discount curve in scenarios (None is '').";
+%feature("docstring") kez::MCdsAdapter::calculateCdsSchedule
+"The premium and protection schedule, in the core's order.";
+
+%feature("docstring") kez::MTRSAdapter::MTRSAdapter
+"Builds the adapter over the swap of an MTotalReturnSwap (shared) or of its TotalReturnSwap handle; the three
+identifier texts default to ''.";
+%feature("docstring") kez::MBondTRSAdapter::MBondTRSAdapter
+"Builds the adapter over the swap of an MBondTRS (shared); the three identifier texts default to ''.";
+%feature("docstring") kez::MBondAdapter::MBondAdapter
+"Builds the adapter over a copy of the bond of an MBond, MFixedRateBond or MCallableBond; productType is a
+ProductType_* code (1 by default).";
+%feature("docstring") kez::MBondForwardAdapter::MBondForwardAdapter
+"Builds the fixed-rate coupon bond from the terms and the forward adapter over it (see the class text for the
+substitutions).";
+%feature("docstring") kez::MBondFutureAdapter::MBondFutureAdapter
+"Builds the adapter over a copy of the contract of an MBondFuture or of its BondFuture handle; productType is a
+ProductType_* code (2 by default).";
+%feature("docstring") kez::MCdsAdapter::MCdsAdapter
+"Builds the adapter over the swap of an MCreditDefaultSwap or of its handle (shared); the three identifier texts
+default to ''.";
+%feature("docstring") kez::MClnAdapter::MClnAdapter
+"Builds the adapter over the bond of an MFixedRateBond and the swap of an MCreditDefaultSwap (both shared), or
+over their two handles; the three identifier texts default to ''.";
+
+// ---------------------------------------------------------------- classes
+
+namespace kez {
+
+class MTRSAdapter {
+public:
+    MTRSAdapter(kez::MTotalReturnSwap* trs, const char* instrumentId = "", const char* tradeId = "",
+                const char* portfolioKey = "");
+    MTRSAdapter(void* trs_handle, const char* instrumentId = "", const char* tradeId = "",
+                const char* portfolioKey = "");
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_CURVE_SETTER(setDiscountCurve)
+    KEZ_FACADE_CURVE_SETTER(setFundingCurve)
+    void setUnderlyingPrice(double price);
+};
+
+class MBondTRSAdapter {
+public:
+    MBondTRSAdapter(kez::MBondTRS* bond_trs, const char* instrumentId = "", const char* tradeId = "",
+                    const char* portfolioKey = "");
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_CURVE_SETTER(setDiscountCurve)
+    void setFundingCurve(kez::MYieldCurve* curve);
+    void setCurrentCleanPrice(double price);
+    void setPrevPV(double pv);
+    void setValuationDate(const char* date);
+};
+
+class MBondAdapter {
+public:
+    MBondAdapter(kez::MBond* bond, const char* instrumentId = "", const char* tradeId = "", int productType = 1);
+    MBondAdapter(kez::MFixedRateBond* bond, const char* instrumentId = "", const char* tradeId = "",
+                 int productType = 1);
+    MBondAdapter(kez::MCallableBond* bond, const char* instrumentId = "", const char* tradeId = "",
+                 int productType = 1);
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CREDIT
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_KRD
+    KEZ_FACADE_PORTFOLIO_KEY
+    KEZ_FACADE_CURVE_SETTER(SetBenchmarkCurve)
+    KEZ_FACADE_CURVE_SETTER(SetSwapCurve)
+    KEZ_FACADE_CURVE_SETTER(SetPreviousCurve)
+    KEZ_FACADE_CURVE_SETTER(setValuationCurve)
+    void SetCreditCurve(kez::MCreditCurve* curve);
+    void SetSpreadCurve(kez::MBondSpreadCurve* curve);
+    void SetFundingRate(double rate);
+    void SetRecoveryRate(double rate);
+    void SetReinvestmentRate(double rate);
+    void setMarketPrice(double price);
+    void setMarketYieldFromTrade(double yield);
+    void setOpeningTradePrice(double price);
+    void setOpeningYield(double yield);
+    void addClassification(const char* key, const char* value);
+    const char* getClassification(const char* key);
+    std::vector<kez::metrics::MetricResult> calculateCampisiAttribution();
+    double calculateVaR(const char* horizon, double confidence = 0.95);
+    double calculateES(const char* horizon, double confidence = 0.95);
+    double calculatePFE(const char* horizon, double confidence = 0.95);
+    void setPreviousMarketData(kez::MYieldCurve* valuationCurve, kez::MYieldCurve* benchmarkCurve,
+                               double price1 = 0.0, double price2 = 0.0);
+    void setPreviousMarketData(kez::MSwapCurve* valuationCurve, kez::MSwapCurve* benchmarkCurve,
+                               double price1 = 0.0, double price2 = 0.0);
+    void setPreviousMarketData(kez::MBondCurve* valuationCurve, kez::MBondCurve* benchmarkCurve,
+                               double price1 = 0.0, double price2 = 0.0);
+    void setPreviousMarketData(kez::MYieldCurve* benchmarkCurve, kez::MBondSpreadCurve* spreadCurve,
+                               kez::MCreditCurve* creditCurve = nullptr, double price1 = 0.0, double price2 = 0.0);
+    void setPreviousMarketData(kez::MSwapCurve* benchmarkCurve, kez::MBondSpreadCurve* spreadCurve,
+                               kez::MCreditCurve* creditCurve = nullptr, double price1 = 0.0, double price2 = 0.0);
+    void setPreviousMarketData(kez::MBondCurve* benchmarkCurve, kez::MBondSpreadCurve* spreadCurve,
+                               kez::MCreditCurve* creditCurve = nullptr, double price1 = 0.0, double price2 = 0.0);
+};
+
+class MBondForwardAdapter {
+public:
+    MBondForwardAdapter(const char* issueDate, const char* maturityDate, double coupon, int couponFrequency,
+                        double issuePrice, const char* forwardDate, double notional, const char* instrumentId = "",
+                        const char* tradeId = "", const char* portfolioKey = "", const char* currency = "CNY",
+                        const char* dayCounter = "Act365Fixed", kez::MCalendar* calendar = nullptr);
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CREDIT
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_CURVE_SETTER(setDiscountCurve)
+    KEZ_FACADE_CURVE_SETTER(SetPreviousCurve)
+};
+
+class MBondFutureAdapter {
+public:
+    MBondFutureAdapter(kez::MBondFuture* future, const char* instrumentId = "", const char* tradeId = "",
+                       int productType = 2);
+    MBondFutureAdapter(void* future_handle, const char* instrumentId = "", const char* tradeId = "",
+                       int productType = 2);
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CASHFLOWS
+    void setValuationCurve(kez::MYieldCurve* curve);
+    void setPortfolioKey(const char* key);
+};
+
+class MCdsAdapter {
+public:
+    MCdsAdapter(kez::MCreditDefaultSwap* cds, const char* instrumentId = "", const char* tradeId = "",
+                const char* portfolioKey = "");
+    MCdsAdapter(void* cds_handle, const char* instrumentId = "", const char* tradeId = "",
+                const char* portfolioKey = "");
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CREDIT
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_PORTFOLIO_KEY
+    KEZ_FACADE_CURVE_SETTER(setYieldCurve)
+    KEZ_FACADE_CURVE_SETTER(setPrevYieldCurve)
+    void setCreditCurve(kez::MCreditCurve* curve);
+    void setPrevCreditCurve(kez::MCreditCurve* curve);
+    void setNotional(double notional);
+    void setCurrency(const char* currency);
+    void setCreditCurveKey(const char* key);
+    void setDiscountCurveKey(const char* key);
+    std::vector<kez::metrics::CdsScheduleRow> calculateCdsSchedule();
+};
+
+class MClnAdapter {
+public:
+    MClnAdapter(kez::MFixedRateBond* bond, kez::MCreditDefaultSwap* cds, const char* instrumentId = "",
+                const char* tradeId = "", const char* portfolioKey = "");
+    MClnAdapter(void* bond_handle, void* cds_handle, const char* instrumentId = "", const char* tradeId = "",
+                const char* portfolioKey = "");
+    KEZ_FACADE_IDS
+    KEZ_FACADE_RATE_INFO
+    KEZ_FACADE_METRICS
+    KEZ_FACADE_CREDIT
+    KEZ_FACADE_CASHFLOWS
+    KEZ_FACADE_PORTFOLIO_KEY
+    KEZ_FACADE_CURVE_SETTER(setYieldCurve)
+    KEZ_FACADE_CURVE_SETTER(setPrevYieldCurve)
+    void setCreditCurve(kez::MCreditCurve* curve);
+    void setPrevCreditCurve(kez::MCreditCurve* curve);
+    void setNotional(double notional);
+    void setCurrency(const char* currency);
+};
+
+} // namespace kez
+
+%clear void* trs_handle, void* cds_handle, void* bond_handle, void* future_handle;

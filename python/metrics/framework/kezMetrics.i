@@ -1,0 +1,616 @@
+// Python classes of the risk-metric layer: the metric and product-type vocabulary, the result,
+// cash-flow, scenario, trade-state and attribution records, the adapter interfaces, the unified
+// attribution summary, key-rate durations, the run-mode rules and the seeded Gaussian generator.
+
+%{
+#include "kez/metrics/framework/AttributionRecords.hpp"
+#include "kez/metrics/framework/CashFlowRecords.hpp"
+#include "kez/metrics/framework/FutureInstrument.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/risk/KeyRateDuration.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
+#include "kez/metrics/framework/MetricTypes.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
+#include "kez/metrics/framework/OptionInstrument.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
+#include "kez/metrics/risk/RunMode.hpp"
+#include "kez/metrics/framework/TradeState.hpp"
+#include "kez/metrics/framework/TypeMismatchException.hpp"
+#include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
+#include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
+#include "metrics/framework/MetricsScenarioAccess.hpp"
+#include "kez/metrics/options/FXOptionsAdapter.hpp"
+#include "metrics/options/FXOptionsAdapterAccess.hpp"
+%}
+
+%include "std_vector.i"
+%include "std_map.i"
+%include "stdint.i"
+
+// The module's own map of texts to numbers is declared once more at the end of kez.i; the second
+// declaration names the same class.
+%warnfilter(302) std::map<std::string, double>;
+// Fields of these types are assigned from plain dicts and lists.
+%naturalvar std::map<std::string, double>;
+%naturalvar std::map<std::string, std::string>;
+%naturalvar std::vector<std::string>;
+%naturalvar std::vector<double>;
+%template(StringDoubleMap) std::map<std::string, double>;
+
+// Plain records: every field is an attribute; the values are copied in and out.
+%feature("docstring") kez::metrics::BucketSpec
+"BucketSpec() or BucketSpec(bucket_schema, bucket_type, bucket_value): the bucket of a metric value.
+bucket_schema: 'TOTAL' (default), 'BY_TENOR', 'BY_EXPIRY', 'BY_HORIZON', 'BY_COMPONENT', ...;
+bucket_type: 'TENOR', 'HORIZON', 'COMPONENT', 'PRICE_TYPE', 'SUB_METRIC' or ''; bucket_value: the label.
+isTotal(): schema exactly 'TOTAL' and no label. toId(): 'TOTAL' without a label, else
+'<schema or TOTAL>:<type>:<label>'.";
+%feature("docstring") kez::metrics::BumpSpec
+"BumpSpec() or BumpSpec(bump_target, bump_method, bump_unit, bump_size): the bump behind a sensitivity.
+isEmpty(): no target or a size of exactly 0. toId(): '' when empty, else
+'<target>:<method>:<unit>:<size with six decimals>' ('RATE:ABSOLUTE:BP:0.000100').";
+%feature("docstring") kez::metrics::MetricResult
+"MetricResult() or MetricResult(metric, value, currency, unit_code): one risk figure.
+metric_ (metric_id its integer): a Metric_* code (0..257): the constants are kez.Metric_* (kez.Metric_DV01),
+kez.getMetricName(code) gives the name, and metric_name holds it. unit_code: a UnitCode_* code
+(constants kez.UnitCode_*: 0 CCY, 1 CCY_PER_BP, 2 CCY_PER_BP2, 3 CCY_PER_PCT, 4 CCY_PER_DAY, 5 YEAR,
+6 YEAR_PER_BP, 7 PCT, 8 BP, 9 PROB, 10 COUNT (a quantity of units, lots, contracts or face), 11 CCY_PER_PCT_BP
+(the change of a per-1 % figure for 1 bp: a volga), 12 DATE (a date as the number YYYYMMDD)). The tenor or horizon of a record is its
+bucket_spec.bucket_value. repr() is one line (metric name, value, unit, bucket, currency,
+provenance); to_dict() gives every field with unit_name and provenance_name beside their codes and
+the bucket label as 'bucket'.
+provenance: a MetricProvenance_* code (constants kez.MetricProvenance_*): 0 NORMAL (computed as the metric defines), 1 PLACEHOLDER
+(kept without computation), 3 DEGRADED (a fallback method), 4 ERROR_FALLBACK (the computation failed;
+the value is NaN); provenance_detail says why. bucket_spec and bump_spec are read and assigned whole.
+setMetric(metric) sets metric_, metric_id and metric_name; setRiskFactor(id) stores the identifier and
+takes risk_class from its two-letter prefix (IR, EQ, CM, CO, FX, CR, PM); unit() is unit_raw, else
+'currency' for UnitCode_CCY, else ''.";
+%feature("docstring") kez::metrics::SimplifiedAttributionResult
+"SimplifiedAttributionResult: one row of the simplified P&L attribution of a position or an aggregate.
+instrument_id; product_type: a ProductType_* code (constants kez.ProductType_*, name by
+kez.getProductTypeName(code); to_dict() adds product_type_name); price_change_pnl,
+volatility_change_pnl, time_carry_pnl, transaction_cost_pnl, total_pnl and residual_pnl (the part of
+the total the others do not explain): amounts in currency; price_breakdown, volatility_breakdown,
+time_carry_breakdown: dicts of component name to amount; market_value (currency), weight and
+return_rate (decimals), contribution_pnl (currency), currency, description.";
+%feature("docstring") kez::metrics::CashFlow
+"CashFlow() or CashFlow(payment_date, amount, currency, flow_type='COUPON', discount_factor=1.0,
+present_value=0.0, is_probabilistic=False, certainty_status='CONFIRMED'): one projected cash flow.";
+%feature("docstring") kez::metrics::UnifiedMarketScenario
+"UnifiedMarketScenario(): one complete market state for repricing, keyed by market-data identifier
+(exact keys). fx_spots, equity_prices, commodity_prices, fund_prices, bond_clean_prices are mappings
+of identifier to number. yield_curves, credit_curves, fx_vol_surfaces, equity_vol_surfaces are
+mappings of identifier to handle: assign a dict of objects (or their getHandler() handles) to fill a
+table, or use setYieldCurve(id, curve) and the like; a handle of another class raises naming the
+method and the expected class. The market objects are shared with their wrappers, not copied.";
+
+// The shared-object tables go through handles (registered and checked), so they are not fields here.
+%ignore kez::metrics::UnifiedMarketScenario::yield_curves;
+%ignore kez::metrics::UnifiedMarketScenario::credit_curves;
+%ignore kez::metrics::UnifiedMarketScenario::fx_vol_surfaces;
+%ignore kez::metrics::UnifiedMarketScenario::equity_vol_surfaces;
+%ignore kez::metrics::RateInstrument::calculatePriceWithCurve;
+%ignore kez::metrics::RateInstrument::getValuationCurve;
+%ignore kez::metrics::RateInstrument::getCurveForKeyRateRisk;
+%ignore kez::metrics::RateInstrument::getCurveForRateScenarios;
+%ignore kez::metrics::RateInstrument::discountedFlowsOnCurve;
+%ignore kez::metrics::FutureInstrument::setDiscountCurve;
+%ignore kez::metrics::FutureInstrument::setForwardCurve;
+// The transaction-cost and level-label helpers of the position adapters are theirs, not Python's.
+%ignore kez::metrics::makeTransactionCostPair;
+%ignore kez::metrics::resolveTransactionCost;
+%ignore kez::metrics::resolveStartTransactionCost;
+%ignore kez::metrics::transactionCostPnl;
+%ignore kez::metrics::confidenceLevelLabel;
+%ignore kez::metrics::makeMetricResult;
+%ignore kez::metrics::makePortfolioMetricResult;
+%ignore kez::metrics::setProvenance;
+%ignore kez::metrics::checkedConfidence;
+%ignore kez::metrics::makeBucketSpec;
+%ignore kez::metrics::makeBumpSpec;
+%ignore kez::metrics::tenorToYears;
+%ignore kez::metrics::isValueMetric;
+%ignore kez::metrics::normalizeFactorName;
+%ignore kez::metrics::normalizeCurrencyPair;
+%ignore kez::metrics::kMetricCount;
+%ignore kez::metrics::NormalRandomGenerator::NormalRandomGenerator(const NormalRandomGenerator&);
+%ignore kez::metrics::NormalRandomGenerator::seedTogether;
+
+%ignore kez::metrics::Instrument::operator=;
+%ignore kez::metrics::IUnifiedRepricing::operator=;
+%nodefaultctor kez::metrics::Instrument;
+%nodefaultctor kez::metrics::RateInstrument;
+%nodefaultctor kez::metrics::OptionInstrument;
+%nodefaultctor kez::metrics::FutureInstrument;
+%nodefaultctor kez::metrics::IUnifiedRepricing;
+
+%feature("docstring") kez::metrics::getMetricName
+"getMetricName(metric) -> str: the canonical name of a Metric_* code ('DV01' for 40); 'UNKNOWN' for any
+other integer.";
+%feature("docstring") kez::metrics::getMetricId "getMetricId(metric) -> int: the integer of a Metric_* code.";
+%feature("docstring") kez::metrics::getProductTypeName
+"getProductTypeName(product_type) -> str: the name of a ProductType_* code; 'UNKNOWN' for 29, 36..39 and
+any integer outside 0..61.";
+%feature("docstring") kez::metrics::getMetricAggregationType
+"getMetricAggregationType(metric) -> int: the MetricAggregationType_* code by which the metric rolls up
+(0 SUM, 1 WEIGHTED_AVERAGE, 2 MARKET_VALUE_WEIGHTED, 3 NO_AGGREGATION, 4 SPECIAL_CALCULATION,
+5 PORTFOLIO_RECALC_ONLY, 6 COMPONENT_SUM); SUM for any integer outside 0..257.";
+%feature("docstring") kez::metrics::parseUnitCode
+"parseUnitCode(unit) -> int: the UnitCode_* code of a unit text, compared lower-cased without blanks
+(' Years Per 1bp ' gives 6); an empty or unknown text gives 0 (UnitCode_CCY).";
+%feature("docstring") kez::metrics::makeRiskFactorId
+"makeRiskFactorId(asset_class, underlying, kind_hint, currency, quote_currency) -> str:
+'<CLASS>:<KIND>:<NAME>', e.g. ('fx', 'EUR/USD', '', '', '') -> 'FX:SPOT:EURUSD',
+('rates', '', 'repo', 'USD', '') -> 'RATES:REPO_RATE:USD'.";
+%feature("docstring") kez::metrics::isMultiThreadedRunMode
+"isMultiThreadedRunMode() -> bool: False only when KEZ_RUNMODE is exactly 'CPU' or 'SINGLETHREAD'.";
+%feature("docstring") kez::metrics::resolveThreadCount
+"resolveThreadCount(n) -> int: worker threads for n work items: KEZ_NUM_THREADS when its leading integer
+lies in 1..64, else ceil(n/50) (1 below 50) capped by the hardware thread count (4 when unknown) and 64.";
+%feature("docstring") kez::metrics::NormalRandomGenerator
+"NormalRandomGenerator(seed): seeded standard normal draws (std::mt19937, 53-bit uniforms, polar method);
+seed 0 seeds from the clock. next(mean, stddev) -> mean + stddev * z; stddev 0 returns mean and draws
+nothing. Safe to share between threads.";
+%feature("docstring") kez::metrics::UnifiedAttributionCalculator
+"UnifiedAttributionCalculator: static summarizeToSimpleFramework(records, product_type, instrument_id='')
+-> SimplifiedAttributionResult; aggregateByProductType(rows) -> dict of product type to row;
+aggregatePortfolioAttribution(rows) -> SimplifiedAttributionResult. Amounts in the records' currency.";
+
+%feature("docstring") kez::metrics::MetricResult::setMetric
+"setMetric(metric): sets metric_, metric_id and metric_name (canonical) from a Metric_* code; nothing else changes.";
+%feature("docstring") kez::metrics::MetricResult::setRiskFactor
+"setRiskFactor(id): stores risk_factor_id and sets risk_class from a two-letter prefix before the first ':'
+(IR RATES, EQ EQUITY, CM/CO COMMODITY, FX FX, CR CREDIT, PM PRECIOUS_METALS); other ids keep risk_class.";
+%feature("docstring") kez::metrics::MetricResult::unit
+"unit() -> str
+The unit text: unit_raw when set, else 'currency' for UnitCode_CCY, else ''.";
+
+%feature("docstring") kez::metrics::MetricResult::MetricResult
+"MetricResult() or MetricResult(metric, value, currency, unit_code): a record of metric PV (0), value 0,
+UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code; other fields default.";
+
+%template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
+%{
+namespace kezrecords {
+// The Python object of a record that Python owns. SWIG's own route marks the record class as
+// modified for every object it makes (PyType_Modified), which empties the interpreter's attribute
+// cache of the class each time: a call that hands out a dozen records then paid for the object
+// set-up several times over, and every attribute read after it for the cache refill. The object
+// here is the same (the class's instance, its 'this' the owning pointer object) made without that.
+inline PyObject* ownedRecord(kez::metrics::MetricResult* record, swig_type_info* type) {
+    PyObject* pointer = SwigPyObject_New(record, type, SWIG_POINTER_OWN);
+    if (!pointer) {
+        delete record;
+        return nullptr;
+    }
+    const SwigPyClientData* data = static_cast<const SwigPyClientData*>(type->clientdata);
+    if (!data || data->newraw || !data->newargs || !PyType_Check(data->newargs)) {
+        // Not the layout this was written for: SWIG's route (the pointer object owns the record).
+        PyObject* shadow = data ? SWIG_Python_NewShadowInstance(const_cast<SwigPyClientData*>(data), pointer)
+                                : pointer;
+        if (shadow != pointer) Py_DECREF(pointer);
+        return shadow;
+    }
+    // The empty tuple is the interpreter's one shared object: nothing is allocated here.
+    PyObject* noArguments = PyTuple_New(0);
+    PyTypeObject* klass = reinterpret_cast<PyTypeObject*>(data->newargs);
+    PyObject* object = noArguments ? klass->tp_new(klass, noArguments, nullptr) : nullptr;
+    Py_XDECREF(noArguments);
+    if (object && PyObject_SetAttr(object, SWIG_This(), pointer) != 0) Py_CLEAR(object);
+    Py_DECREF(pointer);
+    return object;
+}
+} // namespace kezrecords
+%}
+// A returned list of records reaches Python as the same tuple of owned records, each moved out of the
+// list rather than copied: a record holds some thirty texts, an adapter call returns a dozen or more,
+// and copying them cost more than computing their figures.
+%typemap(out) std::vector<kez::metrics::MetricResult> {
+    std::vector<kez::metrics::MetricResult>& records = $1;
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(records.size()));
+    if (!tuple) SWIG_fail;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        PyObject* record = kezrecords::ownedRecord(new kez::metrics::MetricResult(std::move(records[i])),
+                                                   $descriptor(kez::metrics::MetricResult*));
+        if (!record) {
+            Py_DECREF(tuple);
+            SWIG_fail;
+        }
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), record);
+    }
+    $result = tuple;
+}
+%template(CashFlowVector) std::vector<kez::metrics::CashFlow>;
+%template(CashFlowLegVector) std::vector<std::vector<kez::metrics::CashFlow>>;
+%template(CdsScheduleRowVector) std::vector<kez::metrics::CdsScheduleRow>;
+%template(CashflowScheduleRowVector) std::vector<kez::metrics::CashflowScheduleRow>;
+%template(SimplifiedAttributionResultVector) std::vector<kez::metrics::SimplifiedAttributionResult>;
+%template(ProductTypeAttributionMap) std::map<kez::metrics::ProductType, kez::metrics::SimplifiedAttributionResult>;
+%template(OptionPreviousStateMap) std::map<std::string, kez::metrics::OptionPreviousState>;
+
+%feature("docstring") kez::metrics::OptionGreeks
+"OptionGreeks(): the Greeks an option adapter's getCurrentGreeks() gives for the Greeks P&L explain, which
+multiplies them by the market moves; every field 0.0 when default-constructed. Position figures in the
+option's currency, per unit of each input: delta dV/dS (per unit of spot), gamma d2V/dS2 (per unit of
+spot squared), vega dV/dsigma (per unit of volatility, 1.00 = 100 %), theta dV/dt (per year of calendar
+time, negative for a bought option losing time value), rho dV/dr (per unit of rate), price V (the
+discounted market value, a bought option positive). The adapters' risk records keep their own units.";
+%feature("docstring") kez::metrics::OptionPreviousState
+"OptionPreviousState(): the market and Greeks of an option at an earlier date that its P&L is explained
+against: spot (the underlying price), volatility (decimal), rate (decimal, continuously compounded), greeks
+(an OptionGreeks, per-unit as getCurrentGreeks() gives them), price (the position value then, as
+greeks.price), snapshot_date ('YYYY-MM-DD'; the equity and commodity option adapters take the time since it
+to their reference date for the theta term, 0 on the same day, one day when it is '') and initialized (True
+once filled; setPreviousState of an uninitialised state explains nothing). Explain: delta x dS,
+gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value change minus their sum.";
+
+%include "kez/metrics/framework/MetricTypes.hpp"
+%include "kez/metrics/framework/MetricResult.hpp"
+// Helpers for the library's own catch blocks: nothing for Python to call.
+%ignore kez::metrics::currentExceptionText;
+%ignore kez::metrics::appendFlagged;
+%include "kez/metrics/framework/MetricBuilders.hpp"
+%include "kez/metrics/framework/CashFlowRecords.hpp"
+%include "kez/marketdata/UnifiedMarketScenario.hpp"
+%include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
+// The snapshot's curve is read through a curve object of its own (see kezPortfolioFacades.i): a view
+// into the shared pointer member would dangle once the snapshot is gone.
+%ignore kez::metrics::CampisiMarketDataSnapshot::benchmark_curve;
+%include "kez/metrics/framework/AttributionRecords.hpp"
+%include "kez/metrics/framework/TradeState.hpp"
+%include "kez/metrics/framework/Instrument.hpp"
+%include "kez/metrics/framework/IUnifiedRepricing.hpp"
+%include "kez/metrics/framework/OptionInstrument.hpp"
+%include "kez/metrics/framework/FutureInstrument.hpp"
+// The identity base of the repriceable adapters: each adapter shows its methods as its own (below).
+%ignore kez::metrics::RepricingNetting;
+%include "kez/metrics/framework/Repriceable.hpp"
+%template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
+%template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
+%template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
+%include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
+%include "kez/metrics/risk/RunMode.hpp"
+%include "kez/metrics/risk/NormalRandomGenerator.hpp"
+
+// The scenario's tables of shared market objects, by handle.
+%extend kez::metrics::UnifiedMarketScenario {
+    void setYieldCurve(const std::string& id, void* curve) {
+        kez::metricsScenarioSetYieldCurve(*$self, id, curve);
+    }
+    void setCreditCurve(const std::string& id, void* curve) {
+        kez::metricsScenarioSetCreditCurve(*$self, id, curve);
+    }
+    void setFXVolSurface(const std::string& id, void* surface) {
+        kez::metricsScenarioSetFXVolSurface(*$self, id, surface);
+    }
+    void setEquityVolSurface(const std::string& id, void* surface) {
+        kez::metricsScenarioSetEquityVolSurface(*$self, id, surface);
+    }
+    void* getYieldCurve(const std::string& id) const { return kez::metricsScenarioYieldCurve(*$self, id); }
+    void* getCreditCurve(const std::string& id) const { return kez::metricsScenarioCreditCurve(*$self, id); }
+    std::vector<std::string> tableKeys(const std::string& table) const {
+        return kez::metricsScenarioKeys(*$self, table);
+    }
+    void clearTable(const std::string& table) { kez::metricsScenarioClear(*$self, table); }
+    void* handleOfTableEntry(const std::string& table, const std::string& id) const {
+        return kez::metricsScenarioHandle(*$self, table, id);
+    }
+%pythoncode %{
+    def _kez_table(self, table):
+        return {key: self.handleOfTableEntry(table, key) for key in self.tableKeys(table)}
+
+    def _kez_fill(self, table, setter, mapping):
+        if not hasattr(mapping, "items"):
+            raise TypeError("UnifiedMarketScenario." + table + ": expected a mapping of identifier to object or handle")
+        self.clearTable(table)
+        for key, value in mapping.items():
+            getattr(self, setter)(key, value.getHandler() if hasattr(value, "getHandler") else value)
+
+    yield_curves = property(lambda self: self._kez_table("yield_curves"),
+                            lambda self, m: self._kez_fill("yield_curves", "setYieldCurve", m))
+    credit_curves = property(lambda self: self._kez_table("credit_curves"),
+                             lambda self, m: self._kez_fill("credit_curves", "setCreditCurve", m))
+    fx_vol_surfaces = property(lambda self: self._kez_table("fx_vol_surfaces"),
+                               lambda self, m: self._kez_fill("fx_vol_surfaces", "setFXVolSurface", m))
+    equity_vol_surfaces = property(lambda self: self._kez_table("equity_vol_surfaces"),
+                                   lambda self, m: self._kez_fill("equity_vol_surfaces", "setEquityVolSurface", m))
+%}
+}
+
+%extend kez::metrics::RateInstrument {
+    // Key-rate durations of the position by full revaluation (bump in decimal rate, 0.0001 = 1bp).
+    std::vector<kez::metrics::MetricResult> calculateKeyRateDurationMetrics(double bump = 0.0001) const {
+        return kez::metrics::calculateKeyRateDurationMetrics($self, bump);
+    }
+}
+
+// The FX options adapter is built from an option wrapper's handle, confirmed in the type registry.
+%feature("docstring") kez::metrics::FXOptionsAdapter
+"FXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one FX
+option position over a copy of the option behind the handle (MVanillaOption, MDigitalOption,
+MVanillaBarriers or MDoubleDigitalOption getHandler()); a null handle raises ValueError, a handle of
+another class TypeError. Values are in the pair's second currency. reprice(scenario) rebuilds the option
+with its own amount, direction and pricing method at the scenario's '<pair>' spot (moved from the VaR
+reference spot) and '<pair>_VOL' surface (volatility and rates) and prices it once; a scenario with
+nothing for the pair raises. calculateRiskMetrics: sixteen records; DELTA, GAMMA and VEGA are central
+differences of that rebuild (per unit spot, per unit spot squared, per vol point).";
+// The product handle replaces the C++ shared pointer (the %extend constructor below).
+%ignore kez::metrics::FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option,
+                                                         const std::string& instrumentId = "",
+                                                         const std::string& tradeId = "",
+                                                         const std::string& portfolioKey = "");
+%ignore kez::metrics::FXOptionsAdapter::getOption;
+%ignore kez::metrics::FXOptionsAdapter::resolveMarketInputs;
+%ignore kez::metrics::FXOptionsAdapter::computeGreeksAtMarket;
+%ignore kez::metrics::FXOptionsAdapter::FxOptionMarketInputs;
+%include "kez/metrics/options/FXOptionsAdapter.hpp"
+%extend kez::metrics::FXOptionsAdapter {
+    FXOptionsAdapter(void* option, const std::string& instrumentId = "", const std::string& tradeId = "",
+                     const std::string& portfolioKey = "") {
+        return kez::metricsNewFXOptionsAdapter(option, instrumentId, tradeId, portfolioKey);
+    }
+    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
+        return $self->reprice(scenario);
+    }
+%pythoncode %{
+    def reprice(self, scenario):
+        """reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."""
+        return self.repriceScenario(scenario)
+%}
+}
+
+// The list class of metric records behaves as Python's list of MetricResult; its methods say so.
+%pythoncode %{
+def _kez_metrics_document_list(cls, item):
+    for _name, _value in list(vars(cls).items()):
+        if (_name == "__init__" or not _name.startswith("_")) and callable(_value):
+            _doc = _value.__doc__ or ""
+            if not any(line.strip() and not re.match(r"^\s*\w+\(.*\)(\s*->\s*.+)?\s*$", line) for line in _doc.splitlines()):
+                try:
+                    _value.__doc__ = (_doc + "\n" if _doc else "") + \
+                        "List operation of " + cls.__name__ + ", a sequence of " + item + " records (as a Python list)."
+                except (AttributeError, TypeError):
+                    pass
+
+import re
+_kez_metrics_document_list(MetricResultVector, "MetricResult")
+del _kez_metrics_document_list
+%}
+
+// ---- FX forward, swap and NDF position adapters ----
+%{
+#include "kez/metrics/fx/FXForwardSwapAdapter.hpp"
+#include "kez/metrics/fx/FXNDFAdapter.hpp"
+#include "kez/metrics/fx/FxLinearSupport.hpp"
+#include "metrics/fx/MetricsFxLinearAccess.hpp"
+%}
+
+%feature("docstring") kez::metrics::FxLinearHorizonAnchor
+"FxLinearHorizonAnchor(): market state at the start of an attribution horizon: spot and
+forward_outright (CCY2 per CCY1), pv (CCY2), base_rate and term_rate (continuous zero rates,
+decimal), initialized (the anchor holds data).";
+%feature("docstring") kez::metrics::FXForwardSwapAdapter
+"FXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key=''): position adapter of an
+FX outright forward (MFXForwardOutright) or an FX swap (MFXSwap), given as object or getHandler() handle;
+the product is copied; a pair with a currency the library does not know raises ValueError 'Error: Ccy
+String does not exist: ...'. Values are in the term currency (CCY2), rates in CCY2 per CCY1; a record's
+currency field is CCY2, except the quantity, delta, forward delta and gamma records of one currency of
+the pair, which are in that currency (their leg).
+Feed with setCurves(base, base_discount, term, term_discount), setDiscountCurve(curve),
+setForwardPointsCurve(curve) (MYieldCurve / MFXForwardPointsCurve objects, handles or None),
+setFxRate(spot), setPreviousState(spot, pv=0), setPreviousMarketState(forward, base_rate, term_rate),
+setHorizonAnchor(horizon, FxLinearHorizonAnchor), setTradeInfo(trade_price, trade_pv=nan, notional=nan),
+recordRealizedPnL(amount, discounted=nan), setDayCounter(convention) (convention is the DayCounter
+number of the pricing objects' day count: 1 Act/365 fixed, the default; 0 Act/360; 6 Act/Act ISDA).
+Metrics: calculateValuationMetrics(), calculateRiskMetrics()
+(11 records: deltas, gammas per unit of spot (0), vega per volatility point 0.01 (0, unit code
+UnitCode_CCY_PER_PCT), DV01 per 1bp, rhos, theta per day, forward deltas; the two RHO
+records are the value change for 1 % (0.01) of the domestic rate, unit code UnitCode_CCY_PER_PCT beside
+the unit text 'currency', their bump spec RATE/ABSOLUTE/UNIT 1.0 as written),
+calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
+buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";
+%feature("docstring") kez::metrics::FXNDFAdapter
+"FXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key=''): position adapter of a
+non-deliverable forward (MFXNDF object or handle; copied). PV in CCY2, also when it settles in another
+currency, and the records' currency fields follow FXForwardSwapAdapter's; the settlement flow is
+labelled with the settlement currency. Setters and metrics as FXForwardSwapAdapter; rho and DV01
+records are per 1bp (0.0001) of the bumped curve.";
+
+// What Python sees of the adapters: products and curves go in as registry handles.
+namespace kez {
+namespace metrics {
+
+struct FxLinearHorizonAnchor {
+    double spot;
+    double pv;
+    double forward_outright;
+    double base_rate;
+    double term_rate;
+    bool initialized;
+};
+
+%define KEZ_FX_LINEAR_COMMON(CLASS)
+    void setFxRate(double rate);
+    void setPreviousState(double spot, double pv = 0.0);
+    void setPreviousMarketState(double forward, double baseRate, double termRate);
+    std::vector<std::string> getEffectiveHorizons() const;
+    void setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor);
+    void setTradeDate(const std::string& date);
+    void recordRealizedPnL(double amount, double discountedAmount = std::numeric_limits<double>::quiet_NaN());
+    ProductType getProductType() const;
+    std::vector<MetricResult> calculateValuationMetrics() const;
+    std::vector<MetricResult> calculateRiskMetrics() const;
+    std::vector<MetricResult> calculateAttributionMetrics() const;
+    std::vector<MetricResult> calculateCarryMetrics() const;
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool option = false) const;
+    std::string getInstrumentId() const;
+    std::string getTradeId() const;
+    std::string getPortfolioKey() const;
+    double reprice(const UnifiedMarketScenario& scenario) const;
+    std::vector<std::string> getRequiredMarketDataIDs() const;
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const;
+    std::string getClassification(const std::string& dimension) const;
+    std::map<std::string, std::string> getAllClassifications() const;
+    std::string getAssetID() const;
+    void setCounterpartyID(const std::string& id);
+    std::string getCounterpartyID() const;
+    void setNettingSetID(const std::string& id);
+    std::string getNettingSetID() const;
+    std::string getRepricingCurrency() const;
+    UnifiedMarketScenario buildAdapterBaseScenario() const;
+    double computePvUnderScenario(const UnifiedMarketScenario& scenario) const;
+    double getFxRate() const;
+    %extend {
+        void setCurves(void* base, void* baseDiscount, void* term, void* termDiscount) {
+            $self->setCurves(kez::metricsFxCurveFromHandle(base, #CLASS ".setCurves (base)"),
+                             kez::metricsFxCurveFromHandle(baseDiscount, #CLASS ".setCurves (baseDiscount)"),
+                             kez::metricsFxCurveFromHandle(term, #CLASS ".setCurves (term)"),
+                             kez::metricsFxCurveFromHandle(termDiscount, #CLASS ".setCurves (termDiscount)"));
+        }
+        void setDiscountCurve(void* curve) {
+            $self->setDiscountCurve(kez::metricsFxCurveFromHandle(curve, #CLASS ".setDiscountCurve (curve)"));
+        }
+        void setForwardPointsCurve(void* curve) {
+            $self->setForwardPointsCurve(
+                kez::metricsFxPointsFromHandle(curve, #CLASS ".setForwardPointsCurve (curve)"));
+        }
+        void setAttributionHorizons(const std::vector<std::string>& horizons) {
+            $self->setAttributionHorizons(horizons);
+        }
+    }
+%enddef
+
+// The repricing interface is a base here too, so that the adapters go wherever a position that
+// reprices is taken (the trade historical VaR).
+class FXForwardSwapAdapter : public IUnifiedRepricing {
+public:
+    %extend {
+        FXForwardSwapAdapter(void* product, const std::string& instrumentId = "", const std::string& tradeId = "",
+                             const std::string& portfolioKey = "") {
+            if (product == nullptr) throw std::invalid_argument("FXForwardSwapAdapter: product is None");
+            // Only the handle's kind decides between the two products; the adapter's own checks
+            // (the currency pair) reach the caller.
+            boost::shared_ptr<kez::FXForwardOutright> outright;
+            try {
+                outright = kez::metricsFxOutrightFromHandle(product, "FXForwardSwapAdapter (product)");
+            } catch (const std::exception&) {
+            }
+            if (outright) return new kez::metrics::FXForwardSwapAdapter(outright, instrumentId, tradeId, portfolioKey);
+            return new kez::metrics::FXForwardSwapAdapter(
+                kez::metricsFxSwapFromHandle(product, "FXForwardSwapAdapter (product: FXForwardOutright or FXSwap)"),
+                instrumentId, tradeId, portfolioKey);
+        }
+    }
+    ~FXForwardSwapAdapter();
+    KEZ_FX_LINEAR_COMMON(FXForwardSwapAdapter)
+    void setVarReferenceFxSpot(double spot);
+    void setDayCounter(int convention);
+    bool hasTier1MarketScalars() const;
+    void setTradeInfo(double tradePrice, double tradePV = std::numeric_limits<double>::quiet_NaN(),
+                      double notional = std::numeric_limits<double>::quiet_NaN());
+    std::string resolveCurrencyPair() const;
+    bool isSwap() const;
+};
+
+class FXNDFAdapter : public IUnifiedRepricing {
+public:
+    %extend {
+        FXNDFAdapter(void* ndf, const std::string& instrumentId = "", const std::string& tradeId = "",
+                     const std::string& portfolioKey = "") {
+            return new kez::metrics::FXNDFAdapter(kez::metricsFxNdfFromHandle(ndf, "FXNDFAdapter (ndf)"),
+                                                  instrumentId, tradeId, portfolioKey);
+        }
+    }
+    ~FXNDFAdapter();
+    KEZ_FX_LINEAR_COMMON(FXNDFAdapter)
+    void setTradeInfo(double tradePV = std::numeric_limits<double>::quiet_NaN());
+};
+
+} // namespace metrics
+} // namespace kez
+
+// Objects with getHandler() are accepted wherever a handle is.
+%pythoncode %{
+def _kez_fx_linear_handles(cls, names):
+    def _handle(value):
+        return value.getHandler() if hasattr(value, "getHandler") else value
+    for _name in names:
+        _original = getattr(cls, _name)
+        def _wrapped(self, *args, _original=_original, **kwargs):
+            return _original(self, *[_handle(a) for a in args], **kwargs)
+        _wrapped.__doc__ = _original.__doc__
+        _wrapped.__name__ = _name
+        setattr(cls, _name, _wrapped)
+
+for _cls in (FXForwardSwapAdapter, FXNDFAdapter):
+    _kez_fx_linear_handles(_cls, ["__init__", "setCurves", "setDiscountCurve", "setForwardPointsCurve"])
+del _cls, _kez_fx_linear_handles
+%}
+
+// The bond risk calculators.
+%include "metrics/bonds/kezBondRisk.i"
+%include "metrics/bonds/kezBondAdapter.i"
+%include "metrics/rates/kezSwapRisk.i"
+%include "metrics/deltaone/kezEquitySpot.i"
+%include "metrics/options/kezOptionAdapters.i"
+%include "metrics/deltaone/kezFundAdapter.i"
+%include "metrics/bonds/kezCreditAdapters.i"
+%include "metrics/portfolio/kezAggregation.i"
+%include "metrics/financing/kezMoneyMarketAdapters.i"
+%include "metrics/financing/kezFinancingAdapters.i"
+%include "metrics/bonds/kezBondAttribution.i"
+%include "metrics/portfolio/kezPortfolioVaR.i"
+%include "metrics/bonds/kezBondFutureAdapter.i"
+%include "metrics/rates/kezRateFacades.i"
+%include "metrics/bonds/kezBondCreditFacades.i"
+%include "metrics/options/kezFXOptionFacades.i"
+%include "metrics/deltaone/kezEquityFundFacades.i"
+%include "metrics/framework/kezAdapterFactories.i"
+%include "metrics/portfolio/kezPortfolioFacades.i"
+// repr() and to_dict() of the result records.
+%include "metrics/framework/kezRecordViews.i"
+%include "metrics/rates/kezRateAdapterHelp.i"
+
+// The adapters built on the identity base keep the classes, bases, methods and help they had before
+// it: its methods are copied into each class under the class's own name and parameter name, and the
+// base leaves the module.
+%pythoncode %{
+def _kez_repriceable_identity(base, bases, adapters):
+    import types
+    for _cls, _param, _absent, _texts in adapters:
+        for _name, _value in list(vars(base).items()):
+            if (_name.startswith("_") or not isinstance(_value, types.FunctionType) or _name in vars(_cls)
+                    or _name in _absent):
+                continue
+            _code = _value.__code__
+            _code = _code.replace(co_varnames=tuple(_param if v == "dimension" else v for v in _code.co_varnames))
+            _copy = types.FunctionType(_code, _value.__globals__, _name, _value.__defaults__, _value.__closure__)
+            _doc = ((_value.__doc__ or "").replace(base.__name__ + " self", _cls.__name__ + " self")
+                    .replace("std::string const & dimension", "std::string const & " + _param))
+            if _name in _texts:
+                _doc = "\n        " + _doc + "\n        " + _texts[_name] + "\n        "
+            _copy.__doc__ = _doc
+            _copy.__qualname__ = _cls.__name__ + "." + _name
+            setattr(_cls, _name, _copy)
+        _cls.__bases__ = bases
+
+
+_kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRepricing), (
+    (BasisSwapAdapter, "key", ("addClassification",), _kez_financing_identity_docs),
+    (BondFutureAdapter, "dimension", (), {}),
+    (BondTRSAdapter, "dimension", (), _kez_financing_identity_docs),
+    (CdsAdapter, "key", (), {}),
+    (RepoAdapter, "name", (), {}),
+    (TRSAdapter, "dimension", (), _kez_financing_identity_docs),
+    (VanillaSwapAdapter, "name", (), {}),
+))
+_kez_repriceable_identity(RepriceableInstrument, (Instrument, IUnifiedRepricing), (
+    (XCurrencySwapAdapter, "name", (), {}),
+))
+_kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
+    (FXOptionsAdapter, "dimension", (), {}),
+))
+del _kez_repriceable_identity, _kez_financing_identity_docs
+del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument
+%}

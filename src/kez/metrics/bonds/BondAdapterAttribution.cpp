@@ -1,0 +1,559 @@
+// The bond adapter's P&L attribution: the daily explain against the previous day's curve, the P&L
+// of the named horizons against their snapshots, the per-window split of P&L into curve, coupon,
+// convergence, roll-down, convexity and residual, the holding-period P&L and the curve P&L between
+// two given curves.
+#include "kez/metrics/bonds/BondAdapter.hpp"
+
+#include "kez/bonds/Bond.hpp"
+#include "kez/bonds/BondCurve.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/SnapshotAttribution.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+const char* const kBondAttributionDaily = "DAILY";
+
+// A window of the per-window decomposition: the P&L from the window's start to the settlement date.
+struct BondAttributionWindow {
+    std::string label;
+    boost::shared_ptr<YieldCurve> start_curve;
+    std::string start_date_text; // empty for the daily window: the start curve's date stands
+};
+
+BucketSpec bondAttributionHorizon(const std::string& label) { return BucketSpec("BY_HORIZON", "HORIZON", label); }
+
+// A number that is not finite is a failed step, never a figure.
+double bondAttributionFinite(double value, const char* what) {
+    if (!std::isfinite(value)) throw std::runtime_error(std::string("BondAdapter attribution: ") + what + " is not finite");
+    return value;
+}
+
+bool bondAttributionSameBucket(const MetricResult& r, const BucketSpec& bucket) {
+    if (bucket.bucket_schema == "TOTAL") return r.bucket_spec.bucket_schema == "TOTAL";
+    return r.bucket_spec.bucket_schema == bucket.bucket_schema && r.bucket_spec.bucket_value == bucket.bucket_value;
+}
+
+// A currency record built field by field (the records that the builders would give another
+// bucket or risk class). The measure currency is the record's own, so that aggregation in the
+// measure currency sees the value.
+MetricResult bondAttributionRecord(Metric metric, double value, const std::string& description,
+                                   const std::string& currency, const BucketSpec& bucket,
+                                   const std::string& riskClass) {
+    MetricResult r;
+    r.setMetric(metric);
+    r.value = value;
+    r.currency = currency;
+    r.unit_code = UnitCode::CCY;
+    r.unit_raw = "currency";
+    r.description = description;
+    r.bucket_spec = bucket;
+    r.risk_class = riskClass;
+    r.measure_currency = currency;
+    r.value_measure_ccy = value;
+    return r;
+}
+
+// The first record of the metric in the bucket takes the value (and becomes a computed figure);
+// without one, a new record is appended.
+void bondAttributionUpsert(std::vector<MetricResult>& records, Metric metric, const BucketSpec& bucket, double value,
+                           const std::string& description, const std::string& currency) {
+    for (MetricResult& r : records) {
+        if (r.metric_ != metric || !bondAttributionSameBucket(r, bucket)) continue;
+        r.value = value;
+        r.value_measure_ccy = value;
+        r.unit_code = UnitCode::CCY;
+        r.unit_raw = "currency";
+        r.provenance = MetricProvenance::NORMAL;
+        r.provenance_detail.clear();
+        return;
+    }
+    records.push_back(bondAttributionRecord(metric, value, description, currency, bucket, "RATES"));
+}
+
+const MetricResult* bondAttributionDailyWindow(const std::vector<MetricResult>& records) {
+    for (const MetricResult& r : records)
+        if (r.metric_ == Metric::WINDOW_PNL && r.bucket_spec.bucket_schema == "BY_HORIZON" &&
+            r.bucket_spec.bucket_type == "HORIZON" && r.bucket_spec.bucket_value == kBondAttributionDaily)
+            return &r;
+    return nullptr;
+}
+
+// The price change per 100 of face from curve A to curve B with the bond settled at `at`: on the
+// curves themselves when both are bond curves, else at their par rates to maturity.
+double bondAttributionMarketMove(FixedRateBond& bond, const YieldCurve& from, const YieldCurve& to, const Date& at) {
+    if (dynamic_cast<const BondCurve*>(&from) != nullptr && dynamic_cast<const BondCurve*>(&to) != nullptr)
+        return bondAttributionFinite(bond.RCMarketMove(from, to, at), "market move");
+    const Date m = bond.MaturityDate();
+    return bondAttributionFinite(bond.RCMarketMove(from.ParRate(m), to.ParRate(m), at), "market move");
+}
+
+// The bond's return components settle copies of face 100: a private copy of that face.
+std::unique_ptr<FixedRateBond> bondAttributionPer100(const Bond& bond) {
+    std::unique_ptr<Bond> copy(bond.clone());
+    auto* fixed = dynamic_cast<FixedRateBond*>(copy.get());
+    if (fixed == nullptr) return nullptr;
+    copy.release();
+    std::unique_ptr<FixedRateBond> out(fixed);
+    if (out->FaceValue() != 100.0) out->SetFaceValue(100.0);
+    return out;
+}
+
+} // namespace
+
+std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    const boost::shared_ptr<YieldCurve> K = getValuationCurve();
+    if (!bond_ || !K) return out;
+    const std::string ccy = getCurrency();
+    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
+    const std::unique_ptr<FixedRateBond> F = bondAttributionPer100(*bond_);
+    if (!F) {
+        // No fixed-rate view: nothing here can be computed, and the zeros say so.
+        const char* why = "no fixed-rate view of the bond";
+        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", "CNY", BucketSpec(), ""));
+        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", "CNY", BucketSpec(), ""));
+        out.push_back(makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
+        out.push_back(makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));
+        for (MetricResult& r : out)
+            setProvenance(r, MetricProvenance::PLACEHOLDER, why);
+        out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
+        return out;
+    }
+    const Date S = F->SettlementDate();
+    const Date M = F->MaturityDate();
+
+    // Daily curve P&L, or the placeholders that say a previous curve is needed.
+    if (previous_curve_) {
+        try {
+            const double move = bondAttributionMarketMove(*F, *previous_curve_, *K, S);
+            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (DAILY)", ccy,
+                                                bondAttributionHorizon(kBondAttributionDaily), "RATES"));
+        } catch (...) {
+            appendFlagged(out,
+                          bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Curve PNL (DAILY)", ccy, bondAttributionHorizon(kBondAttributionDaily),
+                                                "RATES"),
+                          "the daily curve move could not be valued");
+        }
+    } else {
+        for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
+                                std::make_pair(Metric::DISCOUNTED_PNL, "Discounted Daily PNL")}) {
+            out.push_back(makeMetricResult(row.first, 0.0, row.second, "currency", ccy, "TOTAL", "", "", "", "", "", 0.0,
+                                           ccy, 0.0, MetricProvenance::PLACEHOLDER, "requires the previous curve"));
+        }
+    }
+
+    // Income over the next day, as an amount per day of the position.
+    try {
+        Date h = S + 1;
+        if (M < h) h = M;
+        const long n = static_cast<long>(h - S);
+        const double days = n > 0 ? static_cast<double>(n) : 1.0;
+        const double paid = bondAttributionFinite(F->RCPaidInterest(h), "interest paid") * getNotional() / 100.0;
+        out.push_back(makeRateMetricResult(Metric::INTEREST_INCOME, paid / days, "Interest income (approx daily, FICC)",
+                                           "currency"));
+        out.push_back(makeRateMetricResult(Metric::CAPITAL_GAIN_PNL, 0.0,
+                                           "Capital gain PnL (see MTM_PNL - INTEREST_INCOME)", "currency",
+                                           MetricProvenance::PLACEHOLDER, "read as MTM_PNL - INTEREST_INCOME"));
+        out.push_back(makeRateMetricResult(Metric::PREMIUM_DISCOUNT_AMORTIZATION, 0.0,
+                                           "Premium/discount amortization (approx; requires EIR inputs)", "currency",
+                                           MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
+    } catch (...) {
+        appendFlagged(out,
+                      makeRateMetricResult(Metric::INTEREST_INCOME, std::numeric_limits<double>::quiet_NaN(),
+                                           "Interest income (approx daily, FICC)", "currency"),
+                      "the interest paid over the next day could not be read");
+    }
+    out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
+
+    // Campisi against the previous day, then against each horizon's benchmark and total curves.
+    if (previous_benchmark_curve_) {
+        try {
+            appendRecords(out, calculateCampisiAttribution());
+        } catch (...) {
+            appendFlagged(out,
+                          rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                     "Rate Level Effect (Bond)", "fraction"),
+                          "the Campisi attribution against the previous day failed");
+        }
+        if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty()) {
+            {
+                const std::string spreadKey = getClassification("spread_curve_key");
+                std::string underlyingKey = getClassification("underlying_curve_key");
+                if (underlyingKey.empty()) underlyingKey = benchmark_curve_key_;
+                for (const auto& horizon : getHorizonSnapshotKeys()) {
+                    try {
+                        const auto it = bucket_snapshots_->find(horizon.second);
+                        if (it == bucket_snapshots_->end() || !it->second) continue;
+                        const valuation::MarketDataSnapshot& snapshot = *it->second;
+                        const boost::shared_ptr<YieldCurve> benchmark =
+                            market_data_converter_->createYieldCurve(snapshot, benchmark_curve_key_);
+                        if (!benchmark) continue;
+                        boost::shared_ptr<YieldCurve> total;
+                        std::string standIn;
+                        if (!spreadKey.empty()) {
+                            try {
+                                total = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+                            } catch (...) {
+                                // The valuation key's curve stands in; the records say why.
+                                total.reset();
+                                standIn = "the spread bond curve could not be built, the valuation curve stands in: " +
+                                          currentExceptionText();
+                            }
+                        }
+                        if (!total && !valuation_curve_key_.empty())
+                            total = market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
+                        std::vector<MetricResult> horizonRecords =
+                            calculateCampisiAttributionForHorizon(benchmark, total, horizon.first);
+                        if (!standIn.empty())
+                            for (MetricResult& r : horizonRecords)
+                                if (r.provenance == MetricProvenance::NORMAL)
+                                    setProvenance(r, MetricProvenance::DEGRADED, standIn);
+                        appendRecords(out, std::move(horizonRecords));
+                    } catch (...) {
+                        MetricResult r =
+                            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
+                                       "Rate Level Effect (Bond)", "fraction");
+                        r.bucket_spec = bondAttributionHorizon(horizon.first);
+                        appendFlagged(out, r, "the Campisi attribution of the horizon " + horizon.first + " failed");
+                    }
+                }
+            }
+        }
+    }
+
+    // P&L of each horizon against its snapshot.
+    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+        try {
+            // On the position's own face, as the snapshot PV it is compared with (DirtyPrice only
+            // reads the bond).
+            const double base = bondAttributionFinite(bond_->DirtyPrice(K->ParRate(M)), "base price");
+            for (const auto& horizon : getHorizonSnapshotKeys()) {
+                try {
+                    const auto it = bucket_snapshots_->find(horizon.second);
+                    if (it == bucket_snapshots_->end()) continue;
+                    const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = resolveHorizonSnapshot(it->second);
+                    if (!resolved) continue;
+                    const double pnl = bondAttributionFinite(base - calculatePVWithSnapshot(*resolved), "horizon P&L");
+                    const BucketSpec bucket = bondAttributionHorizon(horizon.first);
+                    out.push_back(bondAttributionRecord(Metric::HORIZON_PNL, pnl, "PnL (" + horizon.first + ")", ccy,
+                                                        bucket, "RATES"));
+                    out.push_back(bondAttributionRecord(Metric::PRICE_CHANGE_PNL, pnl,
+                                                        "Price Change PnL (" + horizon.first + ")", ccy, bucket,
+                                                        "RATES"));
+                    try {
+                        const boost::shared_ptr<YieldCurve> curve = createYieldCurveFromSnapshot(*resolved);
+                        if (curve) {
+                            const double move = bondAttributionMarketMove(*F, *curve, *K, S);
+                            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move,
+                                                                "Curve PNL (" + horizon.first + ")", ccy, bucket,
+                                                                "RATES"));
+                        }
+                    } catch (...) {
+                        appendFlagged(out,
+                                      bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                            "Curve PNL (" + horizon.first + ")", ccy, bucket, "RATES"),
+                                      "the curve move of the horizon " + horizon.first + " could not be valued");
+                    }
+                } catch (...) {
+                    appendFlagged(out,
+                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                        "PnL (" + horizon.first + ")", ccy,
+                                                        bondAttributionHorizon(horizon.first), "RATES"),
+                                  "the horizon " + horizon.first + " could not be valued");
+                }
+            }
+        } catch (...) {
+            // No base price: every horizon with a snapshot says it could not be valued.
+            const std::string why = "the base price of the horizon P&L could not be made";
+            for (const auto& horizon : getHorizonSnapshotKeys())
+                if (bucket_snapshots_->count(horizon.second))
+                    appendFlagged(out,
+                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                        "PnL (" + horizon.first + ")", ccy,
+                                                        bondAttributionHorizon(horizon.first), "RATES"),
+                                  why);
+        }
+    }
+
+    appendRecords(out, calculateUnifiedAttributionMetrics());
+
+    appendWindowedPnlResidual(out);
+    syncDailyPnlFromWindowPnl(out);
+    syncHorizonPnlFromWindowPnl(out);
+    eraseIncompleteWindowSchemeA(out);
+
+    // Daily figures belong in the total bucket and window totals in a horizon: drop the others.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const MetricResult& r) {
+                                 const Metric m = r.metric_;
+                                 const BucketSpec& b = r.bucket_spec;
+                                 if ((m == Metric::DAILY_PNL || m == Metric::DISCOUNTED_PNL || m == Metric::MTM_PNL ||
+                                      m == Metric::MTM_PNL_DC) &&
+                                     b.bucket_schema == "BY_HORIZON" && !b.bucket_value.empty())
+                                     return true;
+                                 return (m == Metric::WINDOW_PNL || m == Metric::HORIZON_PNL) &&
+                                        b.bucket_schema == "TOTAL" && b.bucket_value.empty();
+                             }),
+              out.end());
+    return out;
+}
+
+std::vector<MetricResult> BondAdapter::calculateAttributionForHorizon(const std::string& label,
+                                                                      const boost::shared_ptr<YieldCurve>& startCurve,
+                                                                      const boost::shared_ptr<YieldCurve>& endCurve) const {
+    std::vector<MetricResult> out;
+    if (!startCurve || !endCurve || !bond_ || !valuation_curve_) return out;
+    try {
+        const std::unique_ptr<FixedRateBond> F = bondAttributionPer100(*bond_);
+        if (!F) return out;
+        const double move = bondAttributionMarketMove(*F, *startCurve, *endCurve, F->SettlementDate());
+        out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")", getCurrency(),
+                                            bondAttributionHorizon(label), "RATES"));
+    } catch (...) {
+        out.clear(); // curves that cannot be read give no attribution between them
+    }
+    return out;
+}
+
+std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,
+                                                                         const std::string& endDate) const {
+    std::vector<MetricResult> out;
+    if (startDate.empty() || endDate.empty() || !previous_curve_ || !valuation_curve_ || !bond_) return out;
+    try {
+        const std::unique_ptr<Bond> work(bond_->clone());
+        const double a = work->Price(previous_curve_);
+        const double b = work->Price(valuation_curve_);
+        const double change = bondAttributionFinite(b - a, "holding-period price change");
+        const BucketSpec bucket = bondAttributionHorizon("SINCE_TRADE");
+        out.push_back(makeRateMetricResult(Metric::HORIZON_PNL, change, "Horizon PnL (SINCE_TRADE)", "currency"));
+        out.back().bucket_spec = bucket;
+        out.push_back(makeRateMetricResult(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (SINCE_TRADE)", "currency"));
+        out.back().bucket_spec = bucket;
+    } catch (...) {
+        out.clear();
+        MetricResult r = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                              "Horizon PnL (SINCE_TRADE)", "currency");
+        r.bucket_spec = bondAttributionHorizon("SINCE_TRADE");
+        appendFlagged(out, r, "the holding-period price change could not be made");
+    }
+    return out;
+}
+
+void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) const {
+    if (!bond_) return;
+    const boost::shared_ptr<YieldCurve> K = getValuationCurve();
+    if (!K) return;
+    std::unique_ptr<Bond> work(bond_->clone());
+    auto* F = dynamic_cast<FixedRateBond*>(work.get());
+    if (F == nullptr) return;
+    const Date S = F->SettlementDate();
+    const Date M = F->MaturityDate();
+    if (!(S < M)) return;
+    const std::string ccy = getCurrency();
+    double yCur = 0.0, q = 1.0;
+    try {
+        yCur = bondAttributionFinite(K->ParRate(M), "current par rate");
+        const double face = F->FaceValue();
+        q = face > 0.0 ? face / 100.0 : 1.0;
+    } catch (...) {
+        appendFlagged(records,
+                      bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                            "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                      "the windowed P&L has no current par rate");
+        return;
+    }
+
+    std::vector<BondAttributionWindow> windows;
+    if (previous_curve_) windows.push_back({kBondAttributionDaily, previous_curve_, std::string()});
+    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+        try {
+            for (const auto& horizon : getHorizonSnapshotKeys()) {
+                if (horizon.first == kBondAttributionDaily) continue;
+                const auto it = bucket_snapshots_->find(horizon.second);
+                if (it == bucket_snapshots_->end() || !it->second) continue;
+                const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = resolveHorizonSnapshot(it->second);
+                if (!resolved) continue;
+                const boost::shared_ptr<YieldCurve> curve = createYieldCurveFromSnapshot(*resolved);
+                if (curve) windows.push_back({horizon.first, curve, resolved->valuation_date_});
+            }
+        } catch (...) {
+            appendFlagged(records,
+                          bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                          "the windows of the horizon snapshots could not be read");
+        }
+    }
+
+    const double c = F->m_coupon;
+    for (const BondAttributionWindow& w : windows) {
+        try {
+            Date t0;
+            if (!w.start_date_text.empty()) {
+                const std::optional<Date> d = readDateText(w.start_date_text);
+                if (d) t0 = *d;
+            }
+            if (t0.IsNull()) t0 = w.start_curve->m_referenceDate;
+            if (t0.IsNull() || !(t0 < S)) continue;
+            const double y0 = bondAttributionFinite(w.start_curve->ParRate(M), "start par rate");
+            const long n = static_cast<long>(M - S);
+            if (n < 1) continue;
+            // The window's stand-ins for a figure that failed; its records then say which.
+            std::string standIns;
+            auto orElse = [&](auto figure, auto standIn, const char* what) {
+                try {
+                    return figure();
+                } catch (...) {
+                    standIns += (standIns.empty() ? "" : "; ") + std::string(what) + ": " + currentExceptionText();
+                    return standIn();
+                }
+            };
+            // The start curve's rate for the bond's remaining life: the yield it rolls down to.
+            double yRoll = y0;
+            {
+                const double r = orElse([&] { return w.start_curve->ParRate(t0 + static_cast<std::int32_t>(n)); },
+                                        [&] { return y0; }, "roll-down rate (the start rate stands in)");
+                if (std::isfinite(r)) yRoll = r;
+            }
+            const boost::shared_ptr<FixedRateBond> B0 = reanchorBondAtDate(F, t0, 100.0);
+            if (!B0) continue;
+            const boost::shared_ptr<FixedRateBond> B1 = reanchorBondAtDate(B0, S, 100.0);
+            if (!B1) continue;
+            const double P0 = B0->DirtyPrice(y0);
+            const double P10 = B1->DirtyPrice(y0);
+            const double P1roll = B1->DirtyPrice(yRoll);
+            const double P1cur = B1->DirtyPrice(yCur);
+            const double I =
+                orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
+                       "interest paid (the coupon schedule's stands in)");
+            const double A0 = orElse([&] { return B0->AccruedInterest(); }, [] { return 0.0; }, "accrued at the start");
+            const double A1 = orElse([&] { return B1->AccruedInterest(); }, [] { return 0.0; }, "accrued at the end");
+            const double C0 =
+                orElse([&] { return B0->CleanPrice(y0); }, [&] { return P0 - A0; }, "clean price at the start");
+            const double C1 =
+                orElse([&] { return B1->CleanPrice(y0); }, [&] { return P10 - A1; }, "clean price at the end");
+            double conv = C1 - C0;
+            const long d = static_cast<long>(S - t0);
+            if (convergence_formula_yield_gap_ && d > 0)
+                conv = ((y0 - c) * (P0 * q) * (static_cast<double>(d) / 365.0)) / q;
+            const double dy = yCur - yRoll;
+            const double k = orElse([&] { return B1->ConvexityCHN(yCur); }, [] { return 0.0; }, "convexity");
+            const double convexity = k * 0.5 * dy * dy * P1cur;
+
+            const double curve = (P1cur - P1roll - convexity) * q;
+            const double coupon = (A1 - A0 + I) * q;
+            const double convergence = conv * q;
+            const double roll = (P1roll - P10) * q;
+            const double convexityEffect = convexity * q;
+            const double total = (P1cur - P0 + I) * q;
+            const double residual = total - ((((coupon + curve) + convergence) + roll) + convexityEffect);
+            for (double v : {curve, coupon, convergence, roll, convexityEffect, total, residual})
+                bondAttributionFinite(v, "window component");
+
+            const BucketSpec bucket = bondAttributionHorizon(w.label);
+            const std::string tag = " (" + w.label + ")";
+            bondAttributionUpsert(records, Metric::CURVE_PNL, bucket, curve, "Curve PnL" + tag, ccy);
+            bondAttributionUpsert(records, Metric::COUPON_INCOME, bucket, coupon, "Coupon Income" + tag, ccy);
+            bondAttributionUpsert(records, Metric::CONVERGENCE_YIELD, bucket, convergence, "Convergence Yield" + tag, ccy);
+            bondAttributionUpsert(records, Metric::ROLL_DOWN, bucket, roll, "Roll Down" + tag, ccy);
+            bondAttributionUpsert(records, Metric::CONVEXITY_EFFECT, bucket, convexityEffect, "Convexity Effect" + tag, ccy);
+            bondAttributionUpsert(records, Metric::RESIDUAL_PNL, bucket, residual, "Residual PnL" + tag, ccy);
+            bondAttributionUpsert(records, Metric::WINDOW_PNL, bucket, total, "Window Total PnL" + tag, ccy);
+            if (!standIns.empty())
+                for (MetricResult& r : records)
+                    if (bondAttributionSameBucket(r, bucket) && r.provenance == MetricProvenance::NORMAL &&
+                        (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::COUPON_INCOME ||
+                         r.metric_ == Metric::CONVERGENCE_YIELD || r.metric_ == Metric::ROLL_DOWN ||
+                         r.metric_ == Metric::CONVEXITY_EFFECT || r.metric_ == Metric::RESIDUAL_PNL ||
+                         r.metric_ == Metric::WINDOW_PNL))
+                        setProvenance(r, MetricProvenance::DEGRADED, "stand-ins after failures: " + standIns);
+        } catch (...) {
+            // A window whose rates or bond figures cannot be made gives no figures (a NaN window
+            // record would be synced into the daily P&L as a number).
+        }
+    }
+}
+
+void BondAdapter::syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) const {
+    const MetricResult* window = bondAttributionDailyWindow(records);
+    if (window == nullptr) return;
+    const double w = window->value;
+    const std::string ccy = getCurrency();
+    bondAttributionUpsert(records, Metric::DAILY_PNL, BucketSpec(), w, "Daily PNL", ccy);
+    const boost::shared_ptr<YieldCurve> K = getValuationCurve();
+    if (!K || !bond_) return;
+    // Discounted to the curve's date; a discount that cannot be made is an error record, never the
+    // undiscounted figure or a zero.
+    double discounted = w;
+    std::string failure;
+    try {
+        if (w != 0.0) {
+            const Date S = bond_->SettlementDate();
+            const double t = std::max(0.0, static_cast<double>(S - K->m_referenceDate) / 365.0);
+            if (t > 0.0) {
+                const double r = K->ParRate(S);
+                const double factor = std::exp(-r * t);
+                if (!std::isfinite(r) || !std::isfinite(factor) || !std::isfinite(w * factor))
+                    failure = "discount factor to the curve date is not finite";
+                else
+                    discounted = w * factor;
+            }
+        }
+    } catch (...) {
+        failure = "discounting failed: " + currentExceptionText();
+    }
+    bondAttributionUpsert(records, Metric::DISCOUNTED_PNL, BucketSpec(), discounted, "Discounted Daily PNL", ccy);
+    if (!failure.empty()) {
+        for (MetricResult& r : records)
+            if (r.metric_ == Metric::DISCOUNTED_PNL && r.bucket_spec.bucket_schema == "TOTAL") {
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+                break;
+            }
+    }
+}
+
+void BondAdapter::syncHorizonPnlFromWindowPnl(std::vector<MetricResult>& records) const {
+    const MetricResult* window = bondAttributionDailyWindow(records);
+    if (window == nullptr) return;
+    const double w = window->value;
+    const std::string ccy = getCurrency();
+    const BucketSpec bucket = bondAttributionHorizon(kBondAttributionDaily);
+    bondAttributionUpsert(records, Metric::HORIZON_PNL, bucket, w, "PnL (DAILY)", ccy);
+    bondAttributionUpsert(records, Metric::PRICE_CHANGE_PNL, bucket, w, "Price Change PnL (DAILY)", ccy);
+}
+
+void BondAdapter::eraseIncompleteWindowSchemeA(std::vector<MetricResult>& records) const {
+    std::vector<std::string> complete;
+    for (const MetricResult& r : records)
+        if (r.metric_ == Metric::WINDOW_PNL && r.bucket_spec.bucket_schema == "BY_HORIZON")
+            complete.push_back(r.bucket_spec.bucket_value);
+    const auto isComponent = [](Metric m) {
+        return m == Metric::ROLL_DOWN || m == Metric::CURVE_PNL || m == Metric::COUPON_INCOME ||
+               m == Metric::PRICE_CHANGE_PNL || m == Metric::RESIDUAL_PNL || m == Metric::CONVEXITY_EFFECT ||
+               m == Metric::CONVERGENCE_YIELD;
+    };
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const MetricResult& r) {
+                                     if (r.bucket_spec.bucket_schema != "BY_HORIZON" || !isComponent(r.metric_))
+                                         return false;
+                                     return std::find(complete.begin(), complete.end(), r.bucket_spec.bucket_value) ==
+                                            complete.end();
+                                 }),
+                  records.end());
+}
+
+} // namespace metrics
+} // namespace kez

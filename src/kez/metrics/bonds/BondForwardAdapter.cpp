@@ -1,0 +1,197 @@
+#include "kez/metrics/bonds/BondForwardAdapter.hpp"
+
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/RegularFile.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate,
+                                       double notional, const std::string& instrumentId, const std::string& tradeId,
+                                       const std::string& portfolioKey, const std::string& currency)
+    : bond_(bond), delivery_date_(deliveryDate), instrument_id_(instrumentId), trade_id_(tradeId),
+      portfolio_key_(portfolioKey), currency_(currency.empty() ? std::string("CNY") : currency) {
+    if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
+    notional_ = notional > 0.0 ? notional : bond_->FaceValue();
+    // On or after the maturity nothing is left to deliver: a price of 0 would pass for a value.
+    const Date maturity = bond_->MaturityDate();
+    if (!delivery_date_.IsNull() && !(delivery_date_ < maturity))
+        throw std::invalid_argument("BondForwardAdapter: delivery date " + delivery_date_.ToString("-") +
+                                    " is not before the bond's maturity date " + maturity.ToString("-"));
+}
+
+BondForwardAdapter::~BondForwardAdapter() = default;
+
+void BondForwardAdapter::setDiscountCurve(const YieldCurve* curve) {
+    discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+std::string BondForwardAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
+
+double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
+    // The bond's own flows on the curve's own discount factors: what is paid after delivery,
+    // carried to the delivery date, less the coupon accrued by then. A yield solved and repriced
+    // under another convention, or coupons counted by year fraction, would not be this price.
+    FixedRateBond& bond = *bond_;
+    const std::vector<double> amounts = bond.Payments();
+    const std::vector<Date> paid = bond.PaymentDates().Dates();
+    const std::vector<Date> starts = bond.AccrualStartDates();
+    const std::vector<Date> ends = bond.AccrualEndDates();
+    const double face = bond.FaceValue();
+    if (!(face > 0.0)) throw std::runtime_error("BondForwardAdapter: the bond has no face value");
+    const std::size_t n = std::min(amounts.size(), paid.size());
+    const Date& F = delivery_date_;
+    const double dfDelivery = curve.DiscountFactor(F);
+    double dirty = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (paid[i] > F) dirty += amounts[i] * curve.DiscountFactor(paid[i]);
+    dirty /= dfDelivery;
+    double accrued = 0.0;
+    for (std::size_t i = 0; i < std::min({n, starts.size(), ends.size()}); ++i) {
+        if (!(starts[i] <= F && F < ends[i])) continue;
+        // The principal rides on the last flow; only the coupon accrues.
+        const double coupon = i + 1 == n ? amounts[i] - face : amounts[i];
+        accrued = coupon * static_cast<double>(F - starts[i]) / static_cast<double>(ends[i] - starts[i]);
+        break;
+    }
+    return (dirty - accrued) * 100.0 / face;
+}
+
+double BondForwardAdapter::presentValue(const YieldCurve& curve) const {
+    return forwardPrice(curve) / 100.0 * notional_ * curve.DiscountFactor(delivery_date_);
+}
+
+MetricResult BondForwardAdapter::makeRecord(Metric metric, double value, const std::string& description,
+                                            const std::string& unit) const {
+    MetricResult r(metric, value, currency_, parseUnitCode(unit));
+    r.description = description;
+    return r;
+}
+
+std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!discount_curve_) return out;
+    try {
+        const double fwd = forwardPrice(*discount_curve_);
+        out.push_back(makeRecord(Metric::PV, fwd / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_),
+                                 "Bond Forward NPV", "currency"));
+        if (notional_ != 0.0) {
+            out.push_back(makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)",
+                                     "currency"));
+            out.push_back(makeRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency"));
+        }
+        if (fwd > 0.0) {
+            MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",
+                                        "currency per 100 face value");
+            r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+            r.risk_class = "RATES";
+            out.push_back(r);
+        }
+        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+            out.push_back(makeRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Forward Price)",
+                                     "currency per 100 face value"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::vector<MetricResult> BondForwardAdapter::calculateRiskMetrics() const {
+    if (!discount_curve_) return {};
+    try {
+        const YieldCurve up = discount_curve_->BumpCurve(0.0001);
+        const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
+        return {makeRecord(Metric::DV01, (presentValue(up) - presentValue(down)) * 0.5, "DV01", "currency per 1bp")};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<std::vector<CashFlow>> BondForwardAdapter::calculateCashflows(bool) const {
+    if (!discount_curve_) return {};
+    try {
+        CashFlow flow;
+        flow.payment_date = delivery_date_.ToString("-");
+        flow.amount = forwardPrice(*discount_curve_) / 100.0 * notional_;
+        flow.currency = currency_;
+        flow.flow_type = "BondForwardDelivery";
+        flow.discount_factor = discount_curve_->DiscountFactor(delivery_date_);
+        flow.present_value = flow.amount * flow.discount_factor;
+        flow.certainty_status = "CONFIRMED";
+        return {{flow}};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+double BondForwardAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!curve) return std::numeric_limits<double>::quiet_NaN();
+    return presentValue(*curve);
+}
+
+std::map<std::string, double> readBondFutureKrdFile(const std::string& instrumentId, const std::string& reportDate) {
+    std::map<std::string, double> out;
+    if (instrumentId.empty() || reportDate.empty()) return out;
+    // A file that cannot be read to its end is an error naming it, never the rows read before.
+    {
+        const std::filesystem::path path = std::filesystem::path("kez-valuation-engine") / "market_data" / "snapshots" /
+                                           "cache" / "bond_future_krd.csv";
+        std::error_code ec;
+        const bool present = std::filesystem::exists(path, ec);
+        // Absent, a path through a non-directory, a name too long: no key-rate data.
+        if (ec || !present) return out;
+        RegularFileStream in;
+        const RegularFileRead outcome = in.open(path.string(), raw::kMaxRawFileBytes);
+        // A link planted there to a FIFO or a device that never ends must not hold or fill memory;
+        // the refusal passes the catch below.
+        if (outcome == RegularFileRead::NotRegular || outcome == RegularFileRead::TooLarge)
+            throw std::runtime_error(regularFileReadMessage(outcome, path.string()));
+        if (outcome != RegularFileRead::Ok) return out;
+        const std::string::size_type zj = instrumentId.size() >= 2 ? instrumentId.find("ZJ") : std::string::npos;
+        const std::string lookup = zj == std::string::npos ? instrumentId : instrumentId.substr(0, zj);
+        std::string line;
+        bool header = true;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            if (header) {
+                header = false;
+                continue;
+            }
+            std::vector<std::string> fields;
+            std::string::size_type start = 0;
+            for (;;) {
+                const std::string::size_type comma = line.find(',', start);
+                fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            if (fields.size() < 4 || fields[0] != lookup || fields[1] != reportDate) continue;
+            const char* text = fields[3].c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(text, &end);
+            // A value that is not a number ends the reading with what was read before it.
+            if (end == text || errno == ERANGE || !std::isfinite(value)) break;
+            out[fields[2]] = value;
+        }
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

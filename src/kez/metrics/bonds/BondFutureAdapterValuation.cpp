@@ -1,0 +1,440 @@
+#include "kez/metrics/bonds/BondFutureAdapter.hpp"
+
+#include "kez/bonds/BondFuture.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <initializer_list>
+#include <limits>
+#include <sstream>
+
+namespace kez {
+namespace metrics {
+
+namespace bond_future_adapter_valuation {
+
+// Clean price of a bond as held at a yield.
+double cleanAt(FixedRateBond& bond, double yield) { return bond.DirtyPrice(yield) - bond.AccruedInterest(); }
+
+std::string fixed2(double level) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << level;
+    return out.str();
+}
+
+} // namespace bond_future_adapter_valuation
+
+// ---------------------------------------------------------------- valuation
+
+std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    const BondFuture& f = *bondFuture_;
+    const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
+
+    // Mark price: the quote, the model fair value, the trade price. The records on a price that is
+    // not the quote say which one they stand on.
+    double P = marketQuote();
+    std::string markReason;
+    if (!(P > 0.0) && valuation_curve_) {
+        try {
+            P = fairValueWithCurve(*valuation_curve_);
+            if (P > 0.0) markReason = "no fut_market_price quote: the mark price is the model fair value on the valuation curve";
+        } catch (const std::exception&) {
+        }
+    }
+    const double T = getTradePrice();
+    if (!(P > 0.0) && T > 0.0) {
+        P = T;
+        markReason = "no fut_market_price quote and no fair value: the mark price is the trade price";
+    }
+
+    // A flat position (0 contracts) is worth 0: the count is never replaced.
+    const double N = getContractCount();
+    const double S = f.ContractSize();
+    // One multiplier for every amount per contract: a face amount (100000 or more) counts per 100
+    // of face, a smaller size is the multiplier itself.
+    const double k = S >= 100000.0 ? S / 100.0 : S;
+    const double sigma = getPositionSign();
+    const double E = T > 10000.0 && S > 0.0 ? T * 100.0 / S : (T > 0.0 ? T : 0.0);
+    const double V = k * N * P * sigma;
+    double MV = 0.0;
+    if (P > 0.0) MV = V;
+    else if (T > 10000.0) MV = T * N * sigma;
+    else if (T > 0.0) MV = k * N * T * sigma;
+    double M = 0.0;
+    if (valuation_curve_) M = calculatePriceWithCurve(valuation_curve_.get());
+    else if (P > 0.0) M = positionValueAt(P);
+    const double C = N > 0.0 && S > 0.0 && E > 0.0 ? k * N * E * sigma : 0.0;
+    const double U = MV != 0.0 || C != 0.0 ? MV - C : M;
+
+    out.push_back(rateRecord(Metric::PV, V, "Present Value (signed: long>0, short<0)"));
+    out.push_back(rateRecord(Metric::NPV, M, "Net Present Value (MTM)"));
+    if (!valuation_curve_) {
+        MetricResult r =
+            rateRecord(Metric::FAIR_VALUE, 0.0, "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                      logLine("ERROR", "FAIR_VALUE cannot be computed for " + who +
+                                           ": valuation_curve_ not set. Inject via setValuationCurve(). Returning 0."));
+        out.push_back(r);
+    } else {
+        try {
+            out.push_back(
+                rateRecord(Metric::FAIR_VALUE, fairValueWithCurve(*valuation_curve_), "Fair Value", "currency per contract"));
+        } catch (const std::exception& e) {
+            MetricResult r = rateRecord(Metric::FAIR_VALUE, 0.0, "Fair Value (ERROR: calculation exception)",
+                                        "currency per contract");
+            logLine("ERROR", "FAIR_VALUE calculation threw exception for " + who +
+                                 ": BondFuture::FairValue() failed. Check CTD bond and valuation curve data. "
+                                 "Returning 0.");
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
+            out.push_back(r);
+        }
+    }
+    if (E > 0.0) {
+        out.push_back(rateRecord(Metric::TRADE_PRICE, E, "Trade Price (per 100)", "currency per 100 face value"));
+    } else {
+        MetricResult r =
+            rateRecord(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency per 100 face value");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                      logLine("ERROR", "TRADE_PRICE missing for " + who +
+                                           ": trade_price not set in product fields. Set trade_price in trade CSV. "
+                                           "Returning 0."));
+        out.push_back(r);
+    }
+    const std::string ccy = getCurrency();
+    if (P > 0.0 || E > 0.0) {
+        const bool quoted = P > 0.0;
+        MetricResult r = makeMetricResult(Metric::MARKET_PRICE, quoted ? P : E,
+                                          quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
+                                          "currency per contract", ccy, "MARKET_PRICE", "", "RATES", "", "", "", 0.0,
+                                          ccy, quoted ? P : E);
+        r.unit_raw = "currency per contract";
+        if (!quoted) setProvenance(r, MetricProvenance::DEGRADED, "no market quote or fair value: the trade price");
+        out.push_back(r);
+    }
+    const double basis = grossBasis();
+    if (basis != 0.0 || valuation_curve_) {
+        MetricResult r = rateRecord(Metric::BASIS_LEVEL, basis, "Basis", "currency per 100 face value");
+        r.description = "Basis (CTD Clean Price - Futures Price * CF)";
+        out.push_back(r);
+    }
+    out.push_back(rateRecord(Metric::MARKET_VALUE, MV, "Market Value"));
+    std::int64_t tradeDate = 0;
+    if (!buy_date_.empty() && parseCompactDate(buy_date_, tradeDate))
+        out.push_back(rateRecord(Metric::TRADE_DATE, static_cast<double>(tradeDate), "Trade Date (Latest Buy Date)", "date"));
+    out.push_back(rateRecord(Metric::QUANTITY, sigma * N, "Quantity (Contract Quantity, signed lots)", "contracts"));
+    if (bucket_snapshots_ && !bucket_snapshots_->empty() && bucket_snapshots_->begin()->second && !instrument_id_.empty()) {
+        const std::string unit = bucket_snapshots_->begin()->second->getContractUnit(instrument_id_);
+        if (!unit.empty()) {
+            MetricResult r = rateRecord(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
+            r.unit_raw = unit;
+            out.push_back(r);
+        }
+    }
+    out.push_back(rateRecord(Metric::COST_BASIS, C, "Cost Basis"));
+    out.push_back(rateRecord(Metric::CLEAN_COST_BASIS, C, "Clean Cost Basis"));
+
+    double cost = 0.0;
+    const std::string costText = f.GetAttribute("fut_opening_transaction_cost");
+    if (!costText.empty()) cost = std::fabs(std::atof(costText.c_str()));
+    if (!(cost > 0.0)) {
+        cost = 0.0;
+        if (N > 0.0 && S > 0.0 && E > 0.0 && bucket_snapshots_ && !bucket_snapshots_->empty() &&
+            bucket_snapshots_->begin()->second) {
+            const valuation::MarketDataSnapshot& snap = *bucket_snapshots_->begin()->second;
+            std::string code = f.GetAttribute("fut_fee_lookup_code");
+            if (code.empty()) code = instrument_id_;
+            cost = snap.getFee(code, "BONDFUTURE", N, (S / 100.0) * E, "BOTH");
+            if (!(cost > 0.0) && code != instrument_id_ && !instrument_id_.empty())
+                cost = snap.getFee(instrument_id_, "BONDFUTURE", N, (S / 100.0) * E, "BOTH");
+        }
+    }
+    out.push_back(rateRecord(Metric::START_TRANSACTION_COST, cost, "Start Transaction Cost"));
+    out.push_back(rateRecord(Metric::CLEAN_MARKET_VALUE, std::fabs(k * N * (P > 0.0 ? P : E)), "Clean Market Value"));
+    out.push_back(rateRecord(Metric::START_MARKET_VALUE, C, "Start Market Value"));
+    out.push_back(rateRecord(Metric::UNREALIZED_PNL, U, "Unrealized PnL (Valuation Gain/Loss)"));
+    out.push_back(rateRecord(Metric::PRICE_CHANGE_PNL, U, "Price Change PnL"));
+    out.push_back(rateRecord(Metric::TOTAL_PNL, U, "Total PnL"));
+    out.push_back(rateRecord(Metric::RPNL, hasTradeState() ? trade_state_.realized_pnl : 0.0, "Realized PnL"));
+
+    // A position held (N > 0) is not worth 0 for want of a price: what a missing price leaves
+    // uncomputed is NaN and says so.
+    const auto flag = [&out](std::initializer_list<Metric> metrics, MetricProvenance provenance,
+                             const std::string& reason, bool uncomputed) {
+        for (MetricResult& r : out) {
+            if (std::find(metrics.begin(), metrics.end(), r.metric_) == metrics.end()) continue;
+            if (uncomputed) {
+                r.value = std::numeric_limits<double>::quiet_NaN();
+                r.value_measure_ccy = r.value;
+            }
+            if (r.provenance == MetricProvenance::NORMAL || uncomputed) setProvenance(r, provenance, reason);
+        }
+    };
+    const std::initializer_list<Metric> onMark = {Metric::PV, Metric::MARKET_PRICE, Metric::MARKET_VALUE,
+                                                  Metric::CLEAN_MARKET_VALUE, Metric::UNREALIZED_PNL,
+                                                  Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL};
+    if (!markReason.empty()) flag(onMark, MetricProvenance::DEGRADED, markReason, false);
+    if (N > 0.0 && !(P > 0.0) && !(E > 0.0))
+        flag({Metric::PV, Metric::MARKET_VALUE, Metric::CLEAN_MARKET_VALUE}, MetricProvenance::ERROR_FALLBACK,
+             "no fut_market_price quote, fair value or trade_price: the position has no mark price", true);
+    if (!(E > 0.0)) flag({Metric::TRADE_PRICE}, MetricProvenance::ERROR_FALLBACK,
+                         "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known", true);
+    if (N > 0.0 && !(E > 0.0))
+        flag({Metric::NPV, Metric::COST_BASIS, Metric::CLEAN_COST_BASIS, Metric::START_MARKET_VALUE,
+              Metric::UNREALIZED_PNL, Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL},
+             MetricProvenance::ERROR_FALLBACK,
+             "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
+             "not known",
+             true);
+    return out;
+}
+
+// ---------------------------------------------------------------- risk
+
+std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
+    using namespace bond_future_adapter_valuation;
+    std::vector<MetricResult> out;
+    if (!valuation_curve_ || valuation_curve_->m_variables.empty() || valuation_curve_->m_dates.empty()) return out;
+    const YieldCurve& curve = *valuation_curve_;
+    const std::string ccy = getCurrency().empty() ? std::string("CNY") : getCurrency();
+    const std::string factor = "IR:SWAP_CURVE:" + ccy;
+
+    try {
+        YieldCurve up = curve.BumpCurve(0.0001);
+        YieldCurve down = curve.BumpCurve(-0.0001);
+        const double pUp = calculatePriceWithCurve(&up);
+        const double pDown = calculatePriceWithCurve(&down);
+        MetricResult dv01 = rateRecord(Metric::DV01, (pDown - pUp) * 0.5, "DV01", "currency per 1bp");
+        dv01.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
+        dv01.setRiskFactor(factor);
+        out.push_back(dv01);
+        const double p0 = calculatePriceWithCurve(valuation_curve_.get());
+        // Convexity relative to a position value of (almost) 0 (traded at the fair value, a flat
+        // position) has no meaning: no record rather than an infinite or huge one.
+        if (std::fabs(p0) > 1e-9 * std::fabs(fullPositionValue(curve)) && p0 != 0.0) {
+            MetricResult cx = rateRecord(Metric::CONVEXITY, (pUp + pDown - 2.0 * p0) / (p0 * 1e-8), "Convexity",
+                                         "currency per 1bp^2");
+            // Divided by the value, the second difference over 1bp^2 is a pure number (years squared),
+            // as the bond adapter's convexity is: the code says so beside the unit text as written.
+            cx.unit_code = UnitCode::COUNT;
+            cx.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
+            cx.setRiskFactor(factor);
+            out.push_back(cx);
+        }
+    } catch (const std::exception&) {
+        // The records not yet made are dropped; the CTD switch still follows.
+    }
+
+    try {
+        const boost::shared_ptr<FixedRateBond> ctd = getCTD();
+        const std::vector<boost::shared_ptr<FixedRateBond>> basket = bondFuture_->GetDeliverableBonds();
+        if (ctd && basket.size() >= 2) {
+            const Date delivery = bondFuture_->DeliveryDate();
+            const double F = fairValueWithCurve(curve);
+            auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b, double& cf) {
+                const double y = curve.ParRate(b->MaturityDate());
+                const double clean = cleanAt(*b, y);
+                cf = bondFuture_->ConversionFactor(b, delivery);
+                return clean - cf * F;
+            };
+            bool kept = false;
+            double keptBasis = 0.0;
+            for (const auto& b : basket) {
+                if (!b || b == ctd) continue;
+                try {
+                    double cf = 0.0;
+                    const double basis = basisOf(b, cf);
+                    if (!(cf > 0.0)) continue;
+                    if (!kept || basis < keptBasis) keptBasis = basis, kept = true;
+                } catch (const std::exception&) {
+                }
+            }
+            if (kept && std::isfinite(keptBasis)) {
+                double cfCtd = 0.0, ctdBasis = 0.0;
+                try {
+                    ctdBasis = basisOf(ctd, cfCtd);
+                } catch (const std::exception&) {
+                    ctdBasis = 0.0;
+                }
+                const double d = keptBasis - ctdBasis;
+                const double jump = std::fabs(d) > 1e-6 && cfCtd > 0.0 ? d / cfCtd : 0.0;
+                MetricResult r = rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, jump,
+                                            "Bond Future CTD Switch (quote-space jump)", "price points per 100 (not DV01)");
+                r.description = "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)";
+                out.push_back(r);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+
+    try {
+        fairValueWithCurve(curve);
+        MetricResult theta = rateRecord(Metric::THETA, 0.0, "Theta (Time Decay)", "currency per day");
+        theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
+        setProvenance(theta, MetricProvenance::PLACEHOLDER, "the futures theta is not modelled");
+        out.push_back(theta);
+    } catch (const std::exception&) {
+    }
+
+    if (monte_carlo_config_.var_enabled && !var_calculator_) {
+        BondVaRCalculator::VaRConfig config;
+        config.confidence_level = 0.95;
+        config.num_simulations = monte_carlo_config_.simulation_count;
+        var_calculator_ = boost::make_shared<BondVaRCalculator>(config);
+    }
+    const Date reference = curve.m_referenceDate;
+    // One record per level and configured horizon; a horizon the engine could not value is
+    // reported as NaN with the engine's reason, never left out silently or set to 0.
+    auto tailRecords = [&](const std::vector<double>& levels, bool es) {
+        for (double level : levels) {
+            BondVaRCalculator::VaRConfig config = var_calculator_->getConfig();
+            config.confidence_level = level;
+            const BondVaRCalculator calculator(config);
+            const std::map<Period, double> values = es ? calculator.calculateBondFutureESByHorizon(*this, reference)
+                                                       : calculator.calculateBondFutureVaRByHorizon(*this, reference);
+            std::map<Period, bool> horizons;
+            for (const Period& p : config.horizons) horizons[p] = true;
+            const std::string conf = fixed2(level);
+            const std::string pct = confidenceLevelLabel(level);
+            for (const auto& h : horizons) {
+                const std::string text = h.first.text();
+                const std::string kind = es ? "ES" : "VaR";
+                MetricResult r = makeMetricResult(es ? Metric::ES : Metric::VAR, 0.0,
+                                                  kind + " at " + text + " (" + pct + "%)", "currency", ccy,
+                                                  "BY_HORIZON", text + ":" + pct, "RATES", "", "", "", 0.0, ccy, 0.0);
+                r.risk_factor_id = std::string(es ? "IR:ES:" : "IR:VAR:") + ccy + ":" + conf;
+                r.run_id = std::string(es ? "bondfuture_es_" : "bondfuture_var_") + text + "_" + conf;
+                r.var_method = "MONTE_CARLO";
+                r.confidence_level = level;
+                const auto found = values.find(h.first);
+                if (found != values.end()) {
+                    r.value = r.value_measure_ccy = found->second;
+                } else {
+                    std::string reason = "the engine gave no value";
+                    try {
+                        if (es) calculator.calculateBondFutureES(*this, reference, h.first);
+                        else calculator.calculateBondFutureVaR(*this, reference, h.first);
+                    } catch (const std::exception& e) {
+                        reason = e.what();
+                    }
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, kind + " failed: " + reason);
+                }
+                out.push_back(r);
+            }
+        }
+    };
+    try {
+        if (monte_carlo_config_.var_enabled) tailRecords(var_confidence_levels_, false);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (var_calculator_ && monte_carlo_config_.es_enabled) tailRecords(es_confidence_levels_, true);
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- carry
+
+std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
+    using namespace bond_future_adapter_valuation;
+    std::vector<MetricResult> out;
+    const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
+    const char* const perDay = "currency per day";
+    if (!valuation_curve_) {
+        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: missing valuation_curve)",
+                                    MetricProvenance::ERROR_FALLBACK,
+                                    logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
+                                                         ": valuation_curve_ not set. Inject via setValuationCurve(). "
+                                                         "Returning 0."),
+                                    perDay));
+        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: missing valuation_curve)",
+                                    MetricProvenance::ERROR_FALLBACK,
+                                    logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
+                                                        ": valuation_curve_ not set. Returning 0."),
+                                    perDay));
+        return out;
+    }
+    const YieldCurve& curve = *valuation_curve_;
+    const Date ref = curve.m_referenceDate;
+    const Date delivery = bondFuture_->DeliveryDate();
+    const boost::shared_ptr<FixedRateBond> ctd = getCTD();
+    try {
+        if (!ctd) {
+            const std::string line = logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". Returning 0.");
+            out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (WARN: no CTD)",
+                                        MetricProvenance::PLACEHOLDER, line, perDay));
+            out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (WARN: no CTD)",
+                                        MetricProvenance::PLACEHOLDER, line, perDay));
+        } else {
+            const Date settle = ref.Advance(1, Days);
+            const double n = static_cast<double>(settle - ref);
+            const double coupon = ctd->RCPaidInterest(settle);
+            // A funding cost that cannot be computed fails the carry: 0 would report the coupon alone.
+            const double r = curve.ParRate(ref.Advance(1, Months));
+            const double dirty = ctd->DirtyPrice(curve.ParRate(ctd->MaturityDate()));
+            const double funding = n / 365.0 * dirty * r;
+            const double cf = bondFuture_->ConversionFactor(ctd, delivery);
+            double carry = 0.0;
+            if (cf > 0.0) {
+                carry = (coupon - funding) / cf;
+                if (n > 0.0) carry /= n;
+            }
+            out.push_back(rateRecord(Metric::THEORETICAL_CARRY, carry,
+                                     "Futures Carry ((Coupon Income - Funding Cost) / Conversion Factor)",
+                                     "currency per day"));
+            out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n, "Coupon Income (from CTD)", "currency per day"));
+        }
+    } catch (const std::exception& e) {
+        logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". Returning 0.");
+        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: calculation exception)",
+                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
+        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: calculation exception)",
+                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
+    }
+
+    try {
+        const double tp = getTradePrice();
+        if (tp > 0.0) {
+            const double fv = fairValueWithCurve(curve);
+            out.push_back(rateRecord(Metric::BASIS_LEVEL, fv - tp, "Convergence (Fair Value - Contract Price)",
+                                     "currency per 100 face value"));
+        }
+    } catch (const std::exception&) {
+    }
+
+    double decay = 0.0;
+    bool decayed = false;
+    try {
+        const int D = delivery - ref;
+        if (D > 0 && ctd) {
+            const double cf = bondFuture_->ConversionFactor(ctd, delivery);
+            if (cf > 0.0) {
+                const double c = cleanAt(*ctd, curve.ParRate(ctd->MaturityDate()));
+                decay = (fairValueWithCurve(curve) - c / cf) / D;
+                decayed = true;
+            }
+        }
+    } catch (const std::exception&) {
+        decayed = false;
+    }
+    MetricResult r = rateRecord(Metric::TIME_DECAY, decayed ? decay : 0.0, "Time Decay", "currency per day");
+    if (!decayed)
+        setProvenance(r, MetricProvenance::PLACEHOLDER,
+                      logLine("WARN", "TIME_DECAY cannot be computed for " + who +
+                                          ": requires bondFuture_ + valuation_curve_ + CTD bond. Returning 0."));
+    out.push_back(r);
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

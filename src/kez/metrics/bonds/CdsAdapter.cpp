@@ -1,0 +1,413 @@
+#include "kez/metrics/bonds/CdsAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace kez {
+namespace metrics {
+
+namespace cds_adapter {
+
+// The first 20 March, June, September or December strictly after the date.
+Date firstImmDateAfter(const Date& d) {
+    const int m = d.Month();
+    const int y = d.Year();
+    const int quarterEnd = ((m - 1) / 3 + 1) * 3; // 3, 6, 9, 12
+    if (m == quarterEnd && d.DayOfMonth() >= 20) {
+        return quarterEnd == 12 ? Date(20, 3, y + 1) : Date(20, quarterEnd + 3, y);
+    }
+    return Date(20, quarterEnd, y);
+}
+
+struct SchedulePeriod {
+    Date pay;
+    Date start;
+    Date end; // inclusive
+};
+
+std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar) {
+    const Date T = cds.m_tradeDate;
+    const Date M = cds.m_maturityDate;
+    const Date V = cds.m_valuationDate;
+    if (T.IsNull() || M.IsNull() || V.IsNull()) throw std::invalid_argument("CdsAdapter: the swap's dates are not set");
+    const Date stepIn = T + 1;
+    const Date F = firstImmDateAfter(stepIn);
+    const Calendar C = calendar ? *calendar : Calendar();
+
+    std::vector<Date> dates;
+    if (F < M) {
+        for (int k = 0;; ++k) {
+            const Date d = F.Advance(3 * k, Months);
+            if (d > M) break;
+            dates.push_back(d);
+        }
+        dates.push_back(M);
+        for (Date& d : dates) d = C.Adjust(d, Following);
+        std::sort(dates.begin(), dates.end());
+        dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    } else {
+        dates.push_back(M);
+    }
+
+    std::vector<SchedulePeriod> periods;
+    if (V > M) return periods;
+    std::size_t i = 0;
+    while (i < dates.size() && dates[i] < V) ++i;
+    const std::size_t n = dates.size() - i;
+    for (std::size_t k = 0; k < n; ++k) {
+        SchedulePeriod p;
+        p.pay = dates[i + k];
+        if (i + k > 0) {
+            p.start = dates[i + k - 1];
+        } else {
+            p.start = calendar ? calendar->Adjust(F.Advance(-3, Months), Following) : stepIn;
+        }
+        p.end = (k + 1 == n) ? M : p.pay + (-1);
+        periods.push_back(p);
+    }
+    return periods;
+}
+
+} // namespace cds_adapter
+
+CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const std::string& instrumentId,
+                       const std::string& tradeId, const std::string& portfolioKey)
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), cds_(cds) {
+    if (!cds_) throw std::invalid_argument("CdsAdapter: cds parameter is null");
+    // The swap's own notional; a swap built on none leaves it unset for setNotional.
+    notional_ = cds_->m_notional != 0.0 ? cds_->m_notional : std::numeric_limits<double>::quiet_NaN();
+}
+
+CdsAdapter::~CdsAdapter() = default;
+
+void CdsAdapter::setCreditCurve(const CreditCurve* curve) {
+    credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+void CdsAdapter::setYieldCurve(const YieldCurve* curve) {
+    yield_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+void CdsAdapter::setPrevCreditCurve(const CreditCurve* curve) {
+    prev_credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+void CdsAdapter::setPrevYieldCurve(const YieldCurve* curve) {
+    prev_yield_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string("CNY") : currency_; }
+
+std::string CdsAdapter::getMaturityDate() const { return cds_->m_maturityDate.ToString("-"); }
+
+MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    MetricResult r(metric, value, getCurrency(), parseUnitCode(unit));
+    r.description = description;
+    return r;
+}
+
+bool CdsAdapter::hasNotional() const { return !std::isnan(notional_); }
+
+MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    if (hasNotional()) return makeMetric(metric, value, description, unit);
+    MetricResult r = makeMetric(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                  "no notional: the swap was built on notional 0 and setNotional was not called");
+    return r;
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const {
+    return scheduleRows(credit, discount, true);
+}
+
+// Writing the three dates of every row as text cost more than the figures of the row.
+std::vector<CdsScheduleRow> CdsAdapter::scheduleFigures(const CreditCurve* credit, const YieldCurve* discount) const {
+    return scheduleRows(credit, discount, false);
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, const YieldCurve* discount,
+                                                     bool withDates) const {
+    std::vector<CdsScheduleRow> rows;
+    if (!credit || !discount) return rows;
+    const DayCounter act365(DayCounter::Act365Fixed);
+    const Date V = cds_->m_valuationDate;
+    const double s = cds_->m_spread;
+    const std::vector<cds_adapter::SchedulePeriod> periods = cds_adapter::schedulePeriods(*cds_, calendar_);
+    rows.reserve(periods.size());
+    for (const cds_adapter::SchedulePeriod& p : periods) {
+        CdsScheduleRow& row = rows.emplace_back();
+        if (withDates) {
+            row.pay_date = p.pay.ToString("-");
+            row.acc_start = p.start.ToString("-");
+            row.acc_end = p.end.ToString("-");
+        }
+        row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
+        row.alpha_full = act365.YearFraction(p.start, p.end + 1);
+        if (p.start <= V && V < p.pay)
+            row.alpha_rem = act365.YearFraction(V, p.pay);
+        else if (V < p.start)
+            row.alpha_rem = row.alpha_full;
+        row.days_to_pay = static_cast<double>(p.pay - V);
+        row.t_years = act365.YearFraction(V, p.pay);
+        row.df = discount->DiscountFactor(p.pay);
+        // Survival to the end of the period's last day: the next period starts on the pay date,
+        // so each day of default risk falls into exactly one period.
+        row.Q = credit->NoDefaultProbability(p.end + 1);
+        row.Q_prev = credit->NoDefaultProbability(p.start);
+        row.dQ = row.Q_prev - row.Q;
+        row.prem_factor = row.alpha_full * row.df * row.Q;
+        row.prot_factor = row.dQ * row.df;
+        row.fee_amount = notional_ * s * row.alpha_full * row.Q * row.df;
+    }
+    return rows;
+}
+
+CdsAdapter::LegValues CdsAdapter::legValues(const std::vector<CdsScheduleRow>& rows) const {
+    LegValues v;
+    double prot = 0.0, prem = 0.0;
+    for (const CdsScheduleRow& r : rows) {
+        prot += r.prot_factor;
+        prem += r.prem_factor;
+    }
+    v.protection = (1.0 - cds_->m_recoveryRate) * notional_ * prot;
+    v.premium = notional_ * cds_->m_spread * prem;
+    v.pv = v.protection - v.premium;
+    return v;
+}
+
+std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
+    if (!credit_curve_ || !yield_curve_) return {};
+    return buildScheduleRows(credit_curve_.get(), yield_curve_.get());
+}
+
+// ---------------------------------------------------------------- valuation
+
+std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_) return out;
+    out.reserve(13);
+    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
+    const LegValues legs = legValues(rows);
+    const double A = cds_->m_accruedPremium;
+    double rpv01 = 0.0;
+    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    const double N = notional_;
+    // The records as makeMetric and makeAmount lay them out, built in place on one currency text:
+    // making, copying and moving them cost more than the legs' figures.
+    const std::string currency = getCurrency();
+    const UnitCode unit = parseUnitCode("currency");
+    const bool notional = hasNotional();
+    const auto add = [&](Metric metric, double value, const char* description, bool amount) {
+        const bool missing = amount && !notional;
+        MetricResult& r =
+            out.emplace_back(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
+        r.description = description;
+        if (missing)
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no notional: the swap was built on notional 0 and setNotional was not called");
+    };
+    add(Metric::PV, legs.pv, "Present Value", true);
+    add(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", true);
+    add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", false);
+    add(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", true);
+    if (!rows.empty()) {
+        add(Metric::RPV01, rpv01, "Risky PV01", false);
+        add(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", true);
+        add(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", true);
+    }
+    add(Metric::QUANTITY, N, "Quantity (Notional)", true);
+    add(Metric::MARKET_VALUE, legs.pv, "Market Value", true);
+    add(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", true);
+    add(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", false);
+    add(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", true);
+    add(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", true);
+    return out;
+}
+
+// ---------------------------------------------------------------- cash flows and credit risk
+
+std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
+    if (!credit_curve_ || !yield_curve_) return {};
+    std::vector<CashFlow> premium, settlement;
+    try {
+        CashFlow a;
+        a.payment_date = cds_->m_valuationDate.ToString("-");
+        a.amount = cds_->m_accruedPremium;
+        a.currency = currency_;
+        a.flow_type = "PREMIUM";
+        a.discount_factor = 1.0;
+        a.present_value = a.amount;
+        a.is_probabilistic = false;
+        a.certainty_status = "CONFIRMED";
+        premium.push_back(a);
+        CashFlow d;
+        d.payment_date = cds_->m_maturityDate.ToString("-");
+        d.amount = credit_curve_->DefaultProbability(cds_->m_maturityDate) * (1.0 - cds_->m_recoveryRate) * notional_;
+        d.currency = currency_;
+        d.flow_type = "SETTLEMENT";
+        d.discount_factor = 1.0;
+        d.present_value = d.amount;
+        d.is_probabilistic = true;
+        d.certainty_status = "PROBABILISTIC";
+        settlement.push_back(d);
+    } catch (const std::exception&) {
+    }
+    return {premium, settlement};
+}
+
+std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_) return out;
+    try {
+        const Date M = cds_->m_maturityDate;
+        const double P = credit_curve_->DefaultProbability(M);
+        const double R = cds_->m_recoveryRate;
+        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
+        // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
+        if (yield_curve_) {
+            const double pv = legValues(scheduleFigures(credit_curve_.get(), yield_curve_.get())).pv;
+            out.push_back(makeAmount(Metric::JUMP_TO_DEFAULT, (1.0 - R) * notional_ - pv,
+                                     "Jump-to-Default ((1 - R) x notional - PV)", "currency"));
+        }
+        out.push_back(makeAmount(Metric::EXPECTED_LOSS, P * (1.0 - R) * notional_, "Expected loss", "currency"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- sensitivities and attribution
+
+std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_) return out;
+    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
+    if (rows.empty()) return out;
+    out.reserve(7);
+    const double N = notional_;
+    const double R = cds_->m_recoveryRate;
+    const double s = cds_->m_spread;
+    const double pv0 = legValues(rows).pv;
+    static const std::pair<double, const char*> kBuckets[] = {
+        {0.5, "0.5Y"}, {1.0, "1Y"}, {3.0, "3Y"}, {5.0, "5Y"}, {10.0, "10Y"}};
+    const std::size_t nk = sizeof kBuckets / sizeof kBuckets[0];
+    // The share of a row's 1bp shift that key k carries: linear between the neighbouring keys,
+    // all of it to the first key before it and to the last beyond it; the shares add up to 1.
+    const auto weight = [&](std::size_t k, double t) {
+        if (t <= kBuckets[0].first) return k == 0 ? 1.0 : 0.0;
+        if (t >= kBuckets[nk - 1].first) return k == nk - 1 ? 1.0 : 0.0;
+        for (std::size_t j = 0; j + 1 < nk; ++j) {
+            const double a = kBuckets[j].first, b = kBuckets[j + 1].first;
+            if (t <= b) {
+                const double right = (t - a) / (b - a);
+                return k == j ? 1.0 - right : k == j + 1 ? right : 0.0;
+            }
+        }
+        return 0.0;
+    };
+    // The PV with each row's discount factor scaled by 1 - 1bp w t, the first-order move of a 1bp
+    // shift of its share w (1 for the parallel shift): V is linear in the shares, so the key
+    // figures add up to the parallel one exactly.
+    const auto reweighted = [&](std::size_t key, bool parallel) {
+        double prot = 0.0, prem = 0.0;
+        for (const CdsScheduleRow& r : rows) {
+            const double w = parallel ? 1.0 : weight(key, r.t_years);
+            const double e = 1.0 - 0.0001 * w * r.t_years;
+            prot += r.prot_factor * e;
+            prem += r.prem_factor * e;
+        }
+        return N * (1.0 - R) * prot - N * s * prem;
+    };
+    double rpv01 = 0.0;
+    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    out.push_back(makeAmount(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
+    out.push_back(makeAmount(Metric::DV01, reweighted(0, true) - pv0, "Interest rate sensitivity 1bp",
+                             "currency per 1bp"));
+    for (std::size_t k = 0; k < nk; ++k) {
+        const double value = reweighted(k, false) - pv0;
+        MetricResult r = makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
+                                          "currency per 1bp", getCurrency(), "BY_TENOR", kBuckets[k].second, "RATES",
+                                          "", "", kBuckets[k].second, 0.0001, "", 0.0);
+        if (!hasNotional()) {
+            r.value = std::numeric_limits<double>::quiet_NaN();
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no notional: the swap was built on notional 0 and setNotional was not called");
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_ || !yield_curve_ || !prev_credit_curve_ || !prev_yield_curve_) return out;
+    const auto previous = scheduleFigures(prev_credit_curve_.get(), prev_yield_curve_.get());
+    const auto ratesMoved = scheduleFigures(prev_credit_curve_.get(), yield_curve_.get());
+    const auto current = scheduleFigures(credit_curve_.get(), yield_curve_.get());
+    if (previous.empty() || ratesMoved.empty() || current.empty()) return out;
+    const double pvPrev = legValues(previous).pv;
+    const double pvMid = legValues(ratesMoved).pv;
+    const double pvCur = legValues(current).pv;
+    const double carry = pvPrev - pvPrev;
+    const double rates = pvMid - pvPrev;
+    const double credit = pvCur - pvMid;
+    const double total = pvCur - pvPrev;
+    out.push_back(makeAmount(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
+    out.push_back(makeAmount(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
+    return out;
+}
+
+// ---------------------------------------------------------------- repricing and identification
+
+std::string CdsAdapter::creditId() const {
+    return credit_curve_key_.empty() ? std::string("CNY_CREDIT_BBB_GOVERNMENT") : credit_curve_key_;
+}
+
+std::string CdsAdapter::discountId() const {
+    if (!discount_curve_key_.empty()) return discount_curve_key_;
+    return (currency_.empty() ? std::string("CNY") : currency_) + "_SWAP";
+}
+
+std::vector<std::string> CdsAdapter::getRequiredMarketDataIDs() const { return {creditId(), discountId()}; }
+
+double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    const CreditCurve* credit = nullptr;
+    const YieldCurve* discount = nullptr;
+    const auto c = scenario.credit_curves.find(creditId());
+    // A scenario discount curve holding a value that is no number is refused with its id.
+    const boost::shared_ptr<YieldCurve>& y = repricingScenarioCurve(scenario, discountId());
+    if (c != scenario.credit_curves.end() && c->second && y) {
+        credit = c->second.get();
+        discount = y.get();
+    } else if (credit_curve_ && yield_curve_) {
+        credit = credit_curve_.get();
+        discount = yield_curve_.get();
+    } else {
+        throw std::runtime_error("CdsAdapter: no credit curve or yield curve in scenario for reprice");
+    }
+    if (!hasNotional())
+        throw std::runtime_error("CdsAdapter: no notional (the swap was built on notional 0 and setNotional was not "
+                                 "called)");
+    // The same schedule and legs as the PV record; a pricing failure is the caller's to see.
+    return legValues(scheduleFigures(credit, discount)).pv;
+}
+
+double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!credit_curve_ || !curve) return nan;
+    return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,244 @@
+#include "kez/metrics/bonds/ClnAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/BootstrappedCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace cln_adapter {
+
+boost::shared_ptr<YieldCurve> cloneOrNull(const YieldCurve* curve) {
+    return curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+// A flat 1bp rebuild of a bootstrapped curve, as a yield curve; null when the curve is not
+// bootstrapped or the rebuild gives nothing.
+boost::shared_ptr<YieldCurve> rebuiltFlat(const boost::shared_ptr<YieldCurve>& curve) {
+    const auto bootstrapped = boost::dynamic_pointer_cast<BootstrappedCurve>(curve);
+    if (!bootstrapped) return boost::shared_ptr<YieldCurve>();
+    return boost::dynamic_pointer_cast<YieldCurve>(bootstrapped->bumpedCurveFlat(0.0001, false, {}));
+}
+
+} // namespace cln_adapter
+
+ClnAdapter::ClnAdapter(const boost::shared_ptr<FixedRateBond>& bond, const boost::shared_ptr<CreditDefaultSwap>& cds,
+                       const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey)
+    : bond_(bond), cds_(cds), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {
+    if (!bond_) throw std::invalid_argument("ClnAdapter: bond parameter is null");
+    if (!cds_) throw std::invalid_argument("ClnAdapter: cds parameter is null");
+}
+
+ClnAdapter::~ClnAdapter() = default;
+
+void ClnAdapter::setCreditCurve(const CreditCurve* c) { credit_curve_ = c ? c->Clone() : boost::shared_ptr<CreditCurve>(); }
+void ClnAdapter::setPrevCreditCurve(const CreditCurve* c) {
+    prev_credit_curve_ = c ? c->Clone() : boost::shared_ptr<CreditCurve>();
+}
+void ClnAdapter::setYieldCurve(const YieldCurve* c) { yield_curve_ = cln_adapter::cloneOrNull(c); }
+void ClnAdapter::setSwapCurve(const YieldCurve* c) { swap_curve_ = cln_adapter::cloneOrNull(c); }
+void ClnAdapter::setIssuerCurve(const YieldCurve* c) { issuer_curve_ = cln_adapter::cloneOrNull(c); }
+void ClnAdapter::setPrevYieldCurve(const YieldCurve* c) { prev_yield_curve_ = cln_adapter::cloneOrNull(c); }
+
+std::string ClnAdapter::getMaturityDate() const { return bond_->MaturityDate().ToString("-"); }
+
+MetricResult ClnAdapter::makeMetric(Metric metric, double value, const std::string& description,
+                                    const std::string& unit) const {
+    MetricResult r(metric, value, getCurrency(), parseUnitCode(unit));
+    r.description = description;
+    return r;
+}
+
+double ClnAdapter::effectiveNotional() const {
+    // The notional as given, sign included; the bond's face value when none is given.
+    return notional_ != 0.0 ? notional_ : bond_->FaceValue();
+}
+
+double ClnAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve) const {
+    const double F = bond_->FaceValue();
+    const double P = bond_->Price(curve);
+    return effectiveNotional() * P / (F > 0.0 ? F : 100.0);
+}
+
+double ClnAdapter::cdsPrice(const boost::shared_ptr<CreditCurve>& credit,
+                            const boost::shared_ptr<YieldCurve>& curve) const {
+    return cds_->Price(credit, curve);
+}
+
+std::vector<MetricResult> ClnAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    const auto b = bondCurve();
+    const auto c = cdsCurve();
+    if (!credit_curve_ || !b || !c) return out;
+    double V;
+    try {
+        V = bondValue(b) + cdsPrice(credit_curve_, c);
+    } catch (const std::exception&) {
+        return out;
+    }
+    const double N = effectiveNotional();
+    out.push_back(makeMetric(Metric::PV, V, "CLN Present Value (Bond + CDS)", "currency"));
+    out.push_back(makeMetric(Metric::MARKET_VALUE, V, "Market Value", "currency"));
+    out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
+    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
+    out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
+    out.push_back(makeMetric(Metric::COST_BASIS, N, "Cost Basis (issue par / notional)", "currency"));
+    out.push_back(makeMetric(Metric::UNREALIZED_PNL, V - N, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
+    out.push_back(makeMetric(Metric::MTM_PNL, V - N, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    const double accrued = cds_->m_accruedPremium;
+    if (std::fabs(accrued) > 1e-12)
+        out.push_back(makeMetric(Metric::ACCRUED_INTEREST, accrued, "Accrued Premium (CDS component)", "currency"));
+    return out;
+}
+
+double ClnAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!credit_curve_ || !curve) return nan;
+    const boost::shared_ptr<YieldCurve> c = curve->Clone();
+    return bondValue(c) + cdsPrice(credit_curve_, c);
+}
+
+std::vector<std::vector<CashFlow>> ClnAdapter::calculateCashflows(bool discount) const {
+    if (!yield_curve_) return {};
+    try {
+        const Date V0 = cds_->m_valuationDate;
+        CashFlow bond;
+        bond.payment_date = V0.ToString("-");
+        bond.amount = bondValue(yield_curve_);
+        bond.currency = currency_;
+        bond.flow_type = "BOND";
+        bond.discount_factor = discount ? yield_curve_->DiscountFactor(V0) : 1.0;
+        bond.present_value = bond.amount * bond.discount_factor;
+        bond.certainty_status = "CONFIRMED";
+        std::vector<CashFlow> credit;
+        CashFlow premium;
+        premium.payment_date = V0.ToString("-");
+        premium.amount = cds_->m_accruedPremium;
+        premium.currency = currency_;
+        premium.flow_type = "PREMIUM";
+        premium.present_value = premium.amount;
+        premium.certainty_status = "CONFIRMED";
+        credit.push_back(premium);
+        if (credit_curve_) {
+            CashFlow settlement;
+            settlement.payment_date = cds_->m_maturityDate.ToString("-");
+            settlement.amount = credit_curve_->DefaultProbability(cds_->m_maturityDate) *
+                                (1.0 - cds_->m_recoveryRate) * effectiveNotional();
+            settlement.currency = currency_;
+            settlement.flow_type = "SETTLEMENT";
+            settlement.present_value = settlement.amount;
+            settlement.is_probabilistic = true;
+            settlement.certainty_status = "PROBABILISTIC";
+            credit.push_back(settlement);
+        }
+        return {{bond}, credit};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<MetricResult> ClnAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    const auto b = bondCurve();
+    const auto c = cdsCurve();
+    if (!credit_curve_ || !b || !c) return out;
+    try {
+        const double S0 = cdsPrice(credit_curve_, c);
+        const double V0 = bondValue(b) + S0;
+        // The swap is shared with the caller: its spread goes back down whatever the pricing does.
+        double S1;
+        cds_->Bump(0.0001);
+        try {
+            S1 = cdsPrice(credit_curve_, c);
+        } catch (...) {
+            cds_->Bump(-0.0001);
+            throw;
+        }
+        cds_->Bump(-0.0001);
+        out.push_back(makeMetric(Metric::CS01, S1 - S0, "Credit spread sensitivity 1bp", "currency per 1bp"));
+
+        bool done = false;
+        try {
+            if (const auto bumpedCds = cln_adapter::rebuiltFlat(c)) {
+                boost::shared_ptr<YieldCurve> bumpedBond = bumpedCds;
+                if (issuer_curve_) {
+                    try {
+                        if (const auto rebuilt = cln_adapter::rebuiltFlat(issuer_curve_)) bumpedBond = rebuilt;
+                    } catch (const std::exception&) {
+                    }
+                }
+                out.push_back(makeMetric(Metric::DV01, bondValue(bumpedBond) + cdsPrice(credit_curve_, bumpedCds) - V0,
+                                         "Interest rate sensitivity 1bp", "currency per 1bp"));
+                done = true;
+            }
+        } catch (const std::exception&) {
+            done = false;
+        }
+        if (!done) {
+            const auto up = boost::make_shared<YieldCurve>(c->BumpCurve(0.0001));
+            const auto down = boost::make_shared<YieldCurve>(c->BumpCurve(-0.0001));
+            boost::shared_ptr<YieldCurve> bondUp = up, bondDown = down;
+            if (issuer_curve_) {
+                try {
+                    bondUp = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(0.0001));
+                    bondDown = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(-0.0001));
+                } catch (const std::exception&) {
+                    bondUp = up;
+                    bondDown = down;
+                }
+            }
+            const double vUp = bondValue(bondUp) + cdsPrice(credit_curve_, up);
+            const double vDown = bondValue(bondDown) + cdsPrice(credit_curve_, down);
+            out.push_back(makeMetric(Metric::DV01, 0.5 * (vUp - vDown), "Interest rate sensitivity 1bp",
+                                     "currency per 1bp"));
+        }
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::vector<MetricResult> ClnAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!credit_curve_) return out;
+    try {
+        const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
+        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
+        out.push_back(makeMetric(Metric::EXPECTED_LOSS, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P,
+                                 "Expected loss", "currency"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+std::vector<MetricResult> ClnAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    const auto b = bondCurve();
+    const auto c = cdsCurve();
+    if (!credit_curve_ || !b || !c || !prev_credit_curve_ || !prev_yield_curve_) return out;
+    try {
+        const double vPrev = bondValue(prev_yield_curve_) + cdsPrice(prev_credit_curve_, prev_yield_curve_);
+        const double vMid = bondValue(b) + cdsPrice(prev_credit_curve_, c);
+        const double vCur = bondValue(b) + cdsPrice(credit_curve_, c);
+        const double carry = vPrev - vPrev, rates = vMid - vPrev, credit = vCur - vMid, total = vCur - vPrev;
+        out.push_back(makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
+        out.push_back(makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
+        out.push_back(makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
+        out.push_back(makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
+        out.push_back(makeMetric(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,267 @@
+#include "kez/metrics/deltaone/CarryFutureAdapter.hpp"
+
+#include "kez/math/NormalDistribution.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/options/CommodityFuture.hpp"
+#include "kez/options/EquityFuture.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Period.hpp"
+#include "kez/vol/ForwardCurve.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kez {
+namespace metrics {
+
+template <class Product>
+CarryFutureAdapter<Product>::CarryFutureAdapter(const boost::shared_ptr<Product>& future,
+                                                const std::string& instrumentId, const std::string& tradeId,
+                                                const std::string& portfolioKey, const char* className)
+    : m_className(className), m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    if (!future) throw std::invalid_argument(std::string(className) + ": future parameter is null");
+    // Member-by-member copy: the curves stay shared with the given future, everything else is ours.
+    m_product = boost::make_shared<Product>(*future);
+    if (!m_product)
+        throw std::runtime_error(std::string(className) + ": " +
+                                 (std::is_same<Product, EquityFuture>::value ? "EquityFuture" : "CommodityFuture") +
+                                 "::clone() returned null pointer");
+}
+
+template <class Product>
+CarryFutureAdapter<Product>::~CarryFutureAdapter() = default;
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getUnderlying() const {
+    return m_product ? m_product->getUnderlying() : std::string();
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getContractSpec() const {
+    return m_product ? m_product->getContractSpec() : std::string();
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getNotional() const {
+    return m_product ? m_product->getContractQuantity() * m_product->getContractMultiplier() : 0.0;
+}
+
+template <class Product>
+int CarryFutureAdapter<Product>::getDirection() const {
+    return m_product ? m_product->getDirection() : -1;
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getDeliveryDate() const {
+    return m_product ? m_product->getDeliveryDate().ToString("-") : std::string();
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getSettlementDate() const {
+    return m_product ? m_product->getSettlementDate().ToString("-") : std::string();
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getSpotPrice() const {
+    return m_product ? m_product->getSpotPrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTradePrice() const {
+    return m_product ? m_product->getTradePrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getMarketPrice() const {
+    return m_product ? m_product->getMarketPrice() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::calculateFairValue() const {
+    return m_product ? m_product->FairValue() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::calculateBasis() const {
+    return m_product ? m_product->Basis() : 0.0;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setSpotPrice(double price) {
+    if (m_product) m_product->setSpotPrice(price);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setMarketPrice(double price) {
+    if (m_product) m_product->setMarketPrice(price);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setPreviousState(double a, double b, double c) {
+    m_prevState1 = a;
+    m_prevState2 = b;
+    m_prevState3 = c;
+    m_hasPrevState = true;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTimeToDelivery() const {
+    if (!m_product) return 0.0;
+    return DayCounter(DayCounter::Act365Fixed).YearFraction(m_product->getReferenceDate(),
+                                                            m_product->getDeliveryDate());
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getTimeToSettlement() const {
+    if (!m_product) return 0.0;
+    return DayCounter(DayCounter::Act365Fixed).YearFraction(m_product->getReferenceDate(),
+                                                            m_product->getSettlementDate());
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getContractQuantity() const {
+    return m_product ? m_product->getContractQuantity() : 0.0;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::getContractMultiplier() const {
+    return m_product ? m_product->getContractMultiplier() : 0.0;
+}
+
+template <class Product>
+std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs() const {
+    const std::string code = getUnderlying();
+    return {code.empty() ? m_instrumentId : code};
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::getClassification(const std::string& dimension) const {
+    return repricingClassification(m_classifications, dimension);
+}
+
+template <class Product>
+AssetMultiDimensionalInfo CarryFutureAdapter<Product>::getMultiDimensionalInfo() const {
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::setCsvTransactionCosts(double buyCost, double sellCost) {
+    m_csvTransactionCost1 = buyCost > 0.0 ? buyCost : 0.0;
+    m_csvTransactionCost2 = sellCost > 0.0 ? sellCost : 0.0;
+}
+
+template <class Product>
+std::optional<double> CarryFutureAdapter<Product>::scenarioPrice(const std::map<std::string, double>& prices,
+                                                                 const std::string& key,
+                                                                 const char* className) const {
+    for (const std::string& k : {key, "FC_" + key}) {
+        const auto it = prices.find(k);
+        if (it == prices.end()) continue;
+        if (!std::isfinite(it->second))
+            throw std::invalid_argument(std::string(className) + ": scenario price of '" + k + "' is not finite");
+        return it->second;
+    }
+    return std::nullopt;
+}
+
+template <class Product>
+std::string CarryFutureAdapter<Product>::logLine(const char* level, const char* className,
+                                                 const std::string& text) const {
+    const std::string line = std::string("[") + level + "][" + className + "] " + text;
+    if (!in_unified_attribution_) std::cerr << line << std::endl;
+    return line;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::markFallback(MetricResult& record, const std::string& reason) {
+    record.provenance = MetricProvenance::ERROR_FALLBACK;
+    record.provenance_detail = reason;
+}
+
+namespace carry_future_adapter {
+
+// What tells the two kinds of future apart in their records.
+template <class Product>
+struct FutureKind;
+template <>
+struct FutureKind<EquityFuture> {
+    static constexpr const char* riskClass = "EQUITY";
+    static constexpr const char* spotFactor = "EQ:SPOT:";
+};
+template <>
+struct FutureKind<CommodityFuture> {
+    static constexpr const char* riskClass = "COMMODITY";
+    static constexpr const char* spotFactor = "CM:SPOT:";
+};
+
+} // namespace carry_future_adapter
+
+boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, double factor) {
+    std::vector<Date> dates;
+    std::vector<double> levels;
+    const Date reference = curve.GetReferenceDate();
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        dates.push_back(reference + static_cast<std::int64_t>(std::lround(curve.GetTimes()[i] * 365.0)));
+        levels.push_back(curve.GetVariables()[i] * factor);
+    }
+    return boost::make_shared<ForwardCurve>(reference, dates, levels, curve.GetInterpolationMethod());
+}
+
+template <class Product>
+MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double value, const std::string& description,
+                                                           const std::string& unit, const std::string& label) const {
+    using Kind = carry_future_adapter::FutureKind<Product>;
+    MetricResult r;
+    r.setMetric(metric);
+    r.value = value;
+    r.description = description;
+    r.unit_code = parseUnitCode(unit);
+    r.unit_raw = unit;
+    r.currency = "CNY";
+    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
+    r.risk_class = Kind::riskClass;
+    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
+        r.risk_factor_id = Kind::spotFactor + getUnderlying();
+    r.measure_currency = "CNY";
+    r.value_measure_ccy = value;
+    return r;
+}
+
+template <class Product>
+double CarryFutureAdapter<Product>::priceAtUnderlying(double price) const {
+    Product copy(*m_product);
+    const double before = copy.getSpotPrice() > 0.0 ? copy.getSpotPrice() : copy.getMarketPrice();
+    copy.setMarketPrice(price);
+    copy.setSpotPrice(price);
+    if (copy.getFairValueSource() == 3 && copy.getForwardCurve()) {
+        if (!(before > 0.0))
+            throw std::runtime_error(std::string(m_className) +
+                                     ": no spot or market price to move the forward curve from");
+        copy.setForwardCurve(scaledForwardCurve(*copy.getForwardCurve(), price / before));
+    }
+    return copy.Price();
+}
+
+template <class Product>
+std::vector<std::vector<CashFlow>> CarryFutureAdapter<Product>::calculateCashflows(bool) const {
+    if (!m_product) return {};
+    CashFlow flow;
+    flow.payment_date = getSettlementDate();
+    flow.amount = m_product->Price();
+    flow.currency = "CNY";
+    flow.discount_factor = 1.0;
+    flow.present_value = 0.0;
+    flow.is_probabilistic = false;
+    flow.certainty_status = "CONFIRMED";
+    return {{flow}};
+}
+
+template class CarryFutureAdapter<EquityFuture>;
+template class CarryFutureAdapter<CommodityFuture>;
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "kez/metrics/framework/FutureInstrument.hpp"
+#include "kez/metrics/framework/Horizons.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class EquityFuture;
+class CommodityFuture;
+class ForwardCurve;
+class Period;
+
+namespace metrics {
+
+// A copy of a forward curve with every level multiplied by `factor`: a scenario's move of the
+// underlying carried to its forwards.
+boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, double factor);
+
+// What the equity and commodity future adapters share: their own copy of the future, the trade
+// identifiers, the previous state, the classifications and every accessor whose body does not
+// depend on the kind of future. Product is EquityFuture or CommodityFuture.
+template <class Product>
+class CarryFutureAdapter : public FutureInstrument, public IUnifiedRepricing {
+public:
+    ~CarryFutureAdapter() override;
+
+    // Instrument
+    std::string getInstrumentId() const override { return m_instrumentId; }
+    std::string getTradeId() const override { return m_tradeId; }
+    std::string getPortfolioKey() const override { return m_portfolioKey; }
+
+    // FutureInstrument
+    std::string getUnderlying() const override;
+    std::string getContractSpec() const override;
+    double getNotional() const override;
+    // 1 long; every other value short.
+    int getDirection() const override;
+    // "YYYY-MM-DD".
+    std::string getDeliveryDate() const override;
+    std::string getSettlementDate() const override;
+    double getSpotPrice() const override;
+    double getTradePrice() const override;
+    double getMarketPrice() const override;
+    double calculateFairValue() const override;
+    double calculateBasis() const override;
+    void setSpotPrice(double price) override;
+    void setMarketPrice(double price) override;
+    void setPreviousState(double a, double b = 0.0, double c = 0.0) override;
+    // Act/365 Fixed years from the reference date.
+    double getTimeToDelivery() const override;
+    double getTimeToSettlement() const override;
+    double getContractQuantity() const;
+    double getContractMultiplier() const;
+
+    // IUnifiedRepricing (reprice, getProductType and getMultiDimensionalInfo are the adapter's own)
+    std::vector<std::string> getRequiredMarketDataIDs() const override;
+    std::string getAssetID() const override { return repricingAssetId(m_tradeId, m_instrumentId); }
+    std::string getClassification(const std::string& dimension) const override;
+    std::map<std::string, std::string> getAllClassifications() const override { return m_classifications; }
+    void setCounterpartyID(const std::string& id) override { m_counterpartyId = id; }
+    std::string getCounterpartyID() const override { return m_counterpartyId; }
+    void setNettingSetID(const std::string& id) override { m_nettingSetId = id; }
+    std::string getNettingSetID() const override { return m_nettingSetId; }
+    // Netting applies once the position names its netting set.
+    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
+
+    void addClassification(const std::string& dimension, const std::string& value) {
+        m_classifications[dimension] = value;
+    }
+    void setBuyDate(const std::string& date) { m_buyDate = date; }
+    // Each cost is kept when positive, else 0 (NaN included).
+    void setCsvTransactionCosts(double buyCost, double sellCost);
+
+    // The settlement of the position value on the settlement date; the flag is not read.
+    std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
+
+    // The adapter's own copy of the future (never null).
+    const boost::shared_ptr<Product>& product() const { return m_product; }
+
+protected:
+    // Copies the given future (curves shared with it); `className` names the adapter in the errors.
+    CarryFutureAdapter(const boost::shared_ptr<Product>& future, const std::string& instrumentId,
+                       const std::string& tradeId, const std::string& portfolioKey, const char* className);
+
+    double sign() const { return getDirection() == 1 ? 1.0 : -1.0; }
+    // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
+    // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
+    MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
+                                  const std::string& unit, const std::string& label = std::string()) const;
+    // The position value of a copy of the future whose underlying trades at `price`: the copy's
+    // market quote and carry-model spot, and its forward curve moved in proportion.
+    double priceAtUnderlying(double price) const;
+    // The scenario's price of the position, looked up under the exact key, then "FC_" + key; the
+    // key is the underlying code, or the instrument id without one. Nothing when neither is there.
+    // Throws std::invalid_argument naming the key for a NaN or infinite price.
+    std::optional<double> scenarioPrice(const std::map<std::string, double>& prices, const std::string& key,
+                                        const char* className) const;
+    // "[<level>][<class>] <text>" on the standard error stream, flushed; returns the line. The
+    // nested attribution run behind the unified records repeats the outer run, so it writes nothing.
+    std::string logLine(const char* level, const char* className, const std::string& text) const;
+    // A record whose figure could not be computed: the value stays 0, the provenance says so.
+    static void markFallback(MetricResult& record, const std::string& reason);
+
+    const char* m_className;
+    boost::shared_ptr<Product> m_product;
+    std::string m_instrumentId;
+    std::string m_tradeId;
+    std::string m_portfolioKey;
+    double m_prevState1 = 0.0;
+    double m_prevState2 = 0.0;
+    double m_prevState3 = 0.0;
+    bool m_hasPrevState = false;
+    std::string m_counterpartyId;
+    std::string m_nettingSetId;
+    std::map<std::string, std::string> m_classifications;
+    std::string m_buyDate;
+    double m_csvTransactionCost1 = 0.0;
+    double m_csvTransactionCost2 = 0.0;
+};
+
+extern template class CarryFutureAdapter<EquityFuture>;
+extern template class CarryFutureAdapter<CommodityFuture>;
+
+} // namespace metrics
+} // namespace kez

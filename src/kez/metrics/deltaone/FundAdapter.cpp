@@ -1,0 +1,602 @@
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/PositionClock.hpp"
+#include "kez/options/Fund.hpp"
+
+#include <boost/make_shared.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace fund_adapter {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// 0, the adapter's start, is a volatility never given; setVolatility refuses every other value
+// at or below 0, and NaN goes on to flagged NaN figures.
+bool volatilityGiven(double v) { return v > 0.0 || std::isnan(v); }
+
+bool isMoneyMarket(const std::string& category) {
+    std::string upper = category;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper == "MONEY_MARKET" || upper == "MONEYMARKET" || upper == "CASH" ||
+           category.find("\xe8\xb4\xa7\xe5\xb8\x81") != std::string::npos; // "货币"
+}
+
+// YYYYMMDD from the digits of a date text, or 0 when they do not form a plausible date.
+double tradeDateNumber(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() < 8) return 0.0;
+    const long n = std::stol(digits.substr(0, 8));
+    const long month = n / 100 % 100;
+    const long day = n % 100;
+    if (n < 19000000 || n > 21009999 || month < 1 || month > 12 || day < 1 || day > 31) return 0.0;
+    return static_cast<double>(n);
+}
+
+// A quote that holds no number is an error naming what it holds, never a price of 0 (which would
+// read as the whole value lost since the snapshot).
+double priceFromQuoteJson(const nlohmann::json& entry) {
+    if (entry.is_number()) return entry.get<double>();
+    if (entry.is_object()) {
+        const auto it = entry.find("price");
+        if (it != entry.end() && it->is_number()) return it->get<double>();
+    }
+    throw std::invalid_argument("FundAdapter: the fund quote " + entry.dump() +
+                                " is neither a number nor an object with a numeric \"price\"");
+}
+
+// A scenario price: positive is used, anything else falls back; NaN or infinity is an error.
+bool lookUp(const std::map<std::string, double>& prices, const std::string& key, const char* table,
+            double& price, bool& fallback) {
+    const auto it = prices.find(key);
+    if (it == prices.end()) return false;
+    if (!std::isfinite(it->second))
+        throw std::invalid_argument("FundAdapter::reprice: scenario price of '" + key + "' in " + table +
+                                    " is not finite");
+    if (it->second > 0.0)
+        price = it->second;
+    else
+        fallback = true;
+    return true;
+}
+
+} // namespace fund_adapter
+} // namespace
+
+FundAdapter::FundAdapter(const boost::shared_ptr<Fund>& fund, const std::string& instrumentId,
+                         const std::string& tradeId, const std::string& portfolioKey)
+    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    if (!fund) throw std::invalid_argument("FundAdapter: fund parameter is null");
+    m_product = boost::make_shared<Fund>(*fund);
+    const std::string code = m_product->getFundCode();
+    m_priceKey = code.empty() ? m_instrumentId : code;
+    m_fcPriceKey = "FC_" + m_priceKey;
+}
+
+FundAdapter::~FundAdapter() = default;
+
+std::string FundAdapter::getUnderlying() const { return m_product ? m_product->getFundCode() : std::string(); }
+double FundAdapter::getNotional() const { return m_product ? m_product->getNotional() : 0.0; }
+int FundAdapter::getDirection() const { return m_product ? m_product->getDirection() : -1; }
+double FundAdapter::getTradePrice() const { return m_product ? m_product->getTradePrice() : 0.0; }
+double FundAdapter::getMarketPrice() const { return m_product ? m_product->getMarketPrice() : 0.0; }
+double FundAdapter::getNAV() const { return m_product ? m_product->getNAV() : 0.0; }
+double FundAdapter::calculateFairValue() const { return m_product ? m_product->FairValue() : 0.0; }
+bool FundAdapter::isETF() const { return m_product && m_product->isETF(); }
+bool FundAdapter::isMutualFund() const { return m_product && m_product->isMutualFund(); }
+
+void FundAdapter::setNAV(double nav) {
+    if (m_product) m_product->setNAV(nav);
+}
+
+void FundAdapter::setVolatility(double v) {
+    if (v <= 0.0)
+        throw std::invalid_argument("FundAdapter.setVolatility: volatility must be positive, got " +
+                                    std::to_string(v));
+    m_volatility = v;
+}
+
+void FundAdapter::setMarketPrice(double price) {
+    if (m_product) m_product->setMarketPrice(price);
+}
+
+void FundAdapter::setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) {
+    if (curve && m_product) {
+        boost::shared_ptr<YieldCurve> copy = curve->Clone();
+        m_product->setDiscountCurve(copy);
+        m_discountCurve = copy;
+    } else {
+        m_discountCurve.reset();
+    }
+}
+
+void FundAdapter::setPreviousMarketData(const boost::shared_ptr<YieldCurve>& curve1,
+                                        const boost::shared_ptr<YieldCurve>& curve2) {
+    m_prevMarketCurve1 = curve1 ? curve1->Clone() : boost::shared_ptr<YieldCurve>();
+    m_prevMarketCurve2 = curve2 ? curve2->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+void FundAdapter::setPreviousState(double a, double b, double c) {
+    m_prevState1 = a;
+    m_prevState2 = b;
+    m_prevState3 = c;
+    m_hasPrevState = true;
+}
+
+void FundAdapter::setTradeDates(const std::string& tradeDate, const std::string& valuationDate) {
+    m_tradeDate = tradeDate;
+    m_valuationDate = valuationDate;
+}
+
+void FundAdapter::setCsvTransactionCosts(double buyCost, double sellCost) {
+    const auto costs = makeTransactionCostPair(buyCost, sellCost);
+    m_csvTransactionCost1 = costs.first;
+    m_csvTransactionCost2 = costs.second;
+}
+
+void FundAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
+                                         const std::map<std::string, std::string>&) {
+    m_attributionHorizons = horizons;
+    m_hasAttributionHorizons = true;
+}
+
+void FundAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
+                                      const std::vector<double>& pfe) {
+    std::vector<double> v = var.empty() ? std::vector<double>{0.95} : var;
+    std::vector<double> e = es.empty() ? std::vector<double>{0.95} : es;
+    std::vector<double> p = pfe.empty() ? std::vector<double>{0.95} : pfe;
+    // Checked before any list is kept, so a refused call changes nothing.
+    for (std::vector<double>* levels : {&v, &e, &p})
+        for (double& level : *levels) level = checkedConfidence(level, 0.95);
+    m_varConfidenceLevels = std::move(v);
+    m_esConfidenceLevels = std::move(e);
+    m_pfeConfidenceLevels = std::move(p);
+}
+
+void FundAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
+    m_monteCarloConfig.varEnabled = var;
+    m_monteCarloConfig.esEnabled = es;
+    m_monteCarloConfig.pfeEnabled = pfe;
+}
+
+void FundAdapter::setLiquidityAdjustment(const Date& startDate, const Date& endDate, double haircut,
+                                         const std::string& label, double negativeValueFactor) {
+    m_liquidityAdjustment.start_date = startDate;
+    m_liquidityAdjustment.end_date = endDate;
+    m_liquidityAdjustment.haircut = haircut;
+    m_liquidityAdjustment.label = label;
+    m_liquidityAdjustment.negative_value_factor = negativeValueFactor;
+    if (m_varCalculator) {
+        FundVaRCalculator::VaRConfig config = m_varCalculator->config;
+        config.liquidity = m_liquidityAdjustment;
+        m_varCalculator = std::make_shared<FundVaRCalculator>(config);
+    }
+    if (m_pfeCalculator) {
+        FundVaRCalculator::VaRConfig config = m_pfeCalculator->config;
+        config.liquidity = m_liquidityAdjustment;
+        m_pfeCalculator = std::make_shared<FundPFECalculator>(config);
+    }
+}
+
+void FundAdapter::setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot) {
+    m_marketDataSnapshot = snapshot;
+}
+
+void FundAdapter::setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider) {
+    m_priceDataProvider = provider;
+}
+
+std::string FundAdapter::getClassification(const std::string& key) const {
+    return repricingClassification(m_classifications, key);
+}
+
+std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
+    const std::string code = getUnderlying();
+    return {code.empty() ? getInstrumentId() : code};
+}
+
+AssetMultiDimensionalInfo FundAdapter::getMultiDimensionalInfo() const {
+    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, false);
+}
+
+// ---- pricing rules ----
+
+double FundAdapter::effectiveFundPrice(const Fund& fund) {
+    const double nav = fund.getNAV();
+    const double market = fund.getMarketPrice();
+    switch (fund.getPricingMethod()) {
+    case 1:
+        return nav > 0.0 ? nav : market;
+    case 2:
+        return market > 0.0 ? market : nav;
+    default:
+        return market > 0.0 ? market : (nav > 0.0 ? nav : fund.FairValue());
+    }
+}
+
+double FundAdapter::signedFundPv(const Fund& fund) {
+    const double p = effectiveFundPrice(fund);
+    if (std::isnan(p)) return p;
+    if (!(p > 0.0)) return 0.0;
+    const double q = fund.getNotional();
+    if (std::isnan(q)) return q;
+    if (!(q > 0.0)) return 0.0;
+    return q * p * directionSign(fund.getDirection());
+}
+
+double FundAdapter::computeBatchAlignedSignedPv() const { return m_product ? signedFundPv(*m_product) : 0.0; }
+
+double FundAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    if (!m_product) return 0.0;
+    if (scenario.is_var_valuation_base) return signedFundPv(*m_product);
+    double price = 0.0;
+    bool fallback = false;
+    using fund_adapter::lookUp;
+    if (!lookUp(scenario.fund_prices, m_priceKey, "fund_prices", price, fallback) &&
+        !lookUp(scenario.fund_prices, m_fcPriceKey, "fund_prices", price, fallback) &&
+        !lookUp(scenario.equity_prices, m_priceKey, "equity_prices", price, fallback) &&
+        !lookUp(scenario.equity_prices, m_fcPriceKey, "equity_prices", price, fallback))
+        fallback = true;
+    if (fallback) price = getSpotPrice();
+    // One direction rule everywhere: 1 long, any other value short.
+    return m_product->getNotional() * price * directionSign(m_product->getDirection());
+}
+
+double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
+    if (!m_product) return 0.0;
+    {
+        const std::string code = getUnderlying();
+        if (!code.empty()) {
+            for (const std::string& key : {code, "FC_" + code}) {
+                const auto it = snapshot.fund_quotes_.find(key);
+                if (it != snapshot.fund_quotes_.end())
+                    return fund_adapter::priceFromQuoteJson(it->second) * m_product->getNotional() *
+                           directionSign(m_product->getDirection());
+            }
+        }
+        return signedFundPv(*m_product);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> FundAdapter::getEffectiveHorizons() const {
+    std::vector<std::pair<std::string, std::string>> horizons;
+    if (m_hasAttributionHorizons && !m_attributionHorizons.empty()) {
+        for (const std::string& h : m_attributionHorizons) horizons.emplace_back(h, h);
+        return horizons;
+    }
+    for (const char* h : {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"}) horizons.emplace_back(h, h);
+    return horizons;
+}
+
+std::function<double()> FundAdapter::feeCallback(const std::string& code, double quantity, double price,
+                                                 bool isLong) const {
+    const boost::shared_ptr<const valuation::MarketDataSnapshot> snapshot = m_marketDataSnapshot;
+    return [snapshot, code, quantity, price, isLong]() {
+        if (!snapshot) return 0.0;
+        return snapshot->getFee(code, "FUND", std::fabs(quantity), price, isLong ? "BUY" : "SELL");
+    };
+}
+
+std::vector<MetricResult> FundAdapter::calculateCarryMetrics() const {
+    if (!m_product) return {};
+    const double base = effectiveFundPrice(*m_product) * m_product->getNotional();
+    // Neither rate has a source yet: both are 0, so the carry is 0 for a positive base.
+    const double dividendRate = 0.0;
+    const double managementFeeRate = 0.0;
+    const double carry = base > 0.0 ? base * dividendRate / 365.0 - base * managementFeeRate / 365.0 : 0.0;
+    return {makeFundMetric(Metric::THEORETICAL_CARRY, carry, "Theoretical Carry (Daily Dividend - Management Fee)",
+                           "currency")};
+}
+
+// ---- valuation ----
+
+MetricResult FundAdapter::makeFundMetric(Metric metric, double value, const std::string& description,
+                                         const std::string& unit, const std::string& label) const {
+    const bool positionTotal = metric == Metric::PV || metric == Metric::MARKET_VALUE || metric == Metric::NPV;
+    return makeMetricResult(metric, value, description, unit, "CNY", "TOTAL", label, "FUND",
+                            positionTotal ? std::string() : getUnderlying(), "", "", 0.0, "CNY", value);
+}
+
+double FundAdapter::valuationPrice() const {
+    double p = effectiveFundPrice(*m_product);
+    if (fund_adapter::isMoneyMarket(m_fundCategory)) p = 1.0;
+    const std::string code = getUnderlying();
+    if (!(p > 0.0) && m_priceDataProvider && !code.empty()) {
+        auto ask = [&](const std::string& key) -> double {
+            const std::optional<PriceQuote> quote = m_priceDataProvider->getQuote(key, "FUND", m_valuationDate);
+            return quote && !quote->is_yield && quote->value > 0.0 ? quote->value : 0.0;
+        };
+        double answer = ask(code);
+        const std::size_t dot = code.rfind('.');
+        if (!(answer > 0.0) && dot != std::string::npos && dot + 1 < code.size()) answer = ask(code.substr(0, dot));
+        if (answer > 0.0) p = answer;
+    }
+    return p;
+}
+
+std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!m_product) return out;
+    const Fund& fund = *m_product;
+    const int method = fund.getPricingMethod();
+    const double nav = fund.getNAV();
+    const double tradePrice = fund.getTradePrice();
+    const double p = valuationPrice();
+    const double v = p > 0.0 ? p : tradePrice;
+    const double l = getNotional();
+    const double s = directionSign(getDirection());
+    const double mv = (l > 0.0 && v > 0.0) ? v * l * s : 0.0;
+    double pv = signedFundPv(fund);
+    if (pv == 0.0 && l > 0.0 && v > 0.0) pv = mv;
+    const double y = (l > 0.0 && tradePrice > 0.0) ? tradePrice * l : 0.0;
+    const std::string code = getUnderlying();
+
+    // Units held but no price at all (the NAV never given, no market, quoted or trade price): the
+    // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
+    const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
+    // No NAV, market price or quote: the position stands at what it cost, which is no valuation.
+    const bool atTradePrice = !(p > 0.0) && tradePrice > 0.0;
+    const char* const atTradePriceReason =
+        "valued at the trade price: the fund has no nav (setNAV), market price or quote, so its value is its "
+        "cost and its unrealised P&L 0 by construction";
+    auto markTradePrice = [&](MetricResult r) {
+        if (atTradePrice) setProvenance(r, MetricProvenance::DEGRADED, atTradePriceReason);
+        return r;
+    };
+    auto valueRecord = [&](Metric metric, double value, const char* description) {
+        MetricResult r = makeFundMetric(metric, unpriced ? fund_adapter::kNaN : value, description, "currency");
+        if (unpriced)
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
+        return markTradePrice(r);
+    };
+    out.push_back(valueRecord(Metric::PV, pv, "Present Value (signed: long>0, short<0)"));
+    out.push_back(valueRecord(Metric::MARKET_VALUE, mv, "Market Value"));
+    out.push_back(valueRecord(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)"));
+    if (method == 1) {
+        if (nav > 0.0)
+            out.push_back(makeFundMetric(Metric::FAIR_VALUE, nav, "NAV (Net Asset Value)", "currency", "NAV"));
+        else
+            out.push_back(markTradePrice(
+                makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "MARKET_PRICE")));
+    } else if (method == 2) {
+        if (p > 0.0)
+            out.push_back(makeFundMetric(Metric::FAIR_VALUE, p, "Fair Value (Market Price)", "currency", "MARKET_PRICE"));
+        else
+            out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "NAV")));
+    } else {
+        out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Current Price)", "currency",
+                                                    p > 0.0 ? "MARKET_PRICE" : "PRICE")));
+    }
+    if (p > 0.0)
+        out.push_back(makeFundMetric(Metric::MARKET_PRICE, p, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
+                                     "currency", method == 1 ? "NAV" : "MARKET_PRICE"));
+    const double tradeDate = fund_adapter::tradeDateNumber(m_tradeDate);
+    if (tradeDate > 0.0)
+        out.push_back(makeFundMetric(Metric::TRADE_DATE, tradeDate, "Trade Date (Latest Buy Date)", "date"));
+    if (l > 0.0) out.push_back(makeFundMetric(Metric::QUANTITY, s * l, "Quantity (Notional, signed)", "shares"));
+    if (y > 0.0) out.push_back(makeFundMetric(Metric::COST_BASIS, y, "Cost Basis", "currency"));
+    if (tradePrice > 0.0) out.push_back(makeFundMetric(Metric::TRADE_PRICE, tradePrice, "Trade Price", "currency"));
+    if (y > 0.0) out.push_back(makeFundMetric(Metric::CLEAN_COST_BASIS, y, "Clean Cost Basis", "currency"));
+    if (mv != 0.0)
+        out.push_back(markTradePrice(makeFundMetric(Metric::CLEAN_MARKET_VALUE, mv, "Clean Market Value", "currency")));
+    MetricResult unrealized = valueRecord(Metric::UNREALIZED_PNL, mv - s * y, "Unrealized PnL (Valuation Gain/Loss)");
+    // Without a cost basis the whole market value reads as gain: say so rather than pass it as P&L.
+    if (!unpriced && !(y > 0.0) && mv != 0.0)
+        setProvenance(unrealized, MetricProvenance::DEGRADED,
+                      "no cost basis (trade price or quantity missing): the market value stands for the unrealised P&L");
+    out.push_back(unrealized);
+    out.push_back(makeFundMetric(Metric::RPNL, trade_state_.initialized ? trade_state_.realized_pnl : 0.0,
+                                 "Realized PnL", "currency"));
+
+    if (m_marketDataSnapshot && !m_valuationDate.empty() && p > 0.0 && !code.empty()) {
+        try {
+            const Date valuation(m_valuationDate);
+            const Date previous(valuation.SerialNumber() - 1);
+            const double close = m_marketDataSnapshot->getClosePrice(code, previous.ToString("-"));
+            if (close > 0.0)
+                out.push_back(makeFundMetric(Metric::PRICE_CHANGE_RATE, (p - close) / close,
+                                             "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"));
+        } catch (...) {
+            // The daily return is optional when there is no earlier close; a lookup that fails says so.
+            appendFlagged(out,
+                          makeFundMetric(Metric::PRICE_CHANGE_RATE, std::numeric_limits<double>::quiet_NaN(),
+                                         "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"),
+                          "the previous close could not be read");
+        }
+    }
+    if (m_marketDataSnapshot && !code.empty()) {
+        const std::string plain = code.substr(0, code.find('.'));
+        const double management = m_marketDataSnapshot->getManagementFeeRate(plain);
+        if (management >= 0.0)
+            out.push_back(makeFundMetric(Metric::MANAGEMENT_FEE_RATE, management,
+                                         "Management Fee Rate (\xe5\xb9\xb4\xe5\x8c\x96)", "pct"));
+        const double subscription = m_marketDataSnapshot->getSubscriptionFeeRate(plain);
+        if (subscription >= 0.0)
+            out.push_back(makeFundMetric(Metric::SUBSCRIPTION_FEE_RATE, subscription,
+                                         "Subscription Fee Rate (\xe7\x94\xb3\xe8\xb4\xad\xe8\xb4\xb9\xe7\x8e\x87)",
+                                         "pct"));
+        const double redemption = m_marketDataSnapshot->getRedemptionFeeRate(plain);
+        if (redemption >= 0.0)
+            out.push_back(makeFundMetric(Metric::REDEMPTION_FEE_RATE, redemption,
+                                         "Redemption Fee Rate (\xe8\xb5\x8e\xe5\x9b\x9e\xe8\xb4\xb9\xe7\x8e\x87)",
+                                         "pct"));
+        if (const std::optional<double> accumulated = m_marketDataSnapshot->getAccumulatedNav(plain))
+            out.push_back(makeFundMetric(Metric::ACCUMULATED_NAV, *accumulated,
+                                         "Accumulated NAV (\xe7\xb4\xaf\xe8\xae\xa1\xe5\x87\x80\xe5\x80\xbc)",
+                                         "currency"));
+    }
+    if (y > 0.0 && l > 0.0) {
+        const double average = y / l * s;
+        if (average > 0.0)
+            out.push_back(makeFundMetric(Metric::AVERAGE_COST, average,
+                                         "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7)", "currency"));
+    } else if (tradePrice > 0.0) {
+        out.push_back(makeFundMetric(
+            Metric::AVERAGE_COST, tradePrice,
+            "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7, from TradePrice)", "currency"));
+    }
+    const double current = method == 1 ? (nav > 0.0 ? nav : p) : (p > 0.0 ? p : nav);
+    if (current > 0.0)
+        out.push_back(makeFundMetric(Metric::CURRENT_NAV, current,
+                                     "Current NAV (\xe5\xbd\x93\xe5\x89\x8d\xe5\x87\x80\xe5\x80\xbc)", "currency"));
+    return out;
+}
+
+// ---- risk ----
+
+FundVaRCalculator::VaRConfig FundAdapter::defaultVaRConfig() const {
+    FundVaRCalculator::VaRConfig config;
+    if (trade_var_config_.initialized) {
+        config.confidence_level =
+            checkedConfidence(trade_var_config_.confidence_level, config.confidence_level, "confidence_level");
+        if (trade_var_config_.mc_paths >= 1) config.num_simulations = trade_var_config_.mc_paths;
+        if (!trade_var_config_.horizon.empty()) config.horizons = {Period(trade_var_config_.horizon)};
+    }
+    return config;
+}
+
+std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const char* word, const std::string& riskClass,
+                                                         const FundVaRCalculator::VaRConfig& base,
+                                                         const std::vector<double>& levels) const {
+    std::vector<MetricResult> out;
+    const Date today = positionToday();
+    // Horizons in the order of the calculators' maps, equal ones once.
+    std::vector<Period> horizons;
+    {
+        std::map<Period, double> order;
+        for (const Period& h : base.horizons) order[h] = 0.0;
+        for (const auto& entry : order) horizons.push_back(entry.first);
+    }
+    for (double level : levels) {
+        FundVaRCalculator::VaRConfig config = base;
+        config.confidence_level = level;
+        const std::string p = confidenceLevelLabel(level);
+        auto record = [&](const Period& h, double value) {
+            MetricResult r = makeMetricResult(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                              "currency", "CNY", "BY_HORIZON", h.ToString() + ":" + p, riskClass, "",
+                                              "", "", 0.0, "CNY", value);
+            r.confidence_level = level;
+            return r;
+        };
+        // Without a volatility there is nothing to simulate, and the simulation drifts at the
+        // fund's discount rate: without either each figure is reported as missing, never dropped.
+        const char* missing = !fund_adapter::volatilityGiven(config.volatility)
+                                  ? "volatility not set: setVolatility takes the annual volatility (> 0)"
+                              : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
+                                                 : nullptr;
+        if (missing != nullptr) {
+            for (const Period& h : horizons) {
+                MetricResult r = record(h, fund_adapter::kNaN);
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, missing);
+                out.push_back(r);
+            }
+            continue;
+        }
+        std::map<Period, double> values;
+        if (metric == Metric::PFE)
+            values = FundPFECalculator(config).calculatePFECurve(*this, today);
+        else if (metric == Metric::ES)
+            values = FundVaRCalculator(config).calculateESCurve(*this, today);
+        else
+            values = FundVaRCalculator(config).calculateVaRCurve(*this, today);
+        for (const Period& h : horizons) {
+            const auto it = values.find(h);
+            if (it != values.end() && !std::isnan(it->second)) {
+                out.push_back(record(h, it->second));
+            } else if (it != values.end()) {
+                MetricResult r = record(h, it->second);
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN");
+                out.push_back(r);
+            } else {
+                MetricResult r = record(h, fund_adapter::kNaN);
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the simulation of this horizon failed");
+                out.push_back(r);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!m_product) return out;
+    const double delta = getNotional() * directionSign(getDirection()) * getSpotPrice();
+    const BumpSpec bump(isETF() && getMarketPrice() > 0.0 ? "MARKET_PRICE" : "NAV", "RELATIVE", "PCT", 0.01);
+    MetricResult deltaRecord = makeFundMetric(Metric::DELTA, delta, "Delta (Cash = Qty \xc3\x97 NAV/Price)", "currency");
+    deltaRecord.bump_spec = bump;
+    out.push_back(deltaRecord);
+    MetricResult gammaRecord = makeFundMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
+    gammaRecord.bump_spec = bump;
+    out.push_back(gammaRecord);
+    // A NaN volatility goes on to NaN figures (flagged); a volatility never given leaves each
+    // enabled VaR and ES figure as NaN with the reason, and ends the list.
+    const bool volatilityGiven = fund_adapter::volatilityGiven(m_volatility);
+    if (m_monteCarloConfig.varEnabled) {
+        FundVaRCalculator::VaRConfig config = m_varCalculator ? m_varCalculator->config : defaultVaRConfig();
+        config.volatility = m_volatility;
+        config.liquidity = m_liquidityAdjustment;
+        if (volatilityGiven) m_varCalculator = std::make_shared<FundVaRCalculator>(config);
+        const auto records = monteCarloRecords(Metric::VAR, "VaR", "FUND", config, m_varConfidenceLevels);
+        out.insert(out.end(), records.begin(), records.end());
+    }
+    if (m_monteCarloConfig.esEnabled && (m_varCalculator || (!volatilityGiven && m_monteCarloConfig.varEnabled))) {
+        FundVaRCalculator::VaRConfig config = m_varCalculator ? m_varCalculator->config : defaultVaRConfig();
+        config.volatility = m_volatility;
+        const auto records = monteCarloRecords(Metric::ES, "ES", "FUND", config, m_esConfidenceLevels);
+        out.insert(out.end(), records.begin(), records.end());
+    }
+    if (!volatilityGiven) return out;
+
+    const std::string category = m_fundCategory.empty() ? getClassification("CATEGORY") : m_fundCategory;
+    if (category == "EQUITY" || category == "STOCK") {
+        out.push_back(makeFundMetric(Metric::BETA, m_beta, "Beta (\xe8\xb4\x9d\xe5\xa1\x94\xe7\xb3\xbb\xe6\x95\xb0)",
+                                     "fraction"));
+        out.push_back(makeFundMetric(Metric::FUND_VOLATILITY, m_fundVolatility,
+                                     "Volatility (\xe5\xb9\xb4\xe5\x8c\x96\xe6\xb3\xa2\xe5\x8a\xa8\xe7\x8e\x87)", "pct"));
+        out.push_back(makeFundMetric(Metric::SORTINO_RATIO, m_sortinoRatio,
+                                     "Sortino Ratio (\xe7\xb4\xa2\xe6\x8f\x90\xe8\xaf\xba\xe6\xaf\x94\xe7\x8e\x87)",
+                                     "fraction"));
+        out.push_back(makeFundMetric(Metric::ALPHA, m_alpha,
+                                     "Alpha (\xe9\x98\xbf\xe5\xb0\x94\xe6\xb3\x95\xe7\xb3\xbb\xe6\x95\xb0)", "fraction"));
+    } else if (category == "BOND" || category == "FIXED_INCOME") {
+        out.push_back(makeFundMetric(Metric::DURATION, m_fundDuration,
+                                     "Duration (\xe4\xb9\x85\xe6\x9c\x9f, \xe5\xb9\xb4)", "year"));
+        out.push_back(makeFundMetric(Metric::CONVEXITY, m_fundConvexity, "Convexity (\xe5\x87\xb8\xe6\x80\xa7)",
+                                     "year_per_bp"));
+    }
+    return out;
+}
+
+std::vector<MetricResult> FundAdapter::calculateCreditRiskMetrics() const {
+    if (!m_product || !m_monteCarloConfig.pfeEnabled) return {};
+    FundVaRCalculator::VaRConfig base;
+    if (m_pfeCalculator) base = m_pfeCalculator->config;
+    base.volatility = m_volatility;
+    base.liquidity = m_liquidityAdjustment;
+    // A volatility never given: each PFE figure is NaN with the reason.
+    if (!fund_adapter::volatilityGiven(m_volatility))
+        return monteCarloRecords(Metric::PFE, "PFE", "CREDIT", base, m_pfeConfidenceLevels);
+    m_pfeCalculator = std::make_shared<FundPFECalculator>(base);
+    return monteCarloRecords(Metric::PFE, "PFE", "CREDIT", m_pfeCalculator->config, m_pfeConfidenceLevels);
+}
+
+} // namespace metrics
+} // namespace kez

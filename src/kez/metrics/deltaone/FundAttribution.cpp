@@ -1,0 +1,502 @@
+// The fund adapter's P&L attribution: holding window, day, horizons, since trade, ETF tracking,
+// bond-fund effects and the unified records.
+
+#include "kez/metrics/deltaone/FundAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/SnapshotAttribution.hpp"
+#include "kez/options/Fund.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace fund_attribution {
+
+const char* const kTimeCarryDetail =
+    "no carry model: one tenth of the price change stands for the carry";
+
+// The record of FundAdapter::makeFundMetric (CNY, risk class FUND, the fund code as risk factor, a
+// total bucket) built in place at the end of the list: a metric record is heavy to move.
+MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& code, Metric metric, double value,
+                            std::string description, const std::string& unit) {
+    MetricResult& r = out.emplace_back();
+    r.setMetric(metric);
+    r.value = value;
+    r.description = std::move(description);
+    // "fraction" is no unit the parser knows: a currency amount, as it reads every unknown text.
+    r.unit_code = unit == "currency" || unit == "fraction" ? UnitCode::CCY : parseUnitCode(unit);
+    r.unit_raw = unit;
+    r.currency = "CNY";
+    r.risk_class = "FUND";
+    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV) r.risk_factor_id = code;
+    r.measure_currency = "CNY";
+    r.value_measure_ccy = value;
+    return r;
+}
+
+void setBucket(MetricResult& r, const char* schema, const char* type, const std::string& value) {
+    r.bucket_spec = BucketSpec(schema, type, value);
+}
+
+bool allDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A date text read at fixed places (year 1-4, month 6-7, day 9-10), an eight-character text first
+// rewritten from YYYYMMDD; none when it does not read as a calendar day.
+std::optional<Date> fixedPlaceDate(std::string text) {
+    if (text.size() == 8) text = text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
+    if (text.size() < 10) return std::nullopt;
+    const std::string year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+    if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return std::nullopt;
+    try {
+        return Date(std::stoi(day), std::stoi(month), std::stoi(year));
+    } catch (const char*) {
+        return std::nullopt; // the date's own failures (no such day, year out of range) are bare texts
+    }
+}
+
+// Whole calendar days from one date text to another; 0 when either does not read.
+long dayCount(const std::string& from, const std::string& to) {
+    const std::optional<Date> a = fixedPlaceDate(from), b = fixedPlaceDate(to);
+    if (!a || !b) return 0;
+    return static_cast<long>(b->SerialNumber()) - static_cast<long>(a->SerialNumber());
+}
+
+// The date of a key-rate tenor: "O/N" the next day, else a whole count of days, weeks, months or
+// years (either case). Anything else names no tenor.
+Date tenorDate(const Date& t, const std::string& tenor) {
+    if (tenor == "O/N") return t.Advance(1, Days);
+    if (tenor.size() >= 2) {
+        const std::string count = tenor.substr(0, tenor.size() - 1);
+        const char unit = static_cast<char>(std::toupper(static_cast<unsigned char>(tenor.back())));
+        if (allDigits(count) && count.size() <= 5) {
+            const int n = std::stoi(count);
+            switch (unit) {
+            case 'D': return t.Advance(n, Days);
+            case 'W': return t.Advance(n, Weeks);
+            case 'M': return t.Advance(n, Months);
+            case 'Y': return t.Advance(n, Years);
+            default: break;
+            }
+        }
+    }
+    throw std::invalid_argument("FundAdapter::calculateBondETFAttribution: key-rate tenor '" + tenor +
+                                "' is not O/N or a whole number of D, W, M or Y");
+}
+
+// A snapshot that quotes the fund at NaN is refused by name: a NaN start value would otherwise
+// travel into every horizon figure.
+void requireReadableQuote(const valuation::MarketDataSnapshot& snapshot, const std::string& code,
+                          const std::string& horizonKey) {
+    if (code.empty()) return;
+    for (const std::string& key : {code, "FC_" + code}) {
+        const auto it = snapshot.fund_quotes_.find(key);
+        if (it == snapshot.fund_quotes_.end()) continue;
+        const nlohmann::json* price = &it->second;
+        if (it->second.is_object()) {
+            const auto p = it->second.find("price");
+            if (p == it->second.end()) return;
+            price = &*p;
+        }
+        if (price->is_number_float() && std::isnan(price->get<double>()))
+            throw std::invalid_argument("FundAdapter: the snapshot of horizon '" + horizonKey + "' quotes '" + key +
+                                        "' at NaN");
+        return;
+    }
+}
+
+// The bond-fund effects when the section cannot be computed: each record it would give, NaN with
+// the reason, so that a missing input shows instead of the records vanishing.
+void addBondETFFailure(std::vector<MetricResult>& out, const std::string& code, bool creditSpread, bool curveShape,
+                       const std::string& reason) {
+    auto fail = [&](Metric metric, const char* description) {
+        MetricResult& r = addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(), description,
+                                        "fraction");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
+    };
+    fail(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Bond ETF)");
+    if (creditSpread) fail(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)");
+    if (curveShape) fail(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)");
+    fail(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)");
+}
+
+} // namespace fund_attribution
+} // namespace
+
+void FundAdapter::setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots) {
+    m_bucketSnapshots = snapshots;
+    m_bucketSnapshotsVersion = nextSnapshotMapVersion();
+}
+
+bool FundAdapter::tradeDateValue(const std::string& tradeDate, double& value) const {
+    if (!m_product) return false;
+    const double q = getNotional();
+    const double s = directionSign(getDirection());
+    const double tradePrice = m_product->getTradePrice();
+    if (q > 0.0 && tradePrice > 0.0) {
+        value = tradePrice * q * s;
+        return true;
+    }
+    if (trade_state_.has_trade_pv) {
+        value = trade_state_.trade_pv;
+        return true;
+    }
+    if (m_marketDataSnapshot && !tradeDate.empty()) {
+        const double close = m_marketDataSnapshot->getClosePrice(getUnderlying(), tradeDate);
+        if (close > 0.0) {
+            value = close * q * s;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FundAdapter::appendHorizonRecords(std::vector<MetricResult>& out, const std::string& label, double startValue,
+                                       double endValue) const {
+    const double change = endValue - startValue;
+    const std::string code = getUnderlying();
+    auto add = [&](Metric metric, double value, const char* word) -> MetricResult& {
+        MetricResult& r =
+            fund_attribution::addFundRecord(out, code, metric, value, word + (" (" + label + ")"), "currency");
+        fund_attribution::setBucket(r, "BY_HORIZON", "HORIZON", label);
+        return r;
+    };
+    if (label != "DAILY") add(Metric::HORIZON_PNL, change, "Horizon PnL");
+    add(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL");
+    if (startValue > 0.0)
+        setProvenance(add(Metric::TIME_CARRY_PNL, startValue * (change / startValue) * 0.1, "Time Carry PnL"),
+                      MetricProvenance::PLACEHOLDER, fund_attribution::kTimeCarryDetail);
+    add(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL");
+}
+
+std::vector<MetricResult> FundAdapter::calculateHorizonPnL(const std::string& label,
+                                                           const valuation::MarketDataSnapshot& startSnapshot,
+                                                           const valuation::MarketDataSnapshot& currentSnapshot) const {
+    std::vector<MetricResult> out;
+    if (m_product) appendHorizonRecords(out, label, pvUnderSnapshot(startSnapshot), pvUnderSnapshot(currentSnapshot));
+    return out;
+}
+
+void FundAdapter::appendHorizonSection(std::vector<MetricResult>& out, double currentPrice) const {
+    if (!m_bucketSnapshots || m_bucketSnapshots->empty()) return;
+    const SnapshotMap& map = *m_bucketSnapshots;
+    const std::string code = getUnderlying();
+    // The current state as a snapshot quoting the fund at the current price.
+    const double endValue =
+        code.empty() ? signedFundPv(*m_product) : currentPrice * getNotional() * directionSign(getDirection());
+
+    // An unreadable trade date leaves every keyed snapshot in place.
+    const std::optional<Date> trade = readDateText(m_tradeDate);
+    // The since-trade window is measured once, from the trade-date value (calculateHoldingPeriodAttribution).
+    double unused = 0.0;
+    const bool holdingReported = !m_tradeDate.empty() && !m_valuationDate.empty() && tradeDateValue(m_tradeDate, unused);
+
+    for (const auto& horizon : getEffectiveHorizons()) {
+        if (holdingReported && horizon.first == "SINCE_TRADE") continue;
+        const auto it = map.find(horizon.second);
+        if (it == map.end() || !it->second) continue;
+        const valuation::MarketDataSnapshot* start = it->second.get();
+        if (!start->valuation_date_.empty()) {
+            const std::optional<Date> startDate = readDateText(start->valuation_date_);
+            if (!startDate) continue; // a start that cannot be dated starts no horizon
+            if (trade && *startDate < *trade) {
+                const std::optional<std::string> nearest = nearestSnapshotKey(
+                    map, m_bucketSnapshotsVersion, m_tradeDate, *trade,
+                    [](const valuation::MarketDataSnapshot& s) -> const std::string& { return s.valuation_date_; });
+                if (!nearest) continue;
+                start = map.find(*nearest)->second.get();
+            }
+        }
+        fund_attribution::requireReadableQuote(*start, code, horizon.second);
+        appendHorizonRecords(out, horizon.first, pvUnderSnapshot(*start), endValue);
+    }
+}
+
+std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,
+                                                                         const std::string& endDate) const {
+    std::vector<MetricResult> out;
+    if (startDate.empty() || endDate.empty() || !m_product) return out;
+    double start = 0.0;
+    if (!tradeDateValue(startDate, start)) return out;
+    const double q = getNotional();
+    const double tradePrice = m_product->getTradePrice();
+    double v = signedFundPv(*m_product);
+    if (v == 0.0 && tradePrice > 0.0 && q > 0.0) v = tradePrice * q * directionSign(getDirection());
+    const double h = v - start;
+    const std::string code = getUnderlying();
+    for (const auto& [metric, word] : {std::pair<Metric, const char*>{Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"},
+                                       {Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)"}})
+        fund_attribution::setBucket(fund_attribution::addFundRecord(out, code, metric, h, word, "currency"),
+                                    "BY_HORIZON", "HORIZON", "SINCE_TRADE");
+    return out;
+}
+
+std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
+    std::vector<MetricResult> out;
+    if (!m_product || !m_discountCurve || !(m_duration > 0.0)) return out;
+    const std::string code = getUnderlying();
+    auto failAll = [&](const std::string& reason) {
+        fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(), reason);
+        return out;
+    };
+    if (!m_hasPrevState) return failAll("the previous state is not set (setPreviousState)");
+    if (!m_prevMarketCurve2) return failAll("the previous day's curves are not set (setPreviousMarketData)");
+    // Without trade dates the effects are read at the fund's own reference date.
+    std::optional<Date> valuation;
+    if (m_valuationDate.empty())
+        valuation = m_product->getReferenceDate();
+    else
+        valuation = readDateText(m_valuationDate);
+    if (!valuation || valuation->IsNull())
+        throw std::invalid_argument("FundAdapter::calculateBondETFAttribution: valuation date '" + m_valuationDate +
+                                    "' does not read as a date");
+    const Date t = *valuation;
+    std::vector<std::pair<Date, double>> tenors;
+    tenors.reserve(m_krd.size());
+    for (const auto& [tenor, krd] : m_krd) {
+        std::optional<Date> date;
+        try {
+            date = fund_attribution::tenorDate(t, tenor);
+        } catch (const char*) {
+            continue; // a tenor beyond the calendar's range takes no part (the date's bare text)
+        }
+        tenors.emplace_back(*date, krd);
+    }
+    const double d = m_duration;
+    Date h;
+    try {
+        h = t.Advance(static_cast<std::int32_t>(std::trunc(d * 365.0)), Days);
+    } catch (const char* text) {
+        throw std::invalid_argument(std::string("FundAdapter::calculateBondETFAttribution: horizon date: ") + text);
+    }
+    const YieldCurve& c = *m_discountCurve;
+    const YieldCurve& p2 = *m_prevMarketCurve2;
+    auto add = [&](Metric metric, double value, const char* description) {
+        fund_attribution::addFundRecord(out, code, metric, value, description, "fraction");
+    };
+    auto addFailed = [&](Metric metric, const char* description, const std::string& reason) {
+        MetricResult& r = fund_attribution::addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(),
+                                                          description, "fraction");
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
+    };
+
+    double r0 = 0.0, r1 = 0.0;
+    try {
+        r0 = p2.ParRate(h);
+        r1 = c.ParRate(h);
+    } catch (...) {
+        return failAll("the par rates at the duration horizon cannot be read: " + currentExceptionText());
+    }
+    const double dR = r1 - r0;
+    add(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, -d * dR, "Rate Level Effect (Bond ETF)");
+    if (m_prevMarketCurve1) {
+        try {
+            // The discount curve serves as both current curves, so the current spread is nil.
+            const double s1 = c.ParRate(h) - r1;
+            const double s0 = m_prevMarketCurve1->ParRate(h) - r0;
+            add(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -d * (s1 - s0), "Credit Spread Effect (Bond ETF)");
+        } catch (...) {
+            addFailed(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)",
+                      "the previous day's spread curve has no par rate at the duration horizon: " +
+                          currentExceptionText());
+        }
+    }
+    if (!tenors.empty()) {
+        double k = 0.0;
+        std::string failure;
+        for (const auto& [date, krd] : tenors) {
+            try {
+                k -= krd * ((c.ParRate(date) - p2.ParRate(date)) - dR);
+            } catch (...) {
+                // A shape effect without one of its tenors is no shape effect.
+                failure = "the curves have no par rate at " + date.ToISOString() + ": " + currentExceptionText();
+                break;
+            }
+        }
+        if (!failure.empty())
+            addFailed(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)", failure);
+        else if (k != 0.0)
+            add(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, k, "Curve Shape Effect (Bond ETF)");
+    }
+    try {
+        add(Metric::CARRY_EFFECT_PORTFOLIO, (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0,
+            "Carry Effect (Bond ETF)");
+    } catch (...) {
+        addFailed(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)",
+                  "the discount curve has no par rate one day after the valuation date: " + currentExceptionText());
+    }
+    return out;
+}
+
+std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!m_product) return out;
+    out.reserve(64);
+    const Fund& fund = *m_product;
+    const double q = getNotional();
+    const double s = directionSign(getDirection());
+    const bool isLong = getDirection() == 1;
+    const double tradePrice = fund.getTradePrice();
+    double p = effectiveFundPrice(fund);
+    if (!(p > 0.0)) p = tradePrice;
+    double mv = signedFundPv(fund);
+    if (mv == 0.0 && tradePrice > 0.0 && q > 0.0) mv = tradePrice * q * s;
+    const std::string code = getUnderlying();
+    auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
+        return fund_attribution::addFundRecord(out, code, metric, value, description, unit);
+    };
+
+    // Holding window, priced from the valuation snapshot.
+    if (!m_buyDate.empty() && m_marketDataSnapshot && !m_valuationDate.empty()) {
+        const valuation::MarketDataSnapshot& snapshot = *m_marketDataSnapshot;
+        const double p0 = snapshot.getClosePrice(code, m_buyDate);
+        if (p0 > 0.0) {
+            const double x = ((q > 0.0 ? p : 0.0) - p0) * q * s;
+            const double dividend = snapshot.getDividendPerUnit(code, m_buyDate, m_valuationDate) * q;
+            const auto costs = makeTransactionCostPair(m_csvTransactionCost1, m_csvTransactionCost2);
+            const double cost = resolveTransactionCost(costs, isLong, feeCallback(code, q, p0, isLong));
+            const double t = transactionCostPnl(cost);
+            const double startCost = resolveStartTransactionCost(costs, isLong, cost);
+            const double v0 = q * p0;
+            const double r = v0 > 0.0 ? (x + dividend) / v0 : 0.0;
+            std::optional<double> rb;
+            const std::string index = snapshot.getBenchmarkIndex(code);
+            if (!index.empty()) {
+                const std::string indexCode = snapshot.resolveIndexCode(index);
+                const double b0 = snapshot.getClosePrice(indexCode, m_buyDate);
+                const double b1 = snapshot.getClosePrice(indexCode, m_valuationDate);
+                if (b0 > 0.0) rb = (b1 - b0) / b0;
+            }
+            const long n = fund_attribution::dayCount(m_buyDate, m_valuationDate);
+            const bool accrues = n > 0 && v0 > 0.0;
+            double funding = 0.0;
+            std::string fundingFailure;
+            if (accrues) {
+                try {
+                    funding = snapshot.getFundingRate(m_valuationDate) * v0 * static_cast<double>(n) / 365.0;
+                } catch (const std::exception& e) {
+                    fundingFailure = std::string("the funding rate lookup failed: ") + e.what();
+                }
+            }
+            const double fee =
+                accrues ? (snapshot.getManagementFeeRate(code) + snapshot.getCustodyFeeRate(code)) * v0 *
+                              static_cast<double>(n) / 365.0
+                        : 0.0;
+
+            add(Metric::PRICE_CHANGE_PNL, x, "Price Change PnL", "currency");
+            add(Metric::DIVIDEND_PNL, dividend, "Dividend PnL", "currency");
+            add(Metric::TRANSACTION_COST_PNL, t, "Transaction Cost PnL", "currency");
+            if (startCost > 0.0) add(Metric::START_TRANSACTION_COST, startCost, "Start Transaction Cost", "currency");
+            add(Metric::TOTAL_PNL, x + dividend + t, "Total PnL", "currency");
+            add(Metric::START_MARKET_VALUE, v0, "Start Market Value", "currency");
+            add(Metric::INSTRUMENT_RETURN, r, "Instrument Return", "fraction");
+            if (rb) {
+                add(Metric::BENCHMARK_RETURN, *rb, "Benchmark Return", "fraction");
+                add(Metric::EXCESS_PNL, (r - *rb) * v0, "Excess PnL", "currency");
+            }
+            fund_attribution::setBucket(add(Metric::TIME_CARRY_PNL, dividend, "Coupon Income", "currency"),
+                                        "BY_COMPONENT", "COMPONENT", "COUPON");
+            // A failed funding lookup is reported on the records it feeds, never read as no funding.
+            auto fundingRecord = [&](MetricResult& record) -> MetricResult& {
+                if (!fundingFailure.empty()) setProvenance(record, MetricProvenance::ERROR_FALLBACK, fundingFailure);
+                return record;
+            };
+            fund_attribution::setBucket(fundingRecord(add(Metric::TIME_CARRY_PNL, -funding, "Funding Cost", "currency")),
+                                        "BY_COMPONENT", "COMPONENT", "FUNDING");
+            fundingRecord(add(Metric::FUNDING_COST_PNL, -funding, "Funding Cost PnL", "currency"));
+            fund_attribution::setBucket(
+                add(Metric::TIME_CARRY_PNL, -fee, "Management & Custody Fee", "currency"), "BY_COMPONENT", "COMPONENT",
+                "FEE");
+            add(Metric::CARRY_FEE_PNL, -fee, "Carry Fee PnL", "currency");
+            fund_attribution::setBucket(
+                fundingRecord(add(Metric::TIME_CARRY_PNL, dividend - funding - fee, "Time/Carry PnL", "currency")),
+                "BY_COMPONENT", "COMPONENT", "TOTAL");
+        }
+    }
+
+    // The day, against the previous close value.
+    const bool hasPrevious = m_hasPrevState && m_prevState3 > 0.0;
+    const double daily = hasPrevious ? mv - m_prevState3 : 0.0;
+    double mtm = 0.0;
+    if (q > 0.0 && tradePrice > 0.0 && tradePrice * q > 0.0) mtm = mv - tradePrice * q * s;
+    else if (trade_state_.has_trade_pv) mtm = mv - trade_state_.trade_pv;
+    add(Metric::DAILY_PNL, daily, "Daily PnL", "currency");
+    add(Metric::MTM_PNL, mtm, "MTM PnL", "currency");
+    fund_attribution::setBucket(add(Metric::PRICE_CHANGE_PNL, daily, "Price Change PnL (DAILY)", "currency"),
+                                "BY_HORIZON", "HORIZON", "DAILY");
+    MetricResult& carry = add(Metric::TIME_CARRY_PNL,
+                              hasPrevious ? ((mv - m_prevState3) / m_prevState3) * m_prevState3 * 0.1 : 0.0,
+                              "Time Carry PnL (DAILY)", "currency");
+    fund_attribution::setBucket(carry, "BY_HORIZON", "HORIZON", "DAILY");
+    setProvenance(carry, MetricProvenance::PLACEHOLDER, fund_attribution::kTimeCarryDetail);
+    fund_attribution::setBucket(add(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (DAILY)", "currency"),
+                                "BY_HORIZON", "HORIZON", "DAILY");
+
+    // Horizons from the stored snapshots, then the window since the trade.
+    appendHorizonSection(out, p);
+    if (!m_tradeDate.empty() && !m_valuationDate.empty()) {
+        appendRecords(out, calculateHoldingPeriodAttribution(m_tradeDate, m_valuationDate));
+    }
+
+    // Exchange-traded fund against its benchmark.
+    if (fund.getFundType() == 1 && m_prevState3 > 1e-6 && m_benchmarkReturn != 0.0) {
+        const double td = (mv - m_prevState3) / m_prevState3 - m_benchmarkReturn;
+        double te = 0.0;
+        const std::size_t n = std::min(m_etfReturnHistory.size(), m_benchmarkReturnHistory.size());
+        if (n >= 2) {
+            double mean = 0.0;
+            for (std::size_t i = 0; i < n; ++i) mean += m_etfReturnHistory[i] - m_benchmarkReturnHistory[i];
+            mean /= static_cast<double>(n);
+            double squares = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double dev = m_etfReturnHistory[i] - m_benchmarkReturnHistory[i] - mean;
+                squares += dev * dev;
+            }
+            te = std::sqrt(squares / static_cast<double>(n - 1)) * std::sqrt(252.0);
+        }
+        add(Metric::TRACKING_DIFFERENCE, td, "Tracking Difference (ETF Return - Benchmark Return)", "fraction");
+        add(Metric::EXCESS_RETURN, td,
+            "Excess return vs benchmark (same as tracking difference for single-period ETF)", "fraction");
+        add(Metric::TRACKING_ERROR, te,
+            te > 0.0 ? "Tracking Error (Annualized Std Dev of Tracking Difference)"
+                     : "Tracking Error (requires historical data)",
+            "fraction");
+    }
+
+    // Bond-fund effects: a failure gives the section's records as NaN with the reason, the rest of
+    // the explain stands.
+    if (fund.getFundType() == 1 && m_duration > 0.0 && m_discountCurve) {
+        try {
+            appendRecords(out, calculateBondETFAttribution());
+        } catch (const std::exception& e) {
+            // An unreadable tenor or valuation date: the section's records say so, the rest stands.
+            fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(),
+                                                e.what());
+        }
+    }
+
+    appendRecords(out, calculateUnifiedAttributionMetrics());
+    if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

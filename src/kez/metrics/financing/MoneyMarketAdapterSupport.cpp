@@ -1,0 +1,101 @@
+#include "kez/metrics/financing/MoneyMarketAdapterSupport.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace money_market {
+
+CurvePtr cloneCurve(const YieldCurve* curve) { return curve ? curve->Clone() : CurvePtr(); }
+
+CurvePtr borrowCurve(const YieldCurve* curve) {
+    return CurvePtr(const_cast<YieldCurve*>(curve), [](YieldCurve*) {});
+}
+
+std::string dateText(const Date& date) { return date.IsNull() ? std::string() : date.ToString("-"); }
+
+void requireOrdered(const char* adapter, const char* startName, const Date& start, const char* endName,
+                    const Date& end) {
+    if (!start.IsNull() && !end.IsNull() && end < start)
+        throw std::invalid_argument(std::string(adapter) + ": " + startName + " " + dateText(start) + " is after " +
+                                    endName + " " + dateText(end));
+}
+
+void requireFinite(const char* adapter, const char* name, double value) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument(std::string(adapter) + ": " + name + " must be a finite number");
+}
+
+double centralDifference(const YieldCurve& curve, const std::function<double(const CurvePtr&)>& price) {
+    const CurvePtr up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
+    const CurvePtr down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
+    return (price(up) - price(down)) * 0.5;
+}
+
+CashFlow flow(const Date& date, double amount, const std::string& flowType, const std::string& currency) {
+    return CashFlow(dateText(date), amount, currency, flowType, 1.0, amount, false, "CONFIRMED");
+}
+
+void discountFlow(CashFlow& f, const YieldCurve& curve, const Date& from, const Date& to) {
+    const double df = curve.DiscountFactor(from, to);
+    f.discount_factor = df;
+    f.present_value = df * f.amount;
+}
+
+} // namespace money_market
+
+MoneyMarketAdapter::MoneyMarketAdapter(const std::string& instrumentId, const std::string& tradeId,
+                                       const std::string& portfolioKey, const std::string& currency)
+    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
+      currency_(currency.empty() ? std::string("CNY") : currency) {}
+
+MetricResult MoneyMarketAdapter::record(Metric metric, double value, const std::string& description,
+                                        const std::string& unit) const {
+    MetricResult r(metric, value, currency_, parseUnitCode(unit));
+    r.description = description;
+    if (!std::isfinite(value))
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, description + ": the computation gave no finite number");
+    return r;
+}
+
+MetricResult MoneyMarketAdapter::marketPriceRecord(double value, const std::string& description) const {
+    MetricResult r = record(Metric::MARKET_PRICE, value, description, "percent");
+    r.unit_code = UnitCode::PCT;
+    r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    r.risk_class = "RATES";
+    return r;
+}
+
+std::vector<MetricResult> MoneyMarketAdapter::dv01Records(const YieldCurve& curve,
+                                                          const std::function<double(const CurvePtr&)>& price) const {
+    return {record(Metric::DV01, money_market::centralDifference(curve, price), "DV01 (1bp parallel shift)",
+                   "currency per 1bp")};
+}
+
+std::vector<MetricResult> MoneyMarketAdapter::dailyPnlRecords(double today, double previous) const {
+    return {record(Metric::DAILY_PNL, today - previous, "Daily PnL", "currency")};
+}
+
+std::vector<MetricResult> MoneyMarketAdapter::defaultExposureRecords(double presentValue) const {
+    // NaN stays NaN: an exposure that could not be valued is no zero exposure.
+    const double exposure = std::isnan(presentValue) ? presentValue : std::max(presentValue, 0.0);
+    return {record(Metric::DFE, exposure, "Default Exposure", "currency")};
+}
+
+double MoneyMarketAdapter::priceOnCallerCurve(const YieldCurve* curve,
+                                              const std::function<double(const CurvePtr&)>& price) {
+    if (!curve) return 0.0;
+    return price(money_market::borrowCurve(curve));
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,115 @@
+#pragma once
+
+// What the loan/deposit, FRA, discount-diro and diro-repo adapters share: identifiers and the
+// currency stamped on every record, the previous-day curve, the record and cash-flow forms, and the
+// parallel DV01, daily P&L and default-exposure forms built from one pricing function.
+
+#include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/time/Date.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class YieldCurve;
+
+namespace metrics {
+
+namespace money_market {
+
+using CurvePtr = boost::shared_ptr<YieldCurve>;
+
+// A private copy of the caller's curve (null gives an empty pointer), so that nothing the caller
+// later does to, or releases of, its curve reaches the adapter.
+CurvePtr cloneCurve(const YieldCurve* curve);
+// A handle over a curve the caller keeps alive for the length of one call; never deletes it.
+CurvePtr borrowCurve(const YieldCurve* curve);
+
+// "YYYY-MM-DD"; the null date gives the empty text.
+std::string dateText(const Date& date);
+
+// Refuses a start after the end, naming both dates and the adapter ("DiroRepoAdapter: start date
+// 2025-03-16 is after end date 2025-01-02"), and a figure that is not finite, naming it.
+void requireOrdered(const char* adapter, const char* startName, const Date& start, const char* endName,
+                    const Date& end);
+void requireFinite(const char* adapter, const char* name, double value);
+
+// (price(curve + 1bp) - price(curve - 1bp)) / 2 on BumpCurve copies of the curve: the value gained
+// per basis point of a parallel rise.
+double centralDifference(const YieldCurve& curve, const std::function<double(const CurvePtr&)>& price);
+
+// One flow in the shared form: confirmed, not probabilistic, discount factor 1 and present value
+// equal to the amount until a curve says otherwise.
+CashFlow flow(const Date& date, double amount, const std::string& flowType, const std::string& currency);
+// Discounts the flow from `from` to its date on the curve; a factor that cannot be had leaves the
+// flow undiscounted.
+void discountFlow(CashFlow& flow, const YieldCurve& curve, const Date& from, const Date& to);
+
+} // namespace money_market
+
+// The base of the four money-market position adapters. Every metric operation of a derived adapter
+// runs under one catch-all: a failure ends it and the records made so far are returned. Records whose
+// value came out non-finite (a NaN curve, a NaN price) carry provenance ERROR_FALLBACK instead of
+// passing as numbers.
+class MoneyMarketAdapter : public RateInstrument {
+public:
+    using CurvePtr = money_market::CurvePtr;
+
+    std::string getInstrumentId() const override { return instrument_id_; }
+    std::string getTradeId() const override { return trade_id_; }
+    std::string getPortfolioKey() const override { return portfolio_key_; }
+    std::string getCurrency() const override { return currency_; }
+
+    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
+    // The previous day's curve is copied: releasing the caller's curve cannot leave the adapter
+    // pointing at nothing. Null clears it.
+    void SetPreviousCurve(const YieldCurve* curve) { previous_curve_ = money_market::cloneCurve(curve); }
+    CurvePtr getPreviousCurve() const { return previous_curve_; }
+
+protected:
+    MoneyMarketAdapter(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey,
+                       const std::string& currency);
+
+    // The plain record: metric, value, this adapter's currency, the unit code of the unit text and
+    // the description; nothing else set.
+    MetricResult record(Metric metric, double value, const std::string& description, const std::string& unit) const;
+    // The market-price record: a percent figure in the PRICE_TYPE bucket with risk class RATES.
+    MetricResult marketPriceRecord(double value, const std::string& description) const;
+    // The shared one-record lists; `price` is the adapter's price on a given curve.
+    std::vector<MetricResult> dv01Records(const YieldCurve& curve,
+                                          const std::function<double(const CurvePtr&)>& price) const;
+    std::vector<MetricResult> dailyPnlRecords(double today, double previous) const;
+    std::vector<MetricResult> defaultExposureRecords(double presentValue) const;
+    // `price` on the caller's curve, borrowed for the call: 0 for a null curve; a failure of the
+    // pricing propagates (a price that could not be made never reads as a value).
+    static double priceOnCallerCurve(const YieldCurve* curve, const std::function<double(const CurvePtr&)>& price);
+
+    // Runs `body` on `out`, keeping what it appended before a failure and closing the list with a
+    // `lead` record flagged ERROR_FALLBACK that carries it, so a cut list never reads as complete.
+    template <class Body>
+    std::vector<MetricResult> guarded(Metric lead, const char* description, const char* unit, Body body) const {
+        std::vector<MetricResult> out;
+        try {
+            body(out);
+        } catch (...) {
+            appendFlagged(out, record(lead, std::numeric_limits<double>::quiet_NaN(), description, unit),
+                          "the list ended at a failure");
+        }
+        return out;
+    }
+
+    CurvePtr previous_curve_;
+    std::string instrument_id_;
+    std::string trade_id_;
+    std::string portfolio_key_;
+    std::string currency_;
+};
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,244 @@
+#include "kez/metrics/fx/FxLinearSupport.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/time/DayCounter.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kez {
+namespace metrics {
+
+MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
+                                const std::string& currency) {
+    MetricResult r;
+    r.setMetric(metric);
+    r.value = value;
+    r.description = description;
+    r.unit_raw = unit;
+    r.unit_code = parseUnitCode(unit);
+    r.bucket_spec = BucketSpec("TOTAL", "", "");
+    r.risk_class = "FX";
+    r.currency = currency;
+    r.value_measure_ccy = value;
+    return r;
+}
+
+MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
+                                    const std::string& unit, const std::string& leg, const std::string& termCurrency,
+                                    const std::string& spotFactorId, const BumpSpec& bump) {
+    MetricResult r = makeFxMetricResult(metric, value, description, unit, leg.empty() ? termCurrency : leg);
+    r.leg = leg;
+    r.risk_factor_id = spotFactorId;
+    r.bump_spec = bump;
+    return r;
+}
+
+MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
+                                       const std::string& horizon, const std::string& leg,
+                                       const std::string& currency) {
+    MetricResult r = makeFxMetricResult(metric, value, description, "currency", currency);
+    r.unit_code = UnitCode::CCY;
+    r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", horizon);
+    r.leg = leg;
+    return r;
+}
+
+std::string currencyOrUsd(const std::string& text) { return text.empty() ? std::string("USD") : text; }
+
+std::string normalizeCurrencyPairText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '/' || std::isspace(static_cast<unsigned char>(c))) continue;
+        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+double zeroRateOrNaN(const boost::shared_ptr<YieldCurve>& curve, const Date& date) {
+    if (!curve || date.IsNull()) return 0.0;
+    try {
+        return curve->ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);
+    } catch (...) {
+        // The par rate is the other reading of the same curve; a curve that gives neither has no rate.
+    }
+    try {
+        return curve->ParRate(date);
+    } catch (...) {
+        // NaN, not 0: a rate move from a failed curve is flagged where it is used, never read as none.
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+bool datesDiffer(const Date& a, const Date& b) { return a.SerialNumber() != b.SerialNumber(); }
+
+namespace {
+
+double fxLinearSupportRound2(double x) { return std::round(x * 100.0) / 100.0; }
+
+std::int64_t fxLinearSupportCents(double x) {
+    return std::isfinite(x) ? static_cast<std::int64_t>(std::nearbyint(x * 100.0)) : 0;
+}
+
+} // namespace
+
+void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& horizon, double windowPnL,
+                        double spotPnL, double forwardPointsPnL, double ratePnLCcy1, double ratePnLCcy2,
+                        double timeCarryPnL, const std::string& ccy1, const std::string& ccy2,
+                        const std::string& spotLabel) {
+    const double inputs[6] = {windowPnL, spotPnL, forwardPointsPnL, ratePnLCcy1, ratePnLCcy2, timeCarryPnL};
+    double v[6];
+    bool bad[6];
+    for (int i = 0; i < 6; ++i) {
+        bad[i] = !std::isfinite(inputs[i]);
+        v[i] = bad[i] ? 0.0 : fxLinearSupportRound2(inputs[i]);
+    }
+    double &W = v[0], &S = v[1], &P = v[2], &R1 = v[3], &R2 = v[4], &T = v[5];
+    const double diff = W - (P + S + R1 + R2 + T);
+    double E = std::isfinite(diff) ? fxLinearSupportRound2(diff) : 0.0;
+    const std::int64_t d = fxLinearSupportCents(W) - fxLinearSupportCents(E) - fxLinearSupportCents(T) -
+                           fxLinearSupportCents(R2) - fxLinearSupportCents(R1) - fxLinearSupportCents(P) -
+                           fxLinearSupportCents(S);
+    if (d != 0) {
+        const std::int64_t tc = fxLinearSupportCents(T) + d;
+        T = static_cast<double>(tc) / 100.0;
+        E = static_cast<double>(fxLinearSupportCents(W) - fxLinearSupportCents(R2) - fxLinearSupportCents(R1) -
+                                fxLinearSupportCents(P) - fxLinearSupportCents(S) - tc) /
+            100.0;
+    }
+    const std::size_t first = records.size();
+    records.push_back(makeFxHorizonMetricResult(Metric::WINDOW_PNL, W, "Window PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::SPOT_PNL, S, spotLabel, horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::FWD_PTS_PNL, P, "Forward Points PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R1, "Rate PnL CCY1", horizon, ccy1, ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R2, "Rate PnL CCY2", horizon, ccy2, ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::TIME_CARRY_PNL, T, "Time/Carry PnL", horizon, "", ccy2));
+    records.push_back(makeFxHorizonMetricResult(Metric::RESIDUAL_PNL, E, "Residual PnL", horizon, "", ccy2));
+    if (bad[0]) {
+        // Without a window PnL no split means anything.
+        for (std::size_t i = first; i < records.size(); ++i)
+            setProvenance(records[i], MetricProvenance::ERROR_FALLBACK, "window PnL is not finite");
+        return;
+    }
+    bool anyBad = false;
+    for (int i = 1; i < 6; ++i) {
+        if (!bad[i]) continue;
+        anyBad = true;
+        // The substitute is 0 (stated), so that the seven values still add up in cents.
+        MetricResult& r = records[first + static_cast<std::size_t>(i)];
+        r.provenance = MetricProvenance::ERROR_FALLBACK;
+        r.provenance_detail = "component is not finite; reported as 0 and carried by the residual";
+    }
+    if (anyBad) {
+        MetricResult& r = records.back();
+        r.provenance = MetricProvenance::DEGRADED;
+        r.provenance_detail = "includes the share of a component that is not finite";
+    }
+}
+
+void setScenarioFxSpot(UnifiedMarketScenario& scenario, const std::string& key, double spot) {
+    if (key.empty() || !(spot > 0.0)) return;
+    auto& spots = scenario.fx_spots;
+    spots[key] = spot;
+    const std::string k = normalizeCurrencyPairText(key);
+    if (k.empty()) return;
+    spots[k] = spot;
+    if (k.size() == 6) spots[k.substr(0, 3) + "/" + k.substr(3)] = spot;
+    for (auto& entry : spots)
+        if (normalizeCurrencyPairText(entry.first) == k) entry.second = spot;
+}
+
+namespace {
+
+struct FxLinearNoDelete {
+    template <class T>
+    void operator()(T*) const {}
+};
+
+template <class T>
+boost::shared_ptr<T> fxLinearBorrow(T* p) {
+    return p ? boost::shared_ptr<T>(p, FxLinearNoDelete()) : boost::shared_ptr<T>();
+}
+
+} // namespace
+
+FxLinearAdapter::FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId,
+                                 const std::string& portfolioKey)
+    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+
+FxLinearAdapter::~FxLinearAdapter() = default;
+
+void FxLinearAdapter::setCurves(const CurvePtr& base, const CurvePtr& baseDiscount, const CurvePtr& term,
+                                const CurvePtr& termDiscount) {
+    base_curve_ = base;
+    base_discount_curve_ = baseDiscount;
+    term_curve_ = term;
+    term_discount_curve_ = termDiscount;
+    if (termDiscount)
+        setDiscountCurve(termDiscount);
+    else
+        discount_curve_.reset();
+}
+
+void FxLinearAdapter::setCurves(YieldCurve* base, YieldCurve* baseDiscount, YieldCurve* term,
+                                YieldCurve* termDiscount) {
+    setCurves(fxLinearBorrow(base), fxLinearBorrow(baseDiscount), fxLinearBorrow(term), fxLinearBorrow(termDiscount));
+}
+
+void FxLinearAdapter::setDiscountCurve(const CurvePtr& curve) {
+    discount_curve_ = curve;
+    if (curve) handDiscountCurveToProduct(curve);
+}
+
+void FxLinearAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxLinearBorrow(curve)); }
+
+void FxLinearAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
+    forward_points_curve_ = curve;
+    if (curve) handPointsCurveToProduct(curve);
+}
+
+void FxLinearAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) {
+    setForwardPointsCurve(fxLinearBorrow(curve));
+}
+
+void FxLinearAdapter::setPreviousState(double spot, double pv) {
+    previous_spot_ = spot;
+    previous_pv_ = pv;
+    has_previous_state_ = true;
+}
+
+void FxLinearAdapter::setPreviousMarketState(double forward, double baseRate, double termRate) {
+    previous_forward_ = forward;
+    previous_base_rate_ = baseRate;
+    previous_term_rate_ = termRate;
+    has_previous_market_state_ = true;
+}
+
+void FxLinearAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
+                                             const std::map<std::string, std::string>&) {
+    if (&horizons != &attribution_horizons_) attribution_horizons_ = horizons;
+    attribution_horizons_set_ = true;
+}
+
+std::vector<std::string> FxLinearAdapter::getEffectiveHorizons() const {
+    if (attribution_horizons_set_ && !attribution_horizons_.empty()) return attribution_horizons_;
+    return {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"};
+}
+
+void FxLinearAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
+    if (horizon.empty() || horizon == "DAILY") return;
+    horizon_anchors_[horizon] = anchor;
+}
+
+void FxLinearAdapter::recordRealizedPnL(double amount, double discountedAmount) {
+    if (std::isnan(discountedAmount)) discountedAmount = amount;
+    trade_state_.realized_pnl += amount;
+    trade_state_.realized_pnl_discounted += discountedAmount;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,404 @@
+#include "kez/metrics/options/EquityOptionAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/options/FXOptionBase.hpp"
+#include "kez/options/VanillaOption.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/vol/VolSurface.hpp"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace EquityOptionAdapterDetail {
+
+const char* const kName = "EquityOptionAdapter";
+const double kOneDay = 1.0 / 365.0;
+const double kRateStep = 1e-4;
+
+const double* findPrice(const std::map<std::string, double>& prices, const std::string& key) {
+    auto it = prices.find(key);
+    return it == prices.end() ? nullptr : &it->second;
+}
+
+// A record that is not a finite number says so rather than passing for a value.
+void flagNonFinite(MetricResult& r, const std::string& what) {
+    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, what + " is not a finite number");
+}
+
+// The equity adapter keeps a netting flag of its own that no operation sets.
+const HeldOptionAssetClass kAssetClass{ProductType::EQUITY_OPTIONS, "EQUITY", "EQ:SPOT:", kName,
+                                       HeldOptionAssetClass::Netting::OWN_FLAG};
+
+} // namespace EquityOptionAdapterDetail
+} // namespace
+
+EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,
+                                         const std::string& instrumentId, const std::string& tradeId,
+                                         const std::string& portfolioKey)
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
+
+EquityOptionAdapter::EquityOptionAdapter(const boost::shared_ptr<VanillaOption>& option,
+                                         const std::string& underlyingId, const std::string& instrumentId,
+                                         const std::string& tradeId, const std::string& portfolioKey)
+    : HeldOptionAdapter(EquityOptionAdapterDetail::kAssetClass, option, underlyingId, instrumentId, tradeId,
+                        portfolioKey) {}
+
+EquityOptionAdapter::~EquityOptionAdapter() = default;
+
+// ---- settings ----------------------------------------------------------------------------------
+
+void EquityOptionAdapter::setFundingCurve(const YieldCurve* curve) {
+    funding_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+void EquityOptionAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
+    monte_carlo_config_.varEnabled = var;
+    monte_carlo_config_.esEnabled = es;
+    monte_carlo_config_.pfeEnabled = pfe;
+}
+
+// ---- inputs and re-creation --------------------------------------------------------------------
+
+double EquityOptionAdapter::baseDividendYield(const VolSurface& surface) const {
+    if (underlying_yield_curve_) return continuousZeroRate(*underlying_yield_curve_, dates_.expiry);
+    return surface.GetDividend();
+}
+
+OptionRepricingPoint EquityOptionAdapter::pointOnSurface(const VolSurface& surface, double spot, double yield) const {
+    OptionRepricingPoint p;
+    p.spot = spot;
+    p.yield = yield;
+    if (dates_.expiry.IsNull())
+        throw std::runtime_error("EquityOptionAdapter: the option of '" + getAssetID() +
+                                 "' has no expiry date to read its volatility surface at");
+    const double K = option_->GetStrike();
+    if (spot != surface.GetSpot() && surface.SmileMovesWithSpot()) {
+        VolSurface shifted(surface);
+        shifted.SetSpot(spot);
+        p.volatility = shifted.GetVolatility(K, dates_.expiry, 0.0);
+    } else {
+        p.volatility = surface.GetVolatility(K, dates_.expiry, 0.0);
+    }
+    p.rate = surface.GetRiskFreeRate(dates_.delivery, true);
+    return p;
+}
+
+void EquityOptionAdapter::rebuildOption() {
+    if (!vol_surface_ || !option_) return;
+    const auto* held = dynamic_cast<const VanillaOption*>(option_.get());
+    if (!held) return;
+    if (dates_.expiry < dates_.reference) throw std::runtime_error("Expiry date must after reference date!");
+    if (dates_.delivery < dates_.expiry) throw std::runtime_error("Settlement date must on or after expiry date!");
+    const OptionRepricingPoint p =
+        pointOnSurface(*vol_surface_, vol_surface_->GetSpot(), baseDividendYield(*vol_surface_));
+    const DayCounter act365(DayCounter::Act365Fixed);
+    const double T = act365.YearFraction(dates_.reference, dates_.expiry);
+    const double Td = act365.YearFraction(dates_.reference, dates_.delivery);
+    option_ = boost::shared_ptr<FXOptionBase>(new VanillaOption(
+        held->GetCallPutType(), held->GetStrike(), p.volatility, T, Td, p.rate, p.yield, p.spot,
+        held->GetExerciseStyle(), held->GetMethod(), held->GetBuySell(), held->GetFaceValue(), held->GetNumPaths()));
+}
+
+// ---- market-data ids ---------------------------------------------------------------------------
+
+std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
+    std::vector<std::string> ids{underlying_id_, underlying_id_ + "_VOL"};
+    if (discount_curve_) ids.push_back(std::string(kDefaultCurrency) + "_SWAP");
+    if (underlying_yield_curve_) ids.push_back(underlying_id_ + "_DIVIDEND");
+    return ids;
+}
+
+// ---- valuation ---------------------------------------------------------------------------------
+
+std::vector<MetricResult> EquityOptionAdapter::calculateValuationMetrics() const {
+    using EquityOptionAdapterDetail::flagNonFinite;
+    std::vector<MetricResult> out;
+    if (!option_) return out;
+    const double pv = option_->DiscMarketValue(true);
+    const double mv = option_->MarketValue(true);
+    const double S = getUnderlyingPrice();
+    const double K = getStrike();
+    const double Q = positionQuantity();
+    const double M = effectiveMultiplier();
+    const double P = trade_premium_;
+    const double s = option_->GetBuySell() == 1 ? -1.0 : 1.0;
+
+    out.push_back(makeOptionMetric(Metric::PV, pv, "Present Value (Discounted Market Value)", "currency", ""));
+    flagNonFinite(out.back(), "the option's price");
+    out.push_back(makeOptionMetric(Metric::MARKET_VALUE, mv, "Market Value", "currency", ""));
+    flagNonFinite(out.back(), "the option's market value");
+    out.push_back(makeOptionMetric(Metric::FAIR_VALUE, pv, "Fair Value (Model Price)", "currency", ""));
+    flagNonFinite(out.back(), "the option's price");
+    if (Q > 0.0) {
+        out.push_back(makeOptionMetric(Metric::MARKET_PRICE, std::fabs(pv) / (M * Q),
+                                       "Option Market Price (Points, |PV|/Multiplier/Qty)", "points", ""));
+        flagNonFinite(out.back(), "the option's price");
+    }
+    if (S > 0.0) {
+        out.push_back(makeOptionMetric(Metric::MARKET_PRICE, S, "Underlying Spot", "currency", ""));
+        out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+    }
+    if (P > 0.0)
+        out.push_back(
+            makeOptionMetric(Metric::TRADE_PRICE, P / M, "Trade Price (Option Premium Points)", "points", ""));
+    else if (K > 0.0)
+        out.push_back(makeOptionMetric(Metric::TRADE_PRICE, K, "Strike Price (fallback, no trade_price provided)",
+                                       "currency", ""));
+    if (Q > 0.0) out.push_back(makeOptionMetric(Metric::QUANTITY, Q, "Quantity (Contracts or Face Value)", "number", ""));
+    const double C = P > 0.0 ? P * s * Q : pv;
+    out.push_back(makeOptionMetric(Metric::COST_BASIS, C,
+                                   P > 0.0 ? "Cost Basis (Trade Price × Multiplier × Quantity)"
+                                           : "Cost Basis (PV proxy, no trade_price provided)",
+                                   "currency", ""));
+    flagNonFinite(out.back(), "the cost basis");
+    out.push_back(
+        makeOptionMetric(Metric::UNREALIZED_PNL, mv - C, "Unrealized PnL (Market Value - Cost Basis)", "currency", ""));
+    flagNonFinite(out.back(), "the unrealized PnL");
+    out.push_back(makeOptionMetric(Metric::MTM_PNL, pv - C, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency", ""));
+    flagNonFinite(out.back(), "the MTM PnL");
+    return out;
+}
+
+double EquityOptionAdapter::computeBatchAlignedPv() const {
+    if (!option_) return 0.0;
+    try {
+        for (const MetricResult& r : calculateValuationMetrics())
+            if (r.metric_ == Metric::PV) return r.value;
+    } catch (const std::exception&) {
+        // The held option's own value is the same figure by a shorter road; its failure propagates.
+    }
+    return option_->DiscMarketValue(true);
+}
+
+// ---- risk --------------------------------------------------------------------------------------
+
+std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
+    using EquityOptionAdapterDetail::flagNonFinite;
+    std::vector<MetricResult> out;
+    if (!option_) return out;
+    auto* vanilla = dynamic_cast<VanillaOption*>(option_.get());
+
+    // The closed form serves a European vanilla; the cash Greeks of the other kinds (and of early
+    // exercise) are central differences of the re-created product, the route
+    // of `reprice`, so that the two agree.
+    const OptionRepricingPoint base = heldOptionPoint(*option_);
+    auto valueAt = [&](double spot) {
+        OptionRepricingPoint p = base;
+        p.spot = spot;
+        return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+    };
+    double delta, gamma;
+    if (vanilla && vanilla->GetExerciseStyle() == 0) {
+        delta = vanilla->CashDelta(true);
+        gamma = vanilla->CashGamma(true);
+    } else {
+        const double S0 = base.spot;
+        const double h = S0 * 1e-4, hd = S0 * 1e-5;
+        const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
+        delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
+        gamma = (up - 2.0 * mid + dn) / (h * h) * S0;
+    }
+    out.push_back(makeOptionMetric(Metric::DELTA, delta, "Delta (Cash)", "currency", ""));
+    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
+    flagNonFinite(out.back(), "the cash delta");
+    out.push_back(makeOptionMetric(Metric::GAMMA, gamma, "Gamma (Cash)", "currency", ""));
+    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
+    flagNonFinite(out.back(), "the cash gamma");
+    const double vega = option_->Vega(true, true);
+    out.push_back(makeOptionMetric(Metric::VEGA, vega, "Vega", "currency per 1%", ""));
+    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
+    flagNonFinite(out.back(), "the vega");
+    out.push_back(makeOptionMetric(Metric::THETA, option_->Theta(true, true), "Theta", "currency per day", ""));
+    out.back().bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", EquityOptionAdapterDetail::kOneDay);
+    out.back().time_unit = "DAY";
+    flagNonFinite(out.back(), "the theta");
+
+    double volga = 0.0;
+    std::string volgaFailure;
+    try {
+        // The product's volga is N d2V/dsigma2 / 100; the record is the change of the per-point vega
+        // for one basis point of volatility, N d2V/dsigma2 x 0.01 x 1e-4.
+        volga = option_->Volga(true, true) * 1e-4;
+    } catch (const std::exception& e) {
+        volgaFailure = e.what();
+    }
+    out.push_back(makeOptionMetric(Metric::VOLGA, volga, "Volga", "currency per 1% per 1bp", ""));
+    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "BP", 0.0001);
+    if (!volgaFailure.empty() || volga == 0.0) {
+        // A stand-in proportional to vega, not a second derivative: marked as such.
+        out.back().value = out.back().value_measure_ccy = vega * 0.001;
+        setProvenance(out.back(), MetricProvenance::PLACEHOLDER,
+                      volgaFailure.empty() ? "volga is 0: vega x 0.001 stands in"
+                                           : "volga failed (" + volgaFailure + "): vega x 0.001 stands in");
+    }
+    flagNonFinite(out.back(), "the volga");
+
+    if (discount_curve_ || (vol_surface_ && vol_surface_->HasRiskFreeRateCurve())) {
+        auto valueAtRate = [&](double dr) {
+            OptionRepricingPoint p = base;
+            p.rate += dr;
+            return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+        };
+        const double dv01 =
+            (valueAtRate(EquityOptionAdapterDetail::kRateStep) - valueAtRate(-EquityOptionAdapterDetail::kRateStep)) /
+            2.0;
+        out.push_back(makeOptionMetric(Metric::DV01, dv01, "DV01 Discounting", "currency per 1bp", "DISCOUNTING"));
+        out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
+        out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+        flagNonFinite(out.back(), "the discounting DV01");
+    }
+
+    // VaR and ES of an option come from full repricing in the portfolio VaR; the calculator's
+    // entry points say so, and each horizon's record carries that message rather than vanishing.
+    if (!var_calculator_ && monte_carlo_config_.varEnabled)
+        var_calculator_ = boost::shared_ptr<EquityVaRCalculator>(new EquityVaRCalculator(EquityVaRConfig()));
+    if (var_calculator_) {
+        const Date today = Date::Today();
+        const double level = var_calculator_->config.confidence_level;
+        const std::string c = std::to_string(static_cast<long>(level * 100.0 + 1e-9));
+        auto loop = [&](Metric metric, const char* prefix, bool es) {
+            for (const Period& h : var_calculator_->config.horizons) {
+                double v = std::numeric_limits<double>::quiet_NaN();
+                std::string failure;
+                try {
+                    v = es ? var_calculator_->calculateEquityOptionES(*this, today, h, -1.0)
+                           : var_calculator_->calculateEquityOptionVaR(*this, today, h, -1.0);
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+                MetricResult r = metrics::makeMetricResult(
+                    metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
+                    MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
+                r.confidence_level = level;
+                if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+                out.push_back(std::move(r));
+            }
+        };
+        if (monte_carlo_config_.varEnabled) loop(Metric::VAR, "VaR at ", false);
+        if (monte_carlo_config_.esEnabled) loop(Metric::ES, "ES at ", true);
+    }
+    return out;
+}
+
+std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
+    std::vector<MetricResult> out;
+    if (!option_ || !underlying_yield_curve_) return out;
+    const OptionRepricingPoint base = heldOptionPoint(*option_);
+    auto valueAtYield = [&](double dq) {
+        OptionRepricingPoint p = base;
+        p.yield += dq;
+        return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+    };
+    const double dv01 =
+        (valueAtYield(EquityOptionAdapterDetail::kRateStep) - valueAtYield(-EquityOptionAdapterDetail::kRateStep)) / 2.0;
+    MetricResult r = makeOptionMetric(Metric::DV01, dv01, "DV01 Dividend", "currency per 1bp", "DIVIDEND");
+    r.risk_factor_id = "EQ:DIVIDEND:" + underlying_id_;
+    r.bump_spec = BumpSpec("DIVIDEND", "ABSOLUTE", "BP", 0.0001);
+    EquityOptionAdapterDetail::flagNonFinite(r, "the dividend DV01");
+    out.push_back(std::move(r));
+    return out;
+}
+
+// ---- attribution and cash flows --------------------------------------------------------------
+
+std::vector<MetricResult> EquityOptionAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out = HeldOptionAdapter::calculateAttributionMetrics();
+    out.push_back(makeOptionMetric(Metric::START_MARKET_VALUE, 0.0, "Start Market Value (requires previous state)",
+                                   "currency", ""));
+    setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "no start market value is kept");
+    return out;
+}
+
+std::vector<std::vector<CashFlow>> EquityOptionAdapter::calculateCashflows(bool) const {
+    std::vector<std::vector<CashFlow>> legs;
+    if (!option_) return legs;
+    const Date& d = dates_.premium;
+    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency,
+                             "PREMIUM", 1.0, 0.0, false, "CONFIRMED")});
+    return legs;
+}
+
+// ---- repricing ---------------------------------------------------------------------------------
+
+double EquityOptionAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    using EquityOptionAdapterDetail::findPrice;
+    if (!option_) throw std::runtime_error("EquityOptionAdapter: option is null");
+    if (scenario.is_var_valuation_base) return computeBatchAlignedPv();
+    const std::string& u = underlying_id_;
+
+    // The surface key, then the id getRequiredMarketDataIDs lists ("<u>_VOL"), then the bare id.
+    const VolSurface* surface = nullptr;
+    std::vector<std::string> surfaceKeys;
+    if (!vol_surface_key_.empty()) surfaceKeys.push_back(vol_surface_key_);
+    surfaceKeys.push_back(u + "_VOL");
+    surfaceKeys.push_back(u);
+    for (const std::string& key : surfaceKeys) {
+        auto it = scenario.equity_vol_surfaces.find(key);
+        if (it != scenario.equity_vol_surfaces.end() && it->second) {
+            surface = it->second.get();
+            break;
+        }
+    }
+    // A scenario that carries surfaces but not this option's would otherwise price on the base
+    // surface and pass for a repricing; one with no surfaces at all moves the other inputs only.
+    if (!surface && scenarioCarriesSurfaces(scenario))
+        throw std::runtime_error("EquityOptionAdapter: the scenario carries volatility surfaces but none under '" +
+                                 (vol_surface_key_.empty() ? u + "_VOL" : vol_surface_key_ + "', '" + u + "_VOL") +
+                                 "' or '" + u + "'");
+    if (!surface) surface = vol_surface_.get();
+    if (!surface)
+        throw std::runtime_error("EquityOptionAdapter: volatility surface not found in scenario: " +
+                                 (vol_surface_key_.empty() ? u : vol_surface_key_) +
+                                 ", and no VolSurface set in adapter");
+
+    double S = surface->GetSpot();
+    {
+        std::vector<std::string> keys{forward_curve_key_.empty() ? "FC_" + u : forward_curve_key_, u};
+        if (u == "CSI300") {
+            keys.push_back("000300.SH");
+            keys.push_back("FC_000300.SH");
+        } else if (u == "SH50" || u == "CSI50") {
+            keys.push_back("000016.SH");
+            keys.push_back("FC_000016.SH");
+        }
+        for (const std::string& key : keys) {
+            if (const double* p = findPrice(scenario.equity_prices, key)) {
+                if (!(*p > 0.0))
+                    throw std::runtime_error("EquityOptionAdapter: scenario equity price under '" + key +
+                                             "' is not a positive number");
+                S = *p;
+                break;
+            }
+        }
+    }
+    if (!(S > 0.0))
+        throw std::runtime_error("EquityOptionAdapter: no positive spot for '" + u +
+                                 "' in the scenario or on its volatility surface");
+    if (!dates_.expiry.IsNull() && dates_.expiry < dates_.reference)
+        throw std::runtime_error("Expiry date must after reference date!");
+
+    double q;
+    auto dividend = scenario.yield_curves.find(u + "_DIVIDEND");
+    if (dividend != scenario.yield_curves.end() && dividend->second)
+        q = continuousZeroRate(*dividend->second, dates_.expiry);
+    else
+        q = baseDividendYield(*surface);
+    if (std::isnan(q)) throw std::runtime_error("EquityOptionAdapter: dividend yield of '" + u + "' is NaN");
+
+    const OptionRepricingPoint p = pointOnSurface(*surface, S, q);
+    const double v =
+        recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+    if (!std::isfinite(v))
+        throw std::runtime_error("EquityOptionAdapter: repriced value of '" + getAssetID() + "' is not finite");
+    return v;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,199 @@
+#include "kez/metrics/options/HeldOptionAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/options/FXOptionBase.hpp"
+#include "kez/options/VanillaOption.hpp"
+#include "kez/vol/VolSurface.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+namespace HeldOptionAdapterDetail {
+
+boost::shared_ptr<FXOptionBase> checkedOption(const boost::shared_ptr<FXOptionBase>& option,
+                                              const HeldOptionAssetClass& assetClass) {
+    if (!option) throw std::invalid_argument(std::string(assetClass.class_name) + ": option parameter is null");
+    return copyHeldOption(*option, assetClass.class_name);
+}
+
+boost::shared_ptr<FXOptionBase> checkedVanilla(const boost::shared_ptr<VanillaOption>& option,
+                                               const HeldOptionAssetClass& assetClass) {
+    if (!option) throw std::invalid_argument(std::string(assetClass.class_name) + ": option parameter is null");
+    return boost::shared_ptr<FXOptionBase>(new VanillaOption(*option));
+}
+
+} // namespace HeldOptionAdapterDetail
+} // namespace
+
+HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
+                                     const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,
+                                     const std::string& instrumentId, const std::string& tradeId,
+                                     const std::string& portfolioKey)
+    : HeldOptionAdapter(assetClass, underlyingId, instrumentId, tradeId, portfolioKey,
+                        HeldOptionAdapterDetail::checkedOption(option, assetClass)) {}
+
+HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
+                                     const boost::shared_ptr<VanillaOption>& option, const std::string& underlyingId,
+                                     const std::string& instrumentId, const std::string& tradeId,
+                                     const std::string& portfolioKey)
+    : HeldOptionAdapter(assetClass, underlyingId, instrumentId, tradeId, portfolioKey,
+                        HeldOptionAdapterDetail::checkedVanilla(option, assetClass)) {}
+
+HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
+                                     const std::string& instrumentId, const std::string& tradeId,
+                                     const std::string& portfolioKey, const boost::shared_ptr<FXOptionBase>& copy)
+    : asset_class_(assetClass), record_spec_(MetricRecordSpec()
+                                                 .currency(kDefaultCurrency)
+                                                 .measureCurrency(kDefaultCurrency)
+                                                 .riskClass(assetClass.asset_class)),
+      option_(copy), underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId),
+      portfolio_key_(portfolioKey) {
+    spot_price_ = option_->GetSpot();
+    dates_.reference = option_->GetReferenceDate();
+    dates_.expiry = option_->GetExpiryDate();
+    dates_.delivery = option_->GetDeliveryDate();
+    dates_.premium = option_->GetPremiumDate();
+}
+
+HeldOptionAdapter::~HeldOptionAdapter() = default;
+
+// ---- settings ----------------------------------------------------------------------------------
+
+void HeldOptionAdapter::setDiscountCurve(const YieldCurve* curve) {
+    discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
+}
+
+void HeldOptionAdapter::setUnderlyingYieldCurve(const YieldCurve* curve) {
+    if (!curve) {
+        underlying_yield_curve_.reset();
+        return;
+    }
+    underlying_yield_curve_ = curve->Clone();
+    rebuildOption();
+}
+
+void HeldOptionAdapter::setVolSurface(const VolSurface* surface) {
+    if (!surface) {
+        vol_surface_.reset();
+        return;
+    }
+    vol_surface_ = surface->Clone();
+    spot_price_ = vol_surface_->GetSpot();
+    rebuildOption();
+}
+
+void HeldOptionAdapter::setSpotPrice(double price) {
+    if (std::isnan(price) || price < 0.0)
+        throw std::invalid_argument(std::string(asset_class_.class_name) +
+                                    ".setSpotPrice: price must be a non-negative number "
+                                    "(0 reverts to the option's own spot), got " +
+                                    std::to_string(price));
+    spot_price_ = price;
+}
+
+// ---- simple answers ----------------------------------------------------------------------------
+
+double HeldOptionAdapter::getStrike() const { return option_ ? option_->GetStrike() : 0.0; }
+
+std::string HeldOptionAdapter::getExpiryDate() const { return option_ ? optionDateText(dates_.expiry) : std::string(); }
+
+double HeldOptionAdapter::getUnderlyingPrice() const {
+    if (spot_price_ > 0.0) return spot_price_;
+    return option_ ? option_->GetSpot() : 0.0;
+}
+
+OptionGreeks HeldOptionAdapter::getCurrentGreeks() const {
+    if (!option_) return OptionGreeks();
+    return perUnitOptionGreeks(*option_, asset_class_.class_name);
+}
+
+double HeldOptionAdapter::getTimeDelta() const {
+    if (!previous_state_.initialized) return 0.0;
+    return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference, asset_class_.class_name);
+}
+
+double HeldOptionAdapter::getCurrentVolatility() const {
+    if (!vol_surface_ || !option_) return 0.0;
+    return vol_surface_->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
+}
+
+double HeldOptionAdapter::getCurrentRate() const {
+    if (!discount_curve_ || !option_) return 0.0;
+    return continuousZeroRate(*discount_curve_, dates_.expiry);
+}
+
+std::string HeldOptionAdapter::getClassification(const std::string& dimension) const {
+    return repricingClassification(classifications_, dimension);
+}
+
+AssetMultiDimensionalInfo HeldOptionAdapter::getMultiDimensionalInfo() const {
+    if (asset_class_.netting == HeldOptionAssetClass::Netting::OWN_FLAG)
+        return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, false);
+    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
+}
+
+double HeldOptionAdapter::positionQuantity() const {
+    if (reported_contract_quantity_ > 0.0) return reported_contract_quantity_;
+    return option_ ? heldOptionNotional(*option_) : 0.0;
+}
+
+MetricResult HeldOptionAdapter::makeOptionMetric(Metric metric, double value, const std::string& description,
+                                                 const std::string& unit, const std::string& bucketLabel) const {
+    MetricRecordSpec spec = record_spec_;
+    spec.bucket("TOTAL", bucketLabel);
+    if (!isValueMetric(metric)) spec.riskFactor(asset_class_.spot_key_prefix + underlying_id_);
+    return metrics::makeMetricResult(metric, value, description, unit, spec);
+}
+
+// ---- attribution and carry ---------------------------------------------------------------------
+
+std::vector<MetricResult> HeldOptionAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out = OptionInstrument::calculateAttributionMetrics();
+    double m = 0.0;
+    bool hasRpnl = false;
+    bool mFound = false;
+    for (const MetricResult& r : out) {
+        if (r.metric_ == Metric::MTM_PNL && !mFound) {
+            m = r.value;
+            mFound = true;
+        }
+        if (r.metric_ == Metric::RPNL) hasRpnl = true;
+    }
+    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
+    if (!hasRpnl) out.push_back(makeOptionMetric(Metric::RPNL, realized, "Realized PnL", "currency", ""));
+    out.push_back(makeOptionMetric(Metric::TOTAL_PNL, realized + m, "Total P&L (MTM + RPNL)", "currency", ""));
+    return out;
+}
+
+std::vector<MetricResult> HeldOptionAdapter::calculateCarryMetrics() const {
+    if (!option_) {
+        MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, 0.1, "Theoretical Carry", "currency", "");
+        setProvenance(r, MetricProvenance::PLACEHOLDER, "no option: a fixed stand-in value");
+        return {r};
+    }
+    // Theta is already one calendar day's value change: the carry of a day.
+    double c = 0.0;
+    std::string failure;
+    try {
+        c = option_->Theta(true, true);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry", "currency", "");
+    if (!failure.empty() || c == 0.0) {
+        r.value = r.value_measure_ccy = option_->Price(true) * 1e-5;
+        setProvenance(r, MetricProvenance::PLACEHOLDER,
+                      failure.empty() ? "theta is 0: price x 1e-5 stands in"
+                                      : "theta failed (" + failure + "): price x 1e-5 stands in");
+    }
+    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the carry is not a finite number");
+    return {r};
+}
+
+} // namespace metrics
+} // namespace kez

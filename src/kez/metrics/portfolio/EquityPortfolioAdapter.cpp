@@ -1,0 +1,52 @@
+#include "kez/metrics/portfolio/EquityPortfolioAdapter.hpp"
+
+namespace kez {
+namespace metrics {
+
+void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) {
+    if (!stock) return;
+    if (stock->getPortfolioKey().empty() && !getPortfolioKey().empty()) stock->setPortfolioKey(getPortfolioKey());
+    appendMember(stock);
+}
+
+double EquityPortfolioAdapter::notionalWeight(const EquitySpotAdapter& stock, MemberMetricCache&) const {
+    return stock.getNotional();
+}
+
+double EquityPortfolioAdapter::marketWeight(const EquitySpotAdapter& stock, MemberMetricCache& cache) const {
+    double value = 0.0;
+    return firstMetricValue(cache.valuation(stock), {Metric::PV, Metric::MARKET_VALUE}, value) ? value : 0.0;
+}
+
+std::string EquityPortfolioAdapter::classificationOf(const EquitySpotAdapter& stock,
+                                                     const std::string& dimension) const {
+    return stock.getClassification(dimension);
+}
+
+std::vector<EquityPosition> EquityPortfolioAdapter::buildEquityPositions() const {
+    std::vector<EquityPosition> positions;
+    positions.reserve(members().size());
+    double total = 0.0;
+    for (const boost::shared_ptr<EquitySpotAdapter>& stock : members()) {
+        EquityPosition position;
+        position.adapter = stock;
+        // The PV record's figure, read without building the stock's whole valuation list.
+        position.market_value = stock->signedPresentValue();
+        total += position.market_value;
+        position.sector = stock->getClassification("sector");
+        position.style_bucket = stock->getClassification("style_bucket");
+        positions.push_back(std::move(position));
+    }
+    if (total > 0.0)
+        for (EquityPosition& position : positions) position.weight = position.market_value / total;
+    return positions;
+}
+
+std::vector<MetricResult> EquityPortfolioAdapter::calculateBrinsonAttribution(
+    const std::vector<EquityBenchmarkPosition>& benchmark, const EquityMarketSnapshot& start,
+    const EquityMarketSnapshot& end) const {
+    return calculateBrinsonPortfolioAttribution(buildEquityPositions(), benchmark, start, end);
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
+#include "kez/metrics/portfolio/MetricAggregation.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+// Appends the TRADE_COUNT record (unit "count", description "Trade Count") with the label as its
+// bucket schema.
+void appendTradeCountMetric(std::vector<MetricResult>& records, std::size_t count, const std::string& label);
+
+// What a member roll-up left out: one text per member whose metrics could not be computed.
+struct MemberAggregationReport {
+    std::vector<std::string> failures;
+};
+
+#ifndef SWIG
+namespace detail {
+
+// The absolute first PV, MARKET_VALUE or NPV figure of a list; 0 when there is none.
+double firstValuationWeight(const std::vector<MetricResult>& records);
+// The average weight a member's own list gives (AGGREGATION_WEIGHT, else positive nominals,
+// else the market weight when positive); 0 when the list does not settle it.
+double listAverageWeight(const std::vector<MetricResult>& records, double marketWeight);
+// "member <position>" with the instrument id when the member has one.
+std::string describeFailedMember(std::size_t position, const std::string& instrumentId, const std::string& error);
+// "left out after failing: " and the failures.
+std::string describeMembersLeftOut(const std::vector<std::string>& failures);
+// Marks every record of an incomplete roll-up DEGRADED, naming the members left out.
+void markMembersLeftOut(std::vector<MetricResult>& records, const std::vector<std::string>& failures);
+
+template <class Member>
+std::string memberInstrumentId(const Member& member) {
+    if constexpr (std::is_base_of<Instrument, Member>::value) {
+        return member.getInstrumentId();
+    } else {
+        (void)member;
+        return std::string();
+    }
+}
+
+} // namespace detail
+
+// Rolls the members' records up into one portfolio list under the label: records merge by
+// aggregation key and rule, weighted averages weight a member by its AGGREGATION_WEIGHT, nominals
+// or market weight, falling back on weightOf and marketValueOf. A member whose metricsOf throws is
+// left out and named in a DEGRADED detail of every record (and in the report when one is given);
+// weight callbacks that throw fall back silently. Null members are skipped.
+template <class Member, class MetricsOf, class WeightOf, class MarketValueOf>
+std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared_ptr<Member>>& members,
+                                                 MetricsOf&& metricsOf, WeightOf&& weightOf,
+                                                 MarketValueOf&& marketValueOf, const std::string& portfolioKey,
+                                                 const std::string& label,
+                                                 MemberAggregationReport* report = nullptr) {
+    // A member listed twice is the same position: the list of its last occurrence serves both.
+    std::unordered_map<const Member*, std::size_t> slotOf;
+    std::vector<std::vector<MetricResult>> lists;
+    std::vector<double> marketWeights;
+    std::vector<std::string> failures;
+    slotOf.reserve(members.size());
+    lists.reserve(members.size());
+    marketWeights.reserve(members.size());
+
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const boost::shared_ptr<Member>& member = members[i];
+        if (!member) continue;
+        std::vector<MetricResult> list;
+        try {
+            list = metricsOf(member);
+        } catch (...) {
+            failures.push_back(
+                detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText()));
+        }
+        double market = detail::firstValuationWeight(list);
+        if (market == 0.0) {
+            try {
+                market = marketValueOf(member);
+            } catch (...) {
+                market = 0.0; // no market value: the notional weight below stands in, as for a member without one
+            }
+        }
+        const auto inserted = slotOf.emplace(member.get(), lists.size());
+        if (inserted.second) {
+            lists.push_back(std::move(list));
+            marketWeights.push_back(market);
+        } else {
+            lists[inserted.first->second] = std::move(list);
+            marketWeights[inserted.first->second] = market;
+        }
+    }
+
+    detail::MetricMerger merger(detail::MergeStyle::MEMBER, portfolioKey, label);
+    for (const boost::shared_ptr<Member>& member : members) {
+        if (!member) continue;
+        const std::size_t slot = slotOf.find(member.get())->second;
+        const std::vector<MetricResult>& list = lists[slot];
+        const double market = marketWeights[slot];
+        double average = detail::listAverageWeight(list, market);
+        if (average == 0.0) {
+            try {
+                average = weightOf(member);
+            } catch (...) {
+                average = 0.0; // no weight of its own: the market weight stands in, as for a member without one
+            }
+            if (average == 0.0) average = market;
+        }
+        for (const MetricResult& record : list)
+            merger.add(record, getMetricAggregationType(record.metric_), average, market);
+    }
+    std::vector<MetricResult> result = merger.finish();
+    if (!failures.empty()) detail::markMembersLeftOut(result, failures);
+    if (report) report->failures = std::move(failures);
+    return result;
+}
+#endif
+
+} // namespace metrics
+} // namespace kez

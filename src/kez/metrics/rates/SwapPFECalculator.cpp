@@ -1,0 +1,351 @@
+#include "kez/metrics/rates/SwapPFECalculator.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
+#include "kez/metrics/risk/RunMode.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kez {
+namespace metrics {
+
+namespace swapexposure {
+
+double resolveConfidence(double confidence, double configured) { return checkedConfidence(confidence, configured); }
+
+double expectedExposure(const std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    double sum = 0.0;
+    for (double v : values) sum += std::max(v, 0.0);
+    return sum / static_cast<double>(values.size());
+}
+
+std::vector<double> sortedLosses(double base, const std::vector<double>& values) {
+    std::vector<double> losses;
+    losses.reserve(values.size());
+    for (double v : values) losses.push_back(std::max(base - v, 0.0));
+    std::sort(losses.begin(), losses.end());
+    return losses;
+}
+
+double valueAtRisk(const std::vector<double>& L, double c) {
+    const std::size_t n = L.size();
+    if (n == 0) return 0.0;
+    const std::size_t m = n - 1;
+    const double p = static_cast<double>(m) * c;
+    const std::size_t j = static_cast<std::size_t>(std::floor(p));
+    if (j < m) {
+        const double w = p - static_cast<double>(j);
+        return std::max(0.0, w * L[j + 1] + (1.0 - w) * L[j]);
+    }
+    return L[n - 1];
+}
+
+double expectedShortfall(const std::vector<double>& L, double c) {
+    const double var = valueAtRisk(L, c);
+    if (!(var > 0.0)) return 0.0;
+    const std::size_t n = L.size();
+    const std::size_t j = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * c));
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = j; i < n; ++i)
+        if (L[i] > 0.0) sum += L[i], ++count;
+    if (count == 0) return var;
+    return std::max(0.0, sum / static_cast<double>(count));
+}
+
+double potentialFutureExposure(const std::vector<double>& values, double c) {
+    const std::size_t n = values.size();
+    if (n == 0) return 0.0;
+    std::vector<double> e;
+    e.reserve(n);
+    for (double v : values) e.push_back(std::max(v, 0.0));
+    std::sort(e.begin(), e.end());
+    // The rank is rounded before the ceiling so that n c = 9500 does not become 9501 through the
+    // binary representation of c.
+    const double rank = std::ceil(static_cast<double>(n) * c - 1e-9);
+    const std::size_t k = rank < 1.0 ? 0 : static_cast<std::size_t>(rank);
+    if (k >= 1 && k <= n) return e[k - 1];
+    return e[n - 1];
+}
+
+std::vector<double> runScenarios(int n, const std::function<ScenarioPricer()>& makePricer) {
+    if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
+    std::vector<double> out(static_cast<std::size_t>(n), 0.0);
+    if (n == 0) return out;
+    if (!isMultiThreadedRunMode()) {
+        ScenarioPricer price = makePricer();
+        for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = price(i);
+        return out;
+    }
+    const int w = std::max(1, std::min(resolveThreadCount(n), n));
+    const int per = n / w, rem = n % w;
+    // Pricers are made in the calling thread: whatever they copy is read there, not by the workers.
+    std::vector<ScenarioPricer> pricers;
+    pricers.reserve(static_cast<std::size_t>(w));
+    for (int k = 0; k < w; ++k) pricers.push_back(makePricer());
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(w));
+    auto joinAll = [&]() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    };
+    try {
+        for (int k = 0; k < w; ++k) {
+            const int first = k * per + std::min(k, rem);
+            const int count = per + (k < rem ? 1 : 0);
+            threads.emplace_back([&, k, first, count]() {
+                try {
+                    for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i)
+                        out[static_cast<std::size_t>(i)] = pricers[static_cast<std::size_t>(k)](i);
+                } catch (...) {
+                    errors[static_cast<std::size_t>(k)] = std::current_exception();
+                    stop.store(true);
+                }
+            });
+        }
+    } catch (...) {
+        stop.store(true);
+        joinAll();
+        throw;
+    }
+    joinAll();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return out;
+}
+
+} // namespace swapexposure
+
+namespace {
+
+const char* const kSwapPFECalculatorNoCurve = "Valuation curve not set for vanilla swap";
+const char* const kSwapPFECalculatorNoCvaCurve =
+    "Valuation curve not set for vanilla swap (required for CVA discounting)";
+
+int swapPFECalculatorCheckedCount(int n) {
+    if (n < 0) throw std::invalid_argument("SwapPFECalculator: num_simulations must not be negative, got " +
+                                           std::to_string(n));
+    return n;
+}
+
+template <class Point>
+std::map<Period, double> swapPFECalculatorProfile(const std::vector<Period>& horizons, Point point) {
+    std::map<Period, double> out;
+    for (const Period& p : horizons) {
+        try {
+            out[p] = point(p);
+        } catch (const std::exception&) {
+            // A horizon that cannot be simulated (a zero length, a refused model) is left out.
+        }
+    }
+    return out;
+}
+
+Date swapPFECalculatorAdvance(const Date& d, const Period& p) { return d.Advance(p.length(), p.units()); }
+
+} // namespace
+
+SwapPFECalculator::SwapPFECalculator() : SwapPFECalculator(PFEConfig()) {}
+
+SwapPFECalculator::SwapPFECalculator(const PFEConfig& config) : config_(config), generator_(config, config.rate_model) {
+    checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
+    swapPFECalculatorCheckedCount(config_.num_simulations);
+}
+
+SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                          const std::vector<Date>& horizonDates) const {
+    const boost::shared_ptr<YieldCurve> curve = swap.getValuationCurve();
+    if (!curve) throw std::runtime_error(kSwapPFECalculatorNoCurve);
+    const int n = swapPFECalculatorCheckedCount(config_.num_simulations);
+    Simulation sim;
+    {
+        // Checks model, PCA sizes and horizons once, before any worker starts.
+        const auto pricer = swap.scenarioPricer();
+        const auto flat = generator_.generateUnshockedScenario(curve);
+        sim.base = pricer(flat);
+        if (std::isnan(sim.base))
+            throw std::runtime_error("Swap value on the unshocked scenario curve is NaN (check the valuation curve)");
+        for (const Date& h : horizonDates) generator_.generateYieldCurveScenario(curve, valuationDate, h, 0);
+    }
+    const std::size_t hn = horizonDates.size();
+    sim.values.assign(hn, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    if (hn == 0) return sim;
+    // One flat list of (scenario, horizon) values keeps the worker split by scenario index.
+    std::vector<std::vector<double>>& values = sim.values;
+    swapexposure::runScenarios(n, [&]() -> swapexposure::ScenarioPricer {
+        auto pricer = swap.scenarioPricer();
+        // Each worker reads its own copy of the base curve: the curve's look-up cache is not shared.
+        const boost::shared_ptr<YieldCurve> local = curve->Clone();
+        return [this, pricer, local, &valuationDate, &horizonDates, &values, hn](int i) {
+            for (std::size_t j = 0; j < hn; ++j) {
+                double v;
+                try {
+                    v = pricer(generator_.generateYieldCurveScenario(local, valuationDate, horizonDates[j], i));
+                } catch (const std::exception& e) {
+                    throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());
+                }
+                if (std::isnan(v))
+                    throw std::runtime_error("Swap scenario " + std::to_string(i) +
+                                             ": value is NaN (check the valuation curve's rates)");
+                values[j][static_cast<std::size_t>(i)] = v;
+            }
+            return 0.0;
+        };
+    });
+    return sim;
+}
+
+std::vector<double> SwapPFECalculator::scenarioValues(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                      const Period& horizon, double* base) const {
+    Simulation sim = simulate(swap, valuationDate, {swapPFECalculatorAdvance(valuationDate, horizon)});
+    if (base) *base = sim.base;
+    return std::move(sim.values.front());
+}
+
+double SwapPFECalculator::calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                           const Period& horizon, double confidence) const {
+    double base = 0.0;
+    const auto values = scenarioValues(swap, valuationDate, horizon, &base);
+    return swapexposure::valueAtRisk(swapexposure::sortedLosses(base, values),
+                                     swapexposure::resolveConfidence(confidence, config_.confidence_level));
+}
+
+double SwapPFECalculator::calculateSwapES(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                          const Period& horizon, double confidence) const {
+    // Scenarios are seeded by index, so the VaR's run and the tail's run are one run.
+    double base = 0.0;
+    const auto values = scenarioValues(swap, valuationDate, horizon, &base);
+    return swapexposure::expectedShortfall(swapexposure::sortedLosses(base, values),
+                                           swapexposure::resolveConfidence(confidence, config_.confidence_level));
+}
+
+double SwapPFECalculator::calculateSwapPFE(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                           const Period& horizon, double confidence) const {
+    return swapexposure::potentialFutureExposure(
+        scenarioValues(swap, valuationDate, horizon, nullptr),
+        swapexposure::resolveConfidence(confidence, config_.confidence_level));
+}
+
+double SwapPFECalculator::calculateSwapEE(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                          const Period& horizon) const {
+    return swapexposure::expectedExposure(scenarioValues(swap, valuationDate, horizon, nullptr));
+}
+
+std::map<Period, double> SwapPFECalculator::calculateSwapVaRCurve(const VanillaSwapAdapter& swap,
+                                                                  const Date& valuationDate,
+                                                                  double confidence) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
+    return swapPFECalculatorProfile(config_.horizons,
+                                    [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
+}
+
+std::map<Period, double> SwapPFECalculator::calculateSwapESCurve(const VanillaSwapAdapter& swap,
+                                                                 const Date& valuationDate, double confidence) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
+    return swapPFECalculatorProfile(config_.horizons,
+                                    [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
+}
+
+std::map<Period, double> SwapPFECalculator::calculateSwapPFECurve(const VanillaSwapAdapter& swap,
+                                                                  const Date& valuationDate,
+                                                                  double confidence) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
+    return swapPFECalculatorProfile(config_.horizons,
+                                    [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
+}
+
+std::map<Period, double> SwapPFECalculator::calculateSwapEECurve(const VanillaSwapAdapter& swap,
+                                                                 const Date& valuationDate) const {
+    return swapPFECalculatorProfile(config_.horizons,
+                                    [&](const Period& p) { return calculateSwapEE(swap, valuationDate, p); });
+}
+
+std::vector<double> SwapPFECalculator::eeAtDates(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                 const std::vector<Date>& dates) const {
+    const Simulation sim = simulate(swap, valuationDate, dates);
+    std::vector<double> out;
+    out.reserve(sim.values.size());
+    for (const auto& v : sim.values) out.push_back(swapexposure::expectedExposure(v));
+    return out;
+}
+
+double SwapPFECalculator::calculateSwapCVA(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                           const boost::shared_ptr<CreditCurve>& creditCurve,
+                                           double recoveryRate) const {
+    if (!creditCurve) return 0.0;
+    const auto disc = swap.getValuationCurve();
+    if (!disc) throw std::runtime_error(kSwapPFECalculatorNoCvaCurve);
+    if (std::isnan(recoveryRate)) throw std::invalid_argument("calculateSwapCVA: recovery rate is NaN");
+    const double lgd = 1.0 - recoveryRate;
+
+    auto gridOf = [&](const std::vector<Period>& periods) {
+        std::vector<Date> grid;
+        if (periods.empty()) {
+            grid = swap.getCVATimeGrid(valuationDate);
+        } else {
+            for (const Period& p : periods) grid.push_back(swapPFECalculatorAdvance(valuationDate, p));
+        }
+        std::sort(grid.begin(), grid.end(),
+                  [](const Date& a, const Date& b) { return a.SerialNumber() < b.SerialNumber(); });
+        return grid;
+    };
+    std::vector<Date> grid = gridOf(config_.time_grid);
+    if (grid.empty()) grid = gridOf(config_.horizons);
+
+    std::vector<Date> after;
+    for (const Date& t : grid)
+        if (t.SerialNumber() > valuationDate.SerialNumber()) after.push_back(t);
+    if (after.empty()) return 0.0;
+    // A failed exposure fails the CVA: a guessed zero would understate it.
+    const std::vector<double> ee = eeAtDates(swap, valuationDate, after);
+    Date prev = valuationDate;
+    double cva = 0.0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const Date& t = after[i];
+        const double pd = prev.SerialNumber() < t.SerialNumber() ? creditCurve->DefaultProbability(prev, t) : 0.0;
+        const double df = disc->DiscountFactor(valuationDate, t);
+        if (std::isnan(pd) || std::isnan(df))
+            throw std::runtime_error("Swap CVA: NaN default probability or discount factor at " + t.ToString("-"));
+        cva += pd * lgd * ee[i] * df;
+        prev = t;
+    }
+    return cva;
+}
+
+double SwapPFECalculator::calculateSwapCVAWithPDLGD(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                    const std::vector<Date>& dates, const std::vector<double>& pds,
+                                                    double lgd) const {
+    if (dates.empty() || dates.size() != pds.size()) return 0.0;
+    const auto disc = swap.getValuationCurve();
+    if (!disc) throw std::runtime_error(kSwapPFECalculatorNoCvaCurve);
+    std::vector<Date> after;
+    std::vector<double> afterPd;
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (dates[i].SerialNumber() > valuationDate.SerialNumber()) {
+            after.push_back(dates[i]);
+            afterPd.push_back(pds[i]);
+        }
+    if (after.empty()) return 0.0;
+    const std::vector<double> ee = eeAtDates(swap, valuationDate, after);
+    double cva = 0.0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const double df = disc->DiscountFactor(valuationDate, after[i]);
+        if (std::isnan(df)) throw std::runtime_error("Swap CVA: NaN discount factor at " + after[i].ToString("-"));
+        cva += afterPd[i] * lgd * ee[i] * df;
+    }
+    return cva;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "kez/metrics/risk/PcaRateScenarios.hpp"
+#include "kez/metrics/risk/RiskCalculatorConfigs.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/Period.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace kez {
+
+class CreditCurve;
+class YieldCurve;
+
+namespace metrics {
+
+class VanillaSwapAdapter;
+
+// The reductions of simulated scenario values that the swap exposure calculators share.
+namespace swapexposure {
+
+// The confidence rule of every calculator (checkedConfidence): NaN means the configured level, a
+// level in (0, 1] is used as given (1 is the largest figure), anything else throws
+// std::invalid_argument naming the confidence.
+double resolveConfidence(double confidence, double configured);
+// Mean of max(v, 0) over all values; 0 without values.
+double expectedExposure(const std::vector<double>& values);
+// Losses max(base - v, 0), sorted ascending.
+std::vector<double> sortedLosses(double base, const std::vector<double>& values);
+// Linear between the order statistics at (n - 1) c; 0 without losses.
+double valueAtRisk(const std::vector<double>& sortedLosses, double confidence);
+// Mean of the positive losses from index floor((n - 1) c) on; the VaR when there is none; 0 when
+// the VaR is not positive.
+double expectedShortfall(const std::vector<double>& sortedLosses, double confidence);
+// Nearest rank: the exposure max(v, 0) at position ceil(n c) - 1 of the sorted exposures.
+double potentialFutureExposure(const std::vector<double>& values, double confidence);
+
+// Values of n scenarios. Each worker (one in single-thread mode, else resolveThreadCount(n) on
+// contiguous index blocks) gets its own pricer from makePricer and calls it with the scenario
+// index; the list comes back in index order whatever the split. A worker's failure reaches the
+// caller once every worker has been joined.
+using ScenarioPricer = std::function<double(int scenario)>;
+std::vector<double> runScenarios(int n, const std::function<ScenarioPricer()>& makePricer);
+
+} // namespace swapexposure
+
+// VaR, ES, EE, PFE and CVA of one vanilla swap by Monte Carlo over PCA scenarios of its valuation
+// curve, each scenario curve serving every curve role of the swap. Scenario i draws from seed
+// i + 1 (the bond VaR calculator's generator), so a run repeats exactly for any worker count.
+// Losses are measured from the swap's value on the unshocked scenario curve, so a zero move is a
+// zero loss whatever the conventions of the swap's own curves. Each horizon revalues the swap as it
+// stands today (unaged: no payment falls away and no period fixes), so the exposure does not run
+// off to zero at maturity. The scenario curves are built from simple Act/360 zero rates, so a
+// scenario whose long rates fall below -1 / t fails with an explicit error.
+class SwapPFECalculator {
+public:
+    using PFEConfig = SwapPFEConfig;
+
+    SwapPFECalculator();
+    // Throws std::invalid_argument for a negative simulation count.
+    explicit SwapPFECalculator(const PFEConfig& config);
+
+    const PFEConfig& getConfig() const { return config_; }
+
+    double calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    double calculateSwapES(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
+                           double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    double calculateSwapPFE(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
+                            double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    double calculateSwapEE(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon) const;
+
+    // Per configured horizon; a horizon that fails is left out.
+    std::map<Period, double> calculateSwapVaRCurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<Period, double> calculateSwapESCurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                  double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<Period, double> calculateSwapPFECurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                   double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+    std::map<Period, double> calculateSwapEECurve(const VanillaSwapAdapter& swap, const Date& valuationDate) const;
+
+    // Σ PD(prev, t) (1 - R) EE(t) DF(t) over the grid dates after the valuation date: the configured
+    // time grid, else the swap's payment dates, else the horizons. 0 without a credit curve.
+    double calculateSwapCVA(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                            const boost::shared_ptr<CreditCurve>& creditCurve, double recoveryRate) const;
+    // Σ pd_i lgd EE(t_i) DF(t_i) over the given dates after the valuation date; 0 when the vectors
+    // are empty or differ in length.
+    double calculateSwapCVAWithPDLGD(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                     const std::vector<Date>& dates, const std::vector<double>& pds,
+                                     double lgd) const;
+
+    // The scenario values at each horizon date: values[h][i] for scenario i, and the value on the
+    // unshocked scenario curve. One pass prices every date of a scenario with one draw.
+    struct Simulation {
+        double base = 0.0;
+        std::vector<std::vector<double>> values;
+    };
+    Simulation simulate(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                        const std::vector<Date>& horizonDates) const;
+
+private:
+    std::vector<double> scenarioValues(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                       const Period& horizon, double* base) const;
+    std::vector<double> eeAtDates(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                  const std::vector<Date>& dates) const;
+
+    PFEConfig config_;
+    PcaRateScenarios generator_;
+};
+
+} // namespace metrics
+} // namespace kez

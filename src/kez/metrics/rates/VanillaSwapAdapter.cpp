@@ -1,0 +1,993 @@
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
+
+#include "kez/bonds/CreditCurve.hpp"
+#include "kez/core/Currency.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/MarketDataConverter.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/RateAttributionHelpers.hpp"
+#include "kez/metrics/framework/TypeMismatchException.hpp"
+#include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
+#include "kez/metrics/rates/SwapPFECalculator.hpp"
+#include "kez/metrics/rates/SwapScheduleRows.hpp"
+#include "kez/metrics/risk/KeyRateDuration.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <typeinfo>
+#include <utility>
+
+namespace kez {
+namespace metrics {
+
+bool VanillaSwapAdapter::krd_calculation_enabled_ = false;
+
+namespace {
+
+const double kVanillaSwapAdapterBp = 0.0001;
+const char* const kVanillaSwapAdapterNoCurve = "Valuation curve not set for vanilla swap";
+
+using VanillaSwapAdapterCurve = boost::shared_ptr<YieldCurve>;
+
+// A non-owning pointer for the length of one call.
+VanillaSwapAdapterCurve vanillaSwapAdapterBorrow(YieldCurve* curve) {
+    return VanillaSwapAdapterCurve(curve, [](YieldCurve*) {});
+}
+
+// A bumped curve is read for one revaluation, a few dozen dates each asked once or twice: its day
+// cache would only look for days it never holds. Without it every factor is the same number,
+// computed from the same time.
+VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
+    const VanillaSwapAdapterCurve c = boost::make_shared<YieldCurve>(bumped);
+    c->suspendDayFactors(true);
+    return c;
+}
+
+VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
+    return c ? vanillaSwapAdapterReadOnce(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+}
+
+// BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
+// the adapter's curves stay as they were given.
+std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c,
+                                                                                     const Period& p, double shift) {
+    if (!c) return {};
+    const VanillaSwapAdapterCurve copy = c->Clone();
+    VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
+    return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
+}
+
+int vanillaSwapAdapterMonthsPerPeriod(int f) {
+    switch (f) {
+    case 1: return 12;
+    case 2: return 6;
+    case 3: return 4;
+    case 6: return 2;
+    case 12: return 1;
+    case 5: case 7: case 8: case 9: case 10: case 11: return std::max(1, 12 / f);
+    default: return 3;
+    }
+}
+
+int vanillaSwapAdapterTenorMonths(const std::string& tenor) {
+    if (tenor.size() <= 1) return 0;
+    try {
+        const int n = std::stoi(tenor.substr(0, tenor.size() - 1));
+        const char u = tenor.back();
+        if (u == 'M' || u == 'm') return n;
+        if (u == 'Y' || u == 'y') return 12 * n;
+    } catch (...) {
+        // A key-rate tenor that is no number of months or years is a caller's mistake, not a tenor to
+        // drop from the key-rate list unseen.
+        throw std::invalid_argument("VanillaSwapAdapter: key-rate tenor \"" + tenor +
+                                    "\" is not a number of months or years");
+    }
+    return 0;
+}
+
+BumpSpec vanillaSwapAdapterBump(const char* method) { return BumpSpec("RATE", method, "BP", kVanillaSwapAdapterBp); }
+
+void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
+    r.provenance = p;
+    r.provenance_detail = detail;
+}
+
+// The one ISO currency among a calendar's centre codes; empty when it names none or several.
+std::string vanillaSwapAdapterCalendarCurrency(const Calendar& calendar) {
+    std::string found;
+    for (const std::string& code : calendar.CentreCodes()) {
+        if (code.size() != 3 || findIsoCurrency(code) == nullptr) continue;
+        if (!found.empty() && found != code) return std::string();
+        found = code;
+    }
+    return found;
+}
+
+// The swap's own currency: its "currency" attribute, else the one its calendars name (the
+// convention forms take the calendar that goes with the index); CNY where nothing says otherwise.
+std::string vanillaSwapAdapterProductCurrency(const VanillaSwap& swap) {
+    const std::string attribute = swap.GetAttribute("currency");
+    if (attribute.size() == 3 && findIsoCurrency(attribute) != nullptr) return attribute;
+    const Calendar* const calendars[] = {swap.m_paymentCalendar.get(), &swap.m_calendar,
+                                         swap.m_floatingCalendar.get(), &swap.m_fixingCalendarCopy};
+    for (const Calendar* c : calendars) {
+        if (c == nullptr) continue;
+        const std::string ccy = vanillaSwapAdapterCalendarCurrency(*c);
+        if (!ccy.empty()) return ccy;
+    }
+    return "CNY";
+}
+
+} // namespace
+
+VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap, const std::string& instrumentId,
+                                       const std::string& tradeId, const std::string& portfolioKey)
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap),
+      repricing_copy_(std::make_unique<RepricingCopy>()) {
+    if (!swap_) throw std::invalid_argument("VanillaSwapAdapter: swap parameter is null");
+    // The copy below is a VanillaSwap: a class derived from it would lose its own part.
+    const std::type_info& actual = typeid(*swap_);
+    if (actual != typeid(VanillaSwap)) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(actual.name(), nullptr, nullptr, &status);
+        const std::string text = std::string("class ") + (status == 0 && name ? name : actual.name());
+        std::free(name);
+        throw TypeMismatchException("VanillaSwap", text, "VanillaSwapAdapter constructor");
+    }
+    try {
+        VanillaSwap* copy = swap_->Clone();
+        if (!copy) throw std::runtime_error("VanillaSwapAdapter: VanillaSwap::clone() returned null pointer");
+        swap_.reset(copy);
+        product_currency_ = vanillaSwapAdapterProductCurrency(*swap_);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("VanillaSwapAdapter constructor validation failed: ") + e.what());
+    }
+}
+
+VanillaSwapAdapter::~VanillaSwapAdapter() {
+    previous_curve_.reset();
+    credit_curve_.reset();
+}
+
+// ------------------------------------------------------------------------------------------------
+// State
+
+double VanillaSwapAdapter::getNotional() const { return swap_ ? swap_->m_notional : 0.0; }
+
+std::string VanillaSwapAdapter::getCurrency() const {
+    return trade_currency_.empty() ? product_currency_ : trade_currency_;
+}
+
+void VanillaSwapAdapter::SetRecoveryRate(double rate) {
+    if (!(rate >= 0.0 && rate <= 1.0))
+        throw std::invalid_argument("VanillaSwapAdapter::SetRecoveryRate: recovery rate must lie in [0, 1], got " +
+                                    std::to_string(rate));
+    recovery_rate_ = rate;
+}
+
+std::string VanillaSwapAdapter::getMaturityDate() const {
+    return swap_ ? swap_->EndDate().ToString("-") : std::string();
+}
+
+VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::getValuationCurve() const {
+    return swap_ ? swap_->m_floatingEstimationCurve : CurvePtr();
+}
+
+std::vector<std::string> VanillaSwapAdapter::getDefaultKrdTenors() const {
+    return {"3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"};
+}
+
+void VanillaSwapAdapter::SetPreviousCurve(YieldCurve* curve) {
+    previous_curve_ = curve ? curve->Clone() : CurvePtr();
+}
+
+void VanillaSwapAdapter::SetCreditCurve(CreditCurve* curve) {
+    credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();
+}
+
+void VanillaSwapAdapter::setMarketDataConverter(const boost::shared_ptr<valuation::MarketDataConverter>& converter,
+                                                const std::string& valuationCurveKey) {
+    market_data_converter_ = converter;
+    valuation_curve_key_ = valuationCurveKey;
+}
+
+void VanillaSwapAdapter::setAttributionHorizons(const std::vector<std::string>& labels,
+                                                const std::map<std::string, std::string>&) {
+    attribution_horizons_ = labels;
+    attribution_horizons_set_ = true;
+}
+
+Date VanillaSwapAdapter::exposureDate() const {
+    const CurvePtr c = getValuationCurve();
+    if (c) return c->m_referenceDate;
+    return swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
+}
+
+MetricResult VanillaSwapAdapter::record(Metric metric, double value, const std::string& description,
+                                        const std::string& unit, const std::string& bucketSchema,
+                                        const std::string& bucketLabel, const std::string& riskFactor,
+                                        const std::string& leg) const {
+    const std::string ccy = getCurrency();
+    MetricResult r = makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", riskFactor, leg,
+                                      "", 0.0, ccy, value);
+    if (bucketSchema != "TOTAL" || !bucketLabel.empty()) {
+        std::string type = bucketSchema == "BY_HORIZON" ? "HORIZON" : bucketSchema == "BY_TENOR" ? "TENOR" : "";
+        r.bucket_spec = BucketSpec(bucketSchema, type, bucketLabel);
+    }
+    return r;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Pricing on given curves
+
+namespace {
+
+double vanillaSwapAdapterPrice(VanillaSwap& swap, const VanillaSwapAdapterCurve& a, const VanillaSwapAdapterCurve& b,
+                               const VanillaSwapAdapterCurve& c) {
+    if (!a || !b || !c) return 0.0;
+    return swap.NPV(a, b, c);
+}
+
+boost::shared_ptr<VanillaSwap> vanillaSwapAdapterCopy(const VanillaSwap& swap) {
+    boost::shared_ptr<VanillaSwap> copy(swap.Clone());
+    if (!copy) throw std::runtime_error("VanillaSwapAdapter: the swap could not be copied for pricing");
+    return copy;
+}
+
+} // namespace
+
+// Copying a swap costs ten times its pricing on given curves. Scenario repricing with the swap's
+// own discount curves therefore values one copy, made at the first such call and warmed on the
+// swap's own three curves, so that what it keeps between calls (its legs' schedules, cut at the
+// discount curve's reference date, which is always the same here) does not depend on which
+// scenario came first. After that the copy is only read: the rates are projected afresh from the
+// estimation curve into each call's own space, and concurrent calls neither wait for one another
+// nor copy the swap again.
+//
+// The swap's own value (the base of every scenario) is worked out once on a copy as well: the
+// adapter's swap is its own, and no call changes its terms.
+struct VanillaSwapAdapter::RepricingCopy {
+    std::once_flag warmed;
+    boost::shared_ptr<const VanillaSwap> swap;
+    std::once_flag valued;
+    double ownNpv = 0.0;
+
+    // The warmed copy; the estimation curve stands in when the swap has none of its own.
+    const VanillaSwap& warm(const VanillaSwap& own, const CurvePtr& estimation) {
+        std::call_once(warmed, [&] {
+            const boost::shared_ptr<VanillaSwap> copy = vanillaSwapAdapterCopy(own);
+            const CurvePtr& c2 = own.m_floatingEstimationCurve ? own.m_floatingEstimationCurve : estimation;
+            vanillaSwapAdapterPrice(*copy, own.m_fixedDiscountCurve, c2, own.m_floatingDiscountCurve);
+            swap = copy;
+        });
+        return *swap;
+    }
+};
+
+double VanillaSwapAdapter::ownNpvOnCopy() const {
+    RepricingCopy& kept = *repricing_copy_;
+    std::call_once(kept.valued, [&] { kept.ownNpv = vanillaSwapAdapterCopy(*swap_)->NPV(); });
+    return kept.ownNpv;
+}
+
+double VanillaSwapAdapter::priceOnOwnDiscountCurves(const CurvePtr& estimation) const {
+    // A copy whose warming fails is not kept: the next call tries again.
+    return repricing_copy_->warm(*swap_, estimation)
+        .Value(swap_->m_fixedDiscountCurve, estimation, swap_->m_floatingDiscountCurve);
+}
+
+double VanillaSwapAdapter::calculatePriceWithCurves(const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) const {
+    if (!swap_ || !a || !b || !c) return 0.0;
+    const auto copy = vanillaSwapAdapterCopy(*swap_);
+    return vanillaSwapAdapterPrice(*copy, a, b, c);
+}
+
+double VanillaSwapAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
+    if (!swap_ || !curve) return 0.0;
+    return calculatePriceWithCurves(swap_->m_fixedDiscountCurve, vanillaSwapAdapterBorrow(curve),
+                                    swap_->m_floatingDiscountCurve);
+}
+
+std::function<double(const VanillaSwapAdapter::CurvePtr&)> VanillaSwapAdapter::scenarioPricer() const {
+    if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
+    const auto copy = vanillaSwapAdapterCopy(*swap_);
+    return [copy](const CurvePtr& c) { return vanillaSwapAdapterPrice(*copy, c, c, c); };
+}
+
+VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::snapshotCurve(const valuation::MarketDataSnapshot& snapshot,
+                                                               std::string* unreadable) const {
+    if (!market_data_converter_ || valuation_curve_key_.empty()) return CurvePtr();
+    try {
+        const auto it = snapshot.yield_curves_.find(valuation_curve_key_);
+        if (it == snapshot.yield_curves_.end()) return CurvePtr();
+        auto curve = boost::make_shared<YieldCurve>();
+        from_json(it->second, *curve);
+        return curve;
+    } catch (...) {
+        // An unreadable snapshot curve is no curve: the previous curve stands in, and the caller
+        // that keeps records flags the ones it prices that way.
+        if (unreadable)
+            *unreadable = "the snapshot curve \"" + valuation_curve_key_ +
+                          "\" could not be read, another curve stood in: " + currentExceptionText();
+        return CurvePtr();
+    }
+}
+
+double VanillaSwapAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
+    return pvWithSnapshot(snapshot, nullptr);
+}
+
+double VanillaSwapAdapter::pvWithSnapshot(const valuation::MarketDataSnapshot& snapshot,
+                                          std::string* unreadable) const {
+    if (!swap_) return 0.0;
+    const CurvePtr c1 = swap_->m_fixedDiscountCurve, c3 = swap_->m_floatingDiscountCurve;
+    if (!c1 || !c3) return swap_->NPV();
+    const CurvePtr s = snapshotCurve(snapshot, unreadable);
+    if (s) return calculatePriceWithCurves(c1, s, c3);
+    if (previous_curve_) return calculatePriceWithCurves(c1, previous_curve_, c3);
+    return swap_->NPV();
+}
+
+double VanillaSwapAdapter::reprice(const UnifiedMarketScenario& scenario) const {
+    if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
+    return repricingGuard("VanillaSwapAdapter", trade_id_, RepricingWrap::Detailed, [&]() {
+        // The swap caches its legs' values as it prices: every valuation here runs on a copy, so
+        // that several scenarios may reprice one adapter at once.
+        auto ownNpv = [&]() { return ownNpvOnCopy(); };
+        return repricingOnValuationBase(scenario, ownNpv, [&]() {
+            const CurvePtr& c = repricingSwapCurve(scenario, getCurrency());
+            // The swap's own curves never stand in for a missing scenario curve: every scenario
+            // would then give the base value, a loss of 0.
+            if (!c)
+                throw std::runtime_error("VanillaSwapAdapter: yield curve not found in scenario: " +
+                                         repricingSwapCurveId(getCurrency()));
+            if (swap_->m_fixedDiscountCurve && swap_->m_floatingDiscountCurve) return priceOnOwnDiscountCurves(c);
+            return calculatePriceWithCurves(c, c, c);
+        });
+    });
+}
+
+std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
+    return {repricingSwapCurveId(getCurrency())};
+}
+
+// ------------------------------------------------------------------------------------------------
+// Valuation
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    // A record is large: growing the vector record by record would copy each several times.
+    out.reserve(16);
+    VanillaSwap& s = *swap_;
+    const std::string ccy = getCurrency();
+    const std::string factor = "IR:SWAP_CURVE:" + ccy;
+    const double npv = s.NPV();
+    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+
+    out.push_back(record(Metric::NPV, npv, "Net Present Value", "currency"));
+    // On the kept copy, which the risk records and scenario repricing read as well: copying the
+    // swap for this one price would cost several of its valuations.
+    out.push_back(record(Metric::PV, (c1 && c2 && c3) ? priceOnOwnDiscountCurves(c2) : npv, "Present Value",
+                         "currency"));
+    MetricResult fixedPv = record(Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", "currency", "TOTAL", "", "", "FIXED");
+    fixedPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
+    out.push_back(std::move(fixedPv));
+    MetricResult floatPv =
+        record(Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", "currency", "TOTAL", "", "", "FLOATING");
+    floatPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
+    out.push_back(std::move(floatPv));
+    out.push_back(record(Metric::MARKET_VALUE, npv, "Market Value", "currency"));
+    out.push_back(record(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", "currency"));
+    out.push_back(record(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", "percent"));
+    const double par = 100.0 * s.MarketParRate();
+    out.push_back(record(Metric::PAR_RATE, par, "Market Par Rate", "percent"));
+    {
+        // A leg leaves its accrued amount NaN when the rate of the running period is not known
+        // yet; on or before the swap's start nothing has accrued, whatever that rate.
+        const Date valued = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+        const bool started = !s.m_startDate.IsNull() && s.m_startDate < valued;
+        double accrued = 0.0;
+        for (const SwapLeg* leg : {static_cast<const SwapLeg*>(s.m_fixedLeg.get()),
+                                   static_cast<const SwapLeg*>(s.m_floatingLeg.get())})
+            if (leg && !(std::isnan(leg->m_accruedInterest) && !started)) accrued += leg->m_accruedInterest;
+        MetricResult r = record(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", "currency");
+        if (std::isnan(accrued))
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "a leg's accrued interest was not computed (rate of the running period unknown)");
+        out.push_back(std::move(r));
+    }
+    if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
+        !s.m_floatingResetEndDates.empty()) {
+        const double f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
+                                         s.m_floatingDayCounter, false, NoFrequency);
+        out.push_back(record(Metric::FORWARD_RATE, 100.0 * f, "Forward Rate", "percent", "TOTAL", "", factor,
+                             "FLOATING"));
+    }
+    const double notional = getNotional();
+    if (notional != 0.0)
+        out.push_back(record(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", "currency"));
+    if (par > 0.0) {
+        MetricResult r = record(Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", "percent", "TOTAL", "",
+                                factor);
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+        out.push_back(std::move(r));
+    }
+    const TradeState& ts = getTradeState();
+    if (ts.has_trade_price && ts.trade_price > 0.0)
+        out.push_back(record(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Fixed Rate %)", "percent"));
+    out.push_back(record(Metric::COST_BASIS, 0.0, "Cost Basis (IRS zero-cost swap, inception NPV = 0)", "currency"));
+    out.push_back(record(Metric::UNREALIZED_PNL, npv, "Unrealized PnL (=NPV-COST_BASIS)", "currency"));
+    out.push_back(record(Metric::MTM_PNL, npv, "Mark-to-Market PnL (=NPV-COST_BASIS)", "currency"));
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Risk
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
+    std::vector<MetricResult> out;
+    if (!krd_calculation_enabled_ || !swap_) return out;
+    const CurvePtr c1 = swap_->m_fixedDiscountCurve, c2 = swap_->m_floatingEstimationCurve,
+                   c3 = swap_->m_floatingDiscountCurve;
+    if (!c1 || !c2 || !c3 || c1->m_referenceDate.IsNull()) return out;
+    const bool sameDiscount = c3 == c1;
+    const bool sameEstimation = c2 == c1;
+    auto fixedFreq = swap_->m_FixedFrequency != NoFrequency ? swap_->m_FixedFrequency : swap_->m_fixedPaymentFrequency;
+    auto floatFreq =
+        swap_->m_FloatingFrequency != NoFrequency ? swap_->m_FloatingFrequency : swap_->m_floatPaymentFrequency;
+    const int minMonths = std::max(vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(fixedFreq)),
+                                   vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(floatFreq)));
+    std::vector<std::string> tenors;
+    std::vector<Period> keys;
+    for (const std::string& tenor : getKrdTenors()) {
+        if (vanillaSwapAdapterTenorMonths(tenor) < minMonths) continue;
+        tenors.push_back(tenor);
+        keys.emplace_back(tenor);
+    }
+    if (keys.empty()) return out;
+    // Every key of the list moves on one grid per curve, so that the buckets add up to the
+    // parallel DV01.
+    const KeyRateGrid g1(*c1, keys);
+    const std::unique_ptr<KeyRateGrid> g2(sameEstimation ? nullptr : new KeyRateGrid(*c2, keys));
+    const std::unique_ptr<KeyRateGrid> g3(sameDiscount ? nullptr : new KeyRateGrid(*c3, keys));
+    auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
+        return vanillaSwapAdapterReadOnce(g.bumped(k, h));
+    };
+    const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
+    const std::string ccy = getCurrency();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string& tenor = tenors[k];
+        const CurvePtr c1u = bumped(g1, k, kVanillaSwapAdapterBp), c1d = bumped(g1, k, -kVanillaSwapAdapterBp);
+        const CurvePtr c2u = g2 ? bumped(*g2, k, kVanillaSwapAdapterBp) : c1u,
+                       c2d = g2 ? bumped(*g2, k, -kVanillaSwapAdapterBp) : c1d;
+        const CurvePtr c3u = g3 ? bumped(*g3, k, kVanillaSwapAdapterBp) : c1u,
+                       c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
+        const double vu = warm.Value(c1u, c2u, c3u), vd = warm.Value(c1d, c2d, c3d);
+        const double krd = (vd - vu) * 0.5;
+        MetricResult r = makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp", ccy,
+                                          "BY_TENOR", tenor, "RATES", "IR:SWAP_CURVE:" + ccy, "", "", 0.0, ccy, krd);
+        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
+        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    out.reserve(12);
+    VanillaSwap& s = *swap_;
+    const std::string ccy = getCurrency();
+    const std::string factor = "IR:SWAP_CURVE:" + ccy;
+    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+    const bool allCurves = c1 && c2 && c3;
+
+    auto add = [&](Metric metric, double value, const std::string& description, const std::string& unit,
+                   const BumpSpec& bump, const std::string& subMetric = std::string()) {
+        MetricResult r = record(metric, value, description, unit, "TOTAL", "", factor);
+        if (!subMetric.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
+        r.bump_spec = bump;
+        out.push_back(std::move(r));
+        return out.size() - 1;
+    };
+    const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
+
+    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)",
+        "currency per 1bp", absolute, "PVBP");
+    // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
+    // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
+    // reference date, which no bump moves, so only the curves' discount factors and forwards are
+    // read afresh.
+    const VanillaSwap* warm = allCurves ? &repricing_copy_->warm(s, c2) : nullptr;
+    auto value = [&](const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) { return warm->Value(a, b, c); };
+    if (allCurves) {
+        auto shifted = [&](double h) {
+            const CurvePtr a = vanillaSwapAdapterShift(c1, h);
+            const CurvePtr b = c2 == c1 ? a : vanillaSwapAdapterShift(c2, h);
+            const CurvePtr c = c3 == c1 ? a : c3 == c2 ? b : vanillaSwapAdapterShift(c3, h);
+            return value(a, b, c);
+        };
+        const double vu = shifted(kVanillaSwapAdapterBp), vd = shifted(-kVanillaSwapAdapterBp);
+        const double base = value(c1, c2, c3);
+        add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", "currency per 1bp", absolute, "DV01");
+        add(Metric::DURATION, s.Duration(), "Duration", "years", absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", "years", absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", "currency", BumpSpec());
+        add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", "currency per 1bp^2",
+            vanillaSwapAdapterBump("PARALLEL"));
+    } else {
+        add(Metric::DURATION, s.Duration(), "Duration", "years", absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", "years", absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", "currency", BumpSpec());
+    }
+
+    const std::vector<MetricResult> krd = calculateKRDMetrics();
+    auto krdAt = [&](const char* tenor, double& v) {
+        bool found = false;
+        for (const MetricResult& r : krd)
+            if (r.metric_ == Metric::KRD && r.bucket_spec.bucket_value == tenor) v = r.value, found = true;
+        return found;
+    };
+    double k2 = 0.0, k5 = 0.0, k10 = 0.0;
+    const bool has2 = krdAt("2Y", k2), has5 = krdAt("5Y", k5), has10 = krdAt("10Y", k10);
+    if (krd.size() >= 3 && has2 && has5 && has10)
+        add(Metric::BUTTERFLY_DV01, k5 - 0.5 * k2 - 0.5 * k10, "Butterfly DV01", "currency per 1bp",
+            vanillaSwapAdapterBump("BUTTERFLY"));
+    if (krd.size() >= 2 && has2 && has10)
+        add(Metric::CURVE_DV01, k2 - k10, "Curve DV01 (Steepening/Flattening)", "currency per 1bp",
+            vanillaSwapAdapterBump("NON_PARALLEL"));
+
+    if (allCurves && !s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty()) {
+        const int days = s.m_floatingResetEndDates.front() - s.m_floatingResetStartDates.front();
+        const Period p = days > 365 ? Period(days / 365, Years)
+                         : days > 186 ? Period(1, Years)
+                         : days > 93  ? Period(6, Months)
+                         : days > 31  ? Period(3, Months)
+                                      : Period(1, Months);
+        const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
+        const double vu = value(c1, pillar.first, c3);
+        const double vd = value(c1, pillar.second, c3);
+        MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
+                                "", "IR:RESET_RATE:" + ccy, "FLOATING");
+        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
+        out.push_back(std::move(r));
+
+        const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
+        const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+        const Date next = ref.Advance(1, Days);
+        const DayCounter& dc = s.m_floatingDayCounter;
+        const double f0 = c2->ForwardRate(start, end, dc, false, NoFrequency);
+        const double f1 = next < end ? c2->ForwardRate(next, end, dc, false, NoFrequency) : f0;
+        add(Metric::ROLL_DOWN, dc.YearFraction(start, end) * getNotional() * (f0 - f1), "Roll Down", "currency",
+            BumpSpec());
+    }
+    out.insert(out.end(), krd.begin(), krd.end());
+
+    if (pfe_calculator_) {
+        const double level = pfe_calculator_->getConfig().confidence_level;
+        const bool haveCurve = static_cast<bool>(getValuationCurve());
+        for (int kind = 0; kind < 2; ++kind) {
+            const Metric metric = kind == 0 ? Metric::VAR : Metric::ES;
+            for (const Period& h : pfe_calculator_->getConfig().horizons) {
+                const std::string label = h.text();
+                MetricResult r = record(metric, 0.0, (kind == 0 ? "VaR at " : "ES at ") + label, "currency",
+                                        "BY_HORIZON", label);
+                r.confidence_level = level;
+                try {
+                    if (!haveCurve) throw std::runtime_error(kVanillaSwapAdapterNoCurve);
+                    const Date d = exposureDate();
+                    r.value = r.value_measure_ccy = kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
+                                                              : pfe_calculator_->calculateSwapES(*this, d, h);
+                } catch (const std::exception& e) {
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
+                }
+                out.push_back(std::move(r));
+            }
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Attribution, carry, cash flows
+
+std::vector<std::pair<std::string, std::string>> VanillaSwapAdapter::attributionHorizonList() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (attribution_horizons_set_ && !attribution_horizons_.empty()) {
+        for (const std::string& l : attribution_horizons_) out.emplace_back(l, l);
+        return out;
+    }
+    for (const char* l : {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"}) out.emplace_back(l, l);
+    return out;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    VanillaSwap& s = *swap_;
+    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+    auto make = [&](Metric m, double v, const std::string& d, const std::string& unit) {
+        MetricResult r = makeMetricResult(m, v, d, unit, "", "TOTAL", "", "RATES", "", "", "", 0.0, "", 0.0);
+        return r;
+    };
+    if (!(c1 && c2 && c3)) {
+        const char* why = "swap curves missing: nothing to carry on";
+        out.push_back(make(Metric::CARRY_PNL, 0.0, "Carry PNL (requires curves)", "currency per day"));
+        out.push_back(make(Metric::BASIS_PNL, 0.0, "Basis PNL (requires curves)", "currency"));
+        out.push_back(make(Metric::FUNDING_PNL, 0.0, "Funding PNL (requires curves)", "currency"));
+        for (MetricResult& r : out) vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, why);
+        return out;
+    }
+    const std::vector<double> rates = s.FixedLegAccrRates();
+    const double rFixed = rates.empty() ? 0.0 : rates.front();
+    double f = 0.0;
+    if (!s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty())
+        f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
+                            s.m_floatingDayCounter, false, NoFrequency);
+    const Date d = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+    const double y = s.DayCounter().YearFraction(d, d + 1);
+    // The fixed leg's side: -1 pays fixed (earns the float rate over the fixed), +1 receives it.
+    const double side = s.m_fixedPayReceive < 0 ? -1.0 : 1.0;
+    out.push_back(make(Metric::CARRY_PNL, side * (rFixed - f) * getNotional() * y, "Carry PNL", "currency per day"));
+    MetricResult basis = make(Metric::BASIS_PNL, 0.0, "Basis PNL", "currency");
+    vanillaSwapAdapterMark(basis, MetricProvenance::PLACEHOLDER, "single-curve swap: no basis carry is modelled");
+    out.push_back(basis);
+    MetricResult funding = make(Metric::FUNDING_PNL, 0.0, "Funding PNL", "currency");
+    vanillaSwapAdapterMark(funding, MetricProvenance::PLACEHOLDER, "no funding leg is modelled for the swap");
+    out.push_back(funding);
+    return out;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    VanillaSwap& s = *swap_;
+    const std::string ccy = getCurrency();
+    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+    auto plain = [&](Metric m, double v, const std::string& d) {
+        return makeMetricResult(m, v, d, "currency", "", "TOTAL", "", "", "", "", "", 0.0, "", 0.0);
+    };
+    if (!(c1 && c2 && c3)) {
+        for (auto e : {std::make_pair(Metric::DAILY_PNL, "Daily PNL"), std::make_pair(Metric::MTM_PNL, "Mark-to-market PnL"),
+                       std::make_pair(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"),
+                       std::make_pair(Metric::RPNL, "Realized PnL")}) {
+            MetricResult r = plain(e.first, 0.0, e.second);
+            vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "swap curves missing: no P&L computed");
+            out.push_back(r);
+        }
+        return out;
+    }
+    const double npv = s.NPV();
+    const auto copy = vanillaSwapAdapterCopy(s);
+    const double onCurves = copy->NPV(c1, c2, c3);
+    double onPrevious = std::numeric_limits<double>::quiet_NaN();
+    if (previous_curve_) {
+        onPrevious = copy->NPV(c1, previous_curve_, c3);
+        MetricResult r = plain(Metric::CURVE_PNL, onCurves - onPrevious, "Curve PNL");
+        r.risk_class = "RATES";
+        out.push_back(r);
+    }
+
+    {
+        MetricResult r = plain(Metric::RESET_PNL, 0.0, "Reset PNL");
+        r.risk_class = "RATES";
+        r.leg = "FLOATING";
+        if (previous_reset_rates_.empty()) {
+            vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no previous reset rates set");
+        } else {
+            const std::vector<double>& now = s.m_floatingResetRates;
+            const std::vector<double>& yf = s.m_floatingResetYearFracs;
+            if (now.empty() || now.size() != previous_reset_rates_.size()) {
+                vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER,
+                                       "previous reset rates do not match the floating periods");
+            } else {
+                double sum = 0.0;
+                for (std::size_t i = 0; i < now.size(); ++i)
+                    sum += (now[i] - previous_reset_rates_[i]) * getNotional() * (i < yf.size() ? yf[i] : 0.25);
+                r.value = sum;
+            }
+        }
+        out.push_back(r);
+    }
+
+    // The swap's NPV is already a present value: the P&L needs no second discounting.
+    MetricResult daily = plain(Metric::DAILY_PNL, 0.0, "Daily PNL");
+    MetricResult dailyDc = plain(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL");
+    if (previous_curve_) {
+        daily.value = dailyDc.value = npv - onPrevious;
+    } else {
+        vanillaSwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous curve set");
+        vanillaSwapAdapterMark(dailyDc, MetricProvenance::PLACEHOLDER, "no previous curve set");
+    }
+    out.push_back(daily);
+    out.push_back(dailyDc);
+    out.push_back(plain(Metric::MTM_PNL, npv, "Mark-to-market PnL"));
+    out.push_back(plain(Metric::MTM_PNL_DC, npv, "Discounted Mark-to-market PnL"));
+    MetricResult realized = plain(Metric::RPNL, getTradeState().realized_pnl, "Realized PnL");
+    if (!getTradeState().initialized)
+        vanillaSwapAdapterMark(realized, MetricProvenance::PLACEHOLDER, "no trade state: nothing realized recorded");
+    out.push_back(realized);
+
+    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+        try {
+            for (const auto& h : attributionHorizonList()) {
+                try {
+                    const auto it = bucket_snapshots_->find(h.second);
+                    if (it == bucket_snapshots_->end() || !it->second) continue;
+                    auto horizon = [&](Metric m, double v, const std::string& d) {
+                        MetricResult r = plain(m, v, d);
+                        r.currency = ccy;
+                        r.risk_class = "RATES";
+                        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
+                        if (std::isnan(v))
+                            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the swap could not be priced on the "
+                                                                               "snapshot of horizon " + h.first);
+                        return r;
+                    };
+                    const std::string context = "VanillaSwapAdapter: horizon " + h.first;
+                    const std::string horizonText = "Horizon PNL: " + h.first;
+                    const std::string changeText = "Price Change PnL (" + h.first + ")";
+                    std::string unreadable;
+                    double hp = std::numeric_limits<double>::quiet_NaN();
+                    try {
+                        hp = npv - pvWithSnapshot(*it->second, &unreadable);
+                    } catch (...) {
+                        appendFlagged(out, horizon(Metric::HORIZON_PNL, hp, horizonText), context);
+                        appendFlagged(out, horizon(Metric::PRICE_CHANGE_PNL, hp, changeText), context);
+                        continue;
+                    }
+                    MetricResult pnl = horizon(Metric::HORIZON_PNL, hp, horizonText);
+                    MetricResult change = horizon(Metric::PRICE_CHANGE_PNL, hp, changeText);
+                    if (!unreadable.empty()) {
+                        // Priced on a curve that is not the horizon's: no figure of that horizon.
+                        setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+                        setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+                    }
+                    out.push_back(pnl);
+                    out.push_back(change);
+                    const CurvePtr sc = snapshotCurve(*it->second);
+                    if (sc)
+                        out.push_back(horizon(Metric::CURVE_PNL, onCurves - copy->NPV(c1, sc, c3),
+                                              "Curve PNL (" + h.first + ")"));
+                } catch (const std::exception&) {
+                    // One horizon's failure leaves its remaining rows out; the others go on.
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (previous_curve_ && c2) {
+        try {
+            RateAttributionDecomposition in;
+            const Date r0 = c2->m_referenceDate;
+            const double T = s.MDuration();
+            double sum = 0.0;
+            int count = 0;
+            for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
+                try {
+                    sum += parRateDifference(*previous_curve_, *c2, advanceByTenor(r0, t));
+                    ++count;
+                } catch (...) {
+                }
+            }
+            const double u = count > 0 ? sum / count : parRateDifference(*previous_curve_, *c2, s.EndDate());
+            in.rate_level = negativeProduct(T, u);
+            if (krd_calculation_enabled_) {
+                std::map<std::string, double> exposures;
+                for (const MetricResult& r : calculateKRDMetrics())
+                    if (!r.bucket_spec.bucket_value.empty()) exposures[r.bucket_spec.bucket_value] = r.value;
+                if (!exposures.empty()) {
+                    in.curve_shape = curveShapeEffect(exposures, *previous_curve_, *c2, u, r0, getDefaultKrdTenors(),
+                                                      &in.curve_shape_by_tenor);
+                    rateLevelEffectByTenor(exposures, *previous_curve_, *c2, r0, getDefaultKrdTenors(),
+                                           in.rate_level_by_tenor);
+                }
+            }
+            double c = 0.0;
+            for (const MetricResult& r : calculateCarryMetrics())
+                if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
+                    r.bucket_spec.bucket_value.empty())
+                    c = r.value;
+            if (std::fabs(c) >= 1e-18) {
+                in.carry = safeDivide(c, std::max(1e-12, std::fabs(npv)));
+            } else {
+                try {
+                    in.carry = (s.MarketParRate() - c2->ParRate(r0 + 1)) * T / 365.0;
+                } catch (...) {
+                    in.carry = 0.0;
+                }
+            }
+            const auto built = buildRateAttributionMetrics(
+                in, "Swap", "fraction", [this](Metric m, double v, const std::string& d, const std::string& unit) {
+                    return makeRateMetricResult(m, v, d, unit);
+                });
+            out.insert(out.end(), built.begin(), built.end());
+        } catch (const std::exception&) {
+            // The rate split is an explanation on top of the P&L: without it the P&L still stands.
+        }
+    }
+
+    bool basis = false;
+    for (const MetricResult& r : calculateCarryMetrics())
+        if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::BASIS_PNL) {
+            basis = basis || r.metric_ == Metric::BASIS_PNL;
+            out.push_back(r);
+        }
+    if (!basis) {
+        MetricResult r = plain(Metric::BASIS_PNL, 0.0, "Basis PNL");
+        r.risk_class = "RATES";
+        r.measure_currency = ccy;
+        vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
+        out.push_back(r);
+    }
+    MetricResult count = makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count", "", "TOTAL", "", "", "",
+                                          "", "", 0.0, ccy, 1.0);
+    out.push_back(count);
+    const auto unified = calculateUnifiedAttributionMetrics();
+    out.insert(out.end(), unified.begin(), unified.end());
+    return out;
+}
+
+std::vector<std::vector<CashFlow>> VanillaSwapAdapter::calculateCashflows(bool discounting) const {
+    std::vector<std::vector<CashFlow>> out;
+    if (!swap_) return out;
+    try {
+        VanillaSwap& s = *swap_;
+        const bool disc = discounting && static_cast<bool>(getValuationCurve());
+        const std::string ccy = getCurrency();
+        auto leg = [&](const std::vector<Date>& dates, const std::vector<double>& amounts,
+                       const std::vector<double>& dfs, const std::vector<double>& pvs, const char* certainty) {
+            std::vector<CashFlow> flows;
+            const std::size_t n = std::min(dates.size(), amounts.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool have = disc && i < dfs.size() && i < pvs.size();
+                flows.emplace_back(dates[i].ToString("-"), amounts[i], ccy, "COUPON", have ? dfs[i] : 1.0,
+                                   have ? pvs[i] : amounts[i], false, certainty);
+            }
+            return flows;
+        };
+        std::vector<CashFlow> fixed = leg(s.FixedLegPaymentDates(), s.FixedLegPayments(),
+                                          disc ? s.FixedLegDiscountFactors() : std::vector<double>(),
+                                          disc ? s.FixedLegPVs() : std::vector<double>(), "CONFIRMED");
+        std::vector<CashFlow> floating = leg(s.FloatingLegPaymentDates(), s.FloatingLegPayments(),
+                                             disc ? s.FloatingLegDiscountFactors() : std::vector<double>(),
+                                             disc ? s.FloatingLegPVs() : std::vector<double>(), "ESTIMATED");
+        if (!fixed.empty()) out.push_back(std::move(fixed));
+        if (!floating.empty()) out.push_back(std::move(floating));
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<CashflowScheduleRow> VanillaSwapAdapter::calculateCashflowSchedule(bool) const {
+    std::vector<CashflowScheduleRow> rows;
+    if (!swap_) return rows;
+    try {
+        rows = buildVanillaSwapScheduleRows(*swap_, true, "FIXED", getCurrency());
+        const auto floating = buildVanillaSwapScheduleRows(*swap_, false, "FLOATING", getCurrency());
+        rows.insert(rows.end(), floating.begin(), floating.end());
+    } catch (const std::exception&) {
+        rows.clear();
+    }
+    return rows;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Credit
+
+std::vector<Date> VanillaSwapAdapter::getCVATimeGrid(const Date& date) const {
+    std::vector<Date> out;
+    if (!swap_) return out;
+    try {
+        const Date end = swap_->EndDate();
+        for (const auto& dates : {swap_->FixedLegPaymentDates(), swap_->FloatingLegPaymentDates()})
+            for (const Date& d : dates)
+                if (!(d < date) && !(end < d)) out.push_back(d);
+    } catch (const std::exception&) {
+        return out;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+double VanillaSwapAdapter::calculateCVA(CreditCurve* creditCurve, double recoveryRate) const {
+    if (!(recoveryRate >= 0.0 && recoveryRate <= 1.0))
+        throw std::invalid_argument("VanillaSwapAdapter::calculateCVA: recovery must lie in [0, 1], got " +
+                                    std::to_string(recoveryRate));
+    if (!creditCurve || !getValuationCurve()) return 0.0;
+    // Without a calculator of its own the adapter simulates with the default settings: a CVA of 0
+    // would read as no counterparty risk.
+    const boost::shared_ptr<SwapPFECalculator> calculator =
+        pfe_calculator_ ? pfe_calculator_ : boost::make_shared<SwapPFECalculator>();
+    return calculator->calculateSwapCVA(*this, exposureDate(),
+                                        boost::shared_ptr<CreditCurve>(creditCurve, [](CreditCurve*) {}),
+                                        recoveryRate);
+}
+
+double VanillaSwapAdapter::calculateCVAWithPDLGD(double defaultProbability, double lossGivenDefault) const {
+    if (!swap_) return 0.0;
+    return std::max(swap_->NPV(), 0.0) * (defaultProbability * lossGivenDefault);
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    const std::string ccy = getCurrency();
+    const bool simulated = pfe_calculator_ && getValuationCurve();
+    if (simulated) {
+        try {
+            const Date d = exposureDate();
+            for (const auto& e : pfe_calculator_->calculateSwapEECurve(*this, d)) {
+                MetricResult r = makeRateMetricResult(Metric::EE, e.second, "EE at " + e.first.text(), "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
+                r.risk_class = "CREDIT";
+                out.push_back(r);
+            }
+            const double level = pfe_calculator_->getConfig().confidence_level;
+            for (const auto& e : pfe_calculator_->calculateSwapPFECurve(*this, d)) {
+                MetricResult r = makeRateMetricResult(Metric::PFE, e.second, "PFE at " + e.first.text(), "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
+                r.risk_class = "CREDIT";
+                r.confidence_level = level;
+                out.push_back(r);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (!credit_curve_) return out;
+    const double npv = swap_->NPV();
+    auto creditRecord = [&](Metric m, double v, const std::string& d) {
+        return makeMetricResult(m, v, d, "currency", "", "TOTAL", "", "CREDIT", "", "", "", 0.0, ccy, v);
+    };
+    try {
+        double x = 0.0;
+        std::string failure;
+        if (simulated) {
+            try {
+                x = pfe_calculator_->calculateSwapCVA(*this, exposureDate(), credit_curve_, recovery_rate_);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        bool closedForm = false;
+        if (x == 0.0) {
+            const Date d0 = swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
+            const Date m = swap_->EndDate();
+            const double pd = d0 < m ? credit_curve_->DefaultProbability(d0, m) : 0.0;
+            x = pd * (1.0 - recovery_rate_) * std::max(npv, 0.0);
+            closedForm = simulated;
+        }
+        MetricResult r = creditRecord(Metric::CVA, x, "Credit Valuation Adjustment");
+        if (closedForm)
+            vanillaSwapAdapterMark(r, MetricProvenance::DEGRADED,
+                                   failure.empty() ? "simulated CVA was 0: PD x LGD x max(NPV, 0) to maturity"
+                                                   : "simulated CVA failed (" + failure +
+                                                         "): PD x LGD x max(NPV, 0) to maturity");
+        out.push_back(r);
+    } catch (const std::exception&) {
+    }
+    try {
+        out.push_back(creditRecord(Metric::DFE, std::max(npv, 0.0), "Default Risk Exposure"));
+    } catch (const std::exception&) {
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

@@ -1,0 +1,428 @@
+#include "kez/metrics/risk/BondVaRCalculator.hpp"
+#include "kez/metrics/risk/BondVaRHorizonLosses.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/risk/RunMode.hpp"
+#include "kez/metrics/risk/ScenarioFlowPricer.hpp"
+#include "kez/time/Calendar.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+// NaN asks a calculation for the configured level.
+constexpr double kBondVaRCalculatorConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
+
+double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
+    for (const MetricResult& r : position.calculateValuationMetrics())
+        if (r.metric_ == Metric::PV) {
+            if (r.value == 0.0 || std::isnan(r.value)) break;
+            return r.value;
+        }
+    throw std::runtime_error(message);
+}
+
+Date bondVaRCalculatorAdvance(const Date& date, const Period& horizon) {
+    return date.Advance(horizon.length(), horizon.units());
+}
+
+std::vector<Period> bondVaRCalculatorDistinct(const std::vector<Period>& horizons) {
+    std::vector<Period> out;
+    for (const Period& p : horizons)
+        if (std::none_of(out.begin(), out.end(), [&](const Period& q) { return !(p < q) && !(q < p); }))
+            out.push_back(p);
+    return out;
+}
+
+std::vector<double> bondVaRCalculatorLosses(double base, const std::vector<double>& values) {
+    std::vector<double> losses;
+    losses.reserve(values.size());
+    for (double v : values) losses.push_back(base - v);
+    return losses;
+}
+
+} // namespace
+
+BondVaRCalculator::BondVaRCalculator() : BondVaRCalculator(VaRConfig()) {}
+
+BondVaRCalculator::BondVaRCalculator(const VaRConfig& config) : config_(config), scenarios_(config, config.rate_model) {
+    checkedConfidence(config_.confidence_level, config_.confidence_level, "confidence_level");
+    static_cast<PCAConfig&>(config_) = scenarios_.pca();
+}
+
+double BondVaRCalculator::resolveConfidence(double confidence) const {
+    return checkedConfidence(confidence, config_.confidence_level);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateValues(const RateInstrument& position,
+                                                                    const boost::shared_ptr<YieldCurve>& curve,
+                                                                    const Date& valuationDate,
+                                                                    const std::vector<Date>& horizonDates,
+                                                                    const char* preflightMessage) const {
+    return simulate(position, curve, valuationDate, horizonDates, preflightMessage, false);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateLosses(const RateInstrument& position,
+                                                                    const boost::shared_ptr<YieldCurve>& curve,
+                                                                    const Date& valuationDate,
+                                                                    const std::vector<Date>& horizonDates,
+                                                                    const char* preflightMessage) const {
+    return simulate(position, curve, valuationDate, horizonDates, preflightMessage, true);
+}
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrument& position,
+                                                              const boost::shared_ptr<YieldCurve>& curve,
+                                                              const Date& valuationDate,
+                                                              const std::vector<Date>& horizonDates,
+                                                              const char* preflightMessage, bool losses) const {
+    const int n = config_.num_simulations;
+    if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
+    const bool workers = isMultiThreadedRunMode();
+
+    // The setup fails before any thread starts; in worker mode the bond forms report it as their
+    // preflight.
+    ScenarioPlan plan;
+    std::vector<double> roots;
+    ScenarioValues out;
+    // A position whose curve price is plain discounted flows is valued from each scenario's pillar
+    // rates; the scenario curve object is built only where those cannot answer.
+    ScenarioPillars pillars;
+    ScenarioFlowPricer pricer;
+    // A short's value, and so its losses and exposures, is minus the bond's.
+    const double sign = position.curveValueSign();
+    try {
+        plan = scenarios_.scenarioPlan(curve);
+        for (const Date& d : horizonDates) roots.push_back(PcaRateScenarios::horizonRoot(valuationDate, d));
+        // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
+        std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
+        const auto flat = scenarios_.scenarioCurve(plan, zero, 0.0, rates);
+        out.base = sign * position.calculatePriceWithCurve(flat.get());
+        if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
+        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars);
+        if (!roots.empty()) {
+            std::vector<double> z;
+            scenarios_.scenarioDraws(0, z);
+            scenarios_.scenarioCurve(plan, z, roots.front(), rates);
+        }
+    } catch (const std::exception& e) {
+        if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
+        throw;
+    }
+
+    const std::size_t h = roots.size();
+    out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    std::atomic<bool> stop{false};
+    auto run = [&](int first, int count) {
+        // The plan's calendar is the default one; each worker takes the default calendar of its own
+        // thread (the same holidays), since every scenario curve copies and later releases it, and
+        // workers sharing one calendar would all count its holders on the same word.
+        ScenarioPlan own = plan;
+        own.calendar = Calendar();
+        ScenarioPillars scenarioPillars = pillars;
+        std::vector<double> block[4], loadings;
+        std::vector<std::vector<double>> horizonRates;
+        for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
+            const int b = (i - first) % 4;
+            if (b == 0) scenarios_.scenarioDrawBlock(i, std::min(4, first + count - i), block);
+            const std::vector<double>& z = block[b];
+            scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
+            for (std::size_t j = 0; j < h; ++j) {
+                const std::vector<double>& rates = horizonRates[j];
+                double price = std::numeric_limits<double>::quiet_NaN();
+                // The pricer reads the slopes of the segments its flows fall in, and no others.
+                if (pricer.usable() && scenarioPillars.load(rates, pricer.segments()))
+                    price = pricer.price(scenarioPillars);
+                if (std::isnan(price))
+                    price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
+                const double v = sign * price;
+                if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
+                out.values[j][static_cast<std::size_t>(i)] = v;
+            }
+        }
+        if (losses && !stop.load(std::memory_order_relaxed))
+            for (std::vector<double>& values : out.values) {
+                const auto from = values.begin() + first, to = from + count;
+                for (auto it = from; it != to; ++it) *it = out.base - *it;
+            }
+    };
+    if (!workers || h == 0) {
+        run(0, n);
+        return out;
+    }
+
+    // A scenario valued from its pillar rates costs a small part of one valued on a curve object:
+    // counted as one item per 16 scenarios, the run starts no more workers than its work pays for.
+    const int w = std::max(1, resolveThreadCount(pricer.usable() ? (n + 15) / 16 : n));
+    const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
+    const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(w));
+    auto joinAll = [&]() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    };
+    auto block = [&](int j) {
+        const unsigned uj = static_cast<unsigned>(j);
+        const int first = static_cast<int>(uj * q + std::min(uj, r));
+        const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
+        try {
+            run(first, count);
+        } catch (...) {
+            errors[static_cast<std::size_t>(j)] = std::current_exception();
+            stop.store(true);
+        }
+    };
+    // The calling thread takes the first block itself: one thread start fewer per run.
+    try {
+        for (int j = 1; j < w; ++j) threads.emplace_back(block, j);
+    } catch (...) {
+        stop.store(true);
+        joinAll();
+        throw;
+    }
+    block(0);
+    joinAll();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return out;
+}
+
+double BondVaRCalculator::lossQuantile(std::vector<double>& losses, double confidence) {
+    checkedConfidence(confidence, confidence);
+    std::sort(losses.begin(), losses.end());
+    return sortedLossQuantile(losses, confidence);
+}
+
+double BondVaRCalculator::sortedLossQuantile(const std::vector<double>& losses, double confidence) {
+    checkedConfidence(confidence, confidence);
+    const std::size_t m = losses.size();
+    if (m == 0) return 0.0;
+    if (m == 1) return std::max(0.0, losses[0]);
+    const double t = static_cast<double>(m - 1) * confidence;
+    const std::size_t k = static_cast<std::size_t>(std::floor(t));
+    if (k < m - 1) {
+        const double f = t - static_cast<double>(k);
+        return std::max(0.0, (1.0 - f) * losses[k] + f * losses[k + 1]);
+    }
+    return std::max(0.0, losses[m - 1]);
+}
+
+void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, double confidence) {
+    checkedConfidence(confidence, confidence);
+    const std::size_t m = losses.size();
+    if (m == 0) return;
+    sortedFrom = std::min(sortedFrom, m);
+    // The first index the quantile and the tail mean of this level read, as they compute it.
+    const std::size_t k =
+        std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m - 1);
+    if (k >= sortedFrom) return;
+    // Losses before sortedFrom are at most the first sorted one: the order statistics from k on
+    // come from them alone.
+    const auto begin = losses.begin();
+    std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(sortedFrom));
+    std::sort(begin + static_cast<std::ptrdiff_t>(k) + 1, begin + static_cast<std::ptrdiff_t>(sortedFrom));
+    sortedFrom = k;
+}
+
+namespace {
+
+template <class Keep>
+double bondVaRCalculatorTail(const std::vector<double>& sorted, double confidence, double var, Keep keep) {
+    checkedConfidence(confidence, confidence);
+    if (var <= 0.0) return 0.0;
+    const std::size_t m = sorted.size();
+    if (m == 0) return 0.0;
+    const std::size_t k = std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m);
+    if (k >= m) return var;
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = k; i < m; ++i)
+        if (keep(sorted[i])) sum += sorted[i], ++count;
+    if (count == 0) return var;
+    return std::max(0.0, sum / static_cast<double>(count));
+}
+
+} // namespace
+
+double BondVaRCalculator::bondTailMean(const std::vector<double>& sortedLosses, double confidence, double var) {
+    return bondVaRCalculatorTail(sortedLosses, confidence, var, [](double l) { return l > 0.0; });
+}
+
+double BondVaRCalculator::bondFutureTailMean(const std::vector<double>& sortedLosses, double confidence, double var) {
+    return bondVaRCalculatorTail(sortedLosses, confidence, var, [var](double l) { return l >= var; });
+}
+
+double BondVaRCalculator::calculateBondValuePublic(const RateInstrument& bond,
+                                                   const boost::shared_ptr<YieldCurve>& curve, const Date&) const {
+    if (!curve) throw std::runtime_error("calculateBondValuePublic: curve is null");
+    return bond.curveValueSign() * bond.calculatePriceWithCurve(curve.get());
+}
+
+double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& future,
+                                                         const boost::shared_ptr<YieldCurve>& curve,
+                                                         const Date&) const {
+    if (!curve) throw std::runtime_error("calculateBondFutureValuePublic: curve is null");
+    return future.curveValueSign() * future.calculatePriceWithCurve(curve.get());
+}
+
+double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,
+                                           const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
+                                             "Bond VaR: PCA scenario preflight failed: ");
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    return lossQuantile(losses, c);
+}
+
+double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date& valuationDate,
+                                          const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    // Scenarios are seeded by index, so the VaR's own run and the tail's are the same run.
+    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
+                                             "Bond VaR: PCA scenario preflight failed: ");
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    const double var = lossQuantile(losses, c);
+    return bondTailMean(losses, c, var);
+}
+
+double BondVaRCalculator::calculateBondFutureVaR(const RateInstrument& future, const Date& valuationDate,
+                                                 const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
+    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
+    const auto curve = future.getValuationCurve();
+    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
+    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    return lossQuantile(losses, c);
+}
+
+double BondVaRCalculator::calculateBondFutureES(const RateInstrument& future, const Date& valuationDate,
+                                                const Period& horizon, double confidence) const {
+    const double c = resolveConfidence(confidence);
+    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
+    const auto curve = future.getValuationCurve();
+    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
+    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
+                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    const double var = lossQuantile(losses, c);
+    return bondFutureTailMean(losses, c, var);
+}
+
+namespace {
+
+template <class Point>
+std::map<Period, double> bondVaRCalculatorCurveForm(const std::vector<Period>& horizons, Point point) {
+    std::map<Period, double> out;
+    for (const Period& p : bondVaRCalculatorDistinct(horizons)) {
+        try {
+            out[p] = point(p);
+        } catch (const std::exception&) {
+            // A horizon that cannot be valued is left out; the others still are.
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<Period, double> BondVaRCalculator::calculateBondVaRCurve(const RateInstrument& bond,
+                                                                  const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondVaR(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondESCurve(const RateInstrument& bond,
+                                                                 const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondES(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondFutureVaRCurve(const RateInstrument& future,
+                                                                        const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondFutureVaR(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const RateInstrument& future,
+                                                                       const Date& valuationDate) const {
+    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
+        return calculateBondFutureES(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
+    });
+}
+
+namespace {
+
+// One pass over all distinct configured horizons: the losses per horizon, in scenario order.
+std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
+                                                                  const RateInstrument& bond,
+                                                                  const Date& valuationDate,
+                                                                  const std::vector<Period>& horizons) {
+    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+    const auto curve = bond.getCurveForRateScenarios();
+    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
+    if (horizons.empty()) {
+        if (isMultiThreadedRunMode()) throw std::runtime_error("Bond VaR optimized: config horizons is empty");
+        return {};
+    }
+    std::vector<Date> dates;
+    for (const Period& p : horizons) dates.push_back(bondVaRCalculatorAdvance(valuationDate, p));
+    return calc.simulateLosses(bond, curve, valuationDate, dates, "Bond VaR optimized: PCA scenario preflight failed: ")
+        .values;
+}
+
+} // namespace
+
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons) {
+    horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
+    return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondVaRCurveOptimized(const RateInstrument& bond,
+                                                                           const Date& valuationDate) const {
+    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
+    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
+    std::map<Period, double> out;
+    for (std::size_t j = 0; j < losses.size(); ++j) out[horizons[j]] = lossQuantile(losses[j], config_.confidence_level);
+    return out;
+}
+
+std::map<Period, double> BondVaRCalculator::calculateBondESCurveOptimized(const RateInstrument& bond,
+                                                                          const Date& valuationDate) const {
+    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
+    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
+    std::map<Period, double> out;
+    for (std::size_t j = 0; j < losses.size(); ++j) {
+        const double var = lossQuantile(losses[j], config_.confidence_level);
+        out[horizons[j]] = bondTailMean(losses[j], config_.confidence_level, var);
+    }
+    return out;
+}
+
+} // namespace metrics
+} // namespace kez

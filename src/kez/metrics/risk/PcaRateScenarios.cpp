@@ -1,0 +1,313 @@
+#include "kez/metrics/risk/PcaRateScenarios.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/risk/NormalRandomGenerator.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace kez {
+namespace metrics {
+
+namespace {
+
+const double kPcaRateScenariosDefaultTenors[] = {0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0};
+const double kPcaRateScenariosDefaultVectors[3][7] = {
+    {0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4},
+    {-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6},
+    {0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3},
+};
+
+PCAConfig pcaRateScenariosComplete(PCAConfig c, std::int32_t rateModel) {
+    if (rateModel != 1) return c;
+    if (c.key_tenors.empty())
+        c.key_tenors.assign(std::begin(kPcaRateScenariosDefaultTenors), std::end(kPcaRateScenariosDefaultTenors));
+    if (!c.pc_volatilities.empty() && !c.pc_vectors.empty()) return c;
+    c.num_components = 3;
+    if (c.pc_volatilities.empty()) c.pc_volatilities = {0.015, 0.008, 0.005};
+    if (c.pc_vectors.empty())
+        for (const auto& row : kPcaRateScenariosDefaultVectors)
+            c.pc_vectors.emplace_back(std::begin(row), std::end(row));
+    for (auto& v : c.pc_vectors) v.resize(c.key_tenors.size(), 0.0);
+    const std::size_t k = static_cast<std::size_t>(std::max(c.num_components, 0));
+    if (c.pc_volatilities.size() != k) c.pc_volatilities.resize(k, 0.01);
+    c.pc_vectors.resize(k, std::vector<double>(c.key_tenors.size(), 0.0));
+    return c;
+}
+
+// The first standard normal draws of the generators seeded 1, 2, ..., which scenarios 0, 1, ...
+// read. Every run in the process reads the same few per scenario, and seeding a generator (some
+// four hundred dependent steps before its first word) costs more than all else a scenario draws:
+// the table seeds each generator once per process. A scenario scales its draws as the generator
+// would (0 + stddev z), so the figures are those of its own generator.
+class PcaRateScenariosDrawTable {
+public:
+    static constexpr int kWidth = 4;     // draws kept per scenario: two polar pairs
+    static constexpr int kChunk = 64;    // scenarios filled together
+    static constexpr int kChunks = 1024; // scenarios 0 .. 65535, 2 MiB when full
+
+    PcaRateScenariosDrawTable() {
+        for (auto& c : chunks_) c.store(nullptr, std::memory_order_relaxed);
+    }
+    ~PcaRateScenariosDrawTable() {
+        for (auto& c : chunks_) delete[] c.load(std::memory_order_relaxed);
+    }
+    PcaRateScenariosDrawTable(const PcaRateScenariosDrawTable&) = delete;
+    PcaRateScenariosDrawTable& operator=(const PcaRateScenariosDrawTable&) = delete;
+
+    // The kWidth draws of scenario `index` (at least 0); nullptr past the table.
+    const double* draws(std::int32_t index) {
+        const std::size_t c = static_cast<std::size_t>(index) / kChunk;
+        if (c >= static_cast<std::size_t>(kChunks)) return nullptr;
+        const double* p = chunks_[c].load(std::memory_order_acquire);
+        if (p == nullptr) p = fill(c);
+        return p + (static_cast<std::size_t>(index) % kChunk) * kWidth;
+    }
+
+private:
+    const double* fill(std::size_t c) {
+        double* p = new double[kChunk * kWidth];
+        const int first = static_cast<int>(c) * kChunk;
+        for (int j = 0; j < kChunk; j += 4) {
+            NormalRandomGenerator g0(first + j + 1), g1(first + j + 2), g2(first + j + 3), g3(first + j + 4);
+            NormalRandomGenerator* const generators[] = {&g0, &g1, &g2, &g3};
+            // The twist of the first words reads 397 words ahead; a few words past that serve the
+            // usual number of polar rejections.
+            NormalRandomGenerator::seedTogether(generators, 4, 397 + 16);
+            for (int g = 0; g < 4; ++g)
+                for (int k = 0; k < kWidth; ++k) p[(j + g) * kWidth + k] = generators[g]->next(0.0, 1.0);
+        }
+        const double* expected = nullptr;
+        // Another thread may have filled the chunk meanwhile: its draws are the same.
+        if (!chunks_[c].compare_exchange_strong(expected, p, std::memory_order_acq_rel)) {
+            delete[] p;
+            return expected;
+        }
+        return p;
+    }
+
+    std::atomic<const double*> chunks_[kChunks];
+};
+
+PcaRateScenariosDrawTable& pcaRateScenariosDrawTable() {
+    static PcaRateScenariosDrawTable table;
+    return table;
+}
+
+// Scenario `index`'s draws from the table: false (z untouched) where the table cannot answer.
+// A component of standard deviation 0 takes no draw (the generator returns its mean without one).
+bool pcaRateScenariosTableDraws(std::int32_t index, const std::vector<double>& vols, std::vector<double>& z) {
+    const int needed = static_cast<int>(std::count_if(vols.begin(), vols.end(), [](double v) { return v != 0.0; }));
+    if (needed > PcaRateScenariosDrawTable::kWidth) return false;
+    const double* d = pcaRateScenariosDrawTable().draws(index);
+    if (d == nullptr) return false;
+    z.resize(vols.size());
+    int j = 0;
+    for (std::size_t k = 0; k < vols.size(); ++k) z[k] = vols[k] == 0.0 ? 0.0 : 0.0 + vols[k] * d[j++];
+    return true;
+}
+
+} // namespace
+
+PcaRateScenarios::PcaRateScenarios(const PCAConfig& pca, std::int32_t rateModel)
+    : pca_(pcaRateScenariosComplete(pca, rateModel)), rate_model_(rateModel) {}
+
+void PcaRateScenarios::checkRateModel() const {
+    if (rate_model_ != 1)
+        throw std::runtime_error("Rate model " + std::to_string(rate_model_) +
+                                 " is not implemented yet. Only PCA method is currently supported.");
+}
+
+Period PcaRateScenarios::pillarForTenor(double t) {
+    const double r = std::round(t);
+    if (std::abs(t - r) < 1e-6) return Period(static_cast<std::int32_t>(r), Years);
+    const int m = static_cast<int>(std::round(12.0 * t));
+    if (m > 11 && m % 12 == 0) return Period(m / 12, Years);
+    return Period(m, Months);
+}
+
+PcaRateScenarios::ScenarioPlan PcaRateScenarios::planOf(const boost::shared_ptr<YieldCurve>& curve) const {
+    const PCAConfig& c = pca_;
+    if (!curve) throw std::runtime_error("Base curve is null in generatePCAScenario");
+    const int k = c.num_components;
+    if (k <= 0) throw std::runtime_error("PCA num_components must be positive");
+    const std::size_t l = c.key_tenors.size();
+    if (c.pc_volatilities.size() != static_cast<std::size_t>(k))
+        throw std::runtime_error("PCA pc_volatilities size mismatch: expected " + std::to_string(k) + ", got " +
+                                 std::to_string(c.pc_volatilities.size()));
+    if (c.pc_vectors.size() != static_cast<std::size_t>(k))
+        throw std::runtime_error("PCA pc_vectors size mismatch: expected " + std::to_string(k) + ", got " +
+                                 std::to_string(c.pc_vectors.size()));
+    for (std::size_t i = 0; i < c.pc_vectors.size(); ++i)
+        if (c.pc_vectors[i].size() != l)
+            throw std::runtime_error("PCA pc_vectors[" + std::to_string(i) + "] size mismatch: expected " +
+                                     std::to_string(l) + ", got " + std::to_string(c.pc_vectors[i].size()));
+    for (std::size_t i = 0; i < c.pc_volatilities.size(); ++i)
+        if (std::isnan(c.pc_volatilities[i]))
+            throw std::runtime_error("PCA pc_volatilities[" + std::to_string(i) + "] is NaN");
+
+    ScenarioPlan plan;
+    plan.reference = curve->m_referenceDate;
+    plan.pillars.reserve(l);
+    plan.base.reserve(l);
+    for (double t : c.key_tenors) {
+        double b;
+        try {
+            b = curve->InterpolatedValue(t);
+        } catch (const char* text) {
+            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + (text ? text : "unknown"));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + e.what());
+        } catch (...) {
+            throw std::runtime_error("YieldCurve::ZeroRate: non-standard exception");
+        }
+        plan.base.push_back(b);
+        plan.pillars.push_back(pillarForTenor(t));
+    }
+    return plan;
+}
+
+PcaRateScenarios::ScenarioPlan PcaRateScenarios::scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const {
+    checkRateModel();
+    return planOf(baseCurve);
+}
+
+double PcaRateScenarios::horizonRoot(const Date& valuationDate, const Date& horizonDate) {
+    const std::int64_t d = std::int64_t(horizonDate.SerialNumber()) - valuationDate.SerialNumber();
+    if (d < 0) throw std::runtime_error("Horizon date is before valuation date in generatePCAScenario");
+    const double t = d / 365.0;
+    if (t <= 0.0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", t);
+        throw std::runtime_error(std::string("Invalid horizon years: ") + text);
+    }
+    return std::sqrt(t);
+}
+
+void PcaRateScenarios::scenarioDraws(std::int32_t index, std::vector<double>& z) const {
+    if (index < 0 || index == INT_MAX)
+        throw std::runtime_error("Simulation index out of range: " + std::to_string(index));
+    if (pcaRateScenariosTableDraws(index, pca_.pc_volatilities, z)) return;
+    // Seed 0 would take the clock; index + 1 keeps every scenario, the first included, repeatable.
+    NormalRandomGenerator rng(index + 1);
+    z.resize(pca_.pc_volatilities.size());
+    for (std::size_t k = 0; k < z.size(); ++k) z[k] = rng.next(0.0, pca_.pc_volatilities[k]);
+}
+
+void PcaRateScenarios::scenarioDrawBlock(std::int32_t first, int count, std::vector<double>* z) const {
+    if (first < 0 || first > INT_MAX - count)
+        throw std::runtime_error("Simulation index out of range: " + std::to_string(first < 0 ? first : INT_MAX));
+    int tabled = 0;
+    while (tabled < count && pcaRateScenariosTableDraws(first + tabled, pca_.pc_volatilities, z[tabled])) ++tabled;
+    if (tabled == count) return;
+    auto seed = [&](int j) { return j < count ? first + j + 1 : 1; };
+    NormalRandomGenerator g0(seed(0)), g1(seed(1)), g2(seed(2)), g3(seed(3));
+    NormalRandomGenerator* const generators[] = {&g0, &g1, &g2, &g3};
+    // The twist of the first words reads 397 words ahead; a few words past that serve the usual
+    // number of polar rejections.
+    NormalRandomGenerator::seedTogether(generators, static_cast<std::size_t>(count), 397 + 16);
+    for (int j = 0; j < count; ++j) {
+        z[j].resize(pca_.pc_volatilities.size());
+        for (std::size_t k = 0; k < z[j].size(); ++k) z[j][k] = generators[j]->next(0.0, pca_.pc_volatilities[k]);
+    }
+}
+
+void PcaRateScenarios::scenarioRates(const ScenarioPlan& plan, const std::vector<double>& z, double root,
+                                     std::vector<double>& rates) const {
+    const std::size_t l = plan.base.size();
+    rates.resize(l);
+    for (std::size_t i = 0; i < l; ++i) {
+        double shock = 0.0;
+        for (std::size_t k = 0; k < z.size(); ++k) shock += (pca_.pc_vectors[k][i] * z[k]) * root;
+        rates[i] = shock + plan.base[i];
+    }
+}
+
+void PcaRateScenarios::scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& z,
+                                               const std::vector<double>& roots, std::vector<double>& loadings,
+                                               std::vector<std::vector<double>>& rates) const {
+    const std::size_t l = plan.base.size(), m = z.size();
+    // A component's move at a pillar before the horizon's scaling does not depend on the horizon.
+    loadings.resize(m * l);
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t i = 0; i < l; ++i) loadings[k * l + i] = pca_.pc_vectors[k][i] * z[k];
+    rates.resize(roots.size());
+    for (std::size_t j = 0; j < roots.size(); ++j) {
+        const double root = roots[j];
+        std::vector<double>& r = rates[j];
+        r.resize(l);
+        const double* const a = loadings.data();
+        const double* const base = plan.base.data();
+        std::size_t i = 0;
+        // Each pillar's shock sums its components in order; four pillars at a time run side by side.
+        for (; i + 4 <= l; i += 4) {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (std::size_t k = 0; k < m; ++k) {
+                const double* const ak = a + k * l + i;
+                s0 += ak[0] * root;
+                s1 += ak[1] * root;
+                s2 += ak[2] * root;
+                s3 += ak[3] * root;
+            }
+            r[i] = s0 + base[i];
+            r[i + 1] = s1 + base[i + 1];
+            r[i + 2] = s2 + base[i + 2];
+            r[i + 3] = s3 + base[i + 3];
+        }
+        for (; i < l; ++i) {
+            double shock = 0.0;
+            for (std::size_t k = 0; k < m; ++k) shock += a[k * l + i] * root;
+            r[i] = shock + base[i];
+        }
+    }
+}
+
+boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurveOn(const ScenarioPlan& plan,
+                                                                const std::vector<double>& rates) {
+    return boost::make_shared<YieldCurve>(plan.reference, plan.pillars, rates, NoFrequency, 0, 2, plan.calendar,
+                                          plan.dayCounter, Date());
+}
+
+boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurve(const ScenarioPlan& plan,
+                                                              const std::vector<double>& draws, double root,
+                                                              std::vector<double>& rates) const {
+    scenarioRates(plan, draws, root, rates);
+    return scenarioCurveOn(plan, rates);
+}
+
+boost::shared_ptr<YieldCurve>
+PcaRateScenarios::generateYieldCurveScenario(const boost::shared_ptr<YieldCurve>& baseCurve, const Date& valuationDate,
+                                             const Date& horizonDate, std::int32_t simulationIndex) const {
+    checkRateModel();
+    return generatePCAScenario(baseCurve, valuationDate, horizonDate, simulationIndex);
+}
+
+boost::shared_ptr<YieldCurve> PcaRateScenarios::generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
+                                                                    const Date& valuationDate, const Date& horizonDate,
+                                                                    std::int32_t simulationIndex) const {
+    const ScenarioPlan plan = planOf(baseCurve);
+    std::vector<double> z, rates;
+    scenarioDraws(simulationIndex, z);
+    const double root = horizonRoot(valuationDate, horizonDate);
+    return scenarioCurve(plan, z, root, rates);
+}
+
+boost::shared_ptr<YieldCurve>
+PcaRateScenarios::generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const {
+    checkRateModel();
+    const ScenarioPlan plan = planOf(baseCurve);
+    std::vector<double> zero(pca_.pc_volatilities.size(), 0.0), rates;
+    return scenarioCurve(plan, zero, 0.0, rates);
+}
+
+} // namespace metrics
+} // namespace kez
