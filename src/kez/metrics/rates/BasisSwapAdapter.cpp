@@ -2,6 +2,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/swaps/BasisSwap.hpp"
 
 #include <boost/make_shared.hpp>
@@ -30,7 +31,7 @@ BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap
                                    const std::string& tradeId, const std::string& portfolioKey,
                                    const std::string& currency)
     : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey),
-      basis_swap_(basisSwap), currency_(currency.empty() ? "CNY" : currency) {
+      basis_swap_(basisSwap), currency_(currency.empty() ? kDefaultCurrency : currency) {
     if (!basis_swap_) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
 }
 
