@@ -11,6 +11,7 @@
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
 
 #include <algorithm>
@@ -123,8 +124,9 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     if (!F) {
         // No fixed-rate view: nothing here can be computed, and the zeros say so.
         const char* why = "no fixed-rate view of the bond";
-        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", "CNY", BucketSpec(), ""));
-        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", "CNY", BucketSpec(), ""));
+        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", kDefaultCurrency, BucketSpec(), ""));
+        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", kDefaultCurrency,
+                                            BucketSpec(), ""));
         out.push_back(makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
         out.push_back(makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));
         for (MetricResult& r : out)
@@ -151,8 +153,10 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     } else {
         for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
                                 std::make_pair(Metric::DISCOUNTED_PNL, "Discounted Daily PNL")}) {
-            out.push_back(makeMetricResult(row.first, 0.0, row.second, "currency", ccy, "TOTAL", "", "", "", "", "", 0.0,
-                                           ccy, 0.0, MetricProvenance::PLACEHOLDER, "requires the previous curve"));
+            MetricResult r = metrics::makeMetricResult(row.first, 0.0, row.second, "currency",
+                                                       MetricRecordSpec().currency(ccy).measureCurrency(ccy));
+            setProvenance(r, MetricProvenance::PLACEHOLDER, "requires the previous curve");
+            out.push_back(r);
         }
     }
 

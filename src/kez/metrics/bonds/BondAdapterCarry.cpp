@@ -9,6 +9,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,9 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     const double a = N / 100.0 * sign;
     const std::string ccy = getCurrency();
     const std::string unit = "currency per day";
+    const MetricRecordSpec spec = MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy);
     auto plain = [&](Metric metric, double value, const std::string& description) {
-        return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy, value);
+        return metrics::makeMetricResult(metric, value, description, unit, spec);
     };
     auto parRateToMaturity = [&]() { return bondCarryRate(K->ParRate(M)); };
 

@@ -9,6 +9,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
 
@@ -121,9 +122,9 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_) return out;
     const std::string ccy = getCurrency();
+    const MetricRecordSpec spec = MetricRecordSpec().currency(ccy).riskClass("CREDIT").measureCurrency(ccy);
     auto record = [&](Metric metric, double value, const std::string& unit, const std::string& description) {
-        return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "CREDIT", "", "", "", 0.0, ccy,
-                                value);
+        return metrics::makeMetricResult(metric, value, description, unit, spec);
     };
     // Each figure under its own guard: a figure that is not a number drops that record only, and a
     // bond kind without the routine keeps the record, NaN and flagged with the failure.

@@ -7,6 +7,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
@@ -141,7 +142,7 @@ double BondAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 
 std::vector<std::string> BondAdapter::getRequiredMarketDataIDs() const {
     if (!valuation_curve_key_.empty()) return {valuation_curve_key_};
-    const std::string currency = getCurrency().empty() ? std::string("CNY") : getCurrency();
+    const std::string currency = getCurrency().empty() ? std::string(kDefaultCurrency) : getCurrency();
     return {currency + (bond_spread_curve_ ? "_BOND" : "_SWAP")};
 }
 

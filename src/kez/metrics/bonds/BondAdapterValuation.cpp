@@ -10,6 +10,7 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <cmath>
 #include <limits>
@@ -86,7 +87,8 @@ MetricResult BondAdapter::rateRecord(Metric metric, double value, const std::str
 MetricResult BondAdapter::plainRecord(Metric metric, double value, const std::string& description,
                                       const std::string& unit) const {
     const std::string ccy = getCurrency();
-    return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy, value);
+    return metrics::makeMetricResult(metric, value, description, unit,
+                                     MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
 }
 
 void BondAdapter::priceFromClean(Bond& work, double clean100, SettledPrice& out, bool deriveYield) const {
@@ -450,17 +452,17 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     const double discounted = s * std::fabs(dpv);
     if (!dpvFailure.empty() || (dpv != 0.0 && !(std::fabs(discounted - pv) <= 1e-10))) {
         const std::string ccy = getCurrency();
-        MetricResult r =
-            makeMetricResult(Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency", ccy,
-                             "TOTAL", "DISCOUNTED_PV", "RATES", "", "", "", 0.0, ccy, discounted);
+        MetricResult r = metrics::makeMetricResult(
+            Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency",
+            MetricRecordSpec().currency(ccy).bucket("TOTAL", "DISCOUNTED_PV").riskClass("RATES").measureCurrency(ccy));
         if (!dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, dpvFailure);
         out.push_back(r);
     }
 
     auto spreadRecord = [&](Metric metric, double valueBp, const std::string& description) {
         const std::string ccy = getCurrency();
-        return makeMetricResult(metric, valueBp, description, "bp", ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy,
-                                valueBp);
+        return metrics::makeMetricResult(metric, valueBp, description, "bp",
+                                         MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
     };
     auto failed = [&](MetricResult r, const std::string& why) {
         setProvenance(r, MetricProvenance::ERROR_FALLBACK, why);

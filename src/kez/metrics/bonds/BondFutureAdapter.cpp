@@ -9,6 +9,7 @@
 #include "kez/metrics/bonds/BondForwardAdapter.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
@@ -586,9 +587,14 @@ std::vector<MetricResult> BondFutureAdapter::calculateCreditRiskMetrics() const 
         conf << std::fixed << std::setprecision(2) << level;
         const std::string pct = confidenceLevelLabel(level);
         for (const Period& horizon : config.horizons) {
-            MetricResult r = makeMetricResult(Metric::PFE, 0.0, "PFE at " + horizon.text() + " (" + pct + "%)",
-                                              "currency", ccy, "BY_HORIZON", horizon.text() + ":" + pct, "CREDIT",
-                                              "CREDIT:PFE:" + ccy + ":" + conf.str(), "", "", 0.0, ccy, 0.0);
+            MetricResult r =
+                metrics::makeMetricResult(Metric::PFE, 0.0, "PFE at " + horizon.text() + " (" + pct + "%)", "currency",
+                                          MetricRecordSpec()
+                                              .currency(ccy)
+                                              .bucket("BY_HORIZON", horizon.text() + ":" + pct)
+                                              .riskClass("CREDIT")
+                                              .riskFactor("CREDIT:PFE:" + ccy + ":" + conf.str())
+                                              .measureCurrency(ccy));
             r.run_id = "bondfuture_pfe_" + horizon.text() + "_" + conf.str();
             r.var_method = "MONTE_CARLO";
             r.confidence_level = level;

@@ -4,6 +4,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
@@ -73,7 +74,7 @@ double BondFutureAdapter::reprice(const UnifiedMarketScenario& scenario) const {
         return tickPnL(it->second, getTradePrice());
     }
 
-    const std::string ccy = getCurrency().empty() ? std::string("CNY") : getCurrency();
+    const std::string ccy = getCurrency().empty() ? std::string(kDefaultCurrency) : getCurrency();
     // The first of these ids that the scenario has, else its first entry, is the scenario's curve;
     // an entry that holds no curve ends the search all the same, and the valuation curve stands in.
     const auto& curves = scenario.yield_curves;

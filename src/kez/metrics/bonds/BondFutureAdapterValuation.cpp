@@ -5,6 +5,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
 
 #include <boost/make_shared.hpp>
@@ -113,10 +114,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     const std::string ccy = getCurrency();
     if (P > 0.0 || E > 0.0) {
         const bool quoted = P > 0.0;
-        MetricResult r = makeMetricResult(Metric::MARKET_PRICE, quoted ? P : E,
-                                          quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
-                                          "currency per contract", ccy, "MARKET_PRICE", "", "RATES", "", "", "", 0.0,
-                                          ccy, quoted ? P : E);
+        MetricResult r = metrics::makeMetricResult(
+            Metric::MARKET_PRICE, quoted ? P : E, quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
+            "currency per contract",
+            MetricRecordSpec().currency(ccy).bucket("MARKET_PRICE", "").riskClass("RATES").measureCurrency(ccy));
         r.unit_raw = "currency per contract";
         if (!quoted) setProvenance(r, MetricProvenance::DEGRADED, "no market quote or fair value: the trade price");
         out.push_back(r);
@@ -205,7 +206,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!valuation_curve_ || valuation_curve_->m_variables.empty() || valuation_curve_->m_dates.empty()) return out;
     const YieldCurve& curve = *valuation_curve_;
-    const std::string ccy = getCurrency().empty() ? std::string("CNY") : getCurrency();
+    const std::string ccy = getCurrency().empty() ? std::string(kDefaultCurrency) : getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
 
     try {
@@ -308,9 +309,13 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
             for (const auto& h : horizons) {
                 const std::string text = h.first.text();
                 const std::string kind = es ? "ES" : "VaR";
-                MetricResult r = makeMetricResult(es ? Metric::ES : Metric::VAR, 0.0,
-                                                  kind + " at " + text + " (" + pct + "%)", "currency", ccy,
-                                                  "BY_HORIZON", text + ":" + pct, "RATES", "", "", "", 0.0, ccy, 0.0);
+                MetricResult r = metrics::makeMetricResult(es ? Metric::ES : Metric::VAR, 0.0,
+                                                           kind + " at " + text + " (" + pct + "%)", "currency",
+                                                           MetricRecordSpec()
+                                                               .currency(ccy)
+                                                               .bucket("BY_HORIZON", text + ":" + pct)
+                                                               .riskClass("RATES")
+                                                               .measureCurrency(ccy));
                 r.risk_factor_id = std::string(es ? "IR:ES:" : "IR:VAR:") + ccy + ":" + conf;
                 r.run_id = std::string(es ? "bondfuture_es_" : "bondfuture_var_") + text + "_" + conf;
                 r.var_method = "MONTE_CARLO";

@@ -9,6 +9,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 #include "kez/time/Period.hpp"
 
@@ -184,8 +185,8 @@ std::vector<std::pair<std::string, double>> campisiTenorChanges(const YieldCurve
 }
 
 MetricResult makeCampisiRecord(Metric metric, double value, const std::string& description) {
-    return makePortfolioMetricResult(metric, value, description, "fraction", "CNY", "TOTAL", "", "RATES", "", "", "",
-                                     "", "", 0.0, "CNY", value);
+    return makePortfolioMetricResult(metric, value, description, "fraction", kDefaultCurrency, "TOTAL", "", "RATES", "",
+                                     "", "", "", "", 0.0, kDefaultCurrency, value);
 }
 
 // The 18 records in their reporting order, from the figures in that order.

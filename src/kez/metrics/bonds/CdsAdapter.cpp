@@ -4,6 +4,7 @@
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 
@@ -103,7 +104,7 @@ void CdsAdapter::setPrevYieldCurve(const YieldCurve* curve) {
     prev_yield_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }
 
-std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string("CNY") : currency_; }
+std::string CdsAdapter::getCurrency() const { return currency_.empty() ? std::string(kDefaultCurrency) : currency_; }
 
 std::string CdsAdapter::getMaturityDate() const { return cds_->m_maturityDate.ToString("-"); }
 
@@ -333,9 +334,15 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
                              "currency per 1bp"));
     for (std::size_t k = 0; k < nk; ++k) {
         const double value = reweighted(k, false) - pv0;
-        MetricResult r = makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
-                                          "currency per 1bp", getCurrency(), "BY_TENOR", kBuckets[k].second, "RATES",
-                                          "", "", kBuckets[k].second, 0.0001, "", 0.0);
+        MetricResult r = metrics::makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
+                                                   "currency per 1bp",
+                                                   MetricRecordSpec()
+                                                       .currency(getCurrency())
+                                                       .bucket("BY_TENOR", kBuckets[k].second)
+                                                       .riskClass("RATES")
+                                                       .bump(kBuckets[k].second, 0.0001));
+        // These rows have always carried no measure-currency figure; stored reports expect it so.
+        r.value_measure_ccy = 0.0;
         if (!hasNotional()) {
             r.value = std::numeric_limits<double>::quiet_NaN();
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
@@ -376,7 +383,7 @@ std::string CdsAdapter::creditId() const {
 
 std::string CdsAdapter::discountId() const {
     if (!discount_curve_key_.empty()) return discount_curve_key_;
-    return (currency_.empty() ? std::string("CNY") : currency_) + "_SWAP";
+    return (currency_.empty() ? std::string(kDefaultCurrency) : currency_) + "_SWAP";
 }
 
 std::vector<std::string> CdsAdapter::getRequiredMarketDataIDs() const { return {creditId(), discountId()}; }

@@ -5,6 +5,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
 
@@ -183,10 +184,10 @@ void VaRPFEAuditReporter::writeConfiguration(const BondVaRConfig& V, const BondP
 void VaRPFEAuditReporter::writeInputSummary(const RateInstrument& adapter, const Date& valuationDate) {
     if (!stream_.is_open()) return;
     double pv = 0.0;
-    std::string currency = "CNY";
+    std::string currency = kDefaultCurrency;
     if (!auditReporterPv(adapter, pv, currency)) {
         pv = 0.0;
-        currency = "CNY";
+        currency = kDefaultCurrency;
     }
     stream_ << "## 2. 输入数据摘要 (Input Data Summary)\n\n"
             << "### 2.1 债券信息\n"

@@ -3,6 +3,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/DayCounter.hpp"
 
 #include <boost/make_shared.hpp>
@@ -30,13 +31,12 @@ boost::shared_ptr<YieldCurve> bondLendingAdapterCopy(const YieldCurve* curve) {
 } // namespace
 
 BondLendingAdapter::BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& startDate,
-                                       const Date& endDate, double notional, double lendingFeeRate,
-                                       double lendingPrice, const std::string& instrumentId,
-                                       const std::string& tradeId, const std::string& portfolioKey,
-                                       const std::string& currency)
+                                       const Date& endDate, double notional, double lendingFeeRate, double lendingPrice,
+                                       const std::string& instrumentId, const std::string& tradeId,
+                                       const std::string& portfolioKey, const std::string& currency)
     : bond_(bond), start_date_(startDate), end_date_(endDate), notional_(notional), lending_fee_rate_(lendingFeeRate),
       lending_price_(lendingPrice > 0.0 ? lendingPrice : 100.0), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey), currency_(currency.empty() ? "CNY" : currency) {
+      portfolio_key_(portfolioKey), currency_(currency.empty() ? kDefaultCurrency : currency) {
     if (!bond_) throw std::invalid_argument("BondLendingAdapter: bond parameter is null");
     checkLendingTerms("BondLendingAdapter", start_date_, end_date_, notional_, "notional", lending_fee_rate_);
     // An infinite amount slips past the face-to-notional scaling and leaves the bond's value

@@ -3,6 +3,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/financing/BondLendingAdapter.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -23,7 +24,7 @@ CommodityLendingAdapter::CommodityLendingAdapter(const std::string& commodityCod
     : commodity_code_(commodityCode), start_date_(startDate), end_date_(endDate), quantity_(quantity),
       lending_fee_rate_(lendingFeeRate), commodity_price_(commodityPrice > 0.0 ? commodityPrice : 0.0),
       instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
-      currency_(currency.empty() ? "CNY" : currency) {
+      currency_(currency.empty() ? kDefaultCurrency : currency) {
     BondLendingAdapter::checkLendingTerms("CommodityLendingAdapter", start_date_, end_date_, quantity_, "quantity",
                                           lending_fee_rate_);
 }

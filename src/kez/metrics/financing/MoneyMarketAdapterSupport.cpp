@@ -2,6 +2,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -56,7 +57,7 @@ void discountFlow(CashFlow& f, const YieldCurve& curve, const Date& from, const 
 MoneyMarketAdapter::MoneyMarketAdapter(const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
     : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
-      currency_(currency.empty() ? std::string("CNY") : currency) {}
+      currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {}
 
 MetricResult MoneyMarketAdapter::record(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
