@@ -576,12 +576,11 @@ TEST_F(VanillaSwapAdapterFixture, UnreadableHorizonCurveFlagsItsRows) {
 TEST_F(VanillaSwapAdapterFixture, RateSplitTenorsThePreviousCurveCannotAnswerAreFlagged) {
     VanillaSwapAdapter::setKrdCalculationEnabled(true);
     VanillaSwapAdapter a(swap);
-    const std::vector<Period> pillars = {Period("3M"), Period("6M"), Period("1Y"), Period("2Y"),
+    const std::vector<Period> pillars = {Period("3M"), Period("6M"),  Period("1Y"), Period("2Y"),
                                          Period("5Y"), Period("10Y"), Period("30Y")};
-    const auto previous =
-        boost::make_shared<YieldCurve>(kStart, pillars, std::vector<double>{0.024, 0.024, 0.024, 0.024, 0.024, -0.09, -0.02},
-                                       kez::NoFrequency, 0, 2, kez::Calendar(),
-                                       kez::DayCounter(kez::DayCounter::Act360), Date());
+    const auto previous = boost::make_shared<YieldCurve>(
+        kStart, pillars, std::vector<double>{0.024, 0.024, 0.024, 0.024, 0.024, -0.09, -0.02}, kez::NoFrequency, 0, 2,
+        kez::Calendar(), kez::DayCounter(kez::DayCounter::Act360), Date());
     a.SetPreviousCurve(previous.get());
     const auto records = a.calculateAttributionMetrics();
     const MetricResult* shape = find(records, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO);

@@ -741,8 +741,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                 r.risk_class = "RATES";
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
                 if (std::isnan(v))
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the swap could not be priced on the "
-                                                                       "snapshot of horizon " + h.first);
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                  "the swap could not be priced on the "
+                                  "snapshot of horizon " +
+                                      h.first);
                 return r;
             };
             const std::string context = "VanillaSwapAdapter: horizon " + h.first;
@@ -873,8 +875,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
         vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
         out.push_back(r);
     }
-    MetricResult count =
-        metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count", MetricRecordSpec().measureCurrency(ccy));
+    MetricResult count = metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count",
+                                                   MetricRecordSpec().measureCurrency(ccy));
     out.push_back(count);
     const auto unified = calculateUnifiedAttributionMetrics();
     out.insert(out.end(), unified.begin(), unified.end());
@@ -992,7 +994,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
     if (!credit_curve_) return out;
     const double npv = swap_->NPV();
     auto creditRecord = [&](Metric m, double v, const std::string& d) {
-        return metrics::makeMetricResult(m, v, d, "currency", MetricRecordSpec().riskClass("CREDIT").measureCurrency(ccy));
+        return metrics::makeMetricResult(m, v, d, "currency",
+                                         MetricRecordSpec().riskClass("CREDIT").measureCurrency(ccy));
     };
     try {
         double x = 0.0;
