@@ -742,9 +742,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
                 if (std::isnan(v))
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                  "the swap could not be priced on the "
-                                  "snapshot of horizon " +
-                                      h.first);
+                                  "the swap could not be priced on the snapshot of horizon " + h.first);
                 return r;
             };
             const std::string context = "VanillaSwapAdapter: horizon " + h.first;
