@@ -566,6 +566,50 @@ TEST_F(VanillaSwapAdapterFixture, UnreadableHorizonCurveFlagsItsRows) {
     EXPECT_EQ(find(records, Metric::CURVE_PNL, "MTD"), nullptr);
 }
 
+// A previous curve that cannot answer some key-rate tenors: simple Act/360 zero rates of 2.4 % to
+// 5Y, -9 % at 10Y and -2 % at 30Y. Each pillar discounts (1 + r t = 1 - 0.09 x 10.144 = 0.087 and
+// 1 - 0.02 x 30.436 = 0.391), but on the straight line between them 1 + r(t) t is below zero from
+// t = 11.93 to 24.31 (at t = 12: r = -0.09 + 0.07 x 1.856 / 20.292 = -0.0836, 1 - 1.003 < 0). The
+// par rates of 15Y, 20Y and 30Y read yearly factors in that range; those of 1Y to 10Y do not, and
+// the swap (to 5Y) prices on the curve. Those three tenors keep their rows in the rate split, NaN
+// and flagged, and the curve-shape total they belong to is no total.
+TEST_F(VanillaSwapAdapterFixture, RateSplitTenorsThePreviousCurveCannotAnswerAreFlagged) {
+    VanillaSwapAdapter::setKrdCalculationEnabled(true);
+    VanillaSwapAdapter a(swap);
+    const std::vector<Period> pillars = {Period("3M"), Period("6M"),  Period("1Y"), Period("2Y"),
+                                         Period("5Y"), Period("10Y"), Period("30Y")};
+    const auto previous = boost::make_shared<YieldCurve>(
+        kStart, pillars, std::vector<double>{0.024, 0.024, 0.024, 0.024, 0.024, -0.09, -0.02}, kez::NoFrequency, 0, 2,
+        kez::Calendar(), kez::DayCounter(kez::DayCounter::Act360), Date());
+    a.SetPreviousCurve(previous.get());
+    const auto records = a.calculateAttributionMetrics();
+    const MetricResult* shape = find(records, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->bucket_spec.bucket_value.empty());
+    EXPECT_TRUE(std::isnan(shape->value));
+    EXPECT_EQ(shape->provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_NE(shape->provenance_detail.find("VanillaSwapAdapter: curve shape effect: 15Y: "), std::string::npos)
+        << shape->provenance_detail;
+    for (const Metric m : {Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, Metric::RATE_LEVEL_EFFECT_PORTFOLIO}) {
+        for (const char* tenor : {"15Y", "20Y", "30Y"}) {
+            const MetricResult* row = find(records, m, tenor);
+            ASSERT_NE(row, nullptr) << tenor;
+            EXPECT_TRUE(std::isnan(row->value)) << tenor;
+            EXPECT_EQ(row->provenance, MetricProvenance::ERROR_FALLBACK) << tenor;
+            EXPECT_NE(row->provenance_detail.find(std::string(tenor) + ": "), std::string::npos)
+                << row->provenance_detail;
+        }
+        const MetricResult* answered = find(records, m, "10Y");
+        ASSERT_NE(answered, nullptr);
+        EXPECT_TRUE(std::isfinite(answered->value));
+        EXPECT_EQ(answered->provenance, MetricProvenance::NORMAL);
+    }
+    const MetricResult* level = find(records, Metric::RATE_LEVEL_EFFECT_PORTFOLIO);
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(std::isfinite(level->value));
+    EXPECT_EQ(level->provenance, MetricProvenance::NORMAL);
+}
+
 // A key-rate tenor that is no number of months or years raises naming it, rather than dropping out.
 TEST_F(VanillaSwapAdapterFixture, UnreadableKeyRateTenorRaises) {
     VanillaSwapAdapter a(swap);

@@ -7,6 +7,7 @@
 #include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
@@ -219,8 +220,9 @@ MetricResult VanillaSwapAdapter::record(Metric metric, double value, const std::
                                         const std::string& bucketLabel, const std::string& riskFactor,
                                         const std::string& leg) const {
     const std::string ccy = getCurrency();
-    MetricResult r = makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", riskFactor, leg,
-                                      "", 0.0, ccy, value);
+    MetricResult r = metrics::makeMetricResult(
+        metric, value, description, unit,
+        MetricRecordSpec().currency(ccy).riskClass("RATES").riskFactor(riskFactor).leg(leg).measureCurrency(ccy));
     if (bucketSchema != "TOTAL" || !bucketLabel.empty()) {
         std::string type = bucketSchema == "BY_HORIZON" ? "HORIZON" : bucketSchema == "BY_TENOR" ? "TENOR" : "";
         r.bucket_spec = BucketSpec(bucketSchema, type, bucketLabel);
@@ -476,8 +478,13 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
                        c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
         const double vu = warm.Value(c1u, c2u, c3u), vd = warm.Value(c1d, c2d, c3d);
         const double krd = (vd - vu) * 0.5;
-        MetricResult r = makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp", ccy,
-                                          "BY_TENOR", tenor, "RATES", "IR:SWAP_CURVE:" + ccy, "", "", 0.0, ccy, krd);
+        MetricResult r = metrics::makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp",
+                                                   MetricRecordSpec()
+                                                       .currency(ccy)
+                                                       .bucket("BY_TENOR", tenor)
+                                                       .riskClass("RATES")
+                                                       .riskFactor("IR:SWAP_CURVE:" + ccy)
+                                                       .measureCurrency(ccy));
         r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
         r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
         out.push_back(std::move(r));
@@ -620,7 +627,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
     VanillaSwap& s = *swap_;
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
     auto make = [&](Metric m, double v, const std::string& d, const std::string& unit) {
-        MetricResult r = makeMetricResult(m, v, d, unit, "", "TOTAL", "", "RATES", "", "", "", 0.0, "", 0.0);
+        MetricResult r = metrics::makeMetricResult(m, v, d, unit, MetricRecordSpec().riskClass("RATES"));
+        r.value_measure_ccy = 0.0;
         return r;
     };
     if (!(c1 && c2 && c3)) {
@@ -658,7 +666,9 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
     const std::string ccy = getCurrency();
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
     auto plain = [&](Metric m, double v, const std::string& d) {
-        return makeMetricResult(m, v, d, "currency", "", "TOTAL", "", "", "", "", "", 0.0, "", 0.0);
+        MetricResult r = metrics::makeMetricResult(m, v, d, "currency", MetricRecordSpec());
+        r.value_measure_ccy = 0.0;
+        return r;
     };
     if (!(c1 && c2 && c3)) {
         for (auto e : {std::make_pair(Metric::DAILY_PNL, "Daily PNL"), std::make_pair(Metric::MTM_PNL, "Mark-to-market PnL"),
@@ -722,55 +732,55 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
     out.push_back(realized);
 
     if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        try {
-            for (const auto& h : attributionHorizonList()) {
-                try {
-                    const auto it = bucket_snapshots_->find(h.second);
-                    if (it == bucket_snapshots_->end() || !it->second) continue;
-                    auto horizon = [&](Metric m, double v, const std::string& d) {
-                        MetricResult r = plain(m, v, d);
-                        r.currency = ccy;
-                        r.risk_class = "RATES";
-                        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
-                        if (std::isnan(v))
-                            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the swap could not be priced on the "
-                                                                               "snapshot of horizon " + h.first);
-                        return r;
-                    };
-                    const std::string context = "VanillaSwapAdapter: horizon " + h.first;
-                    const std::string horizonText = "Horizon PNL: " + h.first;
-                    const std::string changeText = "Price Change PnL (" + h.first + ")";
-                    std::string unreadable;
-                    double hp = std::numeric_limits<double>::quiet_NaN();
-                    try {
-                        hp = npv - pvWithSnapshot(*it->second, &unreadable);
-                    } catch (...) {
-                        appendFlagged(out, horizon(Metric::HORIZON_PNL, hp, horizonText), context);
-                        appendFlagged(out, horizon(Metric::PRICE_CHANGE_PNL, hp, changeText), context);
-                        continue;
-                    }
-                    MetricResult pnl = horizon(Metric::HORIZON_PNL, hp, horizonText);
-                    MetricResult change = horizon(Metric::PRICE_CHANGE_PNL, hp, changeText);
-                    if (!unreadable.empty()) {
-                        // Priced on a curve that is not the horizon's: no figure of that horizon.
-                        setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-                        setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-                    }
-                    out.push_back(pnl);
-                    out.push_back(change);
-                    const CurvePtr sc = snapshotCurve(*it->second);
-                    if (sc)
-                        out.push_back(horizon(Metric::CURVE_PNL, onCurves - copy->NPV(c1, sc, c3),
-                                              "Curve PNL (" + h.first + ")"));
-                } catch (const std::exception&) {
-                    // One horizon's failure leaves its remaining rows out; the others go on.
-                }
+        for (const auto& h : attributionHorizonList()) {
+            const auto it = bucket_snapshots_->find(h.second);
+            if (it == bucket_snapshots_->end() || !it->second) continue;
+            auto horizon = [&](Metric m, double v, const std::string& d) {
+                MetricResult r = plain(m, v, d);
+                r.currency = ccy;
+                r.risk_class = "RATES";
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
+                if (std::isnan(v))
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                  "the swap could not be priced on the snapshot of horizon " + h.first);
+                return r;
+            };
+            const std::string context = "VanillaSwapAdapter: horizon " + h.first;
+            const std::string horizonText = "Horizon PNL: " + h.first;
+            const std::string changeText = "Price Change PnL (" + h.first + ")";
+            std::string unreadable;
+            double hp = std::numeric_limits<double>::quiet_NaN();
+            try {
+                hp = npv - pvWithSnapshot(*it->second, &unreadable);
+            } catch (...) {
+                appendFlagged(out, horizon(Metric::HORIZON_PNL, hp, horizonText), context);
+                appendFlagged(out, horizon(Metric::PRICE_CHANGE_PNL, hp, changeText), context);
+                continue;
             }
-        } catch (const std::exception&) {
+            MetricResult pnl = horizon(Metric::HORIZON_PNL, hp, horizonText);
+            MetricResult change = horizon(Metric::PRICE_CHANGE_PNL, hp, changeText);
+            if (!unreadable.empty()) {
+                // Priced on a curve that is not the horizon's: no figure of that horizon.
+                setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+                setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+            }
+            out.push_back(pnl);
+            out.push_back(change);
+            const CurvePtr sc = snapshotCurve(*it->second);
+            // A horizon whose curve P&L cannot be priced keeps its row, flagged: the other
+            // horizons go on.
+            if (sc)
+                appendOrFlag(
+                    out, context,
+                    [&](double v) { return horizon(Metric::CURVE_PNL, v, "Curve PNL (" + h.first + ")"); },
+                    [&] { return onCurves - copy->NPV(c1, sc, c3); });
         }
     }
 
     if (previous_curve_ && c2) {
+        const RateMetricBuilder rateRecord = [this](Metric m, double v, const std::string& d, const std::string& unit) {
+            return makeRateMetricResult(m, v, d, unit);
+        };
         try {
             RateAttributionDecomposition in;
             const Date r0 = c2->m_referenceDate;
@@ -786,15 +796,25 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
             }
             const double u = count > 0 ? sum / count : parRateDifference(*previous_curve_, *c2, s.EndDate());
             in.rate_level = negativeProduct(T, u);
+            // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
+            // total it would have added to is no total.
+            std::string shapeFailures, levelFailures;
             if (krd_calculation_enabled_) {
                 std::map<std::string, double> exposures;
                 for (const MetricResult& r : calculateKRDMetrics())
                     if (!r.bucket_spec.bucket_value.empty()) exposures[r.bucket_spec.bucket_value] = r.value;
                 if (!exposures.empty()) {
-                    in.curve_shape = curveShapeEffect(exposures, *previous_curve_, *c2, u, r0, getDefaultKrdTenors(),
-                                                      &in.curve_shape_by_tenor);
-                    rateLevelEffectByTenor(exposures, *previous_curve_, *c2, r0, getDefaultKrdTenors(),
-                                           in.rate_level_by_tenor);
+                    const std::vector<std::string> tenors = getDefaultKrdTenors();
+                    in.curve_shape = curveShapeEffect(exposures, *previous_curve_, *c2, u, r0, tenors,
+                                                      &in.curve_shape_by_tenor, &shapeFailures);
+                    rateLevelEffectByTenor(exposures, *previous_curve_, *c2, r0, tenors, in.rate_level_by_tenor,
+                                           &levelFailures);
+                    for (const std::string& t : tenors) {
+                        if (exposures.count(t) == 0) continue;
+                        in.curve_shape_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
+                        in.rate_level_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
+                    }
+                    if (!shapeFailures.empty()) in.curve_shape = std::numeric_limits<double>::quiet_NaN();
                 }
             }
             double c = 0.0;
@@ -802,22 +822,41 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                 if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
                     r.bucket_spec.bucket_value.empty())
                     c = r.value;
+            std::string carryFailure;
             if (std::fabs(c) >= 1e-18) {
                 in.carry = safeDivide(c, std::max(1e-12, std::fabs(npv)));
             } else {
                 try {
                     in.carry = (s.MarketParRate() - c2->ParRate(r0 + 1)) * T / 365.0;
                 } catch (...) {
-                    in.carry = 0.0;
+                    in.carry = std::numeric_limits<double>::quiet_NaN();
+                    carryFailure = currentExceptionText();
                 }
             }
-            const auto built = buildRateAttributionMetrics(
-                in, "Swap", "fraction", [this](Metric m, double v, const std::string& d, const std::string& unit) {
-                    return makeRateMetricResult(m, v, d, unit);
-                });
+            std::vector<MetricResult> built = buildRateAttributionMetrics(in, "Swap", "fraction", rateRecord);
+            for (MetricResult& r : built) {
+                const bool total = r.bucket_spec.bucket_value.empty();
+                const bool failed = total || std::isnan(r.value);
+                if (r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO && failed && !shapeFailures.empty())
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                  "VanillaSwapAdapter: curve shape effect: " + shapeFailures);
+                else if (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO && !total && std::isnan(r.value) &&
+                         !levelFailures.empty())
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                  "VanillaSwapAdapter: rate level effect: " + levelFailures);
+                else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !carryFailure.empty())
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                  "VanillaSwapAdapter: carry effect: " + carryFailure);
+            }
             out.insert(out.end(), built.begin(), built.end());
-        } catch (const std::exception&) {
-            // The rate split is an explanation on top of the P&L: without it the P&L still stands.
+        } catch (...) {
+            // The rate split is an explanation on top of the P&L: without it the P&L still stands,
+            // and its records say why they hold no figure.
+            RateAttributionDecomposition failed;
+            failed.rate_level = failed.curve_shape = failed.credit_spread = failed.carry =
+                std::numeric_limits<double>::quiet_NaN();
+            for (MetricResult& r : buildRateAttributionMetrics(failed, "Swap", "fraction", rateRecord))
+                appendFlagged(out, std::move(r), "VanillaSwapAdapter: rate attribution");
         }
     }
 
@@ -834,8 +873,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
         vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
         out.push_back(r);
     }
-    MetricResult count = makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count", "", "TOTAL", "", "", "",
-                                          "", "", 0.0, ccy, 1.0);
+    MetricResult count = metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count",
+                                                   MetricRecordSpec().measureCurrency(ccy));
     out.push_back(count);
     const auto unified = calculateUnifiedAttributionMetrics();
     out.insert(out.end(), unified.begin(), unified.end());
@@ -953,7 +992,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
     if (!credit_curve_) return out;
     const double npv = swap_->NPV();
     auto creditRecord = [&](Metric m, double v, const std::string& d) {
-        return makeMetricResult(m, v, d, "currency", "", "TOTAL", "", "CREDIT", "", "", "", 0.0, ccy, v);
+        return metrics::makeMetricResult(m, v, d, "currency",
+                                         MetricRecordSpec().riskClass("CREDIT").measureCurrency(ccy));
     };
     try {
         double x = 0.0;
