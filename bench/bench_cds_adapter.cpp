@@ -23,9 +23,9 @@ kez::metrics::CdsAdapter& fiveYearBuyer() {
         auto credit = boost::make_shared<kez::CreditCurve>(
             today, std::map<std::string, double>{{"1Y", 80.0}, {"3Y", 100.0}, {"5Y", 120.0}}, discount, 0.4, 3, 2,
             calendar, 1, 1);
-        auto cds = boost::make_shared<kez::CreditDefaultSwap>(
-            1e7, today, kez::Date(20, 3, 2029), today, 0.01, 0.4, calendar, kez::DayCounter(kez::DayCounter::Act360),
-            1, "b");
+        auto cds =
+            boost::make_shared<kez::CreditDefaultSwap>(1e7, today, kez::Date(20, 3, 2029), today, 0.01, 0.4, calendar,
+                                                       kez::DayCounter(kez::DayCounter::Act360), 1, "b");
         auto* a = new kez::metrics::CdsAdapter(cds, "CDS", "T");
         a->setCreditCurve(credit.get());
         a->setYieldCurve(discount.get());
