@@ -36,6 +36,8 @@ kez::metrics::CdsAdapter& fiveYearBuyer() {
 }
 
 // The valuation records alone, as Python's peer row (bench_quantlib_peer.py, "CDS 5Y buyer") times them.
+// Medians on a loaded machine: 7093 ns before a period's survival at its start was taken from the
+// period before, 3939-6254 ns after.
 void BM_CdsAdapterValuationRecords(benchmark::State& state) {
     const kez::metrics::CdsAdapter& adapter = fiveYearBuyer();
     for (auto _ : state) benchmark::DoNotOptimize(adapter.calculateValuationMetrics());
@@ -43,7 +45,8 @@ void BM_CdsAdapterValuationRecords(benchmark::State& state) {
 BENCHMARK(BM_CdsAdapterValuationRecords);
 
 // The same swap. Medians on a loaded machine: 25875 ns before the valuation records were built in
-// place, 11445-19465 ns after.
+// place, 11445-19465 ns after; 19862 ns before the survival at a period's start was reused,
+// 10884-11854 ns after.
 void BM_CdsAdapterValuationAndRisk(benchmark::State& state) {
     const kez::Date today(18, 3, 2024);
     auto discount = boost::make_shared<kez::YieldCurve>(today, std::vector<kez::Date>{today + 20000},
