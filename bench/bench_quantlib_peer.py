@@ -293,7 +293,9 @@ def cds_moved_npv(e):
     bench_cds_adapter swap, timed in the same process by turns (thread CPU, medians of 31-41 rounds,
     a loaded machine): 24.8 us against 23.6 us here (1.05x) before its records were built in place
     and handed to Python without the per-object class reset; after, 8.3-14.7 us against 12.8-24.9 us
-    (0.59-0.69x)."""
+    (0.59-0.69x). Each period's survival at its start taken from the period before (alternate runs):
+    14.9 us against 24.4 us (0.61x) before, 15.0-15.1 us against 27.0-27.5 us (0.55-0.56x) after; ours
+    is unchanged within the noise from Python, where the record objects are most of the time."""
     cds, hazard, ref, turn = e["cds"]
     on_date(ref)
     turn[0] ^= 1

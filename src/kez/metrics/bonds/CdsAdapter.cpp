@@ -144,6 +144,10 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
     const double s = cds_->m_spread;
     const std::vector<cds_adapter::SchedulePeriod> periods = cds_adapter::schedulePeriods(*cds_, calendar_);
     rows.reserve(periods.size());
+    // Each period after the first starts on the day after the last one ends: its survival at the
+    // start is the one just found, and the lookup is half of a row's cost.
+    Date lastEnd;
+    double lastQ = 0.0;
     for (const cds_adapter::SchedulePeriod& p : periods) {
         CdsScheduleRow& row = rows.emplace_back();
         if (withDates) {
@@ -162,8 +166,11 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
         row.df = discount->DiscountFactor(p.pay);
         // Survival to the end of the period's last day: the next period starts on the pay date,
         // so each day of default risk falls into exactly one period.
-        row.Q = credit->NoDefaultProbability(p.end + 1);
-        row.Q_prev = credit->NoDefaultProbability(p.start);
+        const Date end = p.end + 1;
+        row.Q = credit->NoDefaultProbability(end);
+        row.Q_prev = !lastEnd.IsNull() && p.start == lastEnd ? lastQ : credit->NoDefaultProbability(p.start);
+        lastEnd = end;
+        lastQ = row.Q;
         row.dQ = row.Q_prev - row.Q;
         row.prem_factor = row.alpha_full * row.df * row.Q;
         row.prot_factor = row.dQ * row.df;
