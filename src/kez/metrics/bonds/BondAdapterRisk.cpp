@@ -11,6 +11,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
@@ -170,8 +171,11 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     auto record = [&](Metric metric, double value, const std::string& description, const std::string& unit,
                       UnitCode code, const std::string& currency, const std::string& riskClass,
                       const std::string& factor, const BumpSpec& bump, const std::string& measure) {
-        MetricResult r = makeMetricResult(metric, value, description, unit, currency, "TOTAL", "", riskClass, factor,
-                                          "", "", 0.0, measure, measure.empty() ? 0.0 : value);
+        MetricResult r = metrics::makeMetricResult(
+            metric, value, description, unit,
+            MetricRecordSpec().currency(currency).riskClass(riskClass).riskFactor(factor).measureCurrency(measure));
+        // A record without a measure currency has no value in it.
+        if (measure.empty()) r.value_measure_ccy = 0.0;
         r.unit_code = code;
         r.bump_spec = bump;
         return r;
@@ -584,8 +588,9 @@ MetricResult BondAdapter::horizonLevelRecord(Metric metric, const std::string& w
     const bool leveled = !(level < 0.0);
     const std::string k = leveled ? confidenceLevelLabel(level) : std::string();
     const std::string c2 = leveled ? bondRiskTwoDecimals(level) : std::string();
-    MetricResult r = makeMetricResult(metric, value, word + " at " + h + (leveled ? " (" + k + "%)" : ""), "currency",
-                                      ccy, "BY_HORIZON", h, riskClass, "", "", "", 0.0, ccy, value);
+    MetricResult r = metrics::makeMetricResult(
+        metric, value, word + " at " + h + (leveled ? " (" + k + "%)" : ""), "currency",
+        MetricRecordSpec().currency(ccy).bucket("BY_HORIZON", h).riskClass(riskClass).measureCurrency(ccy));
     r.risk_factor_id = factorStem + c2;
     r.run_id = runStem + h + (leveled ? "_" + c2 : "");
     r.var_method = "MONTE_CARLO";

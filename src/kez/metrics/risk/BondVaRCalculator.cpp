@@ -277,67 +277,68 @@ double BondVaRCalculator::calculateBondFutureValuePublic(const RateInstrument& f
     return future.curveValueSign() * future.calculatePriceWithCurve(curve.get());
 }
 
+namespace {
+
+// One horizon's VaR, or its ES, at level c (resolved by the caller first): of a bond on its
+// rate-scenario curve, or of a bond future on its valuation curve (whose failures keep their own
+// texts and have no preflight, and whose tail keeps the losses at least the VaR).
+double bondVaRCalculatorHorizonMeasure(const BondVaRCalculator& calc, const RateInstrument& position, bool future,
+                                       bool es, const Date& valuationDate, const Period& horizon, double c) {
+    bondVaRCalculatorPV0(position, future ? "Failed to get current bond future value (PV)"
+                                          : "Failed to get current bond value (PV)");
+    const auto curve = future ? position.getValuationCurve() : position.getCurveForRateScenarios();
+    if (!curve)
+        throw std::runtime_error(future ? "Valuation curve not set for bond future"
+                                        : "Benchmark and valuation curves not set for bond VaR");
+    // Scenarios are seeded by index, so the VaR's own run and the tail's are the same run.
+    const BondVaRCalculator::ScenarioValues sv =
+        calc.simulateValues(position, curve, valuationDate, {bondVaRCalculatorAdvance(valuationDate, horizon)},
+                            future ? nullptr : "Bond VaR: PCA scenario preflight failed: ");
+    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
+    const double var = BondVaRCalculator::lossQuantile(losses, c);
+    if (!es) return var;
+    return future ? BondVaRCalculator::bondFutureTailMean(losses, c, var)
+                  : BondVaRCalculator::bondTailMean(losses, c, var);
+}
+
+} // namespace
+
 double BondVaRCalculator::calculateBondVaR(const RateInstrument& bond, const Date& valuationDate,
                                            const Period& horizon, double confidence) const {
-    const double c = resolveConfidence(confidence);
-    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
-    const auto curve = bond.getCurveForRateScenarios();
-    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
-    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
-                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
-                                             "Bond VaR: PCA scenario preflight failed: ");
-    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    return lossQuantile(losses, c);
+    return bondVaRCalculatorHorizonMeasure(*this, bond, false, false, valuationDate, horizon,
+                                           resolveConfidence(confidence));
 }
 
 double BondVaRCalculator::calculateBondES(const RateInstrument& bond, const Date& valuationDate,
                                           const Period& horizon, double confidence) const {
-    const double c = resolveConfidence(confidence);
-    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
-    const auto curve = bond.getCurveForRateScenarios();
-    if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
-    // Scenarios are seeded by index, so the VaR's own run and the tail's are the same run.
-    const ScenarioValues sv = simulateValues(bond, curve, valuationDate,
-                                             {bondVaRCalculatorAdvance(valuationDate, horizon)},
-                                             "Bond VaR: PCA scenario preflight failed: ");
-    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    const double var = lossQuantile(losses, c);
-    return bondTailMean(losses, c, var);
+    return bondVaRCalculatorHorizonMeasure(*this, bond, false, true, valuationDate, horizon,
+                                           resolveConfidence(confidence));
 }
 
 double BondVaRCalculator::calculateBondFutureVaR(const RateInstrument& future, const Date& valuationDate,
                                                  const Period& horizon, double confidence) const {
-    const double c = resolveConfidence(confidence);
-    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
-    const auto curve = future.getValuationCurve();
-    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
-    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
-                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
-    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    return lossQuantile(losses, c);
+    return bondVaRCalculatorHorizonMeasure(*this, future, true, false, valuationDate, horizon,
+                                           resolveConfidence(confidence));
 }
 
 double BondVaRCalculator::calculateBondFutureES(const RateInstrument& future, const Date& valuationDate,
                                                 const Period& horizon, double confidence) const {
-    const double c = resolveConfidence(confidence);
-    bondVaRCalculatorPV0(future, "Failed to get current bond future value (PV)");
-    const auto curve = future.getValuationCurve();
-    if (!curve) throw std::runtime_error("Valuation curve not set for bond future");
-    const ScenarioValues sv = simulateValues(future, curve, valuationDate,
-                                             {bondVaRCalculatorAdvance(valuationDate, horizon)}, nullptr);
-    std::vector<double> losses = bondVaRCalculatorLosses(sv.base, sv.values.front());
-    const double var = lossQuantile(losses, c);
-    return bondFutureTailMean(losses, c, var);
+    return bondVaRCalculatorHorizonMeasure(*this, future, true, true, valuationDate, horizon,
+                                           resolveConfidence(confidence));
 }
 
 namespace {
 
-template <class Point>
-std::map<Period, double> bondVaRCalculatorCurveForm(const std::vector<Period>& horizons, Point point) {
+using BondVaRCalculatorPoint = double (BondVaRCalculator::*)(const RateInstrument&, const Date&, const Period&,
+                                                             double) const;
+
+// A measure at each distinct configured horizon, at the configured level.
+std::map<Period, double> bondVaRCalculatorCurveForm(const BondVaRCalculator& calc, BondVaRCalculatorPoint point,
+                                                    const RateInstrument& position, const Date& valuationDate) {
     std::map<Period, double> out;
-    for (const Period& p : bondVaRCalculatorDistinct(horizons)) {
+    for (const Period& p : bondVaRCalculatorDistinct(calc.config().horizons)) {
         try {
-            out[p] = point(p);
+            out[p] = (calc.*point)(position, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
         } catch (const std::exception&) {
             // A horizon that cannot be valued is left out; the others still are.
         }
@@ -349,30 +350,22 @@ std::map<Period, double> bondVaRCalculatorCurveForm(const std::vector<Period>& h
 
 std::map<Period, double> BondVaRCalculator::calculateBondVaRCurve(const RateInstrument& bond,
                                                                   const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondVaR(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
-    });
+    return bondVaRCalculatorCurveForm(*this, &BondVaRCalculator::calculateBondVaR, bond, valuationDate);
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondESCurve(const RateInstrument& bond,
                                                                  const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondES(bond, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
-    });
+    return bondVaRCalculatorCurveForm(*this, &BondVaRCalculator::calculateBondES, bond, valuationDate);
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondFutureVaRCurve(const RateInstrument& future,
                                                                         const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondFutureVaR(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
-    });
+    return bondVaRCalculatorCurveForm(*this, &BondVaRCalculator::calculateBondFutureVaR, future, valuationDate);
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const RateInstrument& future,
                                                                        const Date& valuationDate) const {
-    return bondVaRCalculatorCurveForm(config_.horizons, [&](const Period& p) {
-        return calculateBondFutureES(future, valuationDate, p, kBondVaRCalculatorConfiguredLevel);
-    });
+    return bondVaRCalculatorCurveForm(*this, &BondVaRCalculator::calculateBondFutureES, future, valuationDate);
 }
 
 namespace {
@@ -403,25 +396,32 @@ std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator&
     return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
 }
 
+namespace {
+
+// The VaR, or the ES beside it, at each distinct configured horizon from one pass.
+std::map<Period, double> bondVaRCalculatorOptimizedCurve(const BondVaRCalculator& calc, const RateInstrument& bond,
+                                                         const Date& valuationDate, bool es) {
+    const std::vector<Period> horizons = bondVaRCalculatorDistinct(calc.config().horizons);
+    auto losses = bondVaRCalculatorOptimizedLosses(calc, bond, valuationDate, horizons);
+    const double c = calc.config().confidence_level;
+    std::map<Period, double> out;
+    for (std::size_t j = 0; j < losses.size(); ++j) {
+        const double var = BondVaRCalculator::lossQuantile(losses[j], c);
+        out[horizons[j]] = es ? BondVaRCalculator::bondTailMean(losses[j], c, var) : var;
+    }
+    return out;
+}
+
+} // namespace
+
 std::map<Period, double> BondVaRCalculator::calculateBondVaRCurveOptimized(const RateInstrument& bond,
                                                                            const Date& valuationDate) const {
-    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
-    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
-    std::map<Period, double> out;
-    for (std::size_t j = 0; j < losses.size(); ++j) out[horizons[j]] = lossQuantile(losses[j], config_.confidence_level);
-    return out;
+    return bondVaRCalculatorOptimizedCurve(*this, bond, valuationDate, false);
 }
 
 std::map<Period, double> BondVaRCalculator::calculateBondESCurveOptimized(const RateInstrument& bond,
                                                                           const Date& valuationDate) const {
-    const std::vector<Period> horizons = bondVaRCalculatorDistinct(config_.horizons);
-    auto losses = bondVaRCalculatorOptimizedLosses(*this, bond, valuationDate, horizons);
-    std::map<Period, double> out;
-    for (std::size_t j = 0; j < losses.size(); ++j) {
-        const double var = lossQuantile(losses[j], config_.confidence_level);
-        out[horizons[j]] = bondTailMean(losses[j], config_.confidence_level, var);
-    }
-    return out;
+    return bondVaRCalculatorOptimizedCurve(*this, bond, valuationDate, true);
 }
 
 } // namespace metrics
