@@ -46,9 +46,7 @@ std::string failureOf(Step&& step) {
 using namespace BondPortfolioAdapterLocal;
 
 void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) {
-    if (!bond) return;
-    if (bond->getPortfolioKey().empty() && !getPortfolioKey().empty()) bond->setPortfolioKey(getPortfolioKey());
-    appendMember(bond);
+    adoptMember(bond);
 }
 
 double BondPortfolioAdapter::notionalWeight(const BondAdapter& bond, MemberMetricCache&) const {
