@@ -340,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MemberWeightFallback,
     ::testing::Values(
         // Weights 1 and 3 from weightOf: (0.03 * 1 + 0.05 * 3) / 4 = 0.045.
-        WeightFallbackCase{"WeightsGiven", {{{kYield3}, 1.0}, {{kYield5}, 3.0}}, Metric::YIELD, 0.045,
-                           MetricProvenance::NORMAL, ""},
+        WeightFallbackCase{
+            "WeightsGiven", {{{kYield3}, 1.0}, {{kYield5}, 3.0}}, Metric::YIELD, 0.045, MetricProvenance::NORMAL, ""},
         // Member 1's weight throws and its market weight is 0: the average is member 0's 0.03 alone.
         WeightFallbackCase{"WeightThrows",
                            {{{kDv01a, kYield3}, 1.0}, {{kDv01b, kYield5}, 0.0, true}},

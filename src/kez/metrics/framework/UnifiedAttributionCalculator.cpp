@@ -17,8 +17,7 @@ bool unifiedAttributionIn(int id, Metric first, Metric last) {
 }
 
 // A component's figure goes into its total and, under its key, into the component's breakdown.
-void unifiedAttributionAdd(double& total, std::map<std::string, double>& breakdown, const std::string& key,
-                           double v) {
+void unifiedAttributionAdd(double& total, std::map<std::string, double>& breakdown, const std::string& key, double v) {
     total += v;
     breakdown[key] = v;
 }
@@ -162,20 +161,17 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeOptionAttribu
         const double v = r.value;
         switch (r.metric_) {
         case Metric::DELTA_PNL:
-            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.risk_factor_id.empty() ? std::string("DELTA") : r.risk_factor_id, v);
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown,
+                                  r.risk_factor_id.empty() ? std::string("DELTA") : r.risk_factor_id, v);
             break;
         case Metric::VEGA_PNL:
-            unifiedAttributionAdd(row.volatility_change_pnl, row.volatility_breakdown, r.risk_factor_id.empty() ? std::string("VEGA") : r.risk_factor_id, v);
+            unifiedAttributionAdd(row.volatility_change_pnl, row.volatility_breakdown,
+                                  r.risk_factor_id.empty() ? std::string("VEGA") : r.risk_factor_id, v);
             break;
-        case Metric::THETA_PNL: case Metric::TIME_DECAY:
-            unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, "THETA", v);
-            break;
-        case Metric::GAMMA_PNL:
-            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "GAMMA", v);
-            break;
-        case Metric::RHO_PNL:
-            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "RHO", v);
-            break;
+        case Metric::THETA_PNL:
+        case Metric::TIME_DECAY: unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, "THETA", v); break;
+        case Metric::GAMMA_PNL: unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "GAMMA", v); break;
+        case Metric::RHO_PNL: unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "RHO", v); break;
         case Metric::OPTION_RESIDUAL_PNL: row.residual_pnl += v; break;
         case Metric::DAILY_PNL: case Metric::MTM_PNL: case Metric::MTM_PNL_DC: row.total_pnl += v; break;
         case Metric::MARKET_VALUE: case Metric::PV: unifiedAttributionMarketValue(row, r); break;

@@ -45,9 +45,7 @@ std::string failureOf(Step&& step) {
 
 using namespace BondPortfolioAdapterLocal;
 
-void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) {
-    adoptMember(bond);
-}
+void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) { adoptMember(bond); }
 
 double BondPortfolioAdapter::notionalWeight(const BondAdapter& bond, MemberMetricCache&) const {
     return bond.getNotional();

@@ -3,9 +3,7 @@
 namespace kez {
 namespace metrics {
 
-void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) {
-    adoptMember(stock);
-}
+void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) { adoptMember(stock); }
 
 double EquityPortfolioAdapter::notionalWeight(const EquitySpotAdapter& stock, MemberMetricCache&) const {
     return stock.getNotional();

@@ -3,9 +3,7 @@
 namespace kez {
 namespace metrics {
 
-void FundPortfolioAdapter::addFund(const boost::shared_ptr<FundAdapter>& fund) {
-    adoptMember(fund);
-}
+void FundPortfolioAdapter::addFund(const boost::shared_ptr<FundAdapter>& fund) { adoptMember(fund); }
 
 double FundPortfolioAdapter::notionalWeight(const FundAdapter& fund, MemberMetricCache&) const {
     return fund.getNotional();

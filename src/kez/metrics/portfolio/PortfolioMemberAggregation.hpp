@@ -93,9 +93,9 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                 market = marketValueOf(member);
             } catch (...) {
                 market = 0.0; // no market value: the notional weight below stands in, as for a member without one
-                marketFailure = "left out of the average after its market weight failed: " +
-                                detail::describeFailedMember(i, detail::memberInstrumentId(*member),
-                                                             currentExceptionText());
+                marketFailure =
+                    "left out of the average after its market weight failed: " +
+                    detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText());
             }
         }
         const auto inserted = slotOf.emplace(member.get(), lists.size());
@@ -125,9 +125,9 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                 average = weightOf(member);
             } catch (...) {
                 average = 0.0; // no weight of its own: the market weight stands in, as for a member without one
-                averageFailure = "left out of the average after its weight failed: " +
-                                 detail::describeFailedMember(i, detail::memberInstrumentId(*member),
-                                                              currentExceptionText());
+                averageFailure =
+                    "left out of the average after its weight failed: " +
+                    detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText());
             }
             if (average == 0.0) {
                 average = market;

@@ -233,25 +233,29 @@ std::map<Period, double> SwapPFECalculator::calculateSwapVaRCurve(const VanillaS
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapESCurve(const VanillaSwapAdapter& swap,
                                                                  const Date& valuationDate, double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapPFECurve(const VanillaSwapAdapter& swap,
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapEECurve(const VanillaSwapAdapter& swap,
                                                                  const Date& valuationDate) const {
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateSwapEE(swap, valuationDate, p); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapEE(swap, valuationDate, p); });
 }
 
 std::vector<double> SwapPFECalculator::eeAtDates(const VanillaSwapAdapter& swap, const Date& valuationDate,

@@ -118,24 +118,28 @@ double XCCYPFECalculator::calculateXCCYEE(const XCurrencySwapAdapter& swap, cons
 std::map<Period, double> XCCYPFECalculator::calculateXCCYVaRCurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                   double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateXCCYVaR(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYVaR(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYESCurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                  double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateXCCYES(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYES(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYPFECurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                   double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateXCCYPFE(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYPFE(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYEECurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                  bool flag) const {
-    return swapexposure::horizonProfile(config_.horizons, [&](const Period& p) { return calculateXCCYEE(swap, v, p, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYEE(swap, v, p, flag); });
 }
 
 double XCCYPFECalculator::calculateXCCYCVA(const XCurrencySwapAdapter& swap, const Date& v,
