@@ -285,6 +285,108 @@ TEST(MemberAggregation, BucketKeptAndNotionalFallbackWeight) {
               "no child carried a positive weight; 2 figures left out of the average: weight not a number");
 }
 
+// A weight callback that throws leaves the member out of the averages (its stand-in weight is not
+// positive), and those averages say so; sums are untouched.
+struct WeightedMember {
+    std::vector<MetricResult> records;
+    double weight = 0.0;
+    bool weightFails = false;
+    double market = 0.0;
+    bool marketFails = false;
+};
+using WeightedMemberPtr = boost::shared_ptr<WeightedMember>;
+
+struct WeightFallbackCase {
+    const char* name;
+    std::vector<WeightedMember> members;
+    Metric metric;
+    double value;
+    MetricProvenance provenance;
+    const char* detail;
+};
+
+class MemberWeightFallback : public ::testing::TestWithParam<WeightFallbackCase> {};
+
+TEST_P(MemberWeightFallback, AveragesMissingAMemberAreFlagged) {
+    const WeightFallbackCase& c = GetParam();
+    std::vector<WeightedMemberPtr> members;
+    for (const WeightedMember& m : c.members) members.push_back(boost::make_shared<WeightedMember>(m));
+    const auto out = aggregateMemberMetrics(
+        members, [](const WeightedMemberPtr& m) { return m->records; },
+        [](const WeightedMemberPtr& m) {
+            if (m->weightFails) throw std::runtime_error("no notional");
+            return m->weight;
+        },
+        [](const WeightedMemberPtr& m) {
+            if (m->marketFails) throw std::runtime_error("no quote");
+            return m->market;
+        },
+        "BOOK", "PORTFOLIO");
+    const MetricResult* r = find(out, c.metric);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->value, c.value, 1e-15);
+    EXPECT_EQ(r->provenance, c.provenance);
+    EXPECT_EQ(r->provenance_detail, c.detail);
+}
+
+const MetricResult kDv01a = rec(Metric::DV01, -120.0);
+const MetricResult kDv01b = rec(Metric::DV01, -80.0);
+const MetricResult kYield3 = rec(Metric::YIELD, 0.03, "CNY", UnitCode::PCT);
+const MetricResult kYield5 = rec(Metric::YIELD, 0.05, "CNY", UnitCode::PCT);
+const MetricResult kVol20 = rec(Metric::IMPLIED_VOL, 0.2, "CNY", UnitCode::PCT);
+const MetricResult kVol40 = rec(Metric::IMPLIED_VOL, 0.4, "CNY", UnitCode::PCT);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MemberWeightFallback,
+    ::testing::Values(
+        // Weights 1 and 3 from weightOf: (0.03 * 1 + 0.05 * 3) / 4 = 0.045.
+        WeightFallbackCase{
+            "WeightsGiven", {{{kYield3}, 1.0}, {{kYield5}, 3.0}}, Metric::YIELD, 0.045, MetricProvenance::NORMAL, ""},
+        // Member 1's weight throws and its market weight is 0: the average is member 0's 0.03 alone.
+        WeightFallbackCase{"WeightThrows",
+                           {{{kDv01a, kYield3}, 1.0}, {{kDv01b, kYield5}, 0.0, true}},
+                           Metric::YIELD,
+                           0.03,
+                           MetricProvenance::DEGRADED,
+                           "left out of the average after its weight failed: member 1: no notional"},
+        // -120 + -80.
+        WeightFallbackCase{"WeightThrowsSumUntouched",
+                           {{{kDv01a, kYield3}, 1.0}, {{kDv01b, kYield5}, 0.0, true}},
+                           Metric::DV01,
+                           -200.0,
+                           MetricProvenance::NORMAL,
+                           ""},
+        // Member 1's market value throws: weight 0 leaves its 0.4 out, member 0's 0.2 remains.
+        WeightFallbackCase{"MarketThrows",
+                           {{{kVol20}, 0.0, false, 10.0}, {{kVol40}, 0.0, false, 0.0, true}},
+                           Metric::IMPLIED_VOL,
+                           0.2,
+                           MetricProvenance::DEGRADED,
+                           "left out of the average after its market weight failed: member 1: no quote"},
+        // A weight of its own keeps the member in the notional average although its market value throws:
+        // (0.03 * 1 + 0.05 * 3) / 4.
+        WeightFallbackCase{"MarketThrowsWeightGiven",
+                           {{{kYield3}, 1.0}, {{kYield5}, 3.0, false, 0.0, true}},
+                           Metric::YIELD,
+                           0.045,
+                           MetricProvenance::NORMAL,
+                           ""},
+        // Without a weight of its own, the failed market weight is its average weight too.
+        WeightFallbackCase{"MarketThrowsNoWeight",
+                           {{{kYield3}, 0.0, false, 10.0}, {{kYield5}, 0.0, false, 0.0, true}},
+                           Metric::YIELD,
+                           0.03,
+                           MetricProvenance::DEGRADED,
+                           "left out of the average after its market weight failed: member 1: no quote"},
+        WeightFallbackCase{"BothThrow",
+                           {{{kYield3}, 0.0, false, 10.0}, {{kYield5}, 0.0, true, 0.0, true}},
+                           Metric::YIELD,
+                           0.03,
+                           MetricProvenance::DEGRADED,
+                           "left out of the average after its weight failed: member 1: no notional; "
+                           "left out of the average after its market weight failed: member 1: no quote"}),
+    [](const ::testing::TestParamInfo<WeightFallbackCase>& info) { return std::string(info.param.name); });
+
 TEST(TradeCount, RecordFields) {
     std::vector<MetricResult> records;
     appendTradeCountMetric(records, 0, "PORTFOLIO");

@@ -328,7 +328,8 @@ std::vector<MetricResult> BondAdapter::calculateAttributionForHorizon(const std:
         out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")", getCurrency(),
                                             bondAttributionHorizon(label), "RATES"));
     } catch (...) {
-        out.clear(); // curves that cannot be read give no attribution between them
+        // The attribution between two curves is one record or none: unreadable curves give none.
+        out.clear();
     }
     return out;
 }
@@ -485,8 +486,8 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
                          r.metric_ == Metric::WINDOW_PNL))
                         setProvenance(r, MetricProvenance::DEGRADED, "stand-ins after failures: " + standIns);
         } catch (...) {
-            // A window whose rates or bond figures cannot be made gives no figures (a NaN window
-            // record would be synced into the daily P&L as a number).
+            // A window that cannot be decomposed is skipped and the next one goes on; its horizon then
+            // counts as incomplete (a NaN window record would be synced into the daily P&L as a number).
         }
     }
 }

@@ -16,6 +16,12 @@ bool unifiedAttributionIn(int id, Metric first, Metric last) {
     return id >= static_cast<int>(first) && id <= static_cast<int>(last);
 }
 
+// A component's figure goes into its total and, under its key, into the component's breakdown.
+void unifiedAttributionAdd(double& total, std::map<std::string, double>& breakdown, const std::string& key, double v) {
+    total += v;
+    breakdown[key] = v;
+}
+
 void unifiedAttributionMarketValue(SimplifiedAttributionResult& row, const MetricResult& record) {
     const double v = record.value;
     if (record.metric_ == Metric::MARKET_VALUE && std::fabs(v) > kUnifiedAttributionValueFloor)
@@ -29,23 +35,19 @@ void unifiedAttributionGeneric(SimplifiedAttributionResult& row, const std::vect
         const double v = r.value;
         switch (r.metric_) {
         case Metric::DAILY_PNL:
-            row.price_change_pnl += v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "DAILY_PNL", v);
             row.total_pnl += v;
-            row.price_breakdown["DAILY_PNL"] = v;
             break;
         case Metric::CURVE_PNL: case Metric::SPREAD_PNL: case Metric::DELTA_PNL: case Metric::FX_PNL:
         case Metric::BASIS_PNL: case Metric::GAMMA_PNL:
-            row.price_change_pnl += v;
-            row.price_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
             break;
         case Metric::VEGA_PNL:
-            row.volatility_change_pnl += v;
-            row.volatility_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.volatility_change_pnl, row.volatility_breakdown, r.metric_name, v);
             break;
         case Metric::THETA: case Metric::CARRY_PNL: case Metric::THETA_PNL: case Metric::THEORETICAL_CARRY:
         case Metric::COUPON_INCOME: case Metric::TIME_DECAY:
-            row.time_carry_pnl += v;
-            row.time_carry_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, r.metric_name, v);
             break;
         case Metric::TRANSACTION_COST_PNL: row.transaction_cost_pnl += v; break;
         case Metric::MTM_PNL_MODEL: case Metric::MTM_PNL_MODEL_DC: case Metric::DAILY_PNL_MODEL:
@@ -110,14 +112,12 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
         if (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::DELTA_PNL || r.metric_ == Metric::BASIS_PNL ||
             r.metric_ == Metric::GAMMA_PNL ||
             unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS)) {
-            row.price_change_pnl += v;
-            row.price_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
         } else if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::THETA_PNL ||
                    unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS) ||
                    r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME ||
                    r.metric_ == Metric::TIME_DECAY) {
-            row.time_carry_pnl += v;
-            row.time_carry_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, r.metric_name, v);
         } else if (r.metric_ == Metric::SELECTION_EFFECT || r.metric_ == Metric::ALLOCATION_EFFECT ||
                    r.metric_ == Metric::RESIDUAL_EFFECT) {
             row.residual_pnl += v;
@@ -139,15 +139,12 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeEquityAttribu
         const double v = r.value;
         if (unifiedAttributionIn(unifiedAttributionId(r), Metric::EQUITY_ALLOCATION_EFFECT,
                                  Metric::EQUITY_INDUSTRY_FACTOR_PNL)) {
-            row.price_change_pnl += v;
-            row.price_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
         } else if (r.metric_ == Metric::DAILY_PNL) {
-            row.price_change_pnl += v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "DAILY_PNL", v);
             row.total_pnl += v;
-            row.price_breakdown["DAILY_PNL"] = v;
         } else if (r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME) {
-            row.time_carry_pnl += v;
-            row.time_carry_breakdown[r.metric_name] = v;
+            unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, r.metric_name, v);
         } else if (r.metric_ == Metric::MTM_PNL || r.metric_ == Metric::MTM_PNL_DC) {
             row.total_pnl += v;
         } else if (r.metric_ == Metric::MARKET_VALUE || r.metric_ == Metric::PV) {
@@ -164,25 +161,17 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeOptionAttribu
         const double v = r.value;
         switch (r.metric_) {
         case Metric::DELTA_PNL:
-            row.price_change_pnl += v;
-            row.price_breakdown[r.risk_factor_id.empty() ? std::string("DELTA") : r.risk_factor_id] = v;
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown,
+                                  r.risk_factor_id.empty() ? std::string("DELTA") : r.risk_factor_id, v);
             break;
         case Metric::VEGA_PNL:
-            row.volatility_change_pnl += v;
-            row.volatility_breakdown[r.risk_factor_id.empty() ? std::string("VEGA") : r.risk_factor_id] = v;
+            unifiedAttributionAdd(row.volatility_change_pnl, row.volatility_breakdown,
+                                  r.risk_factor_id.empty() ? std::string("VEGA") : r.risk_factor_id, v);
             break;
-        case Metric::THETA_PNL: case Metric::TIME_DECAY:
-            row.time_carry_pnl += v;
-            row.time_carry_breakdown["THETA"] = v;
-            break;
-        case Metric::GAMMA_PNL:
-            row.price_change_pnl += v;
-            row.price_breakdown["GAMMA"] = v;
-            break;
-        case Metric::RHO_PNL:
-            row.price_change_pnl += v;
-            row.price_breakdown["RHO"] = v;
-            break;
+        case Metric::THETA_PNL:
+        case Metric::TIME_DECAY: unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, "THETA", v); break;
+        case Metric::GAMMA_PNL: unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "GAMMA", v); break;
+        case Metric::RHO_PNL: unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "RHO", v); break;
         case Metric::OPTION_RESIDUAL_PNL: row.residual_pnl += v; break;
         case Metric::DAILY_PNL: case Metric::MTM_PNL: case Metric::MTM_PNL_DC: row.total_pnl += v; break;
         case Metric::MARKET_VALUE: case Metric::PV: unifiedAttributionMarketValue(row, r); break;

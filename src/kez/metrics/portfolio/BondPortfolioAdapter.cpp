@@ -45,11 +45,7 @@ std::string failureOf(Step&& step) {
 
 using namespace BondPortfolioAdapterLocal;
 
-void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) {
-    if (!bond) return;
-    if (bond->getPortfolioKey().empty() && !getPortfolioKey().empty()) bond->setPortfolioKey(getPortfolioKey());
-    appendMember(bond);
-}
+void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) { adoptMember(bond); }
 
 double BondPortfolioAdapter::notionalWeight(const BondAdapter& bond, MemberMetricCache&) const {
     return bond.getNotional();

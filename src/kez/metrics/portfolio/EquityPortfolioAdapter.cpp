@@ -3,19 +3,14 @@
 namespace kez {
 namespace metrics {
 
-void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) {
-    if (!stock) return;
-    if (stock->getPortfolioKey().empty() && !getPortfolioKey().empty()) stock->setPortfolioKey(getPortfolioKey());
-    appendMember(stock);
-}
+void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) { adoptMember(stock); }
 
 double EquityPortfolioAdapter::notionalWeight(const EquitySpotAdapter& stock, MemberMetricCache&) const {
     return stock.getNotional();
 }
 
 double EquityPortfolioAdapter::marketWeight(const EquitySpotAdapter& stock, MemberMetricCache& cache) const {
-    double value = 0.0;
-    return firstMetricValue(cache.valuation(stock), {Metric::PV, Metric::MARKET_VALUE}, value) ? value : 0.0;
+    return signedValuationWeight(cache.valuation(stock));
 }
 
 std::string EquityPortfolioAdapter::classificationOf(const EquitySpotAdapter& stock,

@@ -14,10 +14,7 @@ double FXPortfolioAdapter::notionalWeight(const Instrument& member, MemberMetric
 }
 
 double FXPortfolioAdapter::marketWeight(const Instrument& member, MemberMetricCache& cache) const {
-    double value = 0.0;
-    return firstMetricValue(cache.valuation(member), {Metric::PV, Metric::MARKET_VALUE, Metric::NPV}, value)
-               ? std::fabs(value)
-               : 0.0;
+    return detail::firstValuationWeight(cache.valuation(member));
 }
 
 // NDFs carry no classification of their own here: only forwards and swaps are split.

@@ -34,5 +34,10 @@ bool firstMetricValue(const std::vector<MetricResult>& records, std::initializer
     return false;
 }
 
+double signedValuationWeight(const std::vector<MetricResult>& records) {
+    double value = 0.0;
+    return firstMetricValue(records, {Metric::PV, Metric::MARKET_VALUE}, value) ? value : 0.0;
+}
+
 } // namespace metrics
 } // namespace kez

@@ -70,6 +70,8 @@ private:
 // The value of the first record of one of the given metrics; false when there is none.
 bool firstMetricValue(const std::vector<MetricResult>& records, std::initializer_list<Metric> metrics,
                       double& value);
+// The signed value of the first PV or MARKET_VALUE record; 0 when there is none.
+double signedValuationWeight(const std::vector<MetricResult>& records);
 
 // The shape every portfolio adapter shares: a key fixed at construction, a settable name, members
 // shared (never copied) in insertion order, four calculate operations that roll the members' lists
@@ -124,6 +126,12 @@ protected:
 
     void appendMember(const MemberPtr& member) {
         if (member) members_.push_back(member);
+    }
+    // A member without a portfolio key of its own takes this portfolio's; a null one is ignored.
+    void adoptMember(const MemberPtr& member) {
+        if (!member) return;
+        if (member->getPortfolioKey().empty() && !portfolio_key_.empty()) member->setPortfolioKey(portfolio_key_);
+        appendMember(member);
     }
     const std::vector<MemberPtr>& members() const { return members_; }
 

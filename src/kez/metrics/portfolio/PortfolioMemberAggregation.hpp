@@ -56,8 +56,9 @@ std::string memberInstrumentId(const Member& member) {
 // Rolls the members' records up into one portfolio list under the label: records merge by
 // aggregation key and rule, weighted averages weight a member by its AGGREGATION_WEIGHT, nominals
 // or market weight, falling back on weightOf and marketValueOf. A member whose metricsOf throws is
-// left out and named in a DEGRADED detail of every record (and in the report when one is given);
-// weight callbacks that throw fall back silently. Null members are skipped.
+// left out and named in a DEGRADED detail of every record (and in the report when one is given).
+// A weight callback that throws falls back (weightOf to the market weight, marketValueOf to 0), and
+// the averages that member is then left out of are DEGRADED, naming it. Null members are skipped.
 template <class Member, class MetricsOf, class WeightOf, class MarketValueOf>
 std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared_ptr<Member>>& members,
                                                  MetricsOf&& metricsOf, WeightOf&& weightOf,
@@ -68,10 +69,12 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
     std::unordered_map<const Member*, std::size_t> slotOf;
     std::vector<std::vector<MetricResult>> lists;
     std::vector<double> marketWeights;
+    std::vector<std::string> marketFailures; // per slot: why its market weight is 0, empty when it is not
     std::vector<std::string> failures;
     slotOf.reserve(members.size());
     lists.reserve(members.size());
     marketWeights.reserve(members.size());
+    marketFailures.reserve(members.size());
 
     for (std::size_t i = 0; i < members.size(); ++i) {
         const boost::shared_ptr<Member>& member = members[i];
@@ -84,40 +87,67 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                 detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText()));
         }
         double market = detail::firstValuationWeight(list);
+        std::string marketFailure;
         if (market == 0.0) {
             try {
                 market = marketValueOf(member);
             } catch (...) {
                 market = 0.0; // no market value: the notional weight below stands in, as for a member without one
+                marketFailure =
+                    "left out of the average after its market weight failed: " +
+                    detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText());
             }
         }
         const auto inserted = slotOf.emplace(member.get(), lists.size());
         if (inserted.second) {
             lists.push_back(std::move(list));
             marketWeights.push_back(market);
+            marketFailures.push_back(std::move(marketFailure));
         } else {
             lists[inserted.first->second] = std::move(list);
             marketWeights[inserted.first->second] = market;
+            marketFailures[inserted.first->second] = std::move(marketFailure);
         }
     }
 
     detail::MetricMerger merger(detail::MergeStyle::MEMBER, portfolioKey, label);
-    for (const boost::shared_ptr<Member>& member : members) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const boost::shared_ptr<Member>& member = members[i];
         if (!member) continue;
         const std::size_t slot = slotOf.find(member.get())->second;
         const std::vector<MetricResult>& list = lists[slot];
         const double market = marketWeights[slot];
+        const std::string& marketFailure = marketFailures[slot];
+        std::string averageFailure; // why the average weight is a stand-in, empty when it is not
         double average = detail::listAverageWeight(list, market);
         if (average == 0.0) {
             try {
                 average = weightOf(member);
             } catch (...) {
                 average = 0.0; // no weight of its own: the market weight stands in, as for a member without one
+                averageFailure =
+                    "left out of the average after its weight failed: " +
+                    detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText());
             }
-            if (average == 0.0) average = market;
+            if (average == 0.0) {
+                average = market;
+                if (!marketFailure.empty()) averageFailure += (averageFailure.empty() ? "" : "; ") + marketFailure;
+            }
         }
-        for (const MetricResult& record : list)
-            merger.add(record, getMetricAggregationType(record.metric_), average, market);
+        for (const MetricResult& record : list) {
+            const MetricAggregationType rule = getMetricAggregationType(record.metric_);
+            const std::string* standIn = nullptr;
+            if (rule == MetricAggregationType::WEIGHTED_AVERAGE) standIn = &averageFailure;
+            if (rule == MetricAggregationType::MARKET_VALUE_WEIGHTED) standIn = &marketFailure;
+            if (!standIn || standIn->empty()) {
+                merger.add(record, rule, average, market);
+            } else {
+                // The member's flag travels into the merged average it is left out of.
+                MetricResult flagged = record;
+                detail::raiseProvenance(flagged, MetricProvenance::DEGRADED, *standIn);
+                merger.add(flagged, rule, average, market);
+            }
+        }
     }
     std::vector<MetricResult> result = merger.finish();
     if (!failures.empty()) detail::markMembersLeftOut(result, failures);

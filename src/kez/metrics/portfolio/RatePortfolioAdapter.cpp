@@ -19,10 +19,7 @@ double RatePortfolioAdapter::notionalWeight(const RateInstrument& member, Member
 }
 
 double RatePortfolioAdapter::marketWeight(const RateInstrument& member, MemberMetricCache& cache) const {
-    double value = 0.0;
-    return firstMetricValue(cache.valuation(member), {Metric::PV, Metric::MARKET_VALUE, Metric::NPV}, value)
-               ? std::fabs(value)
-               : 0.0;
+    return detail::firstValuationWeight(cache.valuation(member));
 }
 
 // Only products whose adapters carry a classification table are split; bond futures and repos

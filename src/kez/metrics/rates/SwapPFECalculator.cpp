@@ -139,19 +139,6 @@ int swapPFECalculatorCheckedCount(int n) {
     return n;
 }
 
-template <class Point>
-std::map<Period, double> swapPFECalculatorProfile(const std::vector<Period>& horizons, Point point) {
-    std::map<Period, double> out;
-    for (const Period& p : horizons) {
-        try {
-            out[p] = point(p);
-        } catch (const std::exception&) {
-            // A horizon that cannot be simulated (a zero length, a refused model) is left out.
-        }
-    }
-    return out;
-}
-
 Date swapPFECalculatorAdvance(const Date& d, const Period& p) { return d.Advance(p.length(), p.units()); }
 
 } // namespace
@@ -246,29 +233,29 @@ std::map<Period, double> SwapPFECalculator::calculateSwapVaRCurve(const VanillaS
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapESCurve(const VanillaSwapAdapter& swap,
                                                                  const Date& valuationDate, double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapPFECurve(const VanillaSwapAdapter& swap,
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapEECurve(const VanillaSwapAdapter& swap,
                                                                  const Date& valuationDate) const {
-    return swapPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateSwapEE(swap, valuationDate, p); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateSwapEE(swap, valuationDate, p); });
 }
 
 std::vector<double> SwapPFECalculator::eeAtDates(const VanillaSwapAdapter& swap, const Date& valuationDate,

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -46,6 +47,21 @@ double potentialFutureExposure(const std::vector<double>& values, double confide
 // caller once every worker has been joined.
 using ScenarioPricer = std::function<double(int scenario)>;
 std::vector<double> runScenarios(int n, const std::function<ScenarioPricer()>& makePricer);
+
+// point(h) for every horizon h in order. A horizon that cannot be simulated (a zero length, a
+// refused model) is left out of the profile; a horizon listed twice keeps its last figure made.
+template <class Point>
+std::map<Period, double> horizonProfile(const std::vector<Period>& horizons, Point point) {
+    std::map<Period, double> out;
+    for (const Period& p : horizons) {
+        try {
+            out[p] = point(p);
+        } catch (const std::exception&) {
+            // left out: the profile holds the horizons that could be simulated
+        }
+    }
+    return out;
+}
 
 } // namespace swapexposure
 

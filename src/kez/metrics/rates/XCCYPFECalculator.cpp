@@ -17,19 +17,6 @@ namespace metrics {
 
 namespace {
 
-template <class Point>
-std::map<Period, double> xccyPFECalculatorProfile(const std::vector<Period>& horizons, Point point) {
-    std::map<Period, double> out;
-    for (const Period& p : horizons) {
-        try {
-            out[p] = point(p);
-        } catch (const std::exception&) {
-            // A horizon that cannot be simulated is left out of the profile.
-        }
-    }
-    return out;
-}
-
 double xccyPFECalculatorRate(const boost::shared_ptr<YieldCurve>& curve, double T) {
     if (!curve || !(T > 0.0)) return 0.03;
     return curve->InterpolatedValue(T);
@@ -131,28 +118,28 @@ double XCCYPFECalculator::calculateXCCYEE(const XCurrencySwapAdapter& swap, cons
 std::map<Period, double> XCCYPFECalculator::calculateXCCYVaRCurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                   double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return xccyPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateXCCYVaR(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYVaR(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYESCurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                  double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return xccyPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateXCCYES(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYES(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYPFECurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                   double confidence, bool flag) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return xccyPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateXCCYPFE(swap, v, p, c, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYPFE(swap, v, p, c, flag); });
 }
 
 std::map<Period, double> XCCYPFECalculator::calculateXCCYEECurve(const XCurrencySwapAdapter& swap, const Date& v,
                                                                  bool flag) const {
-    return xccyPFECalculatorProfile(config_.horizons,
-                                    [&](const Period& p) { return calculateXCCYEE(swap, v, p, flag); });
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return calculateXCCYEE(swap, v, p, flag); });
 }
 
 double XCCYPFECalculator::calculateXCCYCVA(const XCurrencySwapAdapter& swap, const Date& v,

@@ -61,6 +61,34 @@ std::vector<double> samplePaths(const HorizonInputs& in, std::int32_t n) {
     return values;
 }
 
+// The losses v0 - v of the horizon's paths in ascending order; false (and no order) when a path
+// value is NaN.
+template <class Calculator>
+bool sortedLosses(const Calculator& calculator, const IMonteCarloPosition& position, const Date& valuationDate,
+                  const Period& horizon, std::vector<double>& losses) {
+    double v0 = 0.0;
+    losses = calculator.simulateValues(position, valuationDate, horizon, &v0);
+    for (double& v : losses) v = v0 - v;
+    if (std::any_of(losses.begin(), losses.end(), [](double x) { return std::isnan(x); })) return false;
+    std::sort(losses.begin(), losses.end());
+    return true;
+}
+
+// point(h) at every horizon in order. A profile holds the horizons that could be simulated: a
+// failing one is left out unreported, also when an equal horizon listed before it succeeded.
+template <class Point>
+std::map<Period, double> horizonProfile(const std::vector<Period>& horizons, Point point) {
+    std::map<Period, double> curve;
+    for (const Period& horizon : horizons) {
+        try {
+            curve[horizon] = point(horizon);
+        } catch (...) {
+            curve.erase(horizon);
+        }
+    }
+    return curve;
+}
+
 } // namespace position_var_calculators
 } // namespace
 
@@ -210,11 +238,9 @@ template <class Family>
 double PositionVaRCalculator<Family>::calculateVaR(const IMonteCarloPosition& position, const Date& valuationDate,
                                                    const Period& horizon, double confidenceLevel) const {
     const double c = checkedConfidence(confidenceLevel, config.confidence_level);
-    double v0 = 0.0;
-    std::vector<double> losses = simulateValues(position, valuationDate, horizon, &v0);
-    for (double& v : losses) v = v0 - v;
-    if (std::any_of(losses.begin(), losses.end(), [](double x) { return std::isnan(x); })) return position_var_calculators::kNaN;
-    std::sort(losses.begin(), losses.end());
+    std::vector<double> losses;
+    if (!position_var_calculators::sortedLosses(*this, position, valuationDate, horizon, losses))
+        return position_var_calculators::kNaN;
     return varOfSortedLosses(losses, c);
 }
 
@@ -223,40 +249,24 @@ double PositionVaRCalculator<Family>::calculateES(const IMonteCarloPosition& pos
                                                   const Period& horizon, double confidenceLevel) const {
     const double c = checkedConfidence(confidenceLevel, config.confidence_level);
     // Every path is seeded by its index, so one sample serves the VaR and the tail mean.
-    double v0 = 0.0;
-    std::vector<double> losses = simulateValues(position, valuationDate, horizon, &v0);
-    for (double& v : losses) v = v0 - v;
-    if (std::any_of(losses.begin(), losses.end(), [](double x) { return std::isnan(x); })) return position_var_calculators::kNaN;
-    std::sort(losses.begin(), losses.end());
+    std::vector<double> losses;
+    if (!position_var_calculators::sortedLosses(*this, position, valuationDate, horizon, losses))
+        return position_var_calculators::kNaN;
     return esOfSortedLosses(losses, c, varOfSortedLosses(losses, c));
 }
 
 template <class Family>
 std::map<Period, double> PositionVaRCalculator<Family>::calculateVaRCurve(const IMonteCarloPosition& position,
                                                                           const Date& valuationDate) const {
-    std::map<Period, double> curve;
-    for (const Period& horizon : config.horizons) {
-        try {
-            curve[horizon] = calculateVaR(position, valuationDate, horizon);
-        } catch (...) {
-            curve.erase(horizon);
-        }
-    }
-    return curve;
+    return position_var_calculators::horizonProfile(
+        config.horizons, [&](const Period& horizon) { return calculateVaR(position, valuationDate, horizon); });
 }
 
 template <class Family>
 std::map<Period, double> PositionVaRCalculator<Family>::calculateESCurve(const IMonteCarloPosition& position,
                                                                          const Date& valuationDate) const {
-    std::map<Period, double> curve;
-    for (const Period& horizon : config.horizons) {
-        try {
-            curve[horizon] = calculateES(position, valuationDate, horizon);
-        } catch (...) {
-            curve.erase(horizon);
-        }
-    }
-    return curve;
+    return position_var_calculators::horizonProfile(
+        config.horizons, [&](const Period& horizon) { return calculateES(position, valuationDate, horizon); });
 }
 
 template <class Family>
@@ -273,15 +283,8 @@ double PositionPFECalculator<Family>::calculatePFE(const IMonteCarloPosition& po
 template <class Family>
 std::map<Period, double> PositionPFECalculator<Family>::calculatePFECurve(const IMonteCarloPosition& position,
                                                                           const Date& valuationDate) const {
-    std::map<Period, double> curve;
-    for (const Period& horizon : config.horizons) {
-        try {
-            curve[horizon] = calculatePFE(position, valuationDate, horizon);
-        } catch (...) {
-            curve.erase(horizon);
-        }
-    }
-    return curve;
+    return position_var_calculators::horizonProfile(
+        config.horizons, [&](const Period& horizon) { return calculatePFE(position, valuationDate, horizon); });
 }
 
 template <class Family>
