@@ -22,7 +22,8 @@ template <class Product>
 CarryFutureAdapter<Product>::CarryFutureAdapter(const boost::shared_ptr<Product>& future,
                                                 const std::string& instrumentId, const std::string& tradeId,
                                                 const std::string& portfolioKey, const char* className)
-    : m_className(className), m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey),
+      m_className(className) {
     if (!future) throw std::invalid_argument(std::string(className) + ": future parameter is null");
     // Member-by-member copy: the curves stay shared with the given future, everything else is ours.
     m_product = boost::make_shared<Product>(*future);
@@ -138,15 +139,6 @@ std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs()
     return {code.empty() ? m_instrumentId : code};
 }
 
-template <class Product>
-std::string CarryFutureAdapter<Product>::getClassification(const std::string& dimension) const {
-    return repricingClassification(m_classifications, dimension);
-}
-
-template <class Product>
-AssetMultiDimensionalInfo CarryFutureAdapter<Product>::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications);
-}
 
 template <class Product>
 void CarryFutureAdapter<Product>::setCsvTransactionCosts(double buyCost, double sellCost) {

@@ -90,7 +90,7 @@ std::string levelLabel(double level) {
 
 EquitySpotAdapter::EquitySpotAdapter(const boost::shared_ptr<EquitySpot>& spot, const std::string& instrumentId,
                                      const std::string& tradeId, const std::string& portfolioKey)
-    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!spot) throw std::invalid_argument("EquitySpotAdapter: spot parameter is null");
     m_product = boost::make_shared<EquitySpot>(*spot);
     if (!m_product) throw std::runtime_error("EquitySpotAdapter: EquitySpot::clone() returned null pointer");
@@ -181,18 +181,11 @@ std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSn
     return keys;
 }
 
-std::string EquitySpotAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(m_classifications, dimension);
-}
-
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
     const std::string code = getUnderlying();
     return {code.empty() ? getInstrumentId() : code};
 }
 
-AssetMultiDimensionalInfo EquitySpotAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, m_nettingEnabled);
-}
 
 std::shared_ptr<EquityMarketSnapshot>
 EquitySpotAdapter::createEquitySnapshotFromMarketData(const valuation::MarketDataSnapshot& snapshot) {

@@ -81,7 +81,7 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
 
 FundAdapter::FundAdapter(const boost::shared_ptr<Fund>& fund, const std::string& instrumentId,
                          const std::string& tradeId, const std::string& portfolioKey)
-    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!fund) throw std::invalid_argument("FundAdapter: fund parameter is null");
     m_product = boost::make_shared<Fund>(*fund);
     const std::string code = m_product->getFundCode();
@@ -202,18 +202,11 @@ void FundAdapter::setPriceDataProvider(const boost::shared_ptr<const IPriceDataP
     m_priceDataProvider = provider;
 }
 
-std::string FundAdapter::getClassification(const std::string& key) const {
-    return repricingClassification(m_classifications, key);
-}
-
 std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
     const std::string code = getUnderlying();
     return {code.empty() ? getInstrumentId() : code};
 }
 
-AssetMultiDimensionalInfo FundAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, false);
-}
 
 // ---- pricing rules ----
 

@@ -166,9 +166,9 @@ boost::shared_ptr<T> fxLinearBorrow(T* p) {
 
 } // namespace
 
-FxLinearAdapter::FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId,
-                                 const std::string& portfolioKey)
-    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+FxLinearAdapter::FxLinearAdapter(RepricingNetting netting, const std::string& instrumentId,
+                                 const std::string& tradeId, const std::string& portfolioKey)
+    : Repriceable(netting, instrumentId, tradeId, portfolioKey) {}
 
 FxLinearAdapter::~FxLinearAdapter() = default;
 
