@@ -2,6 +2,7 @@
 
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -213,12 +214,11 @@ MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double
     r.description = description;
     r.unit_code = parseUnitCode(unit);
     r.unit_raw = unit;
-    r.currency = "CNY";
+    r.currency = kDefaultCurrency;
     r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
     r.risk_class = Kind::riskClass;
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
-        r.risk_factor_id = Kind::spotFactor + getUnderlying();
-    r.measure_currency = "CNY";
+    if (!isValueMetric(metric)) r.risk_factor_id = Kind::spotFactor + getUnderlying();
+    r.measure_currency = kDefaultCurrency;
     r.value_measure_ccy = value;
     return r;
 }
@@ -244,7 +244,7 @@ std::vector<std::vector<CashFlow>> CarryFutureAdapter<Product>::calculateCashflo
     CashFlow flow;
     flow.payment_date = getSettlementDate();
     flow.amount = m_product->Price();
-    flow.currency = "CNY";
+    flow.currency = kDefaultCurrency;
     flow.discount_factor = 1.0;
     flow.present_value = 0.0;
     flow.is_probabilistic = false;

@@ -1,4 +1,5 @@
 #include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/PositionRecords.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
@@ -189,9 +190,9 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
         for (const Period& h : horizons) {
             const auto it = values.find(h);
             const double value = it != values.end() ? it->second : std::numeric_limits<double>::quiet_NaN();
-            MetricResult r = makeMetricResult(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                              "currency", "CNY", "BY_HORIZON", h.ToString() + ":" + p, riskClass, "",
-                                              "", "", 0.0, "CNY", value);
+            MetricResult r = positionHorizonRecord(metric, value,
+                                                   std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                                   h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
             if (it == values.end())
                 setProvenance(r, MetricProvenance::ERROR_FALLBACK,

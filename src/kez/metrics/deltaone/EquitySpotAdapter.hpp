@@ -3,6 +3,7 @@
 #include "kez/metrics/framework/AttributionRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/deltaone/PositionIdentity.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -211,7 +212,7 @@ private:
     boost::shared_ptr<const valuation::MarketDataSnapshot> m_marketDataSnapshot;
     double m_csvTransactionCost1 = 0.0;
     double m_csvTransactionCost2 = 0.0;
-    std::string m_quoteCurrency = "CNY";
+    std::string m_quoteCurrency = kDefaultCurrency;
     boost::shared_ptr<const IPriceDataProvider> m_priceDataProvider;
     std::vector<std::string> m_attributionHorizons;
     bool m_hasAttributionHorizons = false;

@@ -4,6 +4,7 @@
 #include "kez/core/MUtilsText.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/options/DigitalOption.hpp"
 #include "kez/options/DoubleDigitalOption.hpp"
 #include "kez/options/FXOptionBase.hpp"
@@ -656,8 +657,9 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
 
     std::vector<MetricResult> out;
     auto headline = [&](Metric metric, double value, const char* description, bool placeholder) {
-        out.push_back(
-            makeMetricResult(metric, value, description, "currency", ccy2, "TOTAL", "", "", "", "", "", 0.0, "", 0.0));
+        out.push_back(metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
+        // These headline records name no measure currency, and so carry no value in it.
+        out.back().value_measure_ccy = 0.0;
         if (placeholder) {
             out.back().provenance = MetricProvenance::PLACEHOLDER;
             out.back().provenance_detail = "no trade PV: the MTM PnL is not computed";
@@ -678,8 +680,9 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
         const OptionPreviousState& s = entry.second;
         if (!s.initialized) continue;
         const std::string& h = entry.first;
-        MetricResult w = makeMetricResult(Metric::WINDOW_PNL, pv - s.price, "Window PnL (" + h + ")", "currency",
-                                          repCcy, "BY_HORIZON", h, "FX", "", "", "", 0.0, repCcy, pv - s.price);
+        MetricResult w = metrics::makeMetricResult(
+            Metric::WINDOW_PNL, pv - s.price, "Window PnL (" + h + ")", "currency",
+            MetricRecordSpec().currency(repCcy).measureCurrency(repCcy).bucket("BY_HORIZON", h).riskClass("FX"));
         out.push_back(std::move(w));
         const std::vector<MetricResult> explain = calculateGreeksAttribution(s, h, yearsSinceSnapshot(s.snapshot_date));
         out.insert(out.end(), explain.begin(), explain.end());
