@@ -208,19 +208,28 @@ template <class Product>
 MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double value, const std::string& description,
                                                            const std::string& unit, const std::string& label) const {
     using Kind = carry_future_adapter::FutureKind<Product>;
-    MetricResult r;
-    r.setMetric(metric);
-    r.value = value;
-    r.description = description;
-    r.unit_code = parseUnitCode(unit);
-    r.unit_raw = unit;
-    r.currency = kDefaultCurrency;
-    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
-    r.risk_class = Kind::riskClass;
-    if (!isValueMetric(metric)) r.risk_factor_id = Kind::spotFactor + getUnderlying();
-    r.measure_currency = kDefaultCurrency;
-    r.value_measure_ccy = value;
-    return r;
+    MetricRecordSpec spec = MetricRecordSpec()
+                                .currency(kDefaultCurrency)
+                                .measureCurrency(kDefaultCurrency)
+                                .bucket("TOTAL", label)
+                                .riskClass(Kind::riskClass);
+    if (!isValueMetric(metric)) spec.riskFactor(Kind::spotFactor + getUnderlying());
+    return metrics::makeMetricResult(metric, value, description, unit, spec);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price,
+                                                   const char* className, const std::string& missing) const {
+    if (price > 0.0) {
+        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, price, "Trade Price (per unit)", "currency"));
+        return;
+    }
+    const std::string line = logLine("ERROR", className,
+                                     "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                                         ": " + missing + ". Set trade_price in trade CSV. Returning 0.");
+    MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency");
+    markFallback(r, line);
+    out.push_back(r);
 }
 
 template <class Product>

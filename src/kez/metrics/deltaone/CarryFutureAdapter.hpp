@@ -81,6 +81,10 @@ protected:
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
                                   const std::string& unit, const std::string& label = std::string()) const;
+    // The TRADE_PRICE record of a positive price; else 0 flagged with the logged line that names the
+    // trade and what was `missing`.
+    void appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
+                          const std::string& missing) const;
     // The position value of a copy of the future whose underlying trades at `price`: the copy's
     // market quote and carry-model spot, and its forward curve moved in proportion.
     double priceAtUnderlying(double price) const;

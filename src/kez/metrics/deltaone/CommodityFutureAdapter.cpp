@@ -105,19 +105,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, pv, "Aggregation Weight (Market Value)",
                                    "currency"));
     out.push_back(makeFutureMetric(Metric::FAIR_VALUE, m_product->FairValue(), "Fair Value", "currency"));
-    if (E > 0.0) {
-        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, E, "Trade Price (per unit)", "currency"));
-    } else {
-        const std::string line = logLine(
-            "ERROR", kClass,
-            "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                ": trade_price not set in product fields and market_price unavailable. Set trade_price in trade CSV. "
-                "Returning 0.");
-        MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
-                                          "currency");
-        markFallback(r, line);
-        out.push_back(r);
-    }
+    appendTradePrice(out, E, kClass, "trade_price not set in product fields and market_price unavailable");
     if (market > 0.0)
         out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
                                        "MARKET_PRICE"));

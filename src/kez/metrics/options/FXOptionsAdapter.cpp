@@ -1,4 +1,5 @@
 #include "kez/metrics/options/FXOptionsAdapter.hpp"
+#include "kez/metrics/options/OptionAdapterSupport.hpp"
 #include "kez/metrics/options/OptionMaturityBuckets.hpp"
 
 #include "kez/core/MUtilsText.hpp"
@@ -37,15 +38,9 @@ const double kVolStep = 1e-4;
 const double kRateStep = 1e-4;
 
 boost::shared_ptr<FXOptionBase> cloneOption(const FXOptionBase& option) {
-    if (auto p = dynamic_cast<const VanillaOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new VanillaOption(*p));
-    if (auto p = dynamic_cast<const DigitalOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new DigitalOption(*p));
-    if (auto p = dynamic_cast<const VanillaBarriers*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new VanillaBarriers(*p));
-    if (auto p = dynamic_cast<const DoubleDigitalOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new DoubleDigitalOption(*p));
-    throw std::runtime_error("FXOptionsAdapter: Unsupported option type for cloning");
+    boost::shared_ptr<FXOptionBase> copy = copyListedOption(option);
+    if (!copy) throw std::runtime_error("FXOptionsAdapter: Unsupported option type for cloning");
+    return copy;
 }
 
 std::string dateText(const Date& date) { return date.IsNull() ? std::string() : date.ToISOString(); }
