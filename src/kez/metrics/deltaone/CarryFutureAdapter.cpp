@@ -140,7 +140,6 @@ std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs()
     return {code.empty() ? m_instrumentId : code};
 }
 
-
 template <class Product>
 void CarryFutureAdapter<Product>::setCsvTransactionCosts(double buyCost, double sellCost) {
     m_csvTransactionCost1 = buyCost > 0.0 ? buyCost : 0.0;
@@ -218,8 +217,8 @@ MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price,
-                                                   const char* className, const std::string& missing) const {
+void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
+                                                   const std::string& missing) const {
     if (price > 0.0) {
         out.push_back(makeFutureMetric(Metric::TRADE_PRICE, price, "Trade Price (per unit)", "currency"));
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
-#include "kez/metrics/deltaone/PositionIdentity.hpp"
 
 #include <boost/shared_ptr.hpp>
 

@@ -178,9 +178,9 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
         for (const Period& h : horizons) {
             const auto it = values.find(h);
             const double value = it != values.end() ? it->second : std::numeric_limits<double>::quiet_NaN();
-            MetricResult r = positionHorizonRecord(metric, value,
-                                                   std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                                   h.ToString() + ":" + p, riskClass);
+            MetricResult r =
+                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                      h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
             if (it == values.end())
                 setProvenance(r, MetricProvenance::ERROR_FALLBACK,

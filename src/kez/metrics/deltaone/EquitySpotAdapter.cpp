@@ -187,7 +187,6 @@ std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
     return {code.empty() ? getInstrumentId() : code};
 }
 
-
 std::shared_ptr<EquityMarketSnapshot>
 EquitySpotAdapter::createEquitySnapshotFromMarketData(const valuation::MarketDataSnapshot& snapshot) {
     auto out = std::make_shared<EquityMarketSnapshot>();
@@ -323,10 +322,9 @@ std::vector<MetricResult> EquitySpotAdapter::monteCarloRecords(Metric metric, co
     const std::string p = equity_spot_adapter::levelLabel(level);
     auto record = [&](const Period& h, double value) {
         const std::string text = h.ToString();
-        MetricResult r =
-            pfe ? positionHorizonRecord(metric, value, std::string(word) + " at " + text, text, "CREDIT")
-                : positionHorizonRecord(metric, value, std::string(word) + " at " + text + " (" + p + "%)",
-                                        text + ":" + p, "EQUITY");
+        MetricResult r = pfe ? positionHorizonRecord(metric, value, std::string(word) + " at " + text, text, "CREDIT")
+                             : positionHorizonRecord(metric, value, std::string(word) + " at " + text + " (" + p + "%)",
+                                                     text + ":" + p, "EQUITY");
         if (!pfe) r.confidence_level = level;
         return r;
     };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/AttributionRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
-#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 

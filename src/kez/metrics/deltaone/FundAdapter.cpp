@@ -209,7 +209,6 @@ std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
     return {code.empty() ? getInstrumentId() : code};
 }
 
-
 // ---- pricing rules ----
 
 double FundAdapter::effectiveFundPrice(const Fund& fund) {
@@ -488,9 +487,9 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
         config.confidence_level = level;
         const std::string p = confidenceLevelLabel(level);
         auto record = [&](const Period& h, double value) {
-            MetricResult r = positionHorizonRecord(metric, value,
-                                                   std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                                   h.ToString() + ":" + p, riskClass);
+            MetricResult r =
+                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                      h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
             return r;
         };

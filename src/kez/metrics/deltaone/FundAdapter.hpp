@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/deltaone/PositionIdentity.hpp"
+#include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
 #include <boost/shared_ptr.hpp>

@@ -176,7 +176,8 @@ void fxFwdSwapCheckPair(const FXForwardOutright* leg) {
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutright>& forward,
                                            const std::string& instrumentId, const std::string& tradeId,
                                            const std::string& portfolioKey)
-    : FxLinearAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey), forward_(forward), is_swap_(false) {
+    : FxLinearAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey), forward_(forward),
+      is_swap_(false) {
     fxFwdSwapCheckPair(forward_.get());
 }
 

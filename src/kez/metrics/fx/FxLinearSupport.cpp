@@ -158,8 +158,8 @@ boost::shared_ptr<T> fxLinearBorrow(T* p) {
 
 } // namespace
 
-FxLinearAdapter::FxLinearAdapter(RepricingNetting netting, const std::string& instrumentId,
-                                 const std::string& tradeId, const std::string& portfolioKey)
+FxLinearAdapter::FxLinearAdapter(RepricingNetting netting, const std::string& instrumentId, const std::string& tradeId,
+                                 const std::string& portfolioKey)
     : Repriceable(netting, instrumentId, tradeId, portfolioKey) {}
 
 FxLinearAdapter::~FxLinearAdapter() = default;

@@ -652,7 +652,8 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
 
     std::vector<MetricResult> out;
     auto headline = [&](Metric metric, double value, const char* description, bool placeholder) {
-        out.push_back(metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
+        out.push_back(
+            metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
         // These headline records name no measure currency, and so carry no value in it.
         out.back().value_measure_ccy = 0.0;
         if (placeholder) {

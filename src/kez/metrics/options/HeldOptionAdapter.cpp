@@ -47,10 +47,11 @@ HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
 HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
                                      const std::string& instrumentId, const std::string& tradeId,
                                      const std::string& portfolioKey, const boost::shared_ptr<FXOptionBase>& copy)
-    : Repriceable(assetClass.netting, instrumentId, tradeId, portfolioKey), asset_class_(assetClass), record_spec_(MetricRecordSpec()
-                                                 .currency(kDefaultCurrency)
-                                                 .measureCurrency(kDefaultCurrency)
-                                                 .riskClass(assetClass.asset_class)),
+    : Repriceable(assetClass.netting, instrumentId, tradeId, portfolioKey), asset_class_(assetClass),
+      record_spec_(MetricRecordSpec()
+                       .currency(kDefaultCurrency)
+                       .measureCurrency(kDefaultCurrency)
+                       .riskClass(assetClass.asset_class)),
       option_(copy), underlying_id_(underlyingId) {
     spot_price_ = option_->GetSpot();
     dates_.reference = option_->GetReferenceDate();
