@@ -265,10 +265,33 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %include "kez/metrics/framework/FutureInstrument.hpp"
 // The identity base of the repriceable adapters: each adapter shows its methods as its own (below).
 %ignore kez::metrics::RepricingNetting;
+%ignore kez::metrics::RepriceableFields;
+%ignore kez::metrics::RepriceableMembers;
 %include "kez/metrics/framework/Repriceable.hpp"
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
 %template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
 %template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
+// Used below and by the option adapters' interface file, which is read before that block.
+%pythoncode %{
+def _kez_repriceable_identity(base, bases, adapters):
+    import types
+    for _cls, _param, _absent, _texts in adapters:
+        for _name, _value in list(vars(base).items()):
+            if (_name.startswith("_") or not isinstance(_value, types.FunctionType) or _name in vars(_cls)
+                    or _name in _absent):
+                continue
+            _code = _value.__code__
+            _code = _code.replace(co_varnames=tuple(_param if v == "dimension" else v for v in _code.co_varnames))
+            _copy = types.FunctionType(_code, _value.__globals__, _name, _value.__defaults__, _value.__closure__)
+            _doc = ((_value.__doc__ or "").replace(base.__name__ + " self", _cls.__name__ + " self")
+                    .replace("std::string const & dimension", "std::string const & " + _param))
+            if _name in _texts:
+                _doc = "\n        " + _doc + "\n        " + _texts[_name] + "\n        "
+            _copy.__doc__ = _doc
+            _copy.__qualname__ = _cls.__name__ + "." + _name
+            setattr(_cls, _name, _copy)
+        _cls.__bases__ = bases
+%}
 %include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 %include "kez/metrics/risk/RunMode.hpp"
 %include "kez/metrics/risk/NormalRandomGenerator.hpp"
@@ -576,26 +599,6 @@ del _cls, _kez_fx_linear_handles
 // it: its methods are copied into each class under the class's own name and parameter name, and the
 // base leaves the module.
 %pythoncode %{
-def _kez_repriceable_identity(base, bases, adapters):
-    import types
-    for _cls, _param, _absent, _texts in adapters:
-        for _name, _value in list(vars(base).items()):
-            if (_name.startswith("_") or not isinstance(_value, types.FunctionType) or _name in vars(_cls)
-                    or _name in _absent):
-                continue
-            _code = _value.__code__
-            _code = _code.replace(co_varnames=tuple(_param if v == "dimension" else v for v in _code.co_varnames))
-            _copy = types.FunctionType(_code, _value.__globals__, _name, _value.__defaults__, _value.__closure__)
-            _doc = ((_value.__doc__ or "").replace(base.__name__ + " self", _cls.__name__ + " self")
-                    .replace("std::string const & dimension", "std::string const & " + _param))
-            if _name in _texts:
-                _doc = "\n        " + _doc + "\n        " + _texts[_name] + "\n        "
-            _copy.__doc__ = _doc
-            _copy.__qualname__ = _cls.__name__ + "." + _name
-            setattr(_cls, _name, _copy)
-        _cls.__bases__ = bases
-
-
 _kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRepricing), (
     (BasisSwapAdapter, "key", ("addClassification",), _kez_financing_identity_docs),
     (BondFutureAdapter, "dimension", (), {}),

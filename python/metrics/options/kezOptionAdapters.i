@@ -118,6 +118,11 @@ KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
 // The base is not a product of its own: Python names only the two adapters, each with every method
 // of the base in its own class (as before the base existed), its help naming the adapter.
 %pythoncode %{
+_kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
+    (HeldOptionAdapter, "dimension", (), {}),
+))
+
+
 def _kez_held_option_methods():
     import types
     for _cls in (EquityOptionAdapter, CommodityOptionAdapter):

@@ -445,6 +445,29 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         return x;
     };
     const auto at = [](const Vector5& x) { return std::vector<double>(x.data(), x.data() + 5); };
+    // The drift's coordinates (kappa, kappa theta, vol of vol, correlation, v0): the variance
+    // drifts by kappa theta - kappa v, and along the valley of nearly equivalent parameter sets
+    // kappa theta and v0 move in proportion to kappa, so a straight step in these coordinates
+    // follows what is a curve in (kappa, theta, sqrt v0). In the box's coordinates a polish crept
+    // along that curve a few hundredths of kappa per accepted step.
+    const auto driftOf = [](const Vector5& x) {
+        Vector5 z = x;
+        z[1] = x[0] * x[1];
+        z[4] = x[4] * x[4];
+        return z;
+    };
+    const auto boxOf = [&](const Vector5& z) {
+        Vector5 x = z;
+        x[0] = std::max(z[0], problem.lower[0]);
+        x[1] = z[1] / x[0];
+        x[4] = std::sqrt(std::max(z[4], 0.0));
+        return x;
+    };
+    const auto inside = [&](const Vector5& x) {
+        for (int i = 0; i < 5; ++i)
+            if (!(x[i] >= problem.lower[i] && x[i] <= problem.upper[i])) return false;
+        return true;
+    };
     // The objective below which a fit is no longer poor (see poor below).
     const double fairValue = static_cast<double>(n) * meanWeight * (kPoorFit * scale) * (kPoorFit * scale);
     // Polishes stopped for their pace: the objective and the point where each stopped.
@@ -457,9 +480,23 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         bool moved = false;
         int stalls = 0;
         double damping = kInitialDamping;
-        Eigen::MatrixXd J(static_cast<Eigen::Index>(n), 5);
-        Eigen::Matrix<double, 5, 5> normal;
-        Vector5 gradient, scale;
+        // One Jacobian linearised in the box's coordinates and in the drift's.
+        struct Linearised {
+            Eigen::MatrixXd J;
+            Eigen::Matrix<double, 5, 5> normal;
+            Vector5 gradient, scale;
+            bool set(const Eigen::VectorXd& r) {
+                normal = J.transpose() * J;
+                gradient = J.transpose() * r;
+                scale = normal.diagonal();
+                const double largest = scale.maxCoeff();
+                if (!(largest > 0.0) || !std::isfinite(largest)) return false;
+                scale = scale.cwiseMax(1e-20 * largest);
+                return true;
+            }
+        } box, drift;
+        box.J.resize(static_cast<Eigen::Index>(n), 5);
+        Eigen::MatrixXd& J = box.J;
         bool linearised = false;
         double growth = 2.0;
         // Each round prices one trial step (and its probe); a failed one costs a round too.
@@ -477,40 +514,58 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
                     J.col(i) = (problem.residuals(at(bumped)) - r) / h;
                 }
                 if (!J.allFinite()) break;
-                normal = J.transpose() * J;
-                gradient = J.transpose() * r;
-                scale = normal.diagonal();
-                const double largest = scale.maxCoeff();
-                if (!(largest > 0.0) || !std::isfinite(largest)) break;
-                scale = scale.cwiseMax(1e-20 * largest);
+                // The chain rule to the drift's coordinates: theta = (kappa theta) / kappa,
+                // sqrt v0 = v0^(1/2).
+                drift.J = J;
+                drift.J.col(0) -= J.col(1) * (x[1] / x[0]);
+                drift.J.col(1) = J.col(1) / x[0];
+                drift.J.col(4) = J.col(4) / (2.0 * x[4]);
+                if (!box.set(r) || !drift.set(r)) break;
                 linearised = true;
                 growth = 2.0;
             }
-            Eigen::Matrix<double, 5, 5> damped = normal;
-            damped.diagonal() += damping * scale;
-            const Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver(damped);
-            Vector5 velocity = -solver.solve(gradient);
+            // The step in the drift's coordinates where it stays inside the box (a bound cuts
+            // across them, and a step clipped there is no step of the linear model); else in
+            // the box's own.
+            const auto solveIn = [&](const Linearised& l) {
+                Eigen::Matrix<double, 5, 5> damped = l.normal;
+                damped.diagonal() += damping * l.scale;
+                return Eigen::LDLT<Eigen::Matrix<double, 5, 5>>(damped);
+            };
+            bool inDrift = true;
+            Eigen::LDLT<Eigen::Matrix<double, 5, 5>> solver = solveIn(drift);
+            Vector5 velocity = -solver.solve(drift.gradient);
+            if (!(velocity.allFinite() && inside(boxOf(driftOf(x) + velocity)))) {
+                inDrift = false;
+                solver = solveIn(box);
+                velocity = -solver.solve(box.gradient);
+            }
             if (!velocity.allFinite()) break;
+            const Linearised& model = inDrift ? drift : box;
+            const auto from = [&](const Vector5& z) { return inDrift ? boxOf(z) : z; };
+            const auto to = [&](const Vector5& v) { return inDrift ? driftOf(v) : v; };
             // A step across most of the box is no local step: the linear model is not to be trusted
             // that far, and the corners it lands on are the slowest points to price.
+            const Vector5 z = to(x);
+            const Vector5 moveTo = from(z + velocity) - x;
             double reach = 0.0;
             for (int i = 0; i < 5; ++i)
-                reach = std::max(reach, std::fabs(velocity[i]) / std::max(upper[i] - lower[i], 1e-12));
+                reach = std::max(reach, std::fabs(moveTo[i]) / std::max(upper[i] - lower[i], 1e-12));
             if (reach > kMostReach) velocity *= kMostReach / reach;
             Vector5 step = velocity;
-            const Vector5 probe = admissible(x + kProbe * velocity);
-            const Vector5 probed = probe - x;
+            const Vector5 probe = admissible(from(z + kProbe * velocity));
+            const Vector5 probed = to(probe) - z;
             if (probed.squaredNorm() > 0.0) {
                 const Eigen::VectorXd rp = problem.residuals(at(probe));
                 const double t = probed.norm() / velocity.norm();
-                const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - J * probed);
-                const Vector5 acceleration = -solver.solve(J.transpose() * bend);
-                const Vector5 root = scale.cwiseSqrt();
+                const Eigen::VectorXd bend = 2.0 / (t * t) * (rp - r - model.J * probed);
+                const Vector5 acceleration = -solver.solve(model.J.transpose() * bend);
+                const Vector5 root = model.scale.cwiseSqrt();
                 if (acceleration.allFinite() && 2.0 * acceleration.cwiseProduct(root).norm() <=
                                                     kMostAcceleration * velocity.cwiseProduct(root).norm())
                     step += 0.5 * acceleration;
             }
-            const Vector5 trial = admissible(x + step);
+            const Vector5 trial = admissible(from(z + step));
             const std::vector<double> point = at(trial);
             double reached = std::numeric_limits<double>::infinity();
             Eigen::VectorXd rt;

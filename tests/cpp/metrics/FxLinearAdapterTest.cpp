@@ -331,6 +331,31 @@ TEST(FxNdfAdapterValuation, MarketForwardFromReferenceDateToSettlement) {
     EXPECT_DOUBLE_EQ(a.ndfMarketForward(flatCurve(0.045), flatCurve(0.018), 7.1), 7.05);
 }
 
+// The forward/swap adapter keeps a netting flag of its own that nothing sets; the NDF nets exactly
+// when a netting set is named. Neither keeps classifications.
+TEST(FxLinearAdapterIdentity, NettingRuleOfEachAndNoClassifications) {
+    FXForwardSwapAdapter fwd(outright(1e6, 7.1), "I1", "T1", "P1");
+    FXNDFAdapter nd(ndf(), "I2", "", "P2");
+    for (IUnifiedRepricing* a : {static_cast<IUnifiedRepricing*>(&fwd), static_cast<IUnifiedRepricing*>(&nd)}) {
+        EXPECT_FALSE(a->getMultiDimensionalInfo().is_netting_enabled);
+        a->setCounterpartyID("C1");
+        a->setNettingSetID("NS1");
+        EXPECT_EQ(a->getCounterpartyID(), "C1");
+        EXPECT_EQ(a->getNettingSetID(), "NS1");
+        EXPECT_TRUE(a->getAllClassifications().empty());
+        EXPECT_EQ(a->getClassification("Desk"), "");
+    }
+    EXPECT_EQ(fwd.getAssetID(), "T1");
+    EXPECT_EQ(nd.getAssetID(), "I2");
+    const AssetMultiDimensionalInfo f = fwd.getMultiDimensionalInfo();
+    const AssetMultiDimensionalInfo n = nd.getMultiDimensionalInfo();
+    EXPECT_EQ(f.portfolio_key, "P1");
+    EXPECT_EQ(n.portfolio_key, "P2");
+    EXPECT_EQ(f.netting_set_id, "NS1");
+    EXPECT_FALSE(f.is_netting_enabled);
+    EXPECT_TRUE(n.is_netting_enabled);
+}
+
 TEST(FxNdfAdapterFlows, FixedNdfSettlementAndAttributionCount) {
     auto n = ndf();
     n->SetFixedRate(7.2);

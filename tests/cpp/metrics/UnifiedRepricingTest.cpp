@@ -621,30 +621,64 @@ TEST_P(AdapterIdentity, IdsClassificationsAndNettingRule) {
     EXPECT_EQ(a->getAllClassifications(), info.classifications);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRule, AdapterIdentity,
-                         ::testing::Values(IdentityCase{"Bond",
-                                                        [] {
-                                                            auto b =
-                                                                std::make_unique<BondAdapter>(doneWhenBond(), "I1");
-                                                            b->setPortfolioKey("P1");
-                                                            return classified(std::move(b));
-                                                        },
-                                                        false},
-                                           IdentityCase{"VanillaSwap",
-                                                        [] {
-                                                            return classified(std::make_unique<VanillaSwapAdapter>(
-                                                                payer(flat(0.025)), "I1", "", "P1"));
-                                                        },
-                                                        true},
-                                           IdentityCase{"CrossCurrencySwap",
-                                                        [] {
-                                                            auto x =
-                                                                std::make_unique<XCurrencySwapAdapter>(xccy(), "I1");
-                                                            x->setPortfolioKey("P1");
-                                                            return classified(std::move(x));
-                                                        },
-                                                        true}),
-                         [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.adapter); });
+INSTANTIATE_TEST_SUITE_P(
+    EachRule, AdapterIdentity,
+    ::testing::Values(
+        IdentityCase{"Bond",
+                     [] {
+                         auto b = std::make_unique<BondAdapter>(doneWhenBond(), "I1");
+                         b->setPortfolioKey("P1");
+                         return classified(std::move(b));
+                     },
+                     false},
+        IdentityCase{
+            "VanillaSwap",
+            [] { return classified(std::make_unique<VanillaSwapAdapter>(payer(flat(0.025)), "I1", "", "P1")); }, true},
+        IdentityCase{"CrossCurrencySwap",
+                     [] {
+                         auto x = std::make_unique<XCurrencySwapAdapter>(xccy(), "I1");
+                         x->setPortfolioKey("P1");
+                         return classified(std::move(x));
+                     },
+                     true},
+        // The equity spot and the fund keep a flag of their own
+        // that nothing sets; the futures net once a set is named.
+        IdentityCase{"EquitySpot",
+                     [] {
+                         return classified(std::make_unique<EquitySpotAdapter>(
+                             boost::make_shared<kez::EquitySpot>("600000", 1000.0, 1, kRef, 10.0, 8.0, kez::Calendar(),
+                                                                 kez::DayCounter(kez::DayCounter::Act365Fixed)),
+                             "I1", "", "P1"));
+                     },
+                     false},
+        IdentityCase{"Fund",
+                     [] {
+                         return classified(std::make_unique<FundAdapter>(
+                             boost::make_shared<kez::Fund>("510300", 1, 1000.0, 1, kRef, 1.25, 0.0, 0.0, 1,
+                                                           kez::Calendar(),
+                                                           kez::DayCounter(kez::DayCounter::Act365Fixed)),
+                             "I1", "", "P1"));
+                     },
+                     false},
+        IdentityCase{"EquityFuture",
+                     [] {
+                         return classified(std::make_unique<EquityFutureAdapter>(
+                             boost::make_shared<kez::EquityFuture>(
+                                 "000300", "IF2503", 1, 300, 1, kRef, Date(21, 3, 2025), Date(21, 3, 2025), 4000.0,
+                                 4000.0, 4050.0, 1, kez::Calendar(), kez::DayCounter(kez::DayCounter::Act365Fixed)),
+                             "I1", "", "P1"));
+                     },
+                     true},
+        IdentityCase{"CommodityFuture",
+                     [] {
+                         return classified(std::make_unique<CommodityFutureAdapter>(
+                             boost::make_shared<kez::CommodityFuture>(
+                                 "CU", "CU2503", 4, 5, 1, kRef, Date(21, 3, 2025), Date(21, 3, 2025), 70000.0, 69000.0,
+                                 70500.0, 1, kez::Calendar(), kez::DayCounter(kez::DayCounter::Act365Fixed)),
+                             "I1", "", "P1"));
+                     },
+                     true}),
+    [](const ::testing::TestParamInfo<IdentityCase>& i) { return std::string(i.param.adapter); });
 
 } // namespace UnifiedRepricingTest
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kez/math/NormalDistribution.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -22,7 +23,8 @@ template <class Product>
 CarryFutureAdapter<Product>::CarryFutureAdapter(const boost::shared_ptr<Product>& future,
                                                 const std::string& instrumentId, const std::string& tradeId,
                                                 const std::string& portfolioKey, const char* className)
-    : m_className(className), m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey),
+      m_className(className) {
     if (!future) throw std::invalid_argument(std::string(className) + ": future parameter is null");
     // Member-by-member copy: the curves stay shared with the given future, everything else is ours.
     m_product = boost::make_shared<Product>(*future);
@@ -139,16 +141,6 @@ std::vector<std::string> CarryFutureAdapter<Product>::getRequiredMarketDataIDs()
 }
 
 template <class Product>
-std::string CarryFutureAdapter<Product>::getClassification(const std::string& dimension) const {
-    return repricingClassification(m_classifications, dimension);
-}
-
-template <class Product>
-AssetMultiDimensionalInfo CarryFutureAdapter<Product>::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications);
-}
-
-template <class Product>
 void CarryFutureAdapter<Product>::setCsvTransactionCosts(double buyCost, double sellCost) {
     m_csvTransactionCost1 = buyCost > 0.0 ? buyCost : 0.0;
     m_csvTransactionCost2 = sellCost > 0.0 ? sellCost : 0.0;
@@ -215,20 +207,28 @@ template <class Product>
 MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double value, const std::string& description,
                                                            const std::string& unit, const std::string& label) const {
     using Kind = carry_future_adapter::FutureKind<Product>;
-    MetricResult r;
-    r.setMetric(metric);
-    r.value = value;
-    r.description = description;
-    r.unit_code = parseUnitCode(unit);
-    r.unit_raw = unit;
-    r.currency = "CNY";
-    r.bucket_spec = makeBucketSpec("TOTAL", label, metric);
-    r.risk_class = Kind::riskClass;
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
-        r.risk_factor_id = Kind::spotFactor + getUnderlying();
-    r.measure_currency = "CNY";
-    r.value_measure_ccy = value;
-    return r;
+    MetricRecordSpec spec = MetricRecordSpec()
+                                .currency(kDefaultCurrency)
+                                .measureCurrency(kDefaultCurrency)
+                                .bucket("TOTAL", label)
+                                .riskClass(Kind::riskClass);
+    if (!isValueMetric(metric)) spec.riskFactor(Kind::spotFactor + getUnderlying());
+    return metrics::makeMetricResult(metric, value, description, unit, spec);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
+                                                   const std::string& missing) const {
+    if (price > 0.0) {
+        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, price, "Trade Price (per unit)", "currency"));
+        return;
+    }
+    const std::string line = logLine("ERROR", className,
+                                     "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                                         ": " + missing + ". Set trade_price in trade CSV. Returning 0.");
+    MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency");
+    markFallback(r, line);
+    out.push_back(r);
 }
 
 template <class Product>
@@ -252,7 +252,7 @@ std::vector<std::vector<CashFlow>> CarryFutureAdapter<Product>::calculateCashflo
     CashFlow flow;
     flow.payment_date = getSettlementDate();
     flow.amount = m_product->Price();
-    flow.currency = "CNY";
+    flow.currency = kDefaultCurrency;
     flow.discount_factor = 1.0;
     flow.present_value = 0.0;
     flow.is_probabilistic = false;

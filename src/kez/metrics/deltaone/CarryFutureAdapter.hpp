@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
-#include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -28,16 +28,12 @@ boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, do
 
 // What the equity and commodity future adapters share: their own copy of the future, the trade
 // identifiers, the previous state, the classifications and every accessor whose body does not
-// depend on the kind of future. Product is EquityFuture or CommodityFuture.
+// depend on the kind of future. Product is EquityFuture or CommodityFuture. Netting applies once the
+// position names its netting set.
 template <class Product>
-class CarryFutureAdapter : public FutureInstrument, public IUnifiedRepricing {
+class CarryFutureAdapter : public PositionRepriceable<FutureInstrument> {
 public:
     ~CarryFutureAdapter() override;
-
-    // Instrument
-    std::string getInstrumentId() const override { return m_instrumentId; }
-    std::string getTradeId() const override { return m_tradeId; }
-    std::string getPortfolioKey() const override { return m_portfolioKey; }
 
     // FutureInstrument
     std::string getUnderlying() const override;
@@ -62,21 +58,9 @@ public:
     double getContractQuantity() const;
     double getContractMultiplier() const;
 
-    // IUnifiedRepricing (reprice, getProductType and getMultiDimensionalInfo are the adapter's own)
+    // IUnifiedRepricing (reprice and getProductType are the adapter's own)
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    std::string getAssetID() const override { return repricingAssetId(m_tradeId, m_instrumentId); }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return m_classifications; }
-    void setCounterpartyID(const std::string& id) override { m_counterpartyId = id; }
-    std::string getCounterpartyID() const override { return m_counterpartyId; }
-    void setNettingSetID(const std::string& id) override { m_nettingSetId = id; }
-    std::string getNettingSetID() const override { return m_nettingSetId; }
-    // Netting applies once the position names its netting set.
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
 
-    void addClassification(const std::string& dimension, const std::string& value) {
-        m_classifications[dimension] = value;
-    }
     void setBuyDate(const std::string& date) { m_buyDate = date; }
     // Each cost is kept when positive, else 0 (NaN included).
     void setCsvTransactionCosts(double buyCost, double sellCost);
@@ -97,6 +81,10 @@ protected:
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
                                   const std::string& unit, const std::string& label = std::string()) const;
+    // The TRADE_PRICE record of a positive price; else 0 flagged with the logged line that names the
+    // trade and what was `missing`.
+    void appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
+                          const std::string& missing) const;
     // The position value of a copy of the future whose underlying trades at `price`: the copy's
     // market quote and carry-model spot, and its forward curve moved in proportion.
     double priceAtUnderlying(double price) const;
@@ -113,16 +101,10 @@ protected:
 
     const char* m_className;
     boost::shared_ptr<Product> m_product;
-    std::string m_instrumentId;
-    std::string m_tradeId;
-    std::string m_portfolioKey;
     double m_prevState1 = 0.0;
     double m_prevState2 = 0.0;
     double m_prevState3 = 0.0;
     bool m_hasPrevState = false;
-    std::string m_counterpartyId;
-    std::string m_nettingSetId;
-    std::map<std::string, std::string> m_classifications;
     std::string m_buyDate;
     double m_csvTransactionCost1 = 0.0;
     double m_csvTransactionCost2 = 0.0;

@@ -1,4 +1,5 @@
 #include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
+#include "kez/metrics/deltaone/PositionRecords.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
@@ -104,19 +105,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, pv, "Aggregation Weight (Market Value)",
                                    "currency"));
     out.push_back(makeFutureMetric(Metric::FAIR_VALUE, m_product->FairValue(), "Fair Value", "currency"));
-    if (E > 0.0) {
-        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, E, "Trade Price (per unit)", "currency"));
-    } else {
-        const std::string line = logLine(
-            "ERROR", kClass,
-            "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                ": trade_price not set in product fields and market_price unavailable. Set trade_price in trade CSV. "
-                "Returning 0.");
-        MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
-                                          "currency");
-        markFallback(r, line);
-        out.push_back(r);
-    }
+    appendTradePrice(out, E, kClass, "trade_price not set in product fields and market_price unavailable");
     if (market > 0.0)
         out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
                                        "MARKET_PRICE"));
@@ -189,9 +178,9 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
         for (const Period& h : horizons) {
             const auto it = values.find(h);
             const double value = it != values.end() ? it->second : std::numeric_limits<double>::quiet_NaN();
-            MetricResult r = makeMetricResult(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                              "currency", "CNY", "BY_HORIZON", h.ToString() + ":" + p, riskClass, "",
-                                              "", "", 0.0, "CNY", value);
+            MetricResult r =
+                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                      h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
             if (it == values.end())
                 setProvenance(r, MetricProvenance::ERROR_FALLBACK,

@@ -113,19 +113,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
             }
             out.push_back(r);
         }
-        if (T > 0.0) {
-            out.push_back(makeFutureMetric(Metric::TRADE_PRICE, T, "Trade Price (per unit)", "currency"));
-        } else {
-            const std::string line = logLine(
-                "ERROR", kClass,
-                "TRADE_PRICE missing for trade=" + getTradeId() + " instrument=" + getInstrumentId() +
-                    ": trade_price not set and market_price/FairValue also unavailable. Set trade_price in trade CSV. "
-                    "Returning 0.");
-            MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)",
-                                              "currency");
-            markFallback(r, line);
-            out.push_back(r);
-        }
+        appendTradePrice(out, T, kClass, "trade_price not set and market_price/FairValue also unavailable");
         if (market > 0.0)
             out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
                                            "MARKET_PRICE"));

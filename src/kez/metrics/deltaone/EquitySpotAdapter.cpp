@@ -1,4 +1,5 @@
 #include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
+#include "kez/metrics/deltaone/PositionRecords.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
@@ -23,7 +24,7 @@ namespace {
 namespace equity_spot_adapter {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::string kCny = "CNY";
+const std::string kRecordCurrency = kDefaultCurrency;
 
 double directionSign(int direction) { return direction == 1 ? 1.0 : -1.0; }
 
@@ -90,7 +91,7 @@ std::string levelLabel(double level) {
 
 EquitySpotAdapter::EquitySpotAdapter(const boost::shared_ptr<EquitySpot>& spot, const std::string& instrumentId,
                                      const std::string& tradeId, const std::string& portfolioKey)
-    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!spot) throw std::invalid_argument("EquitySpotAdapter: spot parameter is null");
     m_product = boost::make_shared<EquitySpot>(*spot);
     if (!m_product) throw std::runtime_error("EquitySpotAdapter: EquitySpot::clone() returned null pointer");
@@ -181,17 +182,9 @@ std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSn
     return keys;
 }
 
-std::string EquitySpotAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(m_classifications, dimension);
-}
-
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {
     const std::string code = getUnderlying();
     return {code.empty() ? getInstrumentId() : code};
-}
-
-AssetMultiDimensionalInfo EquitySpotAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, m_nettingEnabled);
 }
 
 std::shared_ptr<EquityMarketSnapshot>
@@ -244,7 +237,7 @@ void EquitySpotAdapter::fillEquitySpotMetric(MetricResult& record, Metric metric
                                              std::string description, const std::string& unit,
                                              const std::string& label) const {
     const bool currencyUnit = unit.compare(0, 8, "currency") == 0;
-    const std::string& currency = currencyUnit ? m_quoteCurrency : equity_spot_adapter::kCny;
+    const std::string& currency = currencyUnit ? m_quoteCurrency : equity_spot_adapter::kRecordCurrency;
     record.setMetric(metric);
     record.value = value;
     record.description = std::move(description);
@@ -253,8 +246,7 @@ void EquitySpotAdapter::fillEquitySpotMetric(MetricResult& record, Metric metric
     record.currency = currency;
     if (!label.empty()) record.bucket_spec = makeBucketSpec("TOTAL", label, metric);
     record.risk_class = "EQUITY";
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV)
-        record.risk_factor_id = m_spotFactorId;
+    if (!isValueMetric(metric)) record.risk_factor_id = m_spotFactorId;
     record.measure_currency = currency;
     record.value_measure_ccy = value;
 }
@@ -330,11 +322,9 @@ std::vector<MetricResult> EquitySpotAdapter::monteCarloRecords(Metric metric, co
     const std::string p = equity_spot_adapter::levelLabel(level);
     auto record = [&](const Period& h, double value) {
         const std::string text = h.ToString();
-        MetricResult r = pfe ? makeMetricResult(metric, value, std::string(word) + " at " + text, "currency", "CNY",
-                                                "BY_HORIZON", text, "CREDIT", "", "", "", 0.0, "CNY", value)
-                             : makeMetricResult(metric, value, std::string(word) + " at " + text + " (" + p + "%)",
-                                                "currency", "CNY", "BY_HORIZON", text + ":" + p, "EQUITY", "", "", "",
-                                                0.0, "CNY", value);
+        MetricResult r = pfe ? positionHorizonRecord(metric, value, std::string(word) + " at " + text, text, "CREDIT")
+                             : positionHorizonRecord(metric, value, std::string(word) + " at " + text + " (" + p + "%)",
+                                                     text + ":" + p, "EQUITY");
         if (!pfe) r.confidence_level = level;
         return r;
     };

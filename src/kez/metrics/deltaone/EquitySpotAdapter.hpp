@@ -1,8 +1,9 @@
 #pragma once
 
+#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/AttributionRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
-#include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -33,8 +34,8 @@ class IPriceDataProvider;
 // copy of the position (sharing the position's curves until a setter replaces one with a clone),
 // and shares the snapshots, calculators, market-data snapshot and price provider with whoever else
 // holds them. Records of a currency unit are in the quote currency (CNY unless set), risk class
-// EQUITY.
-class EquitySpotAdapter : public FutureInstrument, public IUnifiedRepricing, public IMonteCarloPosition {
+// EQUITY. Its netting flag is its own and no operation sets it.
+class EquitySpotAdapter : public PositionRepriceable<FutureInstrument>, public IMonteCarloPosition {
 public:
     struct MonteCarloConfig {
         bool varEnabled = true;
@@ -61,9 +62,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
-    std::string getInstrumentId() const override { return m_instrumentId; }
-    std::string getTradeId() const override { return m_tradeId; }
-    std::string getPortfolioKey() const override { return m_portfolioKey; }
 
     // FutureInstrument
     std::string getUnderlying() const override;
@@ -94,14 +92,6 @@ public:
     // scenario price raises std::invalid_argument naming its key.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return repricingAssetId(m_tradeId, m_instrumentId); }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return m_classifications; }
-    void setCounterpartyID(const std::string& id) override { m_counterpartyId = id; }
-    std::string getCounterpartyID() const override { return m_counterpartyId; }
-    void setNettingSetID(const std::string& id) override { m_nettingSetId = id; }
-    std::string getNettingSetID() const override { return m_nettingSetId; }
     std::string getRepricingCurrency() const override { return m_quoteCurrency; }
     // The lookup keys of reprice, in order, built once with the adapter.
     const std::vector<std::string>& getRepricingKeys() const { return m_repricingKeys; }
@@ -152,9 +142,6 @@ public:
                                 const std::map<std::string, std::string>& unused = {});
     // (label, snapshot key) per horizon: the labels set, else WTD, MTD, YTD, 1M, 3M and 6M.
     std::vector<std::pair<std::string, std::string>> getHorizonSnapshotKeys() const;
-    void addClassification(const std::string& dimension, const std::string& value) {
-        m_classifications[dimension] = value;
-    }
 
     // The snapshot's date, benchmark sector weights and returns (the returns also as sector
     // returns) and the market return, the weight-times-return sum over the sectors of both maps.
@@ -202,9 +189,6 @@ private:
     double tradePriceForMetrics() const;
 
     boost::shared_ptr<EquitySpot> m_product;
-    std::string m_instrumentId;
-    std::string m_tradeId;
-    std::string m_portfolioKey;
     double m_prevState1 = 0.0;
     double m_prevState2 = 0.0;
     double m_prevState3 = 0.0;
@@ -216,10 +200,6 @@ private:
     std::map<std::string, double> m_factorReturns;
     std::string m_sector;
     double m_portfolioWeight = 0.0;
-    std::map<std::string, std::string> m_classifications;
-    std::string m_counterpartyId;
-    std::string m_nettingSetId;
-    bool m_nettingEnabled = false;
     mutable std::shared_ptr<EquityVaRCalculator> m_varCalculator;
     mutable std::shared_ptr<EquityPFECalculator> m_pfeCalculator;
     MonteCarloConfig m_monteCarloConfig;
@@ -232,7 +212,7 @@ private:
     boost::shared_ptr<const valuation::MarketDataSnapshot> m_marketDataSnapshot;
     double m_csvTransactionCost1 = 0.0;
     double m_csvTransactionCost2 = 0.0;
-    std::string m_quoteCurrency = "CNY";
+    std::string m_quoteCurrency = kDefaultCurrency;
     boost::shared_ptr<const IPriceDataProvider> m_priceDataProvider;
     std::vector<std::string> m_attributionHorizons;
     bool m_hasAttributionHorizons = false;

@@ -1,9 +1,11 @@
 #include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/metrics/deltaone/PositionRecords.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
 #include "kez/options/Fund.hpp"
 
@@ -81,7 +83,7 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
 
 FundAdapter::FundAdapter(const boost::shared_ptr<Fund>& fund, const std::string& instrumentId,
                          const std::string& tradeId, const std::string& portfolioKey)
-    : m_instrumentId(instrumentId), m_tradeId(tradeId), m_portfolioKey(portfolioKey) {
+    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!fund) throw std::invalid_argument("FundAdapter: fund parameter is null");
     m_product = boost::make_shared<Fund>(*fund);
     const std::string code = m_product->getFundCode();
@@ -202,17 +204,9 @@ void FundAdapter::setPriceDataProvider(const boost::shared_ptr<const IPriceDataP
     m_priceDataProvider = provider;
 }
 
-std::string FundAdapter::getClassification(const std::string& key) const {
-    return repricingClassification(m_classifications, key);
-}
-
 std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
     const std::string code = getUnderlying();
     return {code.empty() ? getInstrumentId() : code};
-}
-
-AssetMultiDimensionalInfo FundAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(m_portfolioKey, m_counterpartyId, m_nettingSetId, m_classifications, false);
 }
 
 // ---- pricing rules ----
@@ -308,9 +302,13 @@ std::vector<MetricResult> FundAdapter::calculateCarryMetrics() const {
 
 MetricResult FundAdapter::makeFundMetric(Metric metric, double value, const std::string& description,
                                          const std::string& unit, const std::string& label) const {
-    const bool positionTotal = metric == Metric::PV || metric == Metric::MARKET_VALUE || metric == Metric::NPV;
-    return makeMetricResult(metric, value, description, unit, "CNY", "TOTAL", label, "FUND",
-                            positionTotal ? std::string() : getUnderlying(), "", "", 0.0, "CNY", value);
+    return metrics::makeMetricResult(metric, value, description, unit,
+                                     MetricRecordSpec()
+                                         .currency(kDefaultCurrency)
+                                         .measureCurrency(kDefaultCurrency)
+                                         .bucket("TOTAL", label)
+                                         .riskClass("FUND")
+                                         .riskFactor(isValueMetric(metric) ? std::string() : getUnderlying()));
 }
 
 double FundAdapter::valuationPrice() const {
@@ -489,9 +487,9 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
         config.confidence_level = level;
         const std::string p = confidenceLevelLabel(level);
         auto record = [&](const Period& h, double value) {
-            MetricResult r = makeMetricResult(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                              "currency", "CNY", "BY_HORIZON", h.ToString() + ":" + p, riskClass, "",
-                                              "", "", 0.0, "CNY", value);
+            MetricResult r =
+                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                      h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
             return r;
         };

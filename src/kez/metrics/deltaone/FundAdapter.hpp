@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kez/metrics/deltaone/PositionIdentity.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
-#include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -29,8 +29,9 @@ class IPriceDataProvider;
 
 // The metric adapter of one fund position (exchange-traded or mutual fund). It keeps its own copy
 // of the fund and of the curves it is given, and shares the snapshots, the price provider and the
-// calculators with whoever else holds them. Records are in CNY with risk class FUND.
-class FundAdapter : public FutureInstrument, public IUnifiedRepricing, public IMonteCarloPosition {
+// calculators with whoever else holds them. Records are in CNY with risk class FUND. Netting is
+// always reported off.
+class FundAdapter : public PositionRepriceable<FutureInstrument>, public IMonteCarloPosition {
 public:
     struct MonteCarloConfig {
         bool varEnabled = false;
@@ -61,9 +62,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
-    std::string getInstrumentId() const override { return m_instrumentId; }
-    std::string getTradeId() const override { return m_tradeId; }
-    std::string getPortfolioKey() const override { return m_portfolioKey; }
 
     // FutureInstrument
     std::string getUnderlying() const override;
@@ -90,14 +88,6 @@ public:
     // Throws std::invalid_argument naming the key for a NaN or infinite scenario price.
     double reprice(const UnifiedMarketScenario& scenario) const override;
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return repricingAssetId(m_tradeId, m_instrumentId); }
-    std::string getClassification(const std::string& key) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return m_classifications; }
-    void setCounterpartyID(const std::string& id) override { m_counterpartyId = id; }
-    std::string getCounterpartyID() const override { return m_counterpartyId; }
-    void setNettingSetID(const std::string& id) override { m_nettingSetId = id; }
-    std::string getNettingSetID() const override { return m_nettingSetId; }
 
     // IMonteCarloPosition
     boost::shared_ptr<YieldCurve> getDiscountCurve() const override { return m_discountCurve; }
@@ -163,7 +153,6 @@ public:
     // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.
     void setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot);
     void setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider);
-    void addClassification(const std::string& key, const std::string& value) { m_classifications[key] = value; }
     void setPortfolioKey(const std::string& key) { m_portfolioKey = key; }
     bool isETF() const;
     bool isMutualFund() const;
@@ -209,15 +198,11 @@ private:
                                                 const std::vector<double>& levels) const;
 
     boost::shared_ptr<Fund> m_product;
-    std::string m_instrumentId;
-    std::string m_tradeId;
-    std::string m_portfolioKey;
     double m_prevState1 = 0.0;
     double m_prevState2 = 0.0;
     double m_prevState3 = 0.0;
     bool m_hasPrevState = false;
 
-    std::map<std::string, std::string> m_classifications;
     double m_volatility = 0.0;
     boost::shared_ptr<YieldCurve> m_discountCurve;
     LiquidityAdjustment m_liquidityAdjustment;
@@ -236,8 +221,6 @@ private:
     boost::shared_ptr<YieldCurve> m_prevMarketCurve2;
     boost::shared_ptr<YieldCurve> m_prevMarketCurve1;
     boost::shared_ptr<const IPriceDataProvider> m_priceDataProvider;
-    std::string m_counterpartyId;
-    std::string m_nettingSetId;
     boost::shared_ptr<SnapshotMap> m_bucketSnapshots;
     std::string m_tradeDate;
     std::string m_valuationDate;

@@ -6,6 +6,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
 #include "kez/options/Fund.hpp"
 
@@ -40,10 +41,10 @@ MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& c
     // "fraction" is no unit the parser knows: a currency amount, as it reads every unknown text.
     r.unit_code = unit == "currency" || unit == "fraction" ? UnitCode::CCY : parseUnitCode(unit);
     r.unit_raw = unit;
-    r.currency = "CNY";
+    r.currency = kDefaultCurrency;
     r.risk_class = "FUND";
-    if (metric != Metric::PV && metric != Metric::MARKET_VALUE && metric != Metric::NPV) r.risk_factor_id = code;
-    r.measure_currency = "CNY";
+    if (!isValueMetric(metric)) r.risk_factor_id = code;
+    r.measure_currency = kDefaultCurrency;
     r.value_measure_ccy = value;
     return r;
 }

@@ -1,6 +1,7 @@
 #include "kez/metrics/framework/Instrument.hpp"
 
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 
 #include <limits>
@@ -57,11 +58,11 @@ std::vector<MetricResult> Instrument::calculateUnifiedAttributionMetrics() const
         if (r.metric_ == Metric::PRICE_CHANGE_PNL) {
             holding = true;
             holdingValue = r.value;
-            holdingCurrency = r.currency.empty() ? std::string("CNY") : r.currency;
+            holdingCurrency = r.currency.empty() ? std::string(kDefaultCurrency) : r.currency;
             holdingRiskClass = r.risk_class;
             holdingCurrencySet = holdingRiskClassSet = true;
         } else if (r.metric_ == Metric::HORIZON_PNL) {
-            if (!holdingCurrencySet) holdingCurrency = r.currency.empty() ? std::string("CNY") : r.currency;
+            if (!holdingCurrencySet) holdingCurrency = r.currency.empty() ? std::string(kDefaultCurrency) : r.currency;
             if (!holdingRiskClassSet) holdingRiskClass = r.risk_class;
             holdingCurrencySet = holdingRiskClassSet = true;
         }
@@ -78,7 +79,7 @@ std::vector<MetricResult> Instrument::calculateUnifiedAttributionMetrics() const
     const ProductType type = getProductType();
     const std::string instrumentId = getInstrumentId();
 
-    std::string currency = "CNY";
+    std::string currency = kDefaultCurrency;
     if (!summary.empty() && !summary.front().currency.empty()) currency = summary.front().currency;
     if (holdingCurrencySet) currency = holdingCurrency;
     std::string riskClass;

@@ -188,7 +188,7 @@ std::string makeRiskFactorId(const std::string& assetClass, const std::string& u
         if (name.empty()) name = "UNKNOWN";
     } else if (cls == "RATES" || cls == "IR") {
         kind = metricBuildersUpper(kindHint) == "REPO" ? "REPO_RATE" : "SWAP_CURVE";
-        name = currency.empty() ? std::string("CNY") : currency;
+        name = currency.empty() ? std::string(kDefaultCurrency) : currency;
     } else {
         name = underlying.empty() ? std::string("UNKNOWN") : underlying;
     }

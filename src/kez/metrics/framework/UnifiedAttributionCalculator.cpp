@@ -1,5 +1,7 @@
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
+
 #include <cmath>
 
 namespace kez {
@@ -104,7 +106,7 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
                 m = std::fabs(r.value_measure_ccy), row.currency = r.measure_currency, found = true;
                 break;
             }
-    if (row.currency.empty()) row.currency = "CNY";
+    if (row.currency.empty()) row.currency = kDefaultCurrency;
 
     for (const MetricResult& r : records) {
         const double v = r.unit() == "fraction" && m > 0.0 ? r.value * m : r.value;

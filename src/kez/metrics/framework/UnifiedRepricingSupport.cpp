@@ -1,6 +1,7 @@
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ AssetMultiDimensionalInfo repricingInfo(const std::string& portfolioKey, const s
 }
 
 std::string repricingSwapCurveId(const std::string& currency) {
-    return (currency.empty() ? std::string("CNY") : currency) + "_SWAP";
+    return (currency.empty() ? std::string(kDefaultCurrency) : currency) + "_SWAP";
 }
 
 const boost::shared_ptr<YieldCurve>& repricingScenarioCurve(const UnifiedMarketScenario& scenario,

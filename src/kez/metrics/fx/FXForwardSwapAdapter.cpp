@@ -176,13 +176,14 @@ void fxFwdSwapCheckPair(const FXForwardOutright* leg) {
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutright>& forward,
                                            const std::string& instrumentId, const std::string& tradeId,
                                            const std::string& portfolioKey)
-    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), forward_(forward), is_swap_(false) {
+    : FxLinearAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey), forward_(forward),
+      is_swap_(false) {
     fxFwdSwapCheckPair(forward_.get());
 }
 
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap, const std::string& instrumentId,
                                            const std::string& tradeId, const std::string& portfolioKey)
-    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), swap_(swap), is_swap_(true) {
+    : FxLinearAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey), swap_(swap), is_swap_(true) {
     if (swap_) {
         fxFwdSwapCheckPair(&swap_->m_near);
         fxFwdSwapCheckPair(&swap_->m_far);
@@ -246,10 +247,6 @@ std::string FXForwardSwapAdapter::getRepricingCurrency() const {
 }
 
 std::vector<std::string> FXForwardSwapAdapter::getRequiredMarketDataIDs() const { return {resolveCurrencyPair()}; }
-
-AssetMultiDimensionalInfo FXForwardSwapAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, RepricingClassifications(), netting_enabled_);
-}
 
 void FXForwardSwapAdapter::currencies(std::string& ccy1, std::string& ccy2, const char* emptyTerm) const {
     const FXForwardOutright* leg = (is_swap_ && swap_) ? &swap_->m_near : forward_.get();

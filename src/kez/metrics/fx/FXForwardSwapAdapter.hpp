@@ -55,7 +55,6 @@ public:
     std::vector<std::vector<CashFlow>> calculateCashflows(bool option = false) const override;
 
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
     std::string getRepricingCurrency() const override;
 
     // The pair, from the instrument id when it is a pair, else from the product's currencies.
@@ -102,8 +101,6 @@ private:
     Tier1FxMarketScalars tier1_market_scalars_;
     boost::shared_ptr<const UnifiedMarketScenario> previous_attribution_scenario_;
     int day_counter_ = 1;
-    // A flag of the adapter's own that no operation sets.
-    bool netting_enabled_ = false;
     // The contract rate unless setTradeInfo gave a trade price (the core products hold none).
     bool has_trade_price_ = false;
     double trade_price_ = 0.0;

@@ -27,7 +27,7 @@ double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.Di
 
 FXNDFAdapter::FXNDFAdapter(const boost::shared_ptr<FXNDF>& ndf, const std::string& instrumentId,
                            const std::string& tradeId, const std::string& portfolioKey)
-    : FxLinearAdapter(instrumentId, tradeId, portfolioKey), ndf_(ndf) {}
+    : FxLinearAdapter(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), ndf_(ndf) {}
 
 FXNDFAdapter::~FXNDFAdapter() = default;
 
@@ -78,10 +78,6 @@ std::vector<std::string> FXNDFAdapter::getRequiredMarketDataIDs() const {
     std::string pair = pairText();
     if (pair.empty()) pair = instrument_id_.empty() ? std::string("USDCNY") : instrument_id_;
     return {pair};
-}
-
-AssetMultiDimensionalInfo FXNDFAdapter::getMultiDimensionalInfo() const {
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, RepricingClassifications());
 }
 
 double FXNDFAdapter::ndfPvWithCurves(const CurvePtr& c1, const CurvePtr&, const CurvePtr& c3,

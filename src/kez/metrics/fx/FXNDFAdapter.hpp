@@ -39,7 +39,6 @@ public:
     std::vector<std::vector<CashFlow>> calculateCashflows(bool option = false) const override;
 
     std::vector<std::string> getRequiredMarketDataIDs() const override;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
     std::string getRepricingCurrency() const override;
 
     // PV with the four curves in setCurves order. The forward is the points curve's outright moved

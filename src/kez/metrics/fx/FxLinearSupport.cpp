@@ -2,6 +2,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/DayCounter.hpp"
 
 #include <cctype>
@@ -14,17 +15,8 @@ namespace metrics {
 
 MetricResult makeFxMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
                                 const std::string& currency) {
-    MetricResult r;
-    r.setMetric(metric);
-    r.value = value;
-    r.description = description;
-    r.unit_raw = unit;
-    r.unit_code = parseUnitCode(unit);
-    r.bucket_spec = BucketSpec("TOTAL", "", "");
-    r.risk_class = "FX";
-    r.currency = currency;
-    r.value_measure_ccy = value;
-    return r;
+    return metrics::makeMetricResult(metric, value, description, unit,
+                                     MetricRecordSpec().currency(currency).riskClass("FX"));
 }
 
 MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::string& description,
@@ -166,9 +158,9 @@ boost::shared_ptr<T> fxLinearBorrow(T* p) {
 
 } // namespace
 
-FxLinearAdapter::FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId,
+FxLinearAdapter::FxLinearAdapter(RepricingNetting netting, const std::string& instrumentId, const std::string& tradeId,
                                  const std::string& portfolioKey)
-    : instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey) {}
+    : Repriceable(netting, instrumentId, tradeId, portfolioKey) {}
 
 FxLinearAdapter::~FxLinearAdapter() = default;
 

@@ -5,6 +5,7 @@
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -90,8 +91,9 @@ void setScenarioFxSpot(UnifiedMarketScenario& scenario, const std::string& key, 
 // curve, the FX rate, the previous day's state and market state, the attribution horizons and
 // their anchors, the trade date and the realised P&L. Each adapter hands the discount and points
 // curves on to its own product (the hooks) and keeps its own pricing. Metric operations change
-// nothing and may run concurrently; setters need exclusive use.
-class FxLinearAdapter : public Instrument, public IUnifiedRepricing {
+// nothing and may run concurrently; setters need exclusive use. Neither adapter keeps
+// classifications: both answer an empty map.
+class FxLinearAdapter : public Repriceable<Instrument> {
 public:
     using CurvePtr = boost::shared_ptr<YieldCurve>;
     using PointsCurvePtr = boost::shared_ptr<FXForwardPointsCurve>;
@@ -119,18 +121,8 @@ public:
     void recordRealizedPnL(double amount, double discountedAmount = std::numeric_limits<double>::quiet_NaN());
 
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     double reprice(const UnifiedMarketScenario& scenario) const override { return computePvUnderScenario(scenario); }
-    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
-    std::string getClassification(const std::string&) const override { return ""; }
-    std::map<std::string, std::string> getAllClassifications() const override { return {}; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
 
     virtual double computePvUnderScenario(const UnifiedMarketScenario& scenario) const = 0;
 
@@ -138,7 +130,8 @@ public:
     double getFxRate() const { return fx_rate_; }
 
 protected:
-    FxLinearAdapter(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey);
+    FxLinearAdapter(RepricingNetting netting, const std::string& instrumentId, const std::string& tradeId,
+                    const std::string& portfolioKey);
     FxLinearAdapter(const FxLinearAdapter&) = default;
     FxLinearAdapter& operator=(const FxLinearAdapter&) = default;
 
@@ -146,11 +139,6 @@ protected:
     virtual void handDiscountCurveToProduct(const CurvePtr& curve) = 0;
     virtual void handPointsCurveToProduct(const PointsCurvePtr& curve) = 0;
 
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
     CurvePtr base_curve_;
     CurvePtr base_discount_curve_;
     CurvePtr term_curve_;
@@ -169,6 +157,9 @@ protected:
     bool attribution_horizons_set_ = false;
     std::string trade_date_;
     std::map<std::string, FxLinearHorizonAnchor> horizon_anchors_;
+
+private:
+    using Repriceable::addClassification;
 };
 
 } // namespace metrics

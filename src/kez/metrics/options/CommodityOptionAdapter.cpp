@@ -32,7 +32,7 @@ void cleanCommodityValue(MetricResult& r, const std::string& what) {
 
 // The commodity adapter nets exactly when a netting set is named.
 const HeldOptionAssetClass kAssetClass{ProductType::COMMODITY_OPTIONS, "COMMODITY", "CM:SPOT:", kName,
-                                       HeldOptionAssetClass::Netting::WHEN_NETTING_SET_NAMED};
+                                       RepricingNetting::WHEN_NETTING_SET_NAMED};
 
 } // namespace CommodityOptionAdapterDetail
 } // namespace

@@ -33,7 +33,7 @@ void flagNonFinite(MetricResult& r, const std::string& what) {
 
 // The equity adapter keeps a netting flag of its own that no operation sets.
 const HeldOptionAssetClass kAssetClass{ProductType::EQUITY_OPTIONS, "EQUITY", "EQ:SPOT:", kName,
-                                       HeldOptionAssetClass::Netting::OWN_FLAG};
+                                       RepricingNetting::OWN_FLAG};
 
 } // namespace EquityOptionAdapterDetail
 } // namespace

@@ -1,9 +1,11 @@
 #include "kez/metrics/options/FXOptionsAdapter.hpp"
+#include "kez/metrics/options/OptionAdapterSupport.hpp"
 #include "kez/metrics/options/OptionMaturityBuckets.hpp"
 
 #include "kez/core/MUtilsText.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/options/DigitalOption.hpp"
 #include "kez/options/DoubleDigitalOption.hpp"
 #include "kez/options/FXOptionBase.hpp"
@@ -36,15 +38,9 @@ const double kVolStep = 1e-4;
 const double kRateStep = 1e-4;
 
 boost::shared_ptr<FXOptionBase> cloneOption(const FXOptionBase& option) {
-    if (auto p = dynamic_cast<const VanillaOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new VanillaOption(*p));
-    if (auto p = dynamic_cast<const DigitalOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new DigitalOption(*p));
-    if (auto p = dynamic_cast<const VanillaBarriers*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new VanillaBarriers(*p));
-    if (auto p = dynamic_cast<const DoubleDigitalOption*>(&option))
-        return boost::shared_ptr<FXOptionBase>(new DoubleDigitalOption(*p));
-    throw std::runtime_error("FXOptionsAdapter: Unsupported option type for cloning");
+    boost::shared_ptr<FXOptionBase> copy = copyListedOption(option);
+    if (!copy) throw std::runtime_error("FXOptionsAdapter: Unsupported option type for cloning");
+    return copy;
 }
 
 std::string dateText(const Date& date) { return date.IsNull() ? std::string() : date.ToISOString(); }
@@ -657,7 +653,9 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
     std::vector<MetricResult> out;
     auto headline = [&](Metric metric, double value, const char* description, bool placeholder) {
         out.push_back(
-            makeMetricResult(metric, value, description, "currency", ccy2, "TOTAL", "", "", "", "", "", 0.0, "", 0.0));
+            metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
+        // These headline records name no measure currency, and so carry no value in it.
+        out.back().value_measure_ccy = 0.0;
         if (placeholder) {
             out.back().provenance = MetricProvenance::PLACEHOLDER;
             out.back().provenance_detail = "no trade PV: the MTM PnL is not computed";
@@ -678,8 +676,9 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
         const OptionPreviousState& s = entry.second;
         if (!s.initialized) continue;
         const std::string& h = entry.first;
-        MetricResult w = makeMetricResult(Metric::WINDOW_PNL, pv - s.price, "Window PnL (" + h + ")", "currency",
-                                          repCcy, "BY_HORIZON", h, "FX", "", "", "", 0.0, repCcy, pv - s.price);
+        MetricResult w = metrics::makeMetricResult(
+            Metric::WINDOW_PNL, pv - s.price, "Window PnL (" + h + ")", "currency",
+            MetricRecordSpec().currency(repCcy).measureCurrency(repCcy).bucket("BY_HORIZON", h).riskClass("FX"));
         out.push_back(std::move(w));
         const std::vector<MetricResult> explain = calculateGreeksAttribution(s, h, yearsSinceSnapshot(s.snapshot_date));
         out.insert(out.end(), explain.begin(), explain.end());

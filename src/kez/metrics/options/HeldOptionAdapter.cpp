@@ -47,12 +47,12 @@ HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass,
 HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
                                      const std::string& instrumentId, const std::string& tradeId,
                                      const std::string& portfolioKey, const boost::shared_ptr<FXOptionBase>& copy)
-    : asset_class_(assetClass), record_spec_(MetricRecordSpec()
-                                                 .currency(kDefaultCurrency)
-                                                 .measureCurrency(kDefaultCurrency)
-                                                 .riskClass(assetClass.asset_class)),
-      option_(copy), underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey) {
+    : Repriceable(assetClass.netting, instrumentId, tradeId, portfolioKey), asset_class_(assetClass),
+      record_spec_(MetricRecordSpec()
+                       .currency(kDefaultCurrency)
+                       .measureCurrency(kDefaultCurrency)
+                       .riskClass(assetClass.asset_class)),
+      option_(copy), underlying_id_(underlyingId) {
     spot_price_ = option_->GetSpot();
     dates_.reference = option_->GetReferenceDate();
     dates_.expiry = option_->GetExpiryDate();
@@ -125,16 +125,6 @@ double HeldOptionAdapter::getCurrentVolatility() const {
 double HeldOptionAdapter::getCurrentRate() const {
     if (!discount_curve_ || !option_) return 0.0;
     return continuousZeroRate(*discount_curve_, dates_.expiry);
-}
-
-std::string HeldOptionAdapter::getClassification(const std::string& dimension) const {
-    return repricingClassification(classifications_, dimension);
-}
-
-AssetMultiDimensionalInfo HeldOptionAdapter::getMultiDimensionalInfo() const {
-    if (asset_class_.netting == HeldOptionAssetClass::Netting::OWN_FLAG)
-        return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_, false);
-    return repricingInfo(portfolio_key_, counterparty_id_, netting_set_id_, classifications_);
 }
 
 double HeldOptionAdapter::positionQuantity() const {

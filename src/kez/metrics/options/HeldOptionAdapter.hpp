@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/MetricTypes.hpp"
 #include "kez/metrics/framework/OptionInstrument.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/metrics/options/OptionAdapterSupport.hpp"
 #include "kez/metrics/options/OptionMaturityBuckets.hpp"
 
@@ -25,13 +25,6 @@ namespace metrics {
 
 // What tells the equity and the commodity option adapters apart where their code is otherwise one.
 struct HeldOptionAssetClass {
-    enum class Netting {
-        // A flag of the adapter's own that no operation sets: always off.
-        OWN_FLAG,
-        // On exactly when a netting set is named.
-        WHEN_NETTING_SET_NAMED,
-    };
-
     ProductType product_type;
     // The risk class of the records and of getRiskClass ("EQUITY", "COMMODITY").
     const char* asset_class;
@@ -39,7 +32,7 @@ struct HeldOptionAssetClass {
     const char* spot_key_prefix;
     // The class name that starts the adapter's error texts.
     const char* class_name;
-    Netting netting;
+    RepricingNetting netting;
 };
 
 // The base of an adapter that holds its own copy of one listed option (vanilla, digital, barrier or
@@ -47,7 +40,7 @@ struct HeldOptionAssetClass {
 // discount curve, the curve of the underlying's yield (dividend or convenience yield), the
 // volatility surface and the reported spot. Each adapter keeps its own pricing route: how the held
 // vanilla is re-created from the surface (rebuildOption), `reprice` and its market-data ids.
-class HeldOptionAdapter : public OptionInstrument, public IUnifiedRepricing {
+class HeldOptionAdapter : public Repriceable<OptionInstrument> {
 public:
     ~HeldOptionAdapter() override;
 
@@ -57,9 +50,6 @@ public:
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     // ---- OptionInstrument --------------------------------------------------------------------
     double getStrike() const override;
@@ -79,16 +69,6 @@ public:
     std::string getUnderlyingId() const override { return underlying_id_; }
     std::string getRiskClass() const override { return asset_class_.asset_class; }
 
-    // ---- IUnifiedRepricing -------------------------------------------------------------------
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const override;
-    std::string getAssetID() const override { return repricingAssetId(trade_id_, instrument_id_); }
-    std::string getClassification(const std::string& dimension) const override;
-    std::map<std::string, std::string> getAllClassifications() const override { return classifications_; }
-    void setCounterpartyID(const std::string& id) override { counterparty_id_ = id; }
-    std::string getCounterpartyID() const override { return counterparty_id_; }
-    void setNettingSetID(const std::string& id) override { netting_set_id_ = id; }
-    std::string getNettingSetID() const override { return netting_set_id_; }
-
     // ---- settings ----------------------------------------------------------------------------
     // Each stores a clone (null empties); the surface re-creates a held vanilla.
     void setDiscountCurve(const YieldCurve* curve);
@@ -99,9 +79,6 @@ public:
     void setSpotPrice(double price);
     void setReportedContractQuantity(double quantity) { reported_contract_quantity_ = quantity; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        classifications_[dimension] = value;
-    }
 
     // Re-creates a held vanilla option from the adapter's surface and curves (nothing without a
     // surface, or for another kind).
@@ -136,17 +113,11 @@ protected:
     MetricRecordSpec record_spec_;
     boost::shared_ptr<FXOptionBase> option_;
     std::string underlying_id_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     boost::shared_ptr<YieldCurve> discount_curve_;
     // The dividend curve of an equity, the convenience-yield curve of a commodity.
     boost::shared_ptr<YieldCurve> underlying_yield_curve_;
     boost::shared_ptr<VolSurface> vol_surface_;
     double spot_price_ = 0.0;
-    std::map<std::string, std::string> classifications_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
     double reported_contract_quantity_ = 0.0;
     HeldOptionDates dates_;
 

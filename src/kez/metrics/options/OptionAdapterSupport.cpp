@@ -20,9 +20,7 @@
 namespace kez {
 namespace metrics {
 
-// The copy and re-creation recipes follow FXOptionsAdapter's (kept there for that adapter alone).
-
-boost::shared_ptr<FXOptionBase> copyHeldOption(const FXOptionBase& option, const std::string& adapter) {
+boost::shared_ptr<FXOptionBase> copyListedOption(const FXOptionBase& option) {
     if (auto p = dynamic_cast<const VanillaOption*>(&option))
         return boost::shared_ptr<FXOptionBase>(new VanillaOption(*p));
     if (auto p = dynamic_cast<const DigitalOption*>(&option))
@@ -31,7 +29,13 @@ boost::shared_ptr<FXOptionBase> copyHeldOption(const FXOptionBase& option, const
         return boost::shared_ptr<FXOptionBase>(new VanillaBarriers(*p));
     if (auto p = dynamic_cast<const DoubleDigitalOption*>(&option))
         return boost::shared_ptr<FXOptionBase>(new DoubleDigitalOption(*p));
-    throw std::runtime_error(adapter + ": Unsupported FXOptionBase derived type");
+    return boost::shared_ptr<FXOptionBase>();
+}
+
+boost::shared_ptr<FXOptionBase> copyHeldOption(const FXOptionBase& option, const std::string& adapter) {
+    boost::shared_ptr<FXOptionBase> copy = copyListedOption(option);
+    if (!copy) throw std::runtime_error(adapter + ": Unsupported FXOptionBase derived type");
+    return copy;
 }
 
 double heldOptionNotional(const FXOptionBase& option) {

@@ -37,6 +37,9 @@ struct OptionRepricingPoint {
     double yield = 0.0;
 };
 
+// A copy of a vanilla, digital, barrier or double-digital option; null for any other kind.
+boost::shared_ptr<FXOptionBase> copyListedOption(const FXOptionBase& option);
+
 // The adapter's own copy of a vanilla, digital, barrier or double-digital option; any other kind
 // throws std::runtime_error "<adapter>: Unsupported FXOptionBase derived type".
 boost::shared_ptr<FXOptionBase> copyHeldOption(const FXOptionBase& option, const std::string& adapter);

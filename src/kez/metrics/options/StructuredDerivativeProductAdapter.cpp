@@ -1,6 +1,7 @@
 #include "kez/metrics/options/StructuredDerivativeProductAdapter.hpp"
 
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/options/OptionAdapterSupport.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/time/Date.hpp"
@@ -79,11 +80,11 @@ MetricResult StructuredDerivativeProductAdapter::makeRecord(Metric metric, doubl
     r.value_measure_ccy = value;
     r.unit_raw = unit;
     r.unit_code = parseUnitCode(unit);
-    r.currency = "CNY";
-    r.measure_currency = "CNY";
+    r.currency = kDefaultCurrency;
+    r.measure_currency = kDefaultCurrency;
     r.bucket_spec = BucketSpec("TOTAL", "", "");
     r.risk_class = getRiskClass();
-    if (static_cast<int>(metric) > 2)
+    if (!isValueMetric(metric))
         r.risk_factor_id = makeRiskFactorId(r.risk_class, underlying_id_, "STRUCTUREDDERIVATIVE", "", "");
     r.description = description;
     return r;

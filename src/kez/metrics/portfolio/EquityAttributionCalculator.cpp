@@ -2,6 +2,7 @@
 
 #include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 
 #include <cmath>
@@ -17,9 +18,10 @@ const char* const kBrinsonPreviousPriceDetail = "previous price assumed 0.95 x s
 namespace {
 
 MetricResult makeBrinsonRecord(Metric metric, double value, const std::string& description, const char* unit) {
-    return makePortfolioMetricResult(metric, value, description, unit, "CNY", "TOTAL", std::string(), "EQUITY",
-                                     std::string(), std::string(), std::string(), std::string(), std::string(), 0.0,
-                                     "CNY", value, MetricProvenance::DEGRADED, kBrinsonPreviousPriceDetail);
+    return makePortfolioMetricResult(metric, value, description, unit, kDefaultCurrency, "TOTAL", std::string(),
+                                     "EQUITY", std::string(), std::string(), std::string(), std::string(),
+                                     std::string(), 0.0, kDefaultCurrency, value, MetricProvenance::DEGRADED,
+                                     kBrinsonPreviousPriceDetail);
 }
 
 MetricResult makeBrinsonSectorRecord(Metric metric, double value, const std::string& label, const std::string& factor,
