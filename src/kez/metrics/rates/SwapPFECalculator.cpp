@@ -231,9 +231,8 @@ double SwapPFECalculator::calculateSwapEE(const VanillaSwapAdapter& swap, const 
     return swapexposure::expectedExposure(scenarioValues(swap, valuationDate, horizon, nullptr));
 }
 
-std::map<Period, double> SwapPFECalculator::confidenceProfile(const VanillaSwapAdapter& swap,
-                                                              const Date& valuationDate, double confidence,
-                                                              HorizonFigure figure) const {
+std::map<Period, double> SwapPFECalculator::confidenceProfile(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                              double confidence, HorizonFigure figure) const {
     const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
     return swapexposure::horizonProfile(config_.horizons,
                                         [&](const Period& p) { return (this->*figure)(swap, valuationDate, p, c); });
