@@ -57,32 +57,51 @@ class MRepoAdapter;
 class MTRSAdapter;
 class MVanillaSwapAdapter;
 
-// What the seven portfolio classes share: the core portfolio, its name and the returned-text buffer
-// (shared by getPortfolioKey and getPortfolioName).
-template <class Core>
-class PortfolioFacade : public AdapterFacade<Core> {
-public:
-    const char* getPortfolioName() { return this->returnText(this->m_core->getPortfolioName()); }
-    void setPortfolioName(const char* name) { this->m_core->setPortfolioName(facade::textOf(name)); }
-
-protected:
-    PortfolioFacade(const char* key, const char* name)
-        : AdapterFacade<Core>(boost::shared_ptr<Core>(new Core(facade::textOf(key), facade::textOf(name)))) {}
-    explicit PortfolioFacade(boost::shared_ptr<Core> shared) : AdapterFacade<Core>(std::move(shared)) {}
+// One kind of member a portfolio class takes: the member's facade class and its core adapter.
+template <class MemberFacade, class MemberCore>
+struct PortfolioMember {
+    using Facade = MemberFacade;
+    using Core = MemberCore;
 };
 
-class MBondPortfolioAdapter : public PortfolioFacade<metrics::BondPortfolioAdapter> {
+// addAdapter for one kind of member: a member facade gives its core adapter with everything that
+// adapter needs (None is ignored); a core adapter goes to the portfolio's adder as it is (the
+// portfolio ignores a null one). Portfolio is the PortfolioFacade that holds the slot.
+template <class Portfolio, auto Add, class Member>
+class PortfolioMemberSlot {
 public:
-    explicit MBondPortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
+    void addAdapter(typename Member::Facade* adapter) {
+        if (adapter != nullptr) addAdapter(adapter->sharedCore());
+    }
+    void addAdapter(const boost::shared_ptr<typename Member::Core>& adapter) {
+        (static_cast<Portfolio*>(this)->core().get()->*Add)(adapter);
+    }
+};
+
+// What the seven portfolio classes share: the core portfolio, its name, the returned-text buffer
+// (shared by getPortfolioKey and getPortfolioName) and addAdapter for each kind of member (Add the
+// core portfolio's adder).
+template <class Core, auto Add, class... Members>
+class PortfolioFacade : public AdapterFacade<Core>,
+                        public PortfolioMemberSlot<PortfolioFacade<Core, Add, Members...>, Add, Members>... {
+public:
+    explicit PortfolioFacade(const char* key, const char* name = nullptr)
+        : AdapterFacade<Core>(boost::shared_ptr<Core>(new Core(facade::textOf(key), facade::textOf(name)))) {}
     // A second face of a portfolio held elsewhere (the manager's child lists).
-    explicit MBondPortfolioAdapter(boost::shared_ptr<metrics::BondPortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MBondAdapter* adapter);
-    // A null adapter is ignored.
-    void addAdapter(const boost::shared_ptr<metrics::BondAdapter>& adapter) { m_core->addBond(adapter); }
+    explicit PortfolioFacade(boost::shared_ptr<Core> shared) : AdapterFacade<Core>(std::move(shared)) {}
+
+    using CoreType = Core;
+    using PortfolioMemberSlot<PortfolioFacade, Add, Members>::addAdapter...;
+
+    const char* getPortfolioName() { return this->returnText(this->m_core->getPortfolioName()); }
+    void setPortfolioName(const char* name) { this->m_core->setPortfolioName(facade::textOf(name)); }
+};
+
+class MBondPortfolioAdapter
+    : public PortfolioFacade<metrics::BondPortfolioAdapter, &metrics::BondPortfolioAdapter::addBond,
+                             PortfolioMember<MBondAdapter, metrics::BondAdapter>> {
+public:
+    using PortfolioFacade::PortfolioFacade;
     std::vector<metrics::MetricResult> calculateCampisiAttribution(const metrics::CampisiMarketDataSnapshot& start,
                                                                    const metrics::CampisiMarketDataSnapshot& end,
                                                                    const std::vector<std::string>& keyTenors) {
@@ -91,98 +110,82 @@ public:
     int getBondCount() { return static_cast<int>(m_core->getBondCount()); }
 };
 
-class MEquityPortfolioAdapter : public PortfolioFacade<metrics::EquityPortfolioAdapter> {
+class MEquityPortfolioAdapter
+    : public PortfolioFacade<metrics::EquityPortfolioAdapter, &metrics::EquityPortfolioAdapter::addStock,
+                             PortfolioMember<MEquitySpotAdapter, metrics::EquitySpotAdapter>> {
 public:
-    explicit MEquityPortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MEquityPortfolioAdapter(boost::shared_ptr<metrics::EquityPortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MEquitySpotAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::EquitySpotAdapter>& adapter) { m_core->addStock(adapter); }
+    using PortfolioFacade::PortfolioFacade;
     int getStockCount() { return static_cast<int>(m_core->getStockCount()); }
 };
 
-class MFXPortfolioAdapter : public PortfolioFacade<metrics::FXPortfolioAdapter> {
+class MFXPortfolioAdapter
+    : public PortfolioFacade<metrics::FXPortfolioAdapter, &metrics::FXPortfolioAdapter::addFXInstrument,
+                             PortfolioMember<MFXNDFAdapter, metrics::FXNDFAdapter>,
+                             PortfolioMember<MFXForwardSwapAdapter, metrics::FXForwardSwapAdapter>> {
 public:
-    explicit MFXPortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MFXPortfolioAdapter(boost::shared_ptr<metrics::FXPortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MFXNDFAdapter* adapter);
-    void addAdapter(MFXForwardSwapAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::FXNDFAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::FXForwardSwapAdapter>& adapter);
+    using PortfolioFacade::PortfolioFacade;
 };
 
-class MFundPortfolioAdapter : public PortfolioFacade<metrics::FundPortfolioAdapter> {
+class MFundPortfolioAdapter
+    : public PortfolioFacade<metrics::FundPortfolioAdapter, &metrics::FundPortfolioAdapter::addFund,
+                             PortfolioMember<MFundAdapter, metrics::FundAdapter>> {
 public:
-    explicit MFundPortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MFundPortfolioAdapter(boost::shared_ptr<metrics::FundPortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MFundAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::FundAdapter>& adapter) { m_core->addFund(adapter); }
+    using PortfolioFacade::PortfolioFacade;
 };
 
-class MFuturePortfolioAdapter : public PortfolioFacade<metrics::FuturePortfolioAdapter> {
+class MFuturePortfolioAdapter
+    : public PortfolioFacade<metrics::FuturePortfolioAdapter, &metrics::FuturePortfolioAdapter::addFutureInstrument,
+                             PortfolioMember<MEquityFutureAdapter, metrics::EquityFutureAdapter>,
+                             PortfolioMember<MCommodityFutureAdapter, metrics::CommodityFutureAdapter>> {
 public:
-    explicit MFuturePortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MFuturePortfolioAdapter(boost::shared_ptr<metrics::FuturePortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MEquityFutureAdapter* adapter);
-    void addAdapter(MCommodityFutureAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::EquityFutureAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::CommodityFutureAdapter>& adapter);
+    using PortfolioFacade::PortfolioFacade;
 };
 
-class MOptionPortfolioAdapter : public PortfolioFacade<metrics::OptionPortfolioAdapter> {
+class MOptionPortfolioAdapter
+    : public PortfolioFacade<metrics::OptionPortfolioAdapter, &metrics::OptionPortfolioAdapter::addOption,
+                             PortfolioMember<MFXOptionsAdapter, metrics::FXOptionsAdapter>,
+                             PortfolioMember<MCommodityOptionAdapter, metrics::CommodityOptionAdapter>,
+                             PortfolioMember<MEquityOptionAdapter, metrics::EquityOptionAdapter>> {
 public:
-    explicit MOptionPortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MOptionPortfolioAdapter(boost::shared_ptr<metrics::OptionPortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MFXOptionsAdapter* adapter);
-    void addAdapter(MCommodityOptionAdapter* adapter);
-    void addAdapter(MEquityOptionAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::FXOptionsAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::CommodityOptionAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::EquityOptionAdapter>& adapter);
+    using PortfolioFacade::PortfolioFacade;
 };
 
-class MRatePortfolioAdapter : public PortfolioFacade<metrics::RatePortfolioAdapter> {
+class MRatePortfolioAdapter
+    : public PortfolioFacade<metrics::RatePortfolioAdapter, &metrics::RatePortfolioAdapter::addRateInstrument,
+                             PortfolioMember<MVanillaSwapAdapter, metrics::VanillaSwapAdapter>,
+                             PortfolioMember<MRepoAdapter, metrics::RepoAdapter>,
+                             PortfolioMember<MFRAAdapter, metrics::FRAAdapter>,
+                             PortfolioMember<MTRSAdapter, metrics::TRSAdapter>,
+                             PortfolioMember<MBondFutureAdapter, metrics::BondFutureAdapter>> {
 public:
-    explicit MRatePortfolioAdapter(const char* key, const char* name = nullptr) : PortfolioFacade(key, name) {}
-#ifndef SWIG
-    explicit MRatePortfolioAdapter(boost::shared_ptr<metrics::RatePortfolioAdapter> shared)
-        : PortfolioFacade(std::move(shared)) {}
-#endif
-    // A member facade gives its core adapter with everything that adapter needs; None is ignored.
-    void addAdapter(MVanillaSwapAdapter* adapter);
-    void addAdapter(MRepoAdapter* adapter);
-    void addAdapter(MFRAAdapter* adapter);
-    void addAdapter(MTRSAdapter* adapter);
-    void addAdapter(MBondFutureAdapter* adapter);
-    void addAdapter(const boost::shared_ptr<metrics::VanillaSwapAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::TRSAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::RepoAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::FRAAdapter>& adapter);
-    void addAdapter(const boost::shared_ptr<metrics::BondFutureAdapter>& adapter);
+    using PortfolioFacade::PortfolioFacade;
+};
+
+// addPortfolioAdapter of the manager for one portfolio class: a portfolio facade gives its core
+// portfolio (None is ignored); a core portfolio is handed on as it is.
+template <class Manager, class Portfolio>
+class ManagerPortfolioSlot {
+public:
+    void addPortfolioAdapter(Portfolio* portfolio) {
+        if (portfolio != nullptr) addPortfolioAdapter(portfolio->sharedCore());
+    }
+    void addPortfolioAdapter(const boost::shared_ptr<typename Portfolio::CoreType>& portfolio) {
+        static_cast<Manager*>(this)->core()->addPortfolioAdapter(portfolio);
+    }
+};
+
+template <class Manager, class... Portfolios>
+class ManagerPortfolioSlots : public ManagerPortfolioSlot<Manager, Portfolios>... {
+public:
+    using ManagerPortfolioSlot<Manager, Portfolios>::addPortfolioAdapter...;
 };
 
 // The hierarchical portfolio manager: a core manager that shares the registered portfolios, a key
 // of its own, and the returned-text buffer (shared by getPortfolioKey and getParentKey).
-class MHierarchicalPortfolioManager {
+class MHierarchicalPortfolioManager
+    : public ManagerPortfolioSlots<MHierarchicalPortfolioManager, MBondPortfolioAdapter, MEquityPortfolioAdapter,
+                                   MFXPortfolioAdapter, MFundPortfolioAdapter, MFuturePortfolioAdapter,
+                                   MOptionPortfolioAdapter, MRatePortfolioAdapter> {
 public:
     explicit MHierarchicalPortfolioManager(const char* key = nullptr);
     MHierarchicalPortfolioManager(const MHierarchicalPortfolioManager&) = delete;
@@ -191,20 +194,7 @@ public:
     void* getHandler() { return static_cast<void*>(m_core.get()); }
 
     // A null portfolio is ignored; a second one of a kind under one key replaces the first.
-    void addPortfolioAdapter(MBondPortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MEquityPortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MFXPortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MFundPortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MFuturePortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MOptionPortfolioAdapter* portfolio);
-    void addPortfolioAdapter(MRatePortfolioAdapter* portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::BondPortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::EquityPortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::FXPortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::FundPortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::FuturePortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::OptionPortfolioAdapter>& portfolio);
-    void addPortfolioAdapter(const boost::shared_ptr<metrics::RatePortfolioAdapter>& portfolio);
+    using ManagerPortfolioSlots::addPortfolioAdapter;
 
     // The valuation records of every registered portfolio (kinds in code order, keys in order),
     // rolled up by the built-in parent aggregation under the manager's key: records merge only

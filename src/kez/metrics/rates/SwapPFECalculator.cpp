@@ -200,21 +200,23 @@ std::vector<double> SwapPFECalculator::scenarioValues(const VanillaSwapAdapter& 
     return std::move(sim.values.front());
 }
 
-double SwapPFECalculator::calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate,
-                                           const Period& horizon, double confidence) const {
+double SwapPFECalculator::lossFigure(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
+                                     double confidence, LossFigure figure) const {
     double base = 0.0;
     const auto values = scenarioValues(swap, valuationDate, horizon, &base);
-    return swapexposure::valueAtRisk(swapexposure::sortedLosses(base, values),
-                                     swapexposure::resolveConfidence(confidence, config_.confidence_level));
+    return figure(swapexposure::sortedLosses(base, values),
+                  swapexposure::resolveConfidence(confidence, config_.confidence_level));
+}
+
+double SwapPFECalculator::calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                           const Period& horizon, double confidence) const {
+    return lossFigure(swap, valuationDate, horizon, confidence, swapexposure::valueAtRisk);
 }
 
 double SwapPFECalculator::calculateSwapES(const VanillaSwapAdapter& swap, const Date& valuationDate,
                                           const Period& horizon, double confidence) const {
     // Scenarios are seeded by index, so the VaR's run and the tail's run are one run.
-    double base = 0.0;
-    const auto values = scenarioValues(swap, valuationDate, horizon, &base);
-    return swapexposure::expectedShortfall(swapexposure::sortedLosses(base, values),
-                                           swapexposure::resolveConfidence(confidence, config_.confidence_level));
+    return lossFigure(swap, valuationDate, horizon, confidence, swapexposure::expectedShortfall);
 }
 
 double SwapPFECalculator::calculateSwapPFE(const VanillaSwapAdapter& swap, const Date& valuationDate,
@@ -229,27 +231,28 @@ double SwapPFECalculator::calculateSwapEE(const VanillaSwapAdapter& swap, const 
     return swapexposure::expectedExposure(scenarioValues(swap, valuationDate, horizon, nullptr));
 }
 
+std::map<Period, double> SwapPFECalculator::confidenceProfile(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                                              double confidence, HorizonFigure figure) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
+    return swapexposure::horizonProfile(config_.horizons,
+                                        [&](const Period& p) { return (this->*figure)(swap, valuationDate, p, c); });
+}
+
 std::map<Period, double> SwapPFECalculator::calculateSwapVaRCurve(const VanillaSwapAdapter& swap,
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
-    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons,
-                                        [&](const Period& p) { return calculateSwapVaR(swap, valuationDate, p, c); });
+    return confidenceProfile(swap, valuationDate, confidence, &SwapPFECalculator::calculateSwapVaR);
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapESCurve(const VanillaSwapAdapter& swap,
                                                                  const Date& valuationDate, double confidence) const {
-    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons,
-                                        [&](const Period& p) { return calculateSwapES(swap, valuationDate, p, c); });
+    return confidenceProfile(swap, valuationDate, confidence, &SwapPFECalculator::calculateSwapES);
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapPFECurve(const VanillaSwapAdapter& swap,
                                                                   const Date& valuationDate,
                                                                   double confidence) const {
-    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
-    return swapexposure::horizonProfile(config_.horizons,
-                                        [&](const Period& p) { return calculateSwapPFE(swap, valuationDate, p, c); });
+    return confidenceProfile(swap, valuationDate, confidence, &SwapPFECalculator::calculateSwapPFE);
 }
 
 std::map<Period, double> SwapPFECalculator::calculateSwapEECurve(const VanillaSwapAdapter& swap,

@@ -120,6 +120,15 @@ public:
                         const std::vector<Date>& horizonDates) const;
 
 private:
+    // The VaR or the ES of the sorted scenario losses at one horizon.
+    using LossFigure = double (*)(const std::vector<double>& sortedLosses, double confidence);
+    double lossFigure(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
+                      double confidence, LossFigure figure) const;
+    // A figure at every configured horizon, the confidence checked once.
+    using HorizonFigure = double (SwapPFECalculator::*)(const VanillaSwapAdapter&, const Date&, const Period&,
+                                                        double) const;
+    std::map<Period, double> confidenceProfile(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                               double confidence, HorizonFigure figure) const;
     std::vector<double> scenarioValues(const VanillaSwapAdapter& swap, const Date& valuationDate,
                                        const Period& horizon, double* base) const;
     std::vector<double> eeAtDates(const VanillaSwapAdapter& swap, const Date& valuationDate,
