@@ -200,8 +200,14 @@ std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
 
 std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!credit_curve_ || !yield_curve_) return out;
-    out.reserve(13);
+    MetricVectorSink sink(out);
+    calculateValuationMetricsInto(sink);
+    return out;
+}
+
+void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
+    if (!credit_curve_ || !yield_curve_) return;
+    sink.reserve(13);
     const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
     const LegValues legs = legValues(rows);
     const double A = cds_->m_accruedPremium;
@@ -216,7 +222,7 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     const auto add = [&](Metric metric, double value, const char* description, bool amount) {
         const bool missing = amount && !notional;
         MetricResult& r =
-            out.emplace_back(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
+            sink.add(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
         r.description = description;
         if (missing)
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
@@ -237,7 +243,6 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     add(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", false);
     add(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", true);
     add(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", true);
-    return out;
 }
 
 // ---------------------------------------------------------------- cash flows and credit risk
