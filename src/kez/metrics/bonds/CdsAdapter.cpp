@@ -156,12 +156,12 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
         }
         row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
         row.alpha_full = act365.YearFraction(p.start, p.end + 1);
+        row.t_years = act365.YearFraction(V, p.pay);
         if (p.start <= V && V < p.pay)
-            row.alpha_rem = act365.YearFraction(V, p.pay);
+            row.alpha_rem = row.t_years; // the period accrued from today to its payment
         else if (V < p.start)
             row.alpha_rem = row.alpha_full;
         row.days_to_pay = static_cast<double>(p.pay - V);
-        row.t_years = act365.YearFraction(V, p.pay);
         row.df = discount->DiscountFactor(p.pay);
         // Survival to the end of the period's last day: the next period starts on the pay date,
         // so each day of default risk falls into exactly one period.
