@@ -221,8 +221,7 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     const bool notional = hasNotional();
     const auto add = [&](Metric metric, double value, const char* description, bool amount) {
         const bool missing = amount && !notional;
-        MetricResult& r =
-            sink.add(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
+        MetricResult& r = sink.add(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
         r.description = description;
         if (missing)
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
