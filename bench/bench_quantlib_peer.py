@@ -308,7 +308,12 @@ def cds_moved_npv(e):
     and handed to Python without the per-object class reset; after, 8.3-14.7 us against 12.8-24.9 us
     (0.59-0.69x). Each period's survival at its start taken from the period before (alternate runs):
     14.9 us against 24.4 us (0.61x) before, 15.0-15.1 us against 27.0-27.5 us (0.55-0.56x) after; ours
-    is unchanged within the noise from Python, where the record objects are most of the time."""
+    is unchanged within the noise from Python, where the record objects are most of the time.
+    Each record built once, in its Python object's storage, rather than in a list and moved out of it
+    (with the row's year fraction to its payment found once): the case of ours below, 7.57 us against
+    11.50 us (0.66x) before, 6.06-6.60 us against 11.64-11.86 us (0.52-0.56x) after; by turns in one
+    process, 7.9-14.0 us against 12.3-26.0 us (0.57-0.64x) before, 6.3-11.2 us against 11.9-22.4 us
+    (0.51-0.53x) after."""
     cds, hazard, ref, turn = e["cds"]
     on_date(ref)
     turn[0] ^= 1
@@ -340,7 +345,13 @@ def fx_greeks(e):
     (0.91x) before; after the record objects are made without resetting their class's attribute
     cache and records move only their non-empty texts, 12.8-15.5 us against 17.6-21.3 us
     (0.69-0.73x). Of ours, the C++ call is about 2.5 us; the rest is one Python object per record
-    (made and released) and the record's move into it."""
+    (made and released) and the record's move into it. Each record copied from its laid-out form
+    straight into its Python object's storage (no list to move out of) and SWIG's 'this' name
+    interned: the case of ours below, 7.96 us against 10.79 us (0.74x) before, 5.49-5.54 us against
+    10.34-10.44 us (0.53x) after; by turns in one process, 8.3-17.3 us against 11.2-28.5 us
+    (0.61-0.74x) before, 5.4-10.6 us against 10.8-19.7 us (0.50-0.54x) after. Of ours now, about a
+    third is the records' copies (their longer texts allocate), a quarter making the Python objects
+    and a third releasing them."""
     option, spot, ref, turn = e["fx"]
     on_date(ref)
     turn[0] ^= 1
