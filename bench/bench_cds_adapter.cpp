@@ -37,7 +37,9 @@ kez::metrics::CdsAdapter& fiveYearBuyer() {
 
 // The valuation records alone, as Python's peer row (bench_quantlib_peer.py, "CDS 5Y buyer") times them.
 // Medians on a loaded machine: 7093 ns before a period's survival at its start was taken from the
-// period before, 3939-6254 ns after.
+// period before, 3939-6254 ns after. Laid out through the vector sink, with a row's year fraction to
+// its payment found once, by turns with the library before (CPU time): 5339-5515 ns before,
+// 4304-6283 ns after, within the noise.
 void BM_CdsAdapterValuationRecords(benchmark::State& state) {
     const kez::metrics::CdsAdapter& adapter = fiveYearBuyer();
     for (auto _ : state) benchmark::DoNotOptimize(adapter.calculateValuationMetrics());

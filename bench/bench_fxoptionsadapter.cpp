@@ -64,7 +64,9 @@ BENCHMARK(BM_FxOptionsAdapterVanillaPrice);
 
 // Medians on a loaded machine: 4407 ns before records moved only their non-empty texts, 2462-4242 ns
 // after (the vector's own copy from the laid-out records is unchanged; the move is what Python's
-// records pay for on top).
+// records pay for on top). Laid out through the vector sink, by turns with the library before (a
+// loaded machine, CPU time): 3099-3756 ns before, 3009-4207 ns after; Python's records no longer
+// take this path (see bench_quantlib_peer.py, "FX call").
 void BM_FxOptionsAdapterRiskMetricsVanilla(benchmark::State& state) {
     const FXOptionsAdapter a = adapter(vanilla());
     for (auto _ : state) benchmark::DoNotOptimize(a.calculateRiskMetrics());

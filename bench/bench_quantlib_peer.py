@@ -8,12 +8,23 @@ case) as closely as the peer allows. The peer is reached through its own wrapper
 holds one or a few Python-to-C++ calls; the floor case (a method call that does no work) shows what
 one such call costs, to be taken off before comparing cases of a few microseconds. Run on an
 otherwise quiet machine, right after the C++ benchmarks, and compare medians.
+
+A few cases of ours are timed here too, from Python (needs the built module on the path,
+PYTHONPATH=build/python): each follows the peer's case it is set against and starts with the same
+words, so that one --filter selects the pair, e.g. --filter "CDS 5Y buyer"; the ratio is ours over
+the peer's median of the one run.
 """
+import json
 import math
 import sys
 
 import QuantLib as ql
 from python_timing import run
+
+try:
+    import kez
+except ImportError:
+    kez = None
 
 
 def _calendar():
@@ -98,6 +109,8 @@ def setup():
     env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
     env.update(cds=cds_buyer(), cds_moved_npv=cds_moved_npv, fx=fx_call(), fx_greeks=fx_greeks)
     env.update(fx_smile_surface=fx_smile_surface)
+    if kez is not None:
+        env.update(kez_cds=kez_cds_buyer(), kez_fx=kez_fx_call())
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -295,7 +308,12 @@ def cds_moved_npv(e):
     and handed to Python without the per-object class reset; after, 8.3-14.7 us against 12.8-24.9 us
     (0.59-0.69x). Each period's survival at its start taken from the period before (alternate runs):
     14.9 us against 24.4 us (0.61x) before, 15.0-15.1 us against 27.0-27.5 us (0.55-0.56x) after; ours
-    is unchanged within the noise from Python, where the record objects are most of the time."""
+    is unchanged within the noise from Python, where the record objects are most of the time.
+    Each record built once, in its Python object's storage, rather than in a list and moved out of it
+    (with the row's year fraction to its payment found once): the case of ours below, 7.57 us against
+    11.50 us (0.66x) before, 6.06-6.60 us against 11.64-11.86 us (0.52-0.56x) after; by turns in one
+    process, 7.9-14.0 us against 12.3-26.0 us (0.57-0.64x) before, 6.3-11.2 us against 11.9-22.4 us
+    (0.51-0.53x) after."""
     cds, hazard, ref, turn = e["cds"]
     on_date(ref)
     turn[0] ^= 1
@@ -327,12 +345,43 @@ def fx_greeks(e):
     (0.91x) before; after the record objects are made without resetting their class's attribute
     cache and records move only their non-empty texts, 12.8-15.5 us against 17.6-21.3 us
     (0.69-0.73x). Of ours, the C++ call is about 2.5 us; the rest is one Python object per record
-    (made and released) and the record's move into it."""
+    (made and released) and the record's move into it. Each record copied from its laid-out form
+    straight into its Python object's storage (no list to move out of) and SWIG's 'this' name
+    interned: the case of ours below, 7.96 us against 10.79 us (0.74x) before, 5.49-5.54 us against
+    10.34-10.44 us (0.53x) after; by turns in one process, 8.3-17.3 us against 11.2-28.5 us
+    (0.61-0.74x) before, 5.4-10.6 us against 10.8-19.7 us (0.50-0.54x) after. Of ours now, about a
+    third is the records' copies (their longer texts allocate), a quarter making the Python objects
+    and a third releasing them."""
     option, spot, ref, turn = e["fx"]
     on_date(ref)
     turn[0] ^= 1
     spot.setValue(7.1 + 1e-6 * turn[0])
     return option.NPV(), option.delta(), option.gamma(), option.vega(), option.rho(), option.theta()
+
+
+def kez_cds_buyer():
+    """Ours beside cds_buyer: the bench_cds_adapter swap, 5Y buyer on 1e7 at 100 bp, recovery 0.4,
+    on a flat 3 % curve and a credit curve of three quotes (80, 100, 120 bp)."""
+    ref = "2024-03-18"
+    curve = kez.MYieldCurve(ref, json.dumps(["2079-01-01"]), json.dumps([0.03]), 366, 1, 2)
+    credit = kez.MCreditCurve(ref, json.dumps({"1Y": 80.0, "3Y": 100.0, "5Y": 120.0}), curve, 0.4, 3, 2)
+    cds = kez.MCreditDefaultSwap(1e7, "2024/03/18", "2029/03/20", "2024/03/18", 0.01, 0.4, None)
+    adapter = kez.CdsAdapter(cds, "CDS", "T")
+    adapter.setCreditCurve(credit)
+    adapter.setYieldCurve(curve)
+    adapter.setNotional(1e7)
+    assert len(adapter.calculateValuationMetrics()) == 13
+    return adapter
+
+
+def kez_fx_call():
+    """Ours beside fx_call: the same USD/CNY call (K 7.2, spot 7.1, vol 5 %, rd 2 %, rf 5 %, one
+    year, 1e6) in closed form."""
+    option = kez.MVanillaOption(0, 7.2, 0.05, 1.0, 1.0, 0.02, 0.05, 7.1, 1, 1e6, 0, 1)
+    adapter = kez.FXOptionsAdapter(option.getHandler(), "USDCNY")
+    adapter.setVarReferenceFxSpot(7.0)
+    assert len(adapter.calculateRiskMetrics()) == 16
+    return adapter
 
 
 def receiver_npv(e):
@@ -458,11 +507,18 @@ CASES = [
     ("10Y receiver: +/-1bp, two NPVs", "receiver_bumped(env)"),
     ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
     ("CDS 5Y buyer: hazard quote move + MidPointCdsEngine NPV [bench_cds_adapter]", "cds_moved_npv(env)"),
+    ("CDS 5Y buyer: ours, CdsAdapter.calculateValuationMetrics(), 13 records", "kez_cds.calculateValuationMetrics()"),
     ("FX call: spot move + NPV + five Greeks [bench_fxoptionsadapter]", "fx_greeks(env)"),
+    ("FX call: ours, FXOptionsAdapter.calculateRiskMetrics(), 16 records", "kez_fx.calculateRiskMetrics()"),
     ("FX smile surface: two expiries, market-strangle fit + one lookup [bench_fxsmile]", "fx_smile_surface(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)] + [
     ("Heston LM calibration, eight calls of 91 and 182 days, surface 0 [bench_heston /6]", "heston_calibration(env, 6)")]
+
+
+if kez is None:
+    print("kez is not importable (PYTHONPATH=build/python): the cases of ours are left out", file=sys.stderr)
+    CASES = [case for case in CASES if ": ours, " not in case[0]]
 
 
 if __name__ == "__main__":

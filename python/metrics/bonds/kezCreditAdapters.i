@@ -46,7 +46,13 @@ Curves: setCreditCurve, setPrevCreditCurve, setYieldCurve, setSwapCurve, setIssu
 (objects or handles, copied; None clears). calculatePriceWithCurve(curve) -> float: both components on
 the given curve, NaN without a credit curve or curve.";
 
-%feature("docstring") kez::metrics::CdsAdapter::calculateValuationMetrics
+// Python's calculateValuationMetrics builds each record in its Python object's storage.
+%ignore kez::metrics::CdsAdapter::calculateValuationMetrics;
+%ignore kez::metrics::CdsAdapter::calculateValuationMetricsInto;
+%rename(calculateValuationMetrics) kez::metrics::CdsAdapter::calculateOwnedValuationMetrics;
+%feature("autodoc", "calculateValuationMetrics(CdsAdapter self) -> MetricResultVector")
+    kez::metrics::CdsAdapter::calculateOwnedValuationMetrics;
+%feature("docstring") kez::metrics::CdsAdapter::calculateOwnedValuationMetrics
 "calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the swap's own
 accrued premium), CLEAN_MTM, RPV01 (per unit notional, in years), PV_PROTECTION, PV_PREMIUM, QUANTITY,
 MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amounts in the adapter's
@@ -120,6 +126,11 @@ NaN figures.";
     CdsAdapter(void* cds, const std::string& instrumentId = "", const std::string& tradeId = "",
                const std::string& portfolioKey = "") {
         return kez::metricsNewCdsAdapter(cds, instrumentId, tradeId, portfolioKey);
+    }
+    kezrecords::OwnedRecords calculateOwnedValuationMetrics() const {
+        kezrecords::OwnedRecords records;
+        $self->calculateValuationMetricsInto(records);
+        return records;
     }
     KEZ_CREDIT_ADAPTER_CURVE(CdsAdapter, setCreditCurve, CreditCurve)
     KEZ_CREDIT_ADAPTER_CURVE(CdsAdapter, setPrevCreditCurve, CreditCurve)

@@ -10,6 +10,7 @@
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/risk/KeyRateDuration.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSink.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 #include "kez/metrics/framework/MetricTypes.hpp"
 #include "kez/metrics/risk/NormalRandomGenerator.hpp"
@@ -23,6 +24,8 @@
 #include "metrics/framework/MetricsScenarioAccess.hpp"
 #include "kez/metrics/options/FXOptionsAdapter.hpp"
 #include "metrics/options/FXOptionsAdapterAccess.hpp"
+
+#include <memory>
 %}
 
 %include "std_vector.i"
@@ -201,7 +204,54 @@ inline PyObject* ownedRecord(kez::metrics::MetricResult* record, swig_type_info*
     Py_DECREF(pointer);
     return object;
 }
+
+// The records of one adapter call, each built straight into the storage its Python object owns
+// (the adapters' sink methods): no list of records to move out of and destroy after.
+class OwnedRecords final : public kez::metrics::MetricRecordSink {
+public:
+    void reserve(std::size_t count) override { records_.reserve(records_.size() + count); }
+    kez::metrics::MetricResult& add(const kez::metrics::MetricResult& record) override {
+        return keep(std::make_unique<kez::metrics::MetricResult>(record));
+    }
+    kez::metrics::MetricResult& add(kez::metrics::Metric metric, double value, const std::string& currency,
+                                    kez::metrics::UnitCode unit) override {
+        return keep(std::make_unique<kez::metrics::MetricResult>(metric, value, currency, unit));
+    }
+    // The tuple of owned records that a list of records reaches Python as; NULL with the Python
+    // error set. The records not handed over yet stay here.
+    PyObject* toTuple(swig_type_info* type) {
+        PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(records_.size()));
+        if (!tuple) return nullptr;
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            PyObject* record = ownedRecord(records_[i].release(), type);
+            if (!record) {
+                Py_DECREF(tuple);
+                return nullptr;
+            }
+            PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), record);
+        }
+        return tuple;
+    }
+
+private:
+    kez::metrics::MetricResult& keep(std::unique_ptr<kez::metrics::MetricResult> record) {
+        records_.push_back(std::move(record));
+        return *records_.back();
+    }
+    std::vector<std::unique_ptr<kez::metrics::MetricResult>> records_;
+};
 } // namespace kezrecords
+%}
+%feature("novaluewrapper") kezrecords::OwnedRecords;
+%typemap(out) kezrecords::OwnedRecords {
+    $result = $1.toTuple($descriptor(kez::metrics::MetricResult*));
+    if (!$result) SWIG_fail;
+}
+// Every 'this' look-up of the module (each argument and attribute of a wrapped object) goes by this
+// name: interned, the interpreter's attribute caches and dictionaries find it by identity.
+%init %{
+    SWIG_This();
+    PyUnicode_InternInPlace(&Swig_This_global);
 %}
 // A returned list of records reaches Python as the same tuple of owned records, each moved out of the
 // list rather than copied: a record holds some thirty texts, an adapter call returns a dozen or more,
@@ -367,8 +417,19 @@ differences of that rebuild (per unit spot, per unit spot squared, per vol point
 %ignore kez::metrics::FXOptionsAdapter::resolveMarketInputs;
 %ignore kez::metrics::FXOptionsAdapter::computeGreeksAtMarket;
 %ignore kez::metrics::FXOptionsAdapter::FxOptionMarketInputs;
+// Python's calculateRiskMetrics builds each record in its Python object's storage (below).
+%ignore kez::metrics::FXOptionsAdapter::calculateRiskMetrics;
+%ignore kez::metrics::FXOptionsAdapter::calculateRiskMetricsInto;
+%rename(calculateRiskMetrics) kez::metrics::FXOptionsAdapter::calculateOwnedRiskMetrics;
+%feature("autodoc", "calculateRiskMetrics(FXOptionsAdapter self) -> MetricResultVector")
+    kez::metrics::FXOptionsAdapter::calculateOwnedRiskMetrics;
 %include "kez/metrics/options/FXOptionsAdapter.hpp"
 %extend kez::metrics::FXOptionsAdapter {
+    kezrecords::OwnedRecords calculateOwnedRiskMetrics() const {
+        kezrecords::OwnedRecords records;
+        $self->calculateRiskMetricsInto(records);
+        return records;
+    }
     FXOptionsAdapter(void* option, const std::string& instrumentId = "", const std::string& tradeId = "",
                      const std::string& portfolioKey = "") {
         return kez::metricsNewFXOptionsAdapter(option, instrumentId, tradeId, portfolioKey);

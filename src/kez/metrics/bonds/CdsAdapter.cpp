@@ -157,12 +157,12 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
         }
         row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
         row.alpha_full = act365.YearFraction(p.start, p.end + 1);
+        row.t_years = act365.YearFraction(V, p.pay);
         if (p.start <= V && V < p.pay)
-            row.alpha_rem = act365.YearFraction(V, p.pay);
+            row.alpha_rem = row.t_years; // the period accrued from today to its payment
         else if (V < p.start)
             row.alpha_rem = row.alpha_full;
         row.days_to_pay = static_cast<double>(p.pay - V);
-        row.t_years = act365.YearFraction(V, p.pay);
         row.df = discount->DiscountFactor(p.pay);
         // Survival to the end of the period's last day: the next period starts on the pay date,
         // so each day of default risk falls into exactly one period.
@@ -201,8 +201,14 @@ std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
 
 std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!credit_curve_ || !yield_curve_) return out;
-    out.reserve(13);
+    MetricVectorSink sink(out);
+    calculateValuationMetricsInto(sink);
+    return out;
+}
+
+void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
+    if (!credit_curve_ || !yield_curve_) return;
+    sink.reserve(13);
     const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
     const LegValues legs = legValues(rows);
     const double A = cds_->m_accruedPremium;
@@ -216,8 +222,7 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     const bool notional = hasNotional();
     const auto add = [&](Metric metric, double value, const char* description, bool amount) {
         const bool missing = amount && !notional;
-        MetricResult& r =
-            out.emplace_back(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
+        MetricResult& r = sink.add(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
         r.description = description;
         if (missing)
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
@@ -238,7 +243,6 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
     add(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", false);
     add(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", true);
     add(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", true);
-    return out;
 }
 
 // ---------------------------------------------------------------- cash flows and credit risk

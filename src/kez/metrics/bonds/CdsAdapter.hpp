@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSink.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -36,6 +37,8 @@ public:
     ProductType getProductType() const override { return ProductType::CDS; }
     // PV, MTMs, accrued premium, risky PV01, leg values, quantity, cost basis and P&L.
     std::vector<MetricResult> calculateValuationMetrics() const override;
+    // The same records, each added to the sink.
+    void calculateValuationMetricsInto(MetricRecordSink& sink) const;
     // CS01, parallel DV01 and the key-rate DV01s at 0.5, 1, 3, 5 and 10 years, all in currency per
     // 1bp. A row's rate shift goes to the key tenors around its time with linear weights (all of it
     // to the first key before 0.5 years and to the last beyond 10), so the key-rate DV01s add up to

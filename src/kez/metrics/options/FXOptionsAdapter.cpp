@@ -500,6 +500,13 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
 // ---- risk --------------------------------------------------------------------------------------
 
 std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    MetricVectorSink sink(out);
+    calculateRiskMetricsInto(sink);
+    return out;
+}
+
+void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
     const auto ccy = currencies();
     const FxOptionMarketInputs in = ownInputs();
     const double S = in.spot;
@@ -556,12 +563,12 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
     thread_local RiskRecordLayout layout;
     if (layout.records.empty() || layout.ccy1 != ccy.first || layout.ccy2 != ccy.second)
         layout = RiskRecordLayout::make(ccy.first, ccy.second);
-    std::vector<MetricResult> out(layout.records);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i].value = values[i];
-        out[i].value_measure_ccy = values[i];
+    sink.reserve(layout.records.size());
+    for (std::size_t i = 0; i < layout.records.size(); ++i) {
+        MetricResult& r = sink.add(layout.records[i]);
+        r.value = values[i];
+        r.value_measure_ccy = values[i];
     }
-    return out;
 }
 
 FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(const std::string& ccy1,

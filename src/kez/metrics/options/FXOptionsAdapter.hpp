@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/MetricRecordSink.hpp"
 #include "kez/metrics/framework/OptionInstrument.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 
@@ -55,6 +56,8 @@ public:
     // Sixteen records. Delta, gamma, vega, rho, phi, vanna and volga are central differences of the
     // rebuilt product (so they agree with `reprice`); theta and forward delta are the product's own.
     std::vector<MetricResult> calculateRiskMetrics() const override;
+    // The same records, each added to the sink.
+    void calculateRiskMetricsInto(MetricRecordSink& sink) const;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }

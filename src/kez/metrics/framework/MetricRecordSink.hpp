@@ -1,0 +1,43 @@
+#pragma once
+
+#include "kez/metrics/framework/MetricResult.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+// Where an adapter lays out the records of one call. The list methods collect them in a vector; a
+// caller that keeps every record in storage of its own (the Python module gives each record its own
+// object) passes a sink of its own, so that each record is built once where it stays instead of in
+// a list that is then moved out of record by record.
+class MetricRecordSink {
+public:
+    virtual ~MetricRecordSink() = default;
+    // Room for `count` more records; a hint.
+    virtual void reserve(std::size_t count) = 0;
+    // A new last record, a copy of `record`; the reference holds until the next add.
+    virtual MetricResult& add(const MetricResult& record) = 0;
+    // A new last record MetricResult(metric, value, currency, unit); the reference holds until the
+    // next add.
+    virtual MetricResult& add(Metric metric, double value, const std::string& currency, UnitCode unit) = 0;
+};
+
+// The sink of the list methods: appends to the vector it is given.
+class MetricVectorSink final : public MetricRecordSink {
+public:
+    explicit MetricVectorSink(std::vector<MetricResult>& records) : records_(records) {}
+    void reserve(std::size_t count) override { records_.reserve(records_.size() + count); }
+    MetricResult& add(const MetricResult& record) override { return records_.emplace_back(record); }
+    MetricResult& add(Metric metric, double value, const std::string& currency, UnitCode unit) override {
+        return records_.emplace_back(metric, value, currency, unit);
+    }
+
+private:
+    std::vector<MetricResult>& records_;
+};
+
+} // namespace metrics
+} // namespace kez

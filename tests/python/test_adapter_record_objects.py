@@ -1,0 +1,85 @@
+"""The records that the FX option adapter's calculateRiskMetrics and the CDS adapter's
+calculateValuationMetrics hand to Python are built straight into the storage of their Python
+objects, not through the list that the C++ method returns. These cases hold that route to the list
+route (the same method reached through the Instrument base class, which returns the C++ list) and
+to the ownership rules of every other record list: a tuple of records that Python owns, which
+outlive the adapter and the call and read and write as any record does."""
+import gc
+import json
+import math
+
+import pytest
+
+import kez
+
+
+def fx_adapter():
+    # USD/CNY call: K 7.2, vol 5 %, rd 2 %, rf 5 %, one year, spot 7.1, 1e6, closed form.
+    option = kez.MVanillaOption(0, 7.2, 0.05, 1.0, 1.0, 0.02, 0.05, 7.1, 1, 1e6, 0, 1)
+    adapter = kez.FXOptionsAdapter(option.getHandler(), "USDCNY")
+    adapter.setVarReferenceFxSpot(7.0)
+    return adapter
+
+
+def cds_adapter(with_curves=True):
+    # 5Y protection buyer on 1e7 at 100 bp, recovery 0.4, flat 3 % curve, credit quotes 80-120 bp.
+    cds = kez.MCreditDefaultSwap(1e7, "2024/03/18", "2029/03/20", "2024/03/18", 0.01, 0.4, None)
+    adapter = kez.CdsAdapter(cds, "CDS", "T")
+    adapter.setNotional(1e7)
+    if with_curves:
+        ref = "2024-03-18"
+        curve = kez.MYieldCurve(ref, json.dumps(["2079-01-01"]), json.dumps([0.03]), 366, 1, 2)
+        credit = kez.MCreditCurve(ref, json.dumps({"1Y": 80.0, "3Y": 100.0, "5Y": 120.0}), curve, 0.4, 3, 2)
+        adapter.setCreditCurve(credit)
+        adapter.setYieldCurve(curve)
+    return adapter
+
+
+CASES = {
+    "FX option risk": (fx_adapter, "calculateRiskMetrics", 16),
+    "CDS valuation": (cds_adapter, "calculateValuationMetrics", 13),
+    "CDS valuation without curves": (lambda: cds_adapter(with_curves=False), "calculateValuationMetrics", 0),
+}
+
+
+def same(a, b):
+    return a == b or (isinstance(a, float) and isinstance(b, float) and math.isnan(a) and math.isnan(b))
+
+
+@pytest.mark.parametrize("case", sorted(CASES))
+def test_records_are_those_of_the_list_method(case):
+    make, method, count = CASES[case]
+    adapter = make()
+    records = getattr(adapter, method)()
+    listed = getattr(kez.Instrument, method)(adapter)
+    assert type(records) is type(listed) is tuple
+    assert len(records) == len(listed) == count
+    for got, want in zip(records, listed):
+        assert type(got) is kez.MetricResult
+        got, want = got.to_dict(), want.to_dict()
+        assert got.keys() == want.keys()
+        assert all(same(got[k], want[k]) for k in got), [k for k in got if not same(got[k], want[k])]
+
+
+@pytest.mark.parametrize("case", ["FX option risk", "CDS valuation"])
+def test_records_belong_to_python_and_outlive_adapter_and_call(case):
+    make, method, count = CASES[case]
+    adapter = make()
+    first = getattr(adapter, method)()
+    values = [r.value for r in first]
+    kept = list(getattr(adapter, method)())
+    del adapter, first
+    gc.collect()
+    assert [r.value for r in kept] == values
+    for i, record in enumerate(kept):
+        assert record.thisown
+        record.value = float(i)
+        record.description = "kept record %d, a text longer than the small-string buffer" % i
+        bucket = record.bucket_spec
+        bucket.bucket_value = "5Y"
+        record.bucket_spec = bucket
+    gc.collect()
+    assert [r.value for r in kept] == [float(i) for i in range(count)]
+    assert [r.description for r in kept] == [
+        "kept record %d, a text longer than the small-string buffer" % i for i in range(count)]
+    assert {r.bucket_spec.bucket_value for r in kept} == {"5Y"}
