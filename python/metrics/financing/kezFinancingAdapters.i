@@ -105,11 +105,9 @@ KEZ_FINANCING_DOCS(BasisSwapAdapter)
 KEZ_FINANCING_REPRICING_DOCS(TRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BondTRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
-%feature("docstring") kez::metrics::BondLendingAdapter::getInstrumentId "getInstrumentId() -> str: the instrument id given to the constructor.";
-%feature("docstring") kez::metrics::BondLendingAdapter::getTradeId "getTradeId() -> str: the trade id given to the constructor.";
-%feature("docstring") kez::metrics::BondLendingAdapter::getPortfolioKey "getPortfolioKey() -> str: the portfolio key.";
-// The identity methods of the three repriceable classes come from their common base; these texts
-// reach them where the base's methods are copied into each class (kezMetrics.i).
+// The identity methods of the three repriceable classes and of the bond lending adapter come from
+// their common bases; these texts reach them where the base's methods are copied into each class
+// (kezMetrics.i).
 %pythoncode %{
 _kez_financing_identity_docs = {
     "getInstrumentId": "getInstrumentId() -> str: the instrument id given to the constructor.",

@@ -85,11 +85,15 @@ mark-to-market, realised and horizon P&L, rate attribution. calculateCashflows(d
 REPO_START and REPO_MATURITY. reprice(scenario) -> float: the repo on the scenario's 'CNY_SWAP' curve,
 else on its valuation curve (a VaR base scenario is priced the same way); RuntimeError without either.";
 
-%feature("docstring") kez::metrics::MoneyMarketAdapter::getInstrumentId
-"The instrument id given at construction (a text).";
-%feature("docstring") kez::metrics::MoneyMarketAdapter::getTradeId "The trade id given at construction (a text).";
-%feature("docstring") kez::metrics::MoneyMarketAdapter::getPortfolioKey
-"The portfolio key given at construction or by setPortfolioKey (a text).";
+// The ids come from the adapters' identity base; these texts reach them where its methods are copied
+// into the class (kezMetrics.i).
+%pythoncode %{
+_kez_money_market_identity_docs = {
+    "getInstrumentId": "The instrument id given at construction (a text).",
+    "getTradeId": "The trade id given at construction (a text).",
+    "getPortfolioKey": "The portfolio key given at construction or by setPortfolioKey (a text).",
+}
+%}
 %feature("docstring") kez::metrics::MoneyMarketAdapter::getCurrency
 "The currency stamped on every record and cash flow, a text ('CNY' when given empty).";
 %feature("docstring") kez::metrics::MoneyMarketAdapter::setPortfolioKey

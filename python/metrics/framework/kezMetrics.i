@@ -7,6 +7,7 @@
 #include "kez/metrics/framework/CashFlowRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/risk/KeyRateDuration.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -342,6 +343,10 @@ def _kez_repriceable_identity(base, bases, adapters):
             setattr(_cls, _name, _copy)
         _cls.__bases__ = bases
 %}
+// The ids-only base of the adapters that are not repriceable, shown the same way.
+%ignore kez::metrics::AdapterIdentity::operator=;
+%include "kez/metrics/framework/AdapterIdentity.hpp"
+%template(AdapterIdentityRateInstrument) kez::metrics::AdapterIdentity<kez::metrics::RateInstrument>;
 %include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 %include "kez/metrics/risk/RunMode.hpp"
 %include "kez/metrics/risk/NormalRandomGenerator.hpp"
@@ -675,6 +680,12 @@ _kez_repriceable_identity(RepriceableInstrument, (Instrument, IUnifiedRepricing)
 _kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
     (FXOptionsAdapter, "dimension", (), {}),
 ))
-del _kez_repriceable_identity, _kez_financing_identity_docs
+_kez_repriceable_identity(AdapterIdentityRateInstrument, (RateInstrument,), (
+    (BondLendingAdapter, "dimension", (), _kez_financing_identity_docs),
+    (ClnAdapter, "dimension", (), {}),
+    (MoneyMarketAdapter, "dimension", (), _kez_money_market_identity_docs),
+))
+del _kez_repriceable_identity, _kez_financing_identity_docs, _kez_money_market_identity_docs
 del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument
+del AdapterIdentityRateInstrument
 %}

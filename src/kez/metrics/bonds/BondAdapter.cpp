@@ -9,6 +9,7 @@
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/bonds/BondConfidenceLevels.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
@@ -196,22 +197,8 @@ void BondAdapter::setAttributionHorizons(const std::vector<std::string>& horizon
 
 void BondAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                       const std::vector<double>& pfe) {
-    // NaN stands for the level of the calculator that will run it (the default ones run at 0.95);
-    // the three lists are checked before any is kept, so a refused call changes nothing.
-    auto checked = [](const std::vector<double>& levels, double configured) {
-        std::vector<double> out;
-        out.reserve(levels.size());
-        for (double c : levels) out.push_back(checkedConfidence(c, configured));
-        return out;
-    };
-    const double varLevel = var_calculator_ ? var_calculator_->getConfig().confidence_level : 0.95;
-    const double pfeLevel = pfe_calculator_ ? pfe_calculator_->getConfig().confidence_level : 0.95;
-    std::vector<double> v = checked(var, varLevel);
-    std::vector<double> e = checked(es, varLevel);
-    std::vector<double> p = checked(pfe, pfeLevel);
-    var_confidence_levels_ = std::move(v);
-    es_confidence_levels_ = std::move(e);
-    pfe_confidence_levels_ = std::move(p);
+    assignBondConfidenceLevels(var, es, pfe, var_calculator_, pfe_calculator_, "confidence", var_confidence_levels_,
+                               es_confidence_levels_, pfe_confidence_levels_);
 }
 
 void BondAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {

@@ -25,8 +25,8 @@ namespace metrics {
 BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate,
                                        double notional, const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
-    : bond_(bond), delivery_date_(deliveryDate), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey), currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {
+    : AdapterIdentity(instrumentId, tradeId, portfolioKey), bond_(bond), delivery_date_(deliveryDate),
+      currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {
     if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
     notional_ = notional > 0.0 ? notional : bond_->FaceValue();
     // On or after the maturity nothing is left to deliver: a price of 0 would pass for a value.

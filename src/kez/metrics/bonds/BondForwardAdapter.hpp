@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -20,7 +21,7 @@ namespace metrics {
 // at an agreed price. Its value is the bond's forward clean price (the bond's own flows paid after
 // delivery on the discount curve's factors, carried to the delivery date, less the coupon accrued
 // by then) times the notional / 100, discounted from the delivery date.
-class BondForwardAdapter : public RateInstrument {
+class BondForwardAdapter : public AdapterIdentity<RateInstrument> {
 public:
     // A notional not above 0 stands for the bond's face value. Throws std::invalid_argument
     // "BondForwardAdapter: bond parameter is null" for a null bond, and one naming both dates for a
@@ -39,9 +40,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // One delivery flow.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override { return notional_; }
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
@@ -64,9 +62,6 @@ private:
     Date delivery_date_;
     double notional_ = 0.0;
     boost::shared_ptr<YieldCurve> discount_curve_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -21,7 +22,7 @@ namespace metrics {
 // issuer curve and the swap on the swap curve when those are set, both otherwise on the general
 // yield curve. The bond value is scaled to the position notional (the bond's face value when the
 // notional is 0; a negative notional is a short position).
-class ClnAdapter : public RateInstrument {
+class ClnAdapter : public AdapterIdentity<RateInstrument> {
 public:
     // Throws std::invalid_argument "ClnAdapter: bond parameter is null" or "ClnAdapter: cds
     // parameter is null".
@@ -40,9 +41,6 @@ public:
     // The bond's value (discounted on the general curve when the flag is set), the swap's accrued
     // premium and, with a credit curve, the expected default settlement.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override { return notional_; }
     std::string getCurrency() const override { return currency_.empty() ? std::string("CNY") : currency_; }
     std::string getMaturityDate() const override;
@@ -80,9 +78,6 @@ private:
     boost::shared_ptr<CreditCurve> prev_credit_curve_;
     std::string currency_ = "CNY";
     double notional_ = 0.0;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
 };
 
 } // namespace metrics

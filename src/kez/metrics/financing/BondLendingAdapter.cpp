@@ -34,9 +34,9 @@ BondLendingAdapter::BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& b
                                        const Date& endDate, double notional, double lendingFeeRate, double lendingPrice,
                                        const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
-    : bond_(bond), start_date_(startDate), end_date_(endDate), notional_(notional), lending_fee_rate_(lendingFeeRate),
-      lending_price_(lendingPrice > 0.0 ? lendingPrice : 100.0), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey), currency_(currency.empty() ? kDefaultCurrency : currency) {
+    : AdapterIdentity(instrumentId, tradeId, portfolioKey), bond_(bond), start_date_(startDate), end_date_(endDate),
+      notional_(notional), lending_fee_rate_(lendingFeeRate), lending_price_(lendingPrice > 0.0 ? lendingPrice : 100.0),
+      currency_(currency.empty() ? kDefaultCurrency : currency) {
     if (!bond_) throw std::invalid_argument("BondLendingAdapter: bond parameter is null");
     checkLendingTerms("BondLendingAdapter", start_date_, end_date_, notional_, "notional", lending_fee_rate_);
     // An infinite amount slips past the face-to-notional scaling and leaves the bond's value

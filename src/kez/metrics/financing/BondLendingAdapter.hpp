@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -21,7 +22,7 @@ namespace metrics {
 //
 // Curves are the adapter's own copies, the previous day's curve included, so a caller may drop or
 // change its curves at any time.
-class BondLendingAdapter : public RateInstrument {
+class BondLendingAdapter : public AdapterIdentity<RateInstrument> {
 public:
     // Throws std::invalid_argument "BondLendingAdapter: bond parameter is null" for a null bond, and
     // names the argument for a NaN notional, fee rate or lending price, for a notional that is not a
@@ -45,9 +46,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One leg: the fee, then the return of the bond, both on the end date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     double getNotional() const override { return notional_; }
     std::string getCurrency() const override { return currency_; }
     std::string getMaturityDate() const override;
@@ -99,9 +97,6 @@ private:
     boost::shared_ptr<YieldCurve> valuation_curve_;
     boost::shared_ptr<YieldCurve> discount_curve_;
     boost::shared_ptr<YieldCurve> previous_curve_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
 };
 

@@ -21,9 +21,9 @@ CommodityLendingAdapter::CommodityLendingAdapter(const std::string& commodityCod
                                                  double commodityPrice, const std::string& instrumentId,
                                                  const std::string& tradeId, const std::string& portfolioKey,
                                                  const std::string& currency)
-    : commodity_code_(commodityCode), start_date_(startDate), end_date_(endDate), quantity_(quantity),
-      lending_fee_rate_(lendingFeeRate), commodity_price_(commodityPrice > 0.0 ? commodityPrice : 0.0),
-      instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
+    : AdapterIdentity(instrumentId, tradeId, portfolioKey), commodity_code_(commodityCode), start_date_(startDate),
+      end_date_(endDate), quantity_(quantity), lending_fee_rate_(lendingFeeRate),
+      commodity_price_(commodityPrice > 0.0 ? commodityPrice : 0.0),
       currency_(currency.empty() ? kDefaultCurrency : currency) {
     BondLendingAdapter::checkLendingTerms("CommodityLendingAdapter", start_date_, end_date_, quantity_, "quantity",
                                           lending_fee_rate_);

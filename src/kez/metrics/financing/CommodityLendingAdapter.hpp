@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -20,7 +21,7 @@ namespace metrics {
 // present value; records and flows follow the bond lending adapter's forms.
 //
 // Curves are the adapter's own copies, the previous day's curve included.
-class CommodityLendingAdapter : public Instrument {
+class CommodityLendingAdapter : public AdapterIdentity<Instrument> {
 public:
     // A price of 0 or below (or NaN) leaves the position unpriced until setCommodityPrice; an empty
     // currency means "CNY". A NaN quantity or fee rate, or a start after the end, throws
@@ -43,9 +44,6 @@ public:
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One leg: the fee, then the return of the commodity (its quantity in units), on the end date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     // Copies of the given curves; null clears.
     void setDiscountCurve(const YieldCurve* curve);
@@ -70,9 +68,6 @@ private:
     double commodity_price_;
     boost::shared_ptr<YieldCurve> discount_curve_;
     boost::shared_ptr<YieldCurve> previous_curve_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
 };
 

@@ -4,6 +4,7 @@
 // currency stamped on every record, the previous-day curve, the record and cash-flow forms, and the
 // parallel DV01, daily P&L and default-exposure forms built from one pricing function.
 
+#include "kez/metrics/framework/AdapterIdentity.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/time/Date.hpp"
@@ -57,13 +58,10 @@ void discountFlow(CashFlow& flow, const YieldCurve& curve, const Date& from, con
 // runs under one catch-all: a failure ends it and the records made so far are returned. Records whose
 // value came out non-finite (a NaN curve, a NaN price) carry provenance ERROR_FALLBACK instead of
 // passing as numbers.
-class MoneyMarketAdapter : public RateInstrument {
+class MoneyMarketAdapter : public AdapterIdentity<RateInstrument> {
 public:
     using CurvePtr = money_market::CurvePtr;
 
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
     std::string getCurrency() const override { return currency_; }
 
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
@@ -105,9 +103,6 @@ protected:
     }
 
     CurvePtr previous_curve_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
     std::string currency_;
 };
 

@@ -182,8 +182,12 @@ MetricResult RateInstrument::makeRateMetricResult(Metric metric, double value, c
                                                   const std::string& unit, MetricProvenance provenance,
                                                   const std::string& provenanceDetail) const {
     const std::string currency = getCurrency();
-    return makeMetricResult(metric, value, description, unit, currency, "TOTAL", "", "RATES", "", "", "", 0.0,
-                            currency, value, provenance, provenanceDetail);
+    MetricResult record = metrics::makeMetricResult(
+        metric, value, description, unit,
+        MetricRecordSpec().currency(currency).riskClass("RATES").measureCurrency(currency));
+    record.provenance = provenance;
+    record.provenance_detail = provenanceDetail;
+    return record;
 }
 
 } // namespace metrics

@@ -3,6 +3,7 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/rates/SwapScheduleRows.hpp"
 #include "kez/metrics/rates/XCCYPFECalculator.hpp"
@@ -102,7 +103,8 @@ double XCurrencySwapAdapter::calculateNPVWithCurves(const CurvePtr& be, const Cu
 MetricResult XCurrencySwapAdapter::makeXccyMetricResult(Metric metric, double value, const std::string& description,
                                                         const std::string& unit) const {
     const std::string ccy = getCurrency();
-    return makeMetricResult(metric, value, description, unit, ccy, "TOTAL", "", "RATES", "", "", "", 0.0, ccy, value);
+    return metrics::makeMetricResult(metric, value, description, unit,
+                                     MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
 }
 
 std::string XCurrencySwapAdapter::legCurrency(bool term) const {
