@@ -182,9 +182,9 @@ MetricResult RateInstrument::makeRateMetricResult(Metric metric, double value, c
                                                   const std::string& unit, MetricProvenance provenance,
                                                   const std::string& provenanceDetail) const {
     const std::string currency = getCurrency();
-    MetricResult record = metrics::makeMetricResult(
-        metric, value, description, unit,
-        MetricRecordSpec().currency(currency).riskClass("RATES").measureCurrency(currency));
+    MetricResult record =
+        metrics::makeMetricResult(metric, value, description, unit,
+                                  MetricRecordSpec().currency(currency).riskClass("RATES").measureCurrency(currency));
     record.provenance = provenance;
     record.provenance_detail = provenanceDetail;
     return record;
