@@ -263,11 +263,14 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %include "kez/metrics/framework/IUnifiedRepricing.hpp"
 %include "kez/metrics/framework/OptionInstrument.hpp"
 %include "kez/metrics/framework/FutureInstrument.hpp"
-// The identity base of the repriceable adapters: each adapter shows its methods as its own (below).
+// The identity bases of the adapters (with the repricing interface, and without it for the Asian and
+// structured-product adapters): each adapter shows their methods as its own (below).
 %ignore kez::metrics::RepricingNetting;
+%ignore kez::metrics::AdapterIdentityFields;
 %ignore kez::metrics::RepriceableFields;
 %ignore kez::metrics::RepriceableMembers;
 %include "kez/metrics/framework/Repriceable.hpp"
+%template(AdapterIdentityOptionInstrument) kez::metrics::AdapterIdentity<kez::metrics::OptionInstrument>;
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
 %template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
 %template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
@@ -615,5 +618,5 @@ _kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifi
     (FXOptionsAdapter, "dimension", (), {}),
 ))
 del _kez_repriceable_identity, _kez_financing_identity_docs
-del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument
+del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument, AdapterIdentityOptionInstrument
 %}
