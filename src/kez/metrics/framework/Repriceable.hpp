@@ -49,14 +49,9 @@ struct RepriceableMembers<AdapterIdentityFields> {
 };
 
 template <>
-struct RepriceableMembers<RepriceableFields> {
-    static constexpr std::string RepriceableFields::*instrumentId = &RepriceableFields::instrument_id_;
-    static constexpr std::string RepriceableFields::*tradeId = &RepriceableFields::trade_id_;
-    static constexpr std::string RepriceableFields::*portfolioKey = &RepriceableFields::portfolio_key_;
+struct RepriceableMembers<RepriceableFields> : RepriceableMembers<AdapterIdentityFields> {
     static constexpr std::string RepriceableFields::*counterpartyId = &RepriceableFields::counterparty_id_;
     static constexpr std::string RepriceableFields::*nettingSetId = &RepriceableFields::netting_set_id_;
-    static constexpr std::map<std::string, std::string> RepriceableFields::*classifications =
-        &RepriceableFields::classifications_;
 };
 #endif
 
