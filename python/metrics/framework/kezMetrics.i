@@ -7,7 +7,7 @@
 #include "kez/metrics/framework/CashFlowRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/risk/KeyRateDuration.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -314,11 +314,14 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 %include "kez/metrics/framework/IUnifiedRepricing.hpp"
 %include "kez/metrics/framework/OptionInstrument.hpp"
 %include "kez/metrics/framework/FutureInstrument.hpp"
-// The identity base of the repriceable adapters: each adapter shows its methods as its own (below).
+// The identity bases of the adapters (with the repricing interface, and without it for the Asian and
+// structured-product adapters): each adapter shows their methods as its own (below).
 %ignore kez::metrics::RepricingNetting;
+%ignore kez::metrics::AdapterIdentityFields;
 %ignore kez::metrics::RepriceableFields;
 %ignore kez::metrics::RepriceableMembers;
 %include "kez/metrics/framework/Repriceable.hpp"
+%template(AdapterIdentityOptionInstrument) kez::metrics::AdapterIdentity<kez::metrics::OptionInstrument>;
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
 %template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
 %template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
@@ -344,9 +347,9 @@ def _kez_repriceable_identity(base, bases, adapters):
         _cls.__bases__ = bases
 %}
 // The ids-only base of the adapters that are not repriceable, shown the same way.
-%ignore kez::metrics::AdapterIdentity::operator=;
-%include "kez/metrics/framework/AdapterIdentity.hpp"
-%template(AdapterIdentityRateInstrument) kez::metrics::AdapterIdentity<kez::metrics::RateInstrument>;
+%ignore kez::metrics::AdapterIds::operator=;
+%include "kez/metrics/framework/AdapterIds.hpp"
+%template(AdapterIdsRateInstrument) kez::metrics::AdapterIds<kez::metrics::RateInstrument>;
 %include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 %include "kez/metrics/risk/RunMode.hpp"
 %include "kez/metrics/risk/NormalRandomGenerator.hpp"
@@ -680,12 +683,12 @@ _kez_repriceable_identity(RepriceableInstrument, (Instrument, IUnifiedRepricing)
 _kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
     (FXOptionsAdapter, "dimension", (), {}),
 ))
-_kez_repriceable_identity(AdapterIdentityRateInstrument, (RateInstrument,), (
+_kez_repriceable_identity(AdapterIdsRateInstrument, (RateInstrument,), (
     (BondLendingAdapter, "dimension", (), _kez_financing_identity_docs),
     (ClnAdapter, "dimension", (), {}),
     (MoneyMarketAdapter, "dimension", (), _kez_money_market_identity_docs),
 ))
 del _kez_repriceable_identity, _kez_financing_identity_docs, _kez_money_market_identity_docs
-del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument
-del AdapterIdentityRateInstrument
+del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument, AdapterIdentityOptionInstrument
+del AdapterIdsRateInstrument
 %}

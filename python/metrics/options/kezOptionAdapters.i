@@ -254,6 +254,13 @@ ERROR_FALLBACK and the cause when the definition gives none).";
     }
 }
 %pythoncode %{
+# The two keep the identity answers as their own methods, as for the repriceable adapters.
+_kez_repriceable_identity(AdapterIdentityOptionInstrument, (OptionInstrument,), (
+    (AsianOptionAdapter, "name", (), {}),
+    (StructuredDerivativeProductAdapter, "name", (), {}),
+))
+
+
 def _kez_option_adapter_handle(value):
     return value.getHandler() if hasattr(value, "getHandler") else value
 

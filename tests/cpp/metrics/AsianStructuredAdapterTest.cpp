@@ -2,6 +2,7 @@
 #include "support/SourceDir.hpp"
 
 #include "kez/engines/AsianOption.hpp"
+#include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/options/AsianOptionAdapter.hpp"
 #include "kez/metrics/options/StructuredDerivativeProductAdapter.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
@@ -134,6 +135,34 @@ TEST(StructuredDerivativeProductAdapter, BadInput) {
     const StructuredDerivativeProductAdapter interest(flatCall(), kez::ASSET_INTEREST, "");
     EXPECT_EQ(interest.getRiskClass(), "EQUITY");
     EXPECT_EQ(interest.calculateRiskMetrics().at(0).risk_factor_id, "EQUITY:SPOT:UNKNOWN");
+}
+
+// Neither adapter reprices under a scenario: no repricing interface, so no counterparty or netting
+// set. The ids are those given, the portfolio key is replaced, a classification is inserted or
+// replaced, and an absent one is the empty text.
+template <class Adapter>
+void expectOwnIdentity(Adapter& a) {
+    EXPECT_EQ(dynamic_cast<IUnifiedRepricing*>(&a), nullptr);
+    EXPECT_EQ(a.getInstrumentId(), "I1");
+    EXPECT_EQ(a.getTradeId(), "T1");
+    EXPECT_EQ(a.getPortfolioKey(), "P1");
+    a.setPortfolioKey("P2");
+    EXPECT_EQ(a.getPortfolioKey(), "P2");
+    a.addClassification("Desk", "FX");
+    a.addClassification("Desk", "EXOTICS");
+    a.addClassification("Book", "B1");
+    EXPECT_EQ(a.getClassification("Desk"), "EXOTICS");
+    EXPECT_EQ(a.getClassification("Region"), "");
+    EXPECT_EQ(a.getAllClassifications(), (std::map<std::string, std::string>{{"Book", "B1"}, {"Desk", "EXOTICS"}}));
+}
+
+TEST(AsianAndStructuredAdapters, OwnIdentityWithoutRepricing) {
+    AsianOptionAdapter asian(asianCall(), "I1", "T1", "P1", "USDCNH");
+    expectOwnIdentity(asian);
+    AsianOptionAdapter noOption(boost::shared_ptr<AsianOption>(), "I1", "T1", "P1");
+    expectOwnIdentity(noOption);
+    StructuredDerivativeProductAdapter structured(flatCall(), kez::ASSET_EQUITY, "000300.SH", "I1", "T1", "P1");
+    expectOwnIdentity(structured);
 }
 
 } // namespace AsianStructuredAdapterTest

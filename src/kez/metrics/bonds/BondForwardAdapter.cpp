@@ -25,7 +25,7 @@ namespace metrics {
 BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate,
                                        double notional, const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
-    : AdapterIdentity(instrumentId, tradeId, portfolioKey), bond_(bond), delivery_date_(deliveryDate),
+    : AdapterIds(instrumentId, tradeId, portfolioKey), bond_(bond), delivery_date_(deliveryDate),
       currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {
     if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
     notional_ = notional > 0.0 ? notional : bond_->FaceValue();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -21,7 +21,7 @@ namespace metrics {
 // at an agreed price. Its value is the bond's forward clean price (the bond's own flows paid after
 // delivery on the discount curve's factors, carried to the delivery date, less the coupon accrued
 // by then) times the notional / 100, discounted from the delivery date.
-class BondForwardAdapter : public AdapterIdentity<RateInstrument> {
+class BondForwardAdapter : public AdapterIds<RateInstrument> {
 public:
     // A notional not above 0 stands for the bond's face value. Throws std::invalid_argument
     // "BondForwardAdapter: bond parameter is null" for a null bond, and one naming both dates for a

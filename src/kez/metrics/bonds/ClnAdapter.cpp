@@ -34,7 +34,7 @@ boost::shared_ptr<YieldCurve> rebuiltFlat(const boost::shared_ptr<YieldCurve>& c
 
 ClnAdapter::ClnAdapter(const boost::shared_ptr<FixedRateBond>& bond, const boost::shared_ptr<CreditDefaultSwap>& cds,
                        const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey)
-    : AdapterIdentity(instrumentId, tradeId, portfolioKey), bond_(bond), cds_(cds) {
+    : AdapterIds(instrumentId, tradeId, portfolioKey), bond_(bond), cds_(cds) {
     if (!bond_) throw std::invalid_argument("ClnAdapter: bond parameter is null");
     if (!cds_) throw std::invalid_argument("ClnAdapter: cds parameter is null");
 }

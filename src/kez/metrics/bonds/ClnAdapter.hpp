@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -22,7 +22,7 @@ namespace metrics {
 // issuer curve and the swap on the swap curve when those are set, both otherwise on the general
 // yield curve. The bond value is scaled to the position notional (the bond's face value when the
 // notional is 0; a negative notional is a short position).
-class ClnAdapter : public AdapterIdentity<RateInstrument> {
+class ClnAdapter : public AdapterIds<RateInstrument> {
 public:
     // Throws std::invalid_argument "ClnAdapter: bond parameter is null" or "ClnAdapter: cds
     // parameter is null".

@@ -91,7 +91,7 @@ std::string levelLabel(double level) {
 
 EquitySpotAdapter::EquitySpotAdapter(const boost::shared_ptr<EquitySpot>& spot, const std::string& instrumentId,
                                      const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
+    : SpotPositionAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!spot) throw std::invalid_argument("EquitySpotAdapter: spot parameter is null");
     m_product = boost::make_shared<EquitySpot>(*spot);
     if (!m_product) throw std::runtime_error("EquitySpotAdapter: EquitySpot::clone() returned null pointer");

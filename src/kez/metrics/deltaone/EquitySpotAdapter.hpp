@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/deltaone/PositionIdentity.hpp"
+#include "kez/metrics/deltaone/SpotPositionAdapter.hpp"
 #include "kez/metrics/framework/AttributionRecords.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
@@ -35,7 +35,7 @@ class IPriceDataProvider;
 // and shares the snapshots, calculators, market-data snapshot and price provider with whoever else
 // holds them. Records of a currency unit are in the quote currency (CNY unless set), risk class
 // EQUITY. Its netting flag is its own and no operation sets it.
-class EquitySpotAdapter : public PositionRepriceable<FutureInstrument>, public IMonteCarloPosition {
+class EquitySpotAdapter : public SpotPositionAdapter {
 public:
     struct MonteCarloConfig {
         bool varEnabled = true;
@@ -61,15 +61,11 @@ public:
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
 
     // FutureInstrument
     std::string getUnderlying() const override;
-    std::string getContractSpec() const override { return std::string(); }
     double getNotional() const override;
     int getDirection() const override;
-    std::string getDeliveryDate() const override { return std::string(); }
-    std::string getSettlementDate() const override { return std::string(); }
     double getSpotPrice() const override;
     // The PV record's figure (spot x quantity, signed by direction) without building the valuation
     // list; 0 without a product (which has no valuation records and so weighs nothing).
@@ -77,10 +73,8 @@ public:
     double getTradePrice() const override;
     double getMarketPrice() const override { return getSpotPrice(); }
     double calculateFairValue() const override { return getSpotPrice(); }
-    double calculateBasis() const override { return 0.0; }
     // The position's curve becomes a clone of the one given; a null curve changes nothing.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) override;
-    void setForwardCurve(const boost::shared_ptr<ForwardCurve>&) override {}
     void setSpotPrice(double price) override;
     void setMarketPrice(double price) override { setSpotPrice(price); }
     // Previous close price per share, unused, previous market value of the position.
@@ -111,7 +105,6 @@ public:
     void setFactorReturns(const std::map<std::string, double>& returns) { m_factorReturns = returns; }
     void setSector(const std::string& sector) { m_sector = sector; }
     void setPortfolioWeight(double weight) { m_portfolioWeight = weight; }
-    void setPortfolioKey(const std::string& key) { m_portfolioKey = key; }
     void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
     void setBuyDate(const std::string& date) { m_buyDate = date; }
     // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.

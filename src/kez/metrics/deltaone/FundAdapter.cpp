@@ -83,7 +83,7 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
 
 FundAdapter::FundAdapter(const boost::shared_ptr<Fund>& fund, const std::string& instrumentId,
                          const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
+    : SpotPositionAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
     if (!fund) throw std::invalid_argument("FundAdapter: fund parameter is null");
     m_product = boost::make_shared<Fund>(*fund);
     const std::string code = m_product->getFundCode();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/deltaone/PositionIdentity.hpp"
+#include "kez/metrics/deltaone/SpotPositionAdapter.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/risk/PositionVaRCalculators.hpp"
 
@@ -31,7 +31,7 @@ class IPriceDataProvider;
 // of the fund and of the curves it is given, and shares the snapshots, the price provider and the
 // calculators with whoever else holds them. Records are in CNY with risk class FUND. Netting is
 // always reported off.
-class FundAdapter : public PositionRepriceable<FutureInstrument>, public IMonteCarloPosition {
+class FundAdapter : public SpotPositionAdapter {
 public:
     struct MonteCarloConfig {
         bool varEnabled = false;
@@ -61,24 +61,18 @@ public:
                                                                 const std::string& endDate) const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
 
     // FutureInstrument
     std::string getUnderlying() const override;
-    std::string getContractSpec() const override { return std::string(); }
     double getNotional() const override;
     // The fund's direction: 1 long, -1 for every other value it was given.
     int getDirection() const override;
-    std::string getDeliveryDate() const override { return std::string(); }
-    std::string getSettlementDate() const override { return std::string(); }
     double getSpotPrice() const override { return calculateFairValue(); }
     double getTradePrice() const override;
     double getMarketPrice() const override;
     double calculateFairValue() const override;
-    double calculateBasis() const override { return 0.0; }
     // Clones the curve into the fund copy; a null curve only empties the adapter's own.
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) override;
-    void setForwardCurve(const boost::shared_ptr<ForwardCurve>&) override {}
     void setSpotPrice(double price) override { setNAV(price); }
     void setMarketPrice(double price) override;
     void setPreviousState(double a, double b = 0.0, double c = 0.0) override;
@@ -153,7 +147,6 @@ public:
     // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.
     void setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot);
     void setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider);
-    void setPortfolioKey(const std::string& key) { m_portfolioKey = key; }
     bool isETF() const;
     bool isMutualFund() const;
 

@@ -34,7 +34,7 @@ BondLendingAdapter::BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& b
                                        const Date& endDate, double notional, double lendingFeeRate, double lendingPrice,
                                        const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
-    : AdapterIdentity(instrumentId, tradeId, portfolioKey), bond_(bond), start_date_(startDate), end_date_(endDate),
+    : AdapterIds(instrumentId, tradeId, portfolioKey), bond_(bond), start_date_(startDate), end_date_(endDate),
       notional_(notional), lending_fee_rate_(lendingFeeRate), lending_price_(lendingPrice > 0.0 ? lendingPrice : 100.0),
       currency_(currency.empty() ? kDefaultCurrency : currency) {
     if (!bond_) throw std::invalid_argument("BondLendingAdapter: bond parameter is null");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -22,7 +22,7 @@ namespace metrics {
 //
 // Curves are the adapter's own copies, the previous day's curve included, so a caller may drop or
 // change its curves at any time.
-class BondLendingAdapter : public AdapterIdentity<RateInstrument> {
+class BondLendingAdapter : public AdapterIds<RateInstrument> {
 public:
     // Throws std::invalid_argument "BondLendingAdapter: bond parameter is null" for a null bond, and
     // names the argument for a NaN notional, fee rate or lending price, for a notional that is not a

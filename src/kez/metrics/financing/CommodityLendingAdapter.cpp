@@ -21,7 +21,7 @@ CommodityLendingAdapter::CommodityLendingAdapter(const std::string& commodityCod
                                                  double commodityPrice, const std::string& instrumentId,
                                                  const std::string& tradeId, const std::string& portfolioKey,
                                                  const std::string& currency)
-    : AdapterIdentity(instrumentId, tradeId, portfolioKey), commodity_code_(commodityCode), start_date_(startDate),
+    : AdapterIds(instrumentId, tradeId, portfolioKey), commodity_code_(commodityCode), start_date_(startDate),
       end_date_(endDate), quantity_(quantity), lending_fee_rate_(lendingFeeRate),
       commodity_price_(commodityPrice > 0.0 ? commodityPrice : 0.0),
       currency_(currency.empty() ? kDefaultCurrency : currency) {

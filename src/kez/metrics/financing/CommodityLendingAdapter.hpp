@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
@@ -21,7 +21,7 @@ namespace metrics {
 // present value; records and flows follow the bond lending adapter's forms.
 //
 // Curves are the adapter's own copies, the previous day's curve included.
-class CommodityLendingAdapter : public AdapterIdentity<Instrument> {
+class CommodityLendingAdapter : public AdapterIds<Instrument> {
 public:
     // A price of 0 or below (or NaN) leaves the position unpriced until setCommodityPrice; an empty
     // currency means "CNY". A NaN quantity or fee rate, or a start after the end, throws

@@ -56,7 +56,7 @@ void discountFlow(CashFlow& f, const YieldCurve& curve, const Date& from, const 
 
 MoneyMarketAdapter::MoneyMarketAdapter(const std::string& instrumentId, const std::string& tradeId,
                                        const std::string& portfolioKey, const std::string& currency)
-    : AdapterIdentity(instrumentId, tradeId, portfolioKey),
+    : AdapterIds(instrumentId, tradeId, portfolioKey),
       currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {}
 
 MetricResult MoneyMarketAdapter::record(Metric metric, double value, const std::string& description,

@@ -4,7 +4,7 @@
 // currency stamped on every record, the previous-day curve, the record and cash-flow forms, and the
 // parallel DV01, daily P&L and default-exposure forms built from one pricing function.
 
-#include "kez/metrics/framework/AdapterIdentity.hpp"
+#include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/time/Date.hpp"
@@ -58,7 +58,7 @@ void discountFlow(CashFlow& flow, const YieldCurve& curve, const Date& from, con
 // runs under one catch-all: a failure ends it and the records made so far are returned. Records whose
 // value came out non-finite (a NaN curve, a NaN price) carry provenance ERROR_FALLBACK instead of
 // passing as numbers.
-class MoneyMarketAdapter : public AdapterIdentity<RateInstrument> {
+class MoneyMarketAdapter : public AdapterIds<RateInstrument> {
 public:
     using CurvePtr = money_market::CurvePtr;
 

@@ -18,44 +18,52 @@ enum class RepricingNetting {
     WHEN_NETTING_SET_NAMED,
 };
 
-// The identity members under the names most adapters use. An adapter family whose members carry
-// other names gives Repriceable a fields struct of its own with a RepriceableMembers entry beside it.
-struct RepriceableFields {
+// The identity members under the names most adapters use: the ids, the portfolio key and the
+// classifications that every adapter keeps, and the counterparty and netting set of a repriceable one.
+// An adapter family whose members carry other names gives the bases a fields struct of its own with a
+// RepriceableMembers entry beside it.
+struct AdapterIdentityFields {
     std::string instrument_id_;
     std::string trade_id_;
     std::string portfolio_key_;
-    std::string counterparty_id_;
-    std::string netting_set_id_;
     std::map<std::string, std::string> classifications_;
 };
 
-// Where Repriceable finds each identity member in a fields struct.
+struct RepriceableFields : AdapterIdentityFields {
+    std::string counterparty_id_;
+    std::string netting_set_id_;
+};
+
+// Where AdapterIdentity and Repriceable find each identity member in a fields struct.
 template <class Fields>
 struct RepriceableMembers;
 
 #ifndef SWIG
 template <>
-struct RepriceableMembers<RepriceableFields> {
-    static constexpr std::string RepriceableFields::*instrumentId = &RepriceableFields::instrument_id_;
-    static constexpr std::string RepriceableFields::*tradeId = &RepriceableFields::trade_id_;
-    static constexpr std::string RepriceableFields::*portfolioKey = &RepriceableFields::portfolio_key_;
+struct RepriceableMembers<AdapterIdentityFields> {
+    using F = AdapterIdentityFields;
+    static constexpr std::string F::*instrumentId = &F::instrument_id_;
+    static constexpr std::string F::*tradeId = &F::trade_id_;
+    static constexpr std::string F::*portfolioKey = &F::portfolio_key_;
+    static constexpr std::map<std::string, std::string> F::*classifications = &F::classifications_;
+};
+
+template <>
+struct RepriceableMembers<RepriceableFields> : RepriceableMembers<AdapterIdentityFields> {
     static constexpr std::string RepriceableFields::*counterpartyId = &RepriceableFields::counterparty_id_;
     static constexpr std::string RepriceableFields::*nettingSetId = &RepriceableFields::netting_set_id_;
-    static constexpr std::map<std::string, std::string> RepriceableFields::*classifications =
-        &RepriceableFields::classifications_;
 };
 #endif
 
-// The identity every repriceable adapter carries beside its product: the instrument, trade and
-// portfolio ids, the counterparty and netting set, the classifications, and the answers built from
-// them. `Interface` is the instrument interface the adapter implements (RateInstrument,
-// OptionInstrument, ...); the netting rule is the adapter's own and fixed at construction. The
-// members themselves sit in `Fields`, under the names the adapter's code reads them by.
-template <class Interface, class Fields = RepriceableFields>
+// The identity every adapter carries beside its product: the instrument, trade and portfolio ids and
+// the classifications. `Interface` is the instrument interface the adapter implements (Instrument,
+// OptionInstrument, ...). An adapter without a repricing interface (no counterparty, no netting set)
+// stands on this alone; Repriceable builds on it.
+template <class Interface, class Fields = AdapterIdentityFields>
 #ifndef SWIG
-class Repriceable : public Interface, public IUnifiedRepricing, protected Fields {
+class AdapterIdentity : public Interface, protected Fields {
 #else
-class Repriceable : public Interface, public IUnifiedRepricing {
+class AdapterIdentity : public Interface {
 #endif
     using Members = RepriceableMembers<Fields>;
 
@@ -63,6 +71,52 @@ public:
     std::string getInstrumentId() const override { return this->*Members::instrumentId; }
     std::string getTradeId() const override { return this->*Members::tradeId; }
     std::string getPortfolioKey() const override { return this->*Members::portfolioKey; }
+    void addClassification(const std::string& dimension, const std::string& value) {
+        (this->*Members::classifications)[dimension] = value;
+    }
+    std::string getClassification(const std::string& dimension) const {
+        return repricingClassification(this->*Members::classifications, dimension);
+    }
+    std::map<std::string, std::string> getAllClassifications() const { return this->*Members::classifications; }
+
+protected:
+    AdapterIdentity(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey) {
+        this->*Members::instrumentId = instrumentId;
+        this->*Members::tradeId = tradeId;
+        this->*Members::portfolioKey = portfolioKey;
+    }
+    AdapterIdentity(const AdapterIdentity&) = default;
+    AdapterIdentity& operator=(const AdapterIdentity&) = default;
+    ~AdapterIdentity() override = default;
+};
+
+// The identity of a repriceable adapter: that of AdapterIdentity, the counterparty and netting set, and
+// the repricing answers built from them. The netting rule is the adapter's own and fixed at
+// construction.
+template <class Interface, class Fields = RepriceableFields>
+#ifndef SWIG
+class Repriceable : public AdapterIdentity<Interface, Fields>, public IUnifiedRepricing {
+#else
+class Repriceable : public Interface, public IUnifiedRepricing {
+#endif
+    using Members = RepriceableMembers<Fields>;
+    using Identity = AdapterIdentity<Interface, Fields>;
+
+public:
+#ifdef SWIG
+    // Python shows every identity answer on each adapter as its own (kezMetrics.i).
+    std::string getInstrumentId() const;
+    std::string getTradeId() const;
+    void addClassification(const std::string& dimension, const std::string& value);
+#endif
+    // Answers for both the instrument and the repricing interface.
+    std::string getPortfolioKey() const override { return Identity::getPortfolioKey(); }
+    std::string getClassification(const std::string& dimension) const override {
+        return Identity::getClassification(dimension);
+    }
+    std::map<std::string, std::string> getAllClassifications() const override {
+        return Identity::getAllClassifications();
+    }
 
     // Built on getPortfolioKey, which an adapter may answer otherwise than from its stored key.
     AssetMultiDimensionalInfo getMultiDimensionalInfo() const override {
@@ -75,28 +129,15 @@ public:
     std::string getAssetID() const override {
         return repricingAssetId(this->*Members::tradeId, this->*Members::instrumentId);
     }
-    std::string getClassification(const std::string& dimension) const override {
-        return repricingClassification(this->*Members::classifications, dimension);
-    }
-    std::map<std::string, std::string> getAllClassifications() const override {
-        return this->*Members::classifications;
-    }
     void setCounterpartyID(const std::string& id) override { this->*Members::counterpartyId = id; }
     std::string getCounterpartyID() const override { return this->*Members::counterpartyId; }
     void setNettingSetID(const std::string& id) override { this->*Members::nettingSetId = id; }
     std::string getNettingSetID() const override { return this->*Members::nettingSetId; }
-    void addClassification(const std::string& dimension, const std::string& value) {
-        (this->*Members::classifications)[dimension] = value;
-    }
 
 protected:
     Repriceable(RepricingNetting netting, const std::string& instrumentId, const std::string& tradeId,
                 const std::string& portfolioKey)
-        : netting_(netting) {
-        this->*Members::instrumentId = instrumentId;
-        this->*Members::tradeId = tradeId;
-        this->*Members::portfolioKey = portfolioKey;
-    }
+        : Identity(instrumentId, tradeId, portfolioKey), netting_(netting) {}
     Repriceable(const Repriceable&) = default;
     Repriceable& operator=(const Repriceable&) = default;
     ~Repriceable() override = default;

@@ -34,8 +34,7 @@ MetricResult asianRecord(Metric metric, double value, const std::string& descrip
 AsianOptionAdapter::AsianOptionAdapter(const boost::shared_ptr<AsianOption>& option, const std::string& instrumentId,
                                        const std::string& tradeId, const std::string& portfolioKey,
                                        const std::string& currencyPair)
-    : option_(option), instrument_id_(instrumentId), trade_id_(tradeId), portfolio_key_(portfolioKey),
-      currency_pair_(currencyPair) {}
+    : AdapterIdentity(instrumentId, tradeId, portfolioKey), option_(option), currency_pair_(currencyPair) {}
 
 AsianOptionAdapter::~AsianOptionAdapter() = default;
 
@@ -61,11 +60,6 @@ double AsianOptionAdapter::getUnderlyingPrice() const {
     if (!option_) return 0.0;
     const double s = option_->Spot();
     return s > 0.0 ? s : 0.0;
-}
-
-std::string AsianOptionAdapter::getClassification(const std::string& name) const {
-    auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
 }
 
 OptionGreeks AsianOptionAdapter::getCurrentGreeks() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/framework/OptionInstrument.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -19,7 +20,7 @@ namespace metrics {
 // The option carries no pair of its own: the adapter is told it ("USD/CNH", "USDCNH") and reports
 // its risk on "FX:SPOT:<pair>" with currency 1 and 2 as legs; without one, the pair is empty and so
 // are the legs. Values are the position's (notional and direction applied), in currency 2.
-class AsianOptionAdapter : public OptionInstrument {
+class AsianOptionAdapter : public AdapterIdentity<OptionInstrument> {
 public:
     // A null option is accepted: every metric list is then empty and every query 0 or "".
     AsianOptionAdapter(const boost::shared_ptr<AsianOption>& option, const std::string& instrumentId,
@@ -39,9 +40,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     double getStrike() const override;
     std::string getExpiryDate() const override;
@@ -55,18 +53,11 @@ public:
     void setCurrencyPair(const std::string& pair) { currency_pair_ = pair; }
     std::string getCurrencyPair() const { return currency_pair_; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
-    std::string getClassification(const std::string& name) const;
-    std::map<std::string, std::string> getAllClassifications() const { return classifications_; }
 
 private:
     std::pair<std::string, std::string> currencies() const;
 
     boost::shared_ptr<AsianOption> option_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::map<std::string, std::string> classifications_;
     std::string currency_pair_;
 };
 

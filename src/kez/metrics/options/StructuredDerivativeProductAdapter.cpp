@@ -33,8 +33,7 @@ StructuredDerivativeProductAdapter::StructuredDerivativeProductAdapter(
     const boost::shared_ptr<StructuredDerivativeProduct>& product, AssetClass assetClass,
     const std::string& underlyingId, const std::string& instrumentId, const std::string& tradeId,
     const std::string& portfolioKey)
-    : asset_class_(assetClass), underlying_id_(underlyingId), instrument_id_(instrumentId), trade_id_(tradeId),
-      portfolio_key_(portfolioKey) {
+    : AdapterIdentity(instrumentId, tradeId, portfolioKey), asset_class_(assetClass), underlying_id_(underlyingId) {
     if (!product) throw std::invalid_argument("StructuredDerivativeProductAdapter: product parameter is null");
     product_.reset(new StructuredDerivativeProduct(*product));
 }
@@ -58,11 +57,6 @@ std::string StructuredDerivativeProductAdapter::getExpiryDate() const {
     return optionDateText(product_->getExpiryDate());
 }
 double StructuredDerivativeProductAdapter::getUnderlyingPrice() const { return product_->getUnderlyingPrice(); }
-
-std::string StructuredDerivativeProductAdapter::getClassification(const std::string& name) const {
-    auto it = classifications_.find(name);
-    return it == classifications_.end() ? std::string() : it->second;
-}
 
 bool StructuredDerivativeProductAdapter::hasStructure() const {
     return static_cast<bool>(product_->getVAdovazStructure());

@@ -2,6 +2,7 @@
 
 #include "kez/core/Enumerations.hpp"
 #include "kez/metrics/framework/OptionInstrument.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -22,7 +23,7 @@ namespace metrics {
 // it reports a QUANTITY of 0 flagged ERROR_FALLBACK and writes one line to standard error. The cost
 // basis is bond-style (clean price per 100 plus accrued coupon) when asked and the trade state has a
 // price, else zero (a structure costs nothing at inception).
-class StructuredDerivativeProductAdapter : public OptionInstrument {
+class StructuredDerivativeProductAdapter : public AdapterIdentity<OptionInstrument> {
 public:
     // std::invalid_argument "StructuredDerivativeProductAdapter: product parameter is null".
     StructuredDerivativeProductAdapter(const boost::shared_ptr<StructuredDerivativeProduct>& product,
@@ -46,9 +47,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
-    std::string getInstrumentId() const override { return instrument_id_; }
-    std::string getTradeId() const override { return trade_id_; }
-    std::string getPortfolioKey() const override { return portfolio_key_; }
 
     double getStrike() const override;
     std::string getExpiryDate() const override;
@@ -62,9 +60,6 @@ public:
     double getNotional() const { return notional_; }
     void setBondStyleCostBasisFromTrade(bool flag) { bond_style_cost_basis_ = flag; }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void addClassification(const std::string& name, const std::string& value) { classifications_[name] = value; }
-    std::string getClassification(const std::string& name) const;
-    std::map<std::string, std::string> getAllClassifications() const { return classifications_; }
 
 private:
     bool hasStructure() const;
@@ -76,10 +71,6 @@ private:
     boost::shared_ptr<StructuredDerivativeProduct> product_;
     AssetClass asset_class_;
     std::string underlying_id_;
-    std::string instrument_id_;
-    std::string trade_id_;
-    std::string portfolio_key_;
-    std::map<std::string, std::string> classifications_;
     double notional_ = 0.0;
     bool bond_style_cost_basis_ = false;
 };

@@ -17,7 +17,7 @@
 #include <string>
 
 namespace {
-namespace AdapterIdentityTest {
+namespace AdapterIdsTest {
 
 using namespace kez::metrics;
 using kez::Date;
@@ -69,5 +69,5 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return std::make_unique<DiroDiscountAdapter>(kStart, kStart, kEnd, 100.0, "I1", "T1", "P1"); }}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-} // namespace AdapterIdentityTest
+} // namespace AdapterIdsTest
 } // namespace
