@@ -56,7 +56,10 @@ VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
 }
 
 VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
-    return c ? vanillaSwapAdapterReadOnce(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+    if (!c) return VanillaSwapAdapterCurve();
+    const VanillaSwapAdapterCurve bumped = c->BumpedCurve(shift);
+    bumped->suspendDayFactors(true);
+    return bumped;
 }
 
 // BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
