@@ -77,12 +77,12 @@ std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPi
     const auto k = std::find(tenors.begin(), tenors.end(), p);
     const std::size_t inserted = up->m_dates.size() == tenors.size() + 1 ? 1 : 0;
     if (up->m_interpolatedVariable != 1 || up->m_interpolationMethod != 2 || k == tenors.end() ||
-        std::count(tenors.begin(), tenors.end(), p) != 1 ||
-        up->m_dates.size() != up->m_variables.size() || up->m_interpolation.X.values() != up->m_times ||
-        (inserted == 0 && up->m_dates.size() != tenors.size()))
+        std::count(tenors.begin(), tenors.end(), p) != 1 || up->m_dates.size() != up->m_variables.size() ||
+        up->m_interpolation.X.values() != up->m_times || (inserted == 0 && up->m_dates.size() != tenors.size()))
         return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
     const std::size_t i = static_cast<std::size_t>(k - tenors.begin());
-    const double rate = copy->ZeroRate(up->m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
+    const double rate =
+        copy->ZeroRate(up->m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
     const VanillaSwapAdapterCurve down = boost::make_shared<YieldCurve>(*up);
     down->m_variables[i + inserted] = rate;
     if (inserted == 1 && i == 0) down->m_variables[0] = rate;
