@@ -1,5 +1,7 @@
 #include "kez/curves/YieldCurve.hpp"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -665,13 +667,12 @@ YieldCurve YieldCurve::fromContinuousRates(const YieldCurve& source, const std::
     return out;
 }
 
-YieldCurve YieldCurve::BumpCurve(double shift) const {
-    YieldCurve out(*this);
-    if (m_dates.empty() || m_variables.empty()) return out;
+void YieldCurve::shiftPillarsInPlace(double shift) {
+    if (m_dates.empty() || m_variables.empty()) return;
     // Each pillar's continuous zero rate moves by the shift, so every discount factor at a pillar
     // time t is multiplied by exp(-shift t), whatever variable the curve stores.
-    for (std::size_t i = 0; i < out.m_variables.size(); ++i) {
-        double& v = out.m_variables[i];
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        double& v = m_variables[i];
         const double t = i < m_times.size() ? m_times[i] : 0.0;
         switch (m_interpolatedVariable) {
         case -1: v = (1.0 + v) * std::exp(shift) - 1.0; break;
@@ -680,7 +681,25 @@ YieldCurve YieldCurve::BumpCurve(double shift) const {
         default: v += shift; break;
         }
     }
-    out.RefreshInterpolation();
+    // The times stay: nodes equal to the times keep their stamp, and with it the search index the
+    // copy shares with the curve it was made from.
+    if (m_interpolation.X.values() == m_times) {
+        m_interpolation.Y = m_variables;
+        if (m_interpolation.m_method == 8) m_interpolation.autoSetBoundaryDerivatives();
+    } else {
+        RefreshInterpolation();
+    }
+}
+
+YieldCurve YieldCurve::BumpCurve(double shift) const {
+    YieldCurve out(*this);
+    out.shiftPillarsInPlace(shift);
+    return out;
+}
+
+boost::shared_ptr<YieldCurve> YieldCurve::BumpedCurve(double shift) const {
+    const boost::shared_ptr<YieldCurve> out = boost::make_shared<YieldCurve>(*this);
+    out->shiftPillarsInPlace(shift);
     return out;
 }
 

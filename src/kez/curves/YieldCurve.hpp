@@ -100,6 +100,8 @@ public:
     // pillar, stored back in the curve's own variable; the result keeps the curve's dates,
     // variable, method, day counter, calendar and label.
     YieldCurve BumpCurve(double shift) const;
+    // The same curve held by a shared pointer, made with one copy of this curve.
+    boost::shared_ptr<YieldCurve> BumpedCurve(double shift) const;
     // Continuous zero rates on the pillar tenors, one tenor shifted; the result interpolates the
     // curve's own variable and keeps its day counter and calendar.
     YieldCurve BumpPillars(const Period& tenor, double shift);
@@ -132,6 +134,8 @@ protected:
     void setSelf();
     // Rebuilds the pillar values of this curve in its own variable from continuous zero rates
     // at its dates (the bumping operations).
+    // The shift of BumpCurve, applied to this curve's own pillars.
+    void shiftPillarsInPlace(double shift);
     static YieldCurve fromContinuousRates(const YieldCurve& source, const std::vector<Date>& dates,
                                           const std::vector<double>& rates);
     // The exact type whose dated queries the day cache may answer, or null when none: a class

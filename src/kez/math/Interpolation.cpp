@@ -189,6 +189,19 @@ void SplineCache::Table::buildIndex() {
     }
 }
 
+void SplineCache::Table::indexLike(const Table* sameNodes) {
+    if (sameNodes == nullptr) {
+        buildIndex();
+        return;
+    }
+    narrow = sameNodes->narrow;
+    origin = sameNodes->origin;
+    scale = sameNodes->scale;
+    buckets = sameNodes->buckets;
+    first = sameNodes->first;
+    single = sameNodes->single;
+}
+
 void SplineCache::Table::buildPolynomials() {
     const std::size_t n = x.size();
     poly.assign(n < 2 ? 0 : 4 * (n - 1), 0.0);
@@ -478,7 +491,9 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSpli
     // The slopes enter only at clamped ends; natural ends ignore them.
     interpolate1d3Spline(table->x, table->y, m_leftDer, m_rightDer, table->y2, false);
     table->buildPolynomials();
-    table->buildIndex();
+    // Values change more often than nodes (a bumped or shifted curve): the index of the nodes
+    // serves them all.
+    table->indexLike(keptSearchTable());
     return table;
 }
 
@@ -500,7 +515,7 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLine
     // Term for term the quotient of the linear formula in Interpolate and interpolateAnywhere.
     for (std::size_t i = 0; i + 1 < n; ++i)
         table->slope[i] = (table->y[i + 1] - table->y[i]) / (table->x[i + 1] - table->x[i]);
-    table->buildIndex();
+    table->indexLike(keptSearchTable());
     return table;
 }
 

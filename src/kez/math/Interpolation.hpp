@@ -91,6 +91,8 @@ public:
         bool narrow = true;
 
         void buildIndex();
+        // The index of another table of the same nodes, or a fresh one without it.
+        void indexLike(const Table* sameNodes);
 
         // For x[0] <= v <= x[n-1]: the i in [0, n-2] with as many interior nodes at or below v
         // as i, which for ascending nodes is the interval [x[i], x[i+1]] that bisection finds
@@ -320,6 +322,10 @@ private:
                              [&] { return buildSearch(); });
     }
     std::unique_ptr<detail::SplineCache::Table> buildSearch() const;
+    // The kept search table of the current nodes, if one was built; never builds.
+    const detail::SplineCache::Table* keptSearchTable() const {
+        return m_splines.find(detail::SplineCache::Search, detail::SplineCache::Key{X.version(), 0, 0, 0});
+    }
     std::unique_ptr<detail::SplineCache::Table> buildLinear() const;
     // Linear interpolation at an interior point before the slopes are kept (out of line, so that
     // the evaluations that find them stay short).

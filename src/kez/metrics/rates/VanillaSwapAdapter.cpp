@@ -56,7 +56,10 @@ VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
 }
 
 VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
-    return c ? vanillaSwapAdapterReadOnce(c->BumpCurve(shift)) : VanillaSwapAdapterCurve();
+    if (!c) return VanillaSwapAdapterCurve();
+    const VanillaSwapAdapterCurve bumped = c->BumpedCurve(shift);
+    bumped->suspendDayFactors(true);
+    return bumped;
 }
 
 // BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
@@ -66,7 +69,26 @@ std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPi
     if (!c) return {};
     const VanillaSwapAdapterCurve copy = c->Clone();
     VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
-    return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
+    // Continuous zero rates interpolated linearly store the rates as they are: the bump down is
+    // the bump up with the one moved pillar set again (the reference pillar too where it repeats
+    // the first), on the same dates and so the same nodes, which keep their search index. Any
+    // other curve is bumped down afresh.
+    const std::vector<Period>& tenors = up->m_pillarTenors;
+    const auto k = std::find(tenors.begin(), tenors.end(), p);
+    const std::size_t inserted = up->m_dates.size() == tenors.size() + 1 ? 1 : 0;
+    if (up->m_interpolatedVariable != 1 || up->m_interpolationMethod != 2 || k == tenors.end() ||
+        std::count(tenors.begin(), tenors.end(), p) != 1 || up->m_dates.size() != up->m_variables.size() ||
+        up->m_interpolation.X.values() != up->m_times || (inserted == 0 && up->m_dates.size() != tenors.size()))
+        return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
+    const std::size_t i = static_cast<std::size_t>(k - tenors.begin());
+    const double rate =
+        copy->ZeroRate(up->m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
+    const VanillaSwapAdapterCurve down = boost::make_shared<YieldCurve>(*up);
+    down->m_variables[i + inserted] = rate;
+    if (inserted == 1 && i == 0) down->m_variables[0] = rate;
+    down->m_interpolation.Y = down->m_variables;
+    down->suspendDayFactors(true);
+    return {up, down};
 }
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
