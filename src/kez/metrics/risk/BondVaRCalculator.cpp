@@ -130,29 +130,21 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         ScenarioPlan own = plan;
         own.calendar = Calendar();
         ScenarioPillars scenarioPillars = pillars;
-        // The pricer's scenario rates are written straight into the pillars it reads.
-        const bool flows = pricer.usable() && scenarioPillars.rateCount() == own.base.size();
-        std::vector<double> block[4], loadings, curveRates;
+        std::vector<double> block[4], loadings;
         std::vector<std::vector<double>> horizonRates;
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
             const int b = (i - first) % 4;
             if (b == 0) scenarios_.scenarioDrawBlock(i, std::min(4, first + count - i), block);
             const std::vector<double>& z = block[b];
-            if (flows)
-                scenarios_.scenarioLoadings(own, z, loadings);
-            else
-                scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
+            scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
             for (std::size_t j = 0; j < h; ++j) {
+                const std::vector<double>& rates = horizonRates[j];
                 double price = std::numeric_limits<double>::quiet_NaN();
-                if (flows) {
-                    PcaRateScenarios::scenarioRatesAt(own, loadings, roots[j], scenarioPillars.rates());
-                    // The pricer reads the slopes of the segments its flows fall in, and no others.
-                    if (scenarioPillars.loadWritten(pricer.segments())) price = pricer.price(scenarioPillars);
-                    if (std::isnan(price)) scenarioPillars.loadedRates(curveRates);
-                }
+                // The pricer reads the slopes of the segments its flows fall in, and no others.
+                if (pricer.usable() && scenarioPillars.load(rates, pricer.segments()))
+                    price = pricer.price(scenarioPillars);
                 if (std::isnan(price))
-                    price = position.calculatePriceWithCurve(
-                        PcaRateScenarios::scenarioCurveOn(own, flows ? curveRates : horizonRates[j]).get());
+                    price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
                 const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
                 out.values[j][static_cast<std::size_t>(i)] = v;

@@ -235,48 +235,39 @@ void PcaRateScenarios::scenarioRates(const ScenarioPlan& plan, const std::vector
 void PcaRateScenarios::scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& z,
                                                const std::vector<double>& roots, std::vector<double>& loadings,
                                                std::vector<std::vector<double>>& rates) const {
-    scenarioLoadings(plan, z, loadings);
-    rates.resize(roots.size());
-    for (std::size_t j = 0; j < roots.size(); ++j) {
-        rates[j].resize(plan.base.size());
-        scenarioRatesAt(plan, loadings, roots[j], rates[j].data());
-    }
-}
-
-void PcaRateScenarios::scenarioLoadings(const ScenarioPlan& plan, const std::vector<double>& z,
-                                        std::vector<double>& loadings) const {
     const std::size_t l = plan.base.size(), m = z.size();
     // A component's move at a pillar before the horizon's scaling does not depend on the horizon.
     loadings.resize(m * l);
     for (std::size_t k = 0; k < m; ++k)
         for (std::size_t i = 0; i < l; ++i) loadings[k * l + i] = pca_.pc_vectors[k][i] * z[k];
-}
-
-void PcaRateScenarios::scenarioRatesAt(const ScenarioPlan& plan, const std::vector<double>& loadings, double root,
-                                       double* r) {
-    const std::size_t l = plan.base.size(), m = l == 0 ? 0 : loadings.size() / l;
-    const double* const a = loadings.data();
-    const double* const base = plan.base.data();
-    std::size_t i = 0;
-    // Each pillar's shock sums its components in order; four pillars at a time run side by side.
-    for (; i + 4 <= l; i += 4) {
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (std::size_t k = 0; k < m; ++k) {
-            const double* const ak = a + k * l + i;
-            s0 += ak[0] * root;
-            s1 += ak[1] * root;
-            s2 += ak[2] * root;
-            s3 += ak[3] * root;
+    rates.resize(roots.size());
+    for (std::size_t j = 0; j < roots.size(); ++j) {
+        const double root = roots[j];
+        std::vector<double>& r = rates[j];
+        r.resize(l);
+        const double* const a = loadings.data();
+        const double* const base = plan.base.data();
+        std::size_t i = 0;
+        // Each pillar's shock sums its components in order; four pillars at a time run side by side.
+        for (; i + 4 <= l; i += 4) {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (std::size_t k = 0; k < m; ++k) {
+                const double* const ak = a + k * l + i;
+                s0 += ak[0] * root;
+                s1 += ak[1] * root;
+                s2 += ak[2] * root;
+                s3 += ak[3] * root;
+            }
+            r[i] = s0 + base[i];
+            r[i + 1] = s1 + base[i + 1];
+            r[i + 2] = s2 + base[i + 2];
+            r[i + 3] = s3 + base[i + 3];
         }
-        r[i] = s0 + base[i];
-        r[i + 1] = s1 + base[i + 1];
-        r[i + 2] = s2 + base[i + 2];
-        r[i + 3] = s3 + base[i + 3];
-    }
-    for (; i < l; ++i) {
-        double shock = 0.0;
-        for (std::size_t k = 0; k < m; ++k) shock += a[k * l + i] * root;
-        r[i] = shock + base[i];
+        for (; i < l; ++i) {
+            double shock = 0.0;
+            for (std::size_t k = 0; k < m; ++k) shock += a[k * l + i] * root;
+            r[i] = shock + base[i];
+        }
     }
 }
 

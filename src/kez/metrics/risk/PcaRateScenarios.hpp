@@ -61,13 +61,6 @@ public:
     void scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& draws,
                                  const std::vector<double>& roots, std::vector<double>& loadings,
                                  std::vector<std::vector<double>>& rates) const;
-    // The two steps of scenarioRatesAtHorizons: the components' moves at the pillars before a
-    // horizon's scaling (loadings), and the pillar rates at one horizon written to rates[0 .. l - 1]
-    // for the plan's l pillars, exactly as scenarioRates gives them.
-    void scenarioLoadings(const ScenarioPlan& plan, const std::vector<double>& draws,
-                          std::vector<double>& loadings) const;
-    static void scenarioRatesAt(const ScenarioPlan& plan, const std::vector<double>& loadings, double root,
-                                double* rates);
     static boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates);
 
     boost::shared_ptr<YieldCurve> generateYieldCurveScenario(const boost::shared_ptr<YieldCurve>& baseCurve,

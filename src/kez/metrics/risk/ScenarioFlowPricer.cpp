@@ -42,23 +42,14 @@ bool ScenarioPillars::reset(const YieldCurve& unshocked, const std::vector<doubl
 bool ScenarioPillars::loadValues(const std::vector<double>& rates) {
     const std::size_t n = x_.size();
     if (n == 0 || rates.size() + offset_ != n) return false;
-    std::copy(rates.begin(), rates.end(), y_.begin() + static_cast<std::ptrdiff_t>(offset_));
-    return takeValues();
-}
-
-bool ScenarioPillars::takeValues() {
     bool ok = true;
-    for (std::size_t i = offset_; i < x_.size(); ++i) {
-        const double r = y_[i], t = x_[i];
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        const double r = rates[i], t = x_[i + offset_];
+        y_[i + offset_] = r;
         if (t != 0.0 && !(1.0 + r * t > 0.0)) ok = false;
     }
-    if (offset_ == 1) y_[0] = y_[1];
+    if (offset_ == 1) y_[0] = rates[0];
     return ok;
-}
-
-void ScenarioPillars::loadSlopes(const std::vector<std::size_t>& segments) {
-    for (std::size_t i : segments)
-        if (i + 1 < x_.size()) slope_[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
 }
 
 bool ScenarioPillars::load(const std::vector<double>& rates) {
@@ -71,19 +62,9 @@ bool ScenarioPillars::load(const std::vector<double>& rates) {
 bool ScenarioPillars::load(const std::vector<double>& rates, const std::vector<std::size_t>& segments) {
     if (x_.empty() || rates.size() + offset_ != x_.size()) return false;
     const bool ok = loadValues(rates);
-    loadSlopes(segments);
+    for (std::size_t i : segments)
+        if (i + 1 < x_.size()) slope_[i] = (y_[i + 1] - y_[i]) / (x_[i + 1] - x_[i]);
     return ok;
-}
-
-bool ScenarioPillars::loadWritten(const std::vector<std::size_t>& segments) {
-    if (x_.empty()) return false;
-    const bool ok = takeValues();
-    loadSlopes(segments);
-    return ok;
-}
-
-void ScenarioPillars::loadedRates(std::vector<double>& rates) const {
-    rates.assign(y_.begin() + static_cast<std::ptrdiff_t>(offset_), y_.end());
 }
 
 ScenarioFlowPricer::Point ScenarioFlowPricer::point(const ScenarioPillars& pillars, double t) const {

@@ -29,13 +29,6 @@ public:
     // The same with the slopes of the given segments only (the others keep what they held): for a
     // single position, whose flows read a few segments (ScenarioFlowPricer::segments).
     bool load(const std::vector<double>& rates, const std::vector<std::size_t>& segments);
-    // The same for rates the caller writes in place, rateCount() of them at rates(): one copy
-    // fewer for each scenario and horizon.
-    double* rates() { return y_.data() + offset_; }
-    std::size_t rateCount() const { return x_.empty() ? 0 : x_.size() - offset_; }
-    bool loadWritten(const std::vector<std::size_t>& segments);
-    // The rates loaded last, as load took them.
-    void loadedRates(std::vector<double>& rates) const;
 
     std::size_t size() const { return x_.size(); }
     double time(std::size_t i) const { return x_[i]; }
@@ -44,8 +37,6 @@ public:
 
 private:
     bool loadValues(const std::vector<double>& rates);
-    bool takeValues();
-    void loadSlopes(const std::vector<std::size_t>& segments);
 
     std::vector<double> x_, y_, slope_;
     std::size_t offset_ = 0; // 1 when the curve's first pillar is the reference date it added
