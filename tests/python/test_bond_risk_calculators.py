@@ -98,3 +98,42 @@ def test_bond_var_figures_of_the_issue_stand():
     assert v.calculateBondVaR(a, ref, "10D") == v.calculateBondVaR(a, ref, "10D", 0.95)
     assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.4652, abs=5e-5)
     assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.9131, abs=5e-5)
+
+
+# The scenario workers outlive a call. A process that forks after a run must still run one in the
+# child (which has none of the parent's workers), and an interpreter that ends with the workers idle
+# must end cleanly; the figures are the caller-only ones either way.
+_FORK_AND_EXIT = r"""
+import json, os, sys
+import kez
+ref = "2025-03-14"
+curve = kez.MYieldCurve(ref, json.dumps(["%d-03-14" % (2025 + k) for k in range(1, 31)]),
+                        json.dumps([0.028] * 30), 366, 1, 2)
+bond = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), ref, "2032-03-14", 1, 0.035, 1), "B7")
+bond.setValuationCurve(curve)
+def figures():
+    v = kez.BondVaRCalculator()
+    return [v.calculateBondVaR(bond, ref, "10D", 0.99), v.calculateBondES(bond, ref, "1M", 0.95)]
+os.environ["KEZ_RUNMODE"] = "SINGLETHREAD"
+single = figures()
+del os.environ["KEZ_RUNMODE"]
+os.environ["KEZ_NUM_THREADS"] = "4"
+if figures() != single:
+    sys.exit(2)
+child = os.fork()
+if child == 0:
+    os._exit(0 if figures() == single else 3)
+_, status = os.waitpid(child, 0)
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit(4)
+print(json.dumps(single))
+"""
+
+
+def test_scenario_workers_survive_fork_and_interpreter_exit():
+    import subprocess
+    import sys
+    done = subprocess.run([sys.executable, "-c", _FORK_AND_EXIT], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, (done.returncode, done.stderr[-2000:])
+    var99, es95 = json.loads(done.stdout)
+    assert var99 > 0.0 and es95 > 0.0
