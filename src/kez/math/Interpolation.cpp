@@ -127,28 +127,32 @@ void SplineCache::release(Store* store) {
 
 SplineCache::SplineCache() : m_store(new Store()) {}
 
+void SplineCache::keepFrom(const SplineCache& other) {
+    for (int kind = 0; kind < 4; ++kind)
+        m_kept[kind].store(other.m_kept[kind].load(std::memory_order_acquire), std::memory_order_release);
+}
+
 // A copy holds the store of what it copied (taken under that one's lock, so that it is not being
-// left at the time).
+// left at the time), and keeps the same tables of it.
 SplineCache::SplineCache(const SplineCache& other) {
     std::lock_guard<std::mutex> lock(other.m_mutex);
     Store* store = other.m_store.load(std::memory_order_acquire);
     store->holders.fetch_add(1, std::memory_order_relaxed);
     m_store.store(store, std::memory_order_relaxed);
+    keepFrom(other);
 }
 
 // Only where the owner has the object to itself.
 SplineCache& SplineCache::operator=(const SplineCache& other) {
     if (this == &other) return *this;
-    Store* store;
-    {
-        std::lock_guard<std::mutex> lock(other.m_mutex);
-        store = other.m_store.load(std::memory_order_acquire);
-        store->holders.fetch_add(1, std::memory_order_relaxed);
-    }
+    std::lock_guard<std::mutex> lock(other.m_mutex);
+    Store* store = other.m_store.load(std::memory_order_acquire);
+    store->holders.fetch_add(1, std::memory_order_relaxed);
     release(m_store.load(std::memory_order_relaxed));
     release(m_leftStore);
     m_leftStore = nullptr;
     m_store.store(store, std::memory_order_release);
+    keepFrom(other);
     return *this;
 }
 
@@ -162,7 +166,31 @@ void SplineCache::Table::buildIndex() {
     narrow = false;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (!(std::fabs(x[i + 1] - x[i]) >= 1e-10)) narrow = true;
+    if (n >= 2) {
+        lo = x[0];
+        hi = x[n - 1];
+    }
     origin = x[0];
+    // Even steps: a point's step b, computed as interval() computes it, is monotone in the point,
+    // so a point between x[k] and x[k+1] gets a step between those of the two nodes; when every
+    // node k has step k - 1 or k, that is k - 1, k or k + 1, which the two comparisons settle.
+    // Only strictly ascending nodes, for which the interval is the one bisection finds.
+    if (n >= 2) {
+        even = true;
+        buckets = n - 1;
+        scale = static_cast<double>(buckets) / (x[n - 1] - x[0]);
+        if (!(scale > 0.0 && scale < std::numeric_limits<double>::infinity())) even = false;
+        for (std::size_t k = 1; even && k < n; ++k) {
+            if (!(x[k - 1] < x[k])) {
+                even = false;
+                break;
+            }
+            std::size_t b = static_cast<std::size_t>(static_cast<std::int64_t>((x[k] - origin) * scale));
+            if (b >= buckets) b = buckets - 1;
+            even = b <= k && b + 1 >= k;
+        }
+        if (even) return;
+    }
     // Two buckets per interval, and more (up to a bounded index) while some bucket holds two
     // interior nodes, which uneven nodes need for the search without a loop.
     const std::size_t most = std::max<std::size_t>(2 * (n - 1), 1024);
@@ -195,6 +223,9 @@ void SplineCache::Table::indexLike(const Table* sameNodes) {
         return;
     }
     narrow = sameNodes->narrow;
+    lo = sameNodes->lo;
+    hi = sameNodes->hi;
+    even = sameNodes->even;
     origin = sameNodes->origin;
     scale = sameNodes->scale;
     buckets = sameNodes->buckets;
@@ -494,6 +525,7 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSpli
     // Values change more often than nodes (a bumped or shifted curve): the index of the nodes
     // serves them all.
     table->indexLike(keptSearchTable());
+    if (table->narrow) table->lo = table->hi = std::numeric_limits<double>::quiet_NaN();
     return table;
 }
 
@@ -521,7 +553,9 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLine
 
 template <typename XT, typename YT, typename ZT>
 YT Interpolation<XT, YT, ZT>::linearWithoutTable(double xd, const detail::SplineCache::Key& key) const {
-    if (m_splines.worthLinearTable(key)) {
+    // A table already made for these points (by a copy sharing them, or before this object
+    // kept one) serves at once; otherwise one is made once the points have been read often.
+    if (m_splines.find(detail::SplineCache::Linear, key) != nullptr || m_splines.worthLinearTable(key)) {
         const detail::SplineCache::Table& table =
             m_splines.get(detail::SplineCache::Linear, key, [&] { return buildLinear(); });
         const std::size_t i = table.interval(xd);

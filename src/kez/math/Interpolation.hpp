@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,11 +65,28 @@ public:
     };
 
     // Nodes (and for a spline its values and second derivatives), with the key they were made
-    // for and an index of the nodes by equal steps of the abscissa that finds the interval of a
-    // point in a step or two. The table keeps its own copies, so an evaluation reads one
-    // consistent set of points.
+    // for and an index that finds the interval of a point in a comparison or two. The table keeps
+    // its own copies, so an evaluation reads one consistent set of points. What a read inside the
+    // nodes needs comes first, so that it shares a cache line with the key.
     struct Table {
         Key key;
+        // x[0] and x[n-1] with two nodes or more, else NaN: the open range of the kept reads
+        // (NaN too for a spline with an interval it refuses, so that those reads check it).
+        double lo = std::numeric_limits<double>::quiet_NaN();
+        double hi = std::numeric_limits<double>::quiet_NaN();
+        double origin = 0.0;
+        double scale = 0.0;
+        std::size_t buckets = 1;
+        // The nodes are so close to even steps that the step a point falls in on the even grid
+        // from x[0] to x[n-1] is its interval or a neighbour (checked node by node when built),
+        // so that two comparisons read side by side find it, with no index to read first.
+        bool even = false;
+        // No bucket holds more than one interior node, so that a point needs one comparison and
+        // no branch: a search loop whose trip count changes from point to point mispredicts about
+        // as often as it runs, which costs more than the rest of an evaluation.
+        bool single = false;
+        // Some interval is narrower than 1e-10, which a spline evaluation refuses.
+        bool narrow = true;
         std::vector<double> x, y, y2;
         // Linear tables: slope[i] = (y[i+1] - y[i]) / (x[i+1] - x[i]), the quotient the linear
         // formula forms first, so that an evaluation from it has the formula's bits.
@@ -78,17 +96,8 @@ public:
         // evaluation from second derivatives to rounding, not to the bit.
         std::vector<double> poly;
         void buildPolynomials();
-        double origin = 0.0;
-        double scale = 0.0;
-        std::size_t buckets = 1;
-        // first[b]: how many interior nodes lie in a bucket before b.
+        // first[b]: how many interior nodes lie in a bucket before b (unused for even nodes).
         std::vector<std::uint32_t> first;
-        // No bucket holds more than one interior node, so that a point needs one comparison and
-        // no branch: a search loop whose trip count changes from point to point mispredicts about
-        // as often as it runs, which costs more than the rest of an evaluation.
-        bool single = false;
-        // Some interval is narrower than 1e-10, which a spline evaluation refuses.
-        bool narrow = true;
 
         void buildIndex();
         // The index of another table of the same nodes, or a fresh one without it.
@@ -98,9 +107,12 @@ public:
         // as i, which for ascending nodes is the interval [x[i], x[i+1]] that bisection finds
         // (a point on an interior node falls in the interval to its right).
         KEZ_HOT_INLINE std::size_t interval(double v) const {
-            std::size_t b = static_cast<std::size_t>((v - origin) * scale);
+            // Through a signed integer, which one instruction converts to: the position is
+            // small and not negative.
+            std::size_t b = static_cast<std::size_t>(static_cast<std::int64_t>((v - origin) * scale));
             if (b >= buckets) b = buckets - 1;
             const double* xs = x.data();
+            if (even) return b - static_cast<std::size_t>(xs[b] > v) + static_cast<std::size_t>(xs[b + 1] <= v);
             if (single) {
                 // What the loop below finds, in one comparison and no branch.
                 const std::uint32_t* f = first.data() + b;
@@ -125,12 +137,25 @@ public:
 
         // The same for x[0] <= xv <= x[n-1].
         KEZ_HOT_INLINE double evaluateInside(double xv, const char* badIntervalText) const {
-            const std::size_t lo = interval(xv);
-            const double* xs = x.data();
-            if (narrow && std::fabs(xs[lo + 1] - xs[lo]) < 1e-10) throw badIntervalText;
-            const double* c = poly.data() + 4 * lo;
-            const double d = xv - xs[lo];
+            if (narrow) {
+                const std::size_t i = interval(xv);
+                if (std::fabs(x[i + 1] - x[i]) < 1e-10) throw badIntervalText;
+            }
+            return evaluateWide(xv);
+        }
+
+        // The same where no interval is too narrow.
+        KEZ_HOT_INLINE double evaluateWide(double xv) const {
+            const std::size_t i = interval(xv);
+            const double* c = poly.data() + 4 * i;
+            const double d = xv - x[i];
             return c[0] + d * (c[1] + d * (c[2] + d * c[3]));
+        }
+
+        // Linear interpolation from a linear table, for x[0] <= xv <= x[n-1].
+        KEZ_HOT_INLINE double linearInside(double xv) const {
+            const std::size_t i = interval(xv);
+            return y[i] + slope[i] * (xv - x[i]);
         }
     };
 
@@ -151,10 +176,20 @@ public:
     SplineCache& operator=(const SplineCache& other);
     ~SplineCache();
 
-    // The table of the kind when it is current for the key, else null; never builds.
-    KEZ_HOT_INLINE const Table* find(Kind kind, const Key& key) const {
+    // The table of the kind in the store when it is current for the key, else null; never builds.
+    const Table* find(Kind kind, const Key& key) const {
         const Table* table = m_store.load(std::memory_order_acquire)->current[kind].load(std::memory_order_acquire);
         return table != nullptr && table->key == key ? table : nullptr;
+    }
+
+    // The natural spline or linear table this cache last used, when it is still the one of the
+    // nodes and values with these stamps (the end-slope bits of their keys are always 0), else
+    // null. The pointer sits on the cache itself: a read that finds its table current costs one
+    // load and one comparison of the stamps, not the walk through store and table.
+    // Stamps of 0 (a change not yet stamped) find no table.
+    KEZ_HOT_INLINE const Table* kept(Kind kind, std::uint64_t xVersion, std::uint64_t yVersion) const {
+        const Table* table = m_kept[kind].load(std::memory_order_acquire);
+        return table != nullptr && table->key.xVersion == xVersion && table->key.yVersion == yVersion ? table : nullptr;
     }
 
     // Counts an evaluation of points without their linear table and says whether enough of them
@@ -177,8 +212,8 @@ public:
     // missing or stale.
     template <typename Build>
     KEZ_HOT_INLINE const Table& get(Kind kind, const Key& key, const Build& build) const {
-        const Table* table = find(kind, key);
-        if (table != nullptr) return *table;
+        const Table* table = m_kept[kind].load(std::memory_order_acquire);
+        if (table != nullptr && table->key == key) return *table;
         return rebuild(kind, key, build);
     }
 
@@ -192,31 +227,48 @@ private:
         Store* store = m_store.load(std::memory_order_acquire);
         std::unique_lock<std::mutex> storeLock(store->mutex);
         const Table* table = store->current[kind].load(std::memory_order_acquire);
-        if (table != nullptr && table->key == key) return *table;
+        if (table != nullptr && table->key == key) {
+            // Built by a copy sharing the store, or kept before a change that has been undone.
+            m_kept[kind].store(table, std::memory_order_release);
+            return *table;
+        }
         std::unique_ptr<Table> fresh = build();
         fresh->key = key;
         if (table != nullptr && store->holders.load(std::memory_order_acquire) > 1) {
             // Another interpolator may still be reading the table of other points: this one
-            // moves to a store of its own, keeping the one it leaves until it next moves.
+            // moves to a store of its own, keeping the one it leaves until it next moves. The
+            // kept tables of the other kinds lie in the store left, and are let go with it.
             storeLock.unlock();
             Store* own = new Store();
             own->current[kind].store(fresh.get(), std::memory_order_relaxed);
             release(m_leftStore);
             m_leftStore = store;
             m_store.store(own, std::memory_order_release);
+            for (auto& kept : m_kept) kept.store(nullptr, std::memory_order_relaxed);
+            m_kept[kind].store(fresh.get(), std::memory_order_release);
             return *fresh.release();
         }
         // The table being replaced may still be read by a thread that found it just before; the
         // one replaced before it was made stale by a change of the points since, which no reader
-        // overlaps.
+        // overlaps. A store shared with others had no table of the kind, so that nothing is
+        // replaced; one that is replaced lies in a store this cache alone holds, which no other
+        // cache keeps tables of.
         delete store->previous[kind];
         store->previous[kind] = table;
         store->current[kind].store(fresh.get(), std::memory_order_release);
+        m_kept[kind].store(fresh.get(), std::memory_order_release);
         return *fresh.release();
     }
     static void release(Store* store);
+    // Copies the kept tables of another cache whose store this one has just taken (under the
+    // other's lock, which every change of them holds).
+    void keepFrom(const SplineCache& other);
 
     mutable std::atomic<Store*> m_store;
+    // The tables this cache last found or built, one per kind, each in the current store or null
+    // (changed only under m_mutex; a move to another store clears them), so that a table kept
+    // here lives at least as long as the store is held.
+    mutable std::atomic<const Table*> m_kept[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable Store* m_leftStore = nullptr;
     // Guards the choice of store (and copies taken from it); taken before a store's own lock.
     mutable std::mutex m_mutex;
@@ -268,8 +320,24 @@ public:
     // Inlined into the caller: the common case is a few loads and one comparison, and a call
     // into the shared library (frame and all) would cost as much again.
     KEZ_HOT_INLINE YT Interpolate(XT x) const {
-        // The common case first, without the checks it cannot fail: an interior point, one
-        // method, linear or natural cubic. Everything else, failures included, goes the long way.
+        // The common case first: one method, linear or natural cubic, whose table this object
+        // keeps for the current stamps, and a point inside the nodes. A table is only made for
+        // as many values as nodes, so its stamps stand for those checks too.
+        if (m_interpolationMethods.empty()) {
+            const int method = static_cast<int>(m_method);
+            const double xd = static_cast<double>(x);
+            if (method == 6) {
+                const detail::SplineCache::Table* table =
+                    m_splines.kept(detail::SplineCache::Natural, X.stampIfTaken(), Y.stampIfTaken());
+                if (table != nullptr && xd > table->lo && xd < table->hi) return table->evaluateWide(xd);
+            } else if (method == 2) {
+                const detail::SplineCache::Table* table =
+                    m_splines.kept(detail::SplineCache::Linear, X.stampIfTaken(), Y.stampIfTaken());
+                if (table != nullptr && xd > table->lo && xd < table->hi) return table->linearInside(xd);
+            }
+        }
+        // Then the same without a kept table, and flat extrapolation, without the checks they
+        // cannot fail. Everything else, failures included, goes the long way.
         const std::size_t n = X.size();
         if (n >= 2 && n == Y.size() && m_interpolationMethods.empty()) {
             const XT* xs = X.data();
@@ -277,14 +345,8 @@ public:
                 const int method = static_cast<int>(m_method);
                 const double xd = static_cast<double>(x);
                 if (method == 6) return splineTable(false).evaluateInside(xd, "interpolate1d3Spline: Bad X array");
-                if (method == 2) {
-                    const detail::SplineCache::Key key{X.version(), Y.version(), 0, 0};
-                    if (const detail::SplineCache::Table* table = m_splines.find(detail::SplineCache::Linear, key)) {
-                        const std::size_t i = table->interval(xd);
-                        return table->y[i] + table->slope[i] * (xd - table->x[i]);
-                    }
-                    return linearWithoutTable(xd, key);
-                }
+                if (method == 2)
+                    return linearWithoutTable(xd, detail::SplineCache::Key{X.version(), Y.version(), 0, 0});
             } else if (static_cast<int>(m_extrapolation) == 1 && static_cast<int>(m_method) != 7 && x == x) {
                 // Flat beyond the nodes, as interpolateAnywhere answers a point that is a number.
                 if (!(x < xs[0]) && !(x > xs[n - 1])) return x == xs[0] ? Y[0] : Y[n - 1];

@@ -119,6 +119,10 @@ public:
         return stamp != 0 ? stamp : stampNow();
     }
 
+    // The stamp if one has been taken since the last change, else 0: no stamp is 0, so a reader
+    // comparing it with a kept one needs no branch for a stamp still to be taken.
+    KEZ_HOT_INLINE std::uint64_t stampIfTaken() const { return m_version.load(std::memory_order_relaxed); }
+
     // --- Writing: each access counts as a change ---------------------------------------------
     reference operator[](size_type i) { touch(); return m_values[i]; }
     reference at(size_type i) { touch(); return m_values.at(i); }

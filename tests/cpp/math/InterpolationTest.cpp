@@ -482,9 +482,35 @@ Vec powerNodes(int n, double span, double power) {
     return x;
 }
 
+// Even steps moved by up to `jitter` of a step (below half, so that they stay ascending): a node
+// whose position on the even grid rounds to the step below its own, or to one further away, is
+// where an index that guesses the interval from the even grid must still find the scanned one.
+Vec jitteredNodes(int n, double step, double jitter) {
+    Vec x;
+    for (int i = 1; i <= n; ++i) x.push_back(step * (i + jitter * std::sin(7.3 * i)));
+    return x;
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, InterpolationIndexLayouts,
                          ::testing::Values(NodeLayout{"Two", {0.5, 3.0}}, NodeLayout{"Three", {0.5, 0.75, 3.0}},
                                            NodeLayout{"EvenFifty", evenNodes(50, 0.6)},
+                                           // A discount curve's 50 nodes over 30 years, as 30 (i + 1) / 50.
+                                           NodeLayout{"ThirtyYearsInFifty",
+                                                      [] {
+                                                          Vec x;
+                                                          for (int i = 0; i < 50; ++i) x.push_back(30.0 * (i + 1) / 50);
+                                                          return x;
+                                                      }()},
+                                           NodeLayout{"EvenWithinAThird", jitteredNodes(40, 0.25, 0.33)},
+                                           NodeLayout{"EvenWithinNearlyHalf", jitteredNodes(40, 0.25, 0.49)},
+                                           // Half steps then steps of one and a half: far from any even grid.
+                                           NodeLayout{"TwoSpeeds",
+                                                      [] {
+                                                          Vec x{0.1};
+                                                          for (int i = 1; i < 30; ++i)
+                                                              x.push_back(x.back() + (i < 15 ? 0.5 : 1.5));
+                                                          return x;
+                                                      }()},
                                            // Closer nodes at the short end: a finer index holds them one to a bucket.
                                            NodeLayout{"PowerFifty", powerNodes(50, 50.0, 1.7)},
                                            NodeLayout{"PowerTwoHundred", powerNodes(200, 50.0, 2.5)},
@@ -492,6 +518,32 @@ INSTANTIATE_TEST_SUITE_P(Layouts, InterpolationIndexLayouts,
                                            NodeLayout{"TightPair", {0.25, 1.0, 1.0 + 1.0 / 365, 2.0, 10.0, 50.0}},
                                            NodeLayout{"Cluster", {0.02, 0.5, 1.0, 1.01, 1.02, 1.03, 1.04, 2.0, 30.0}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InterpolationTables, KeptTablesAnswerOnlyForTheirMethod) {
+    // An interpolator read with one method keeps that method's table; after the method or the
+    // range map changes (neither counts as a change of the points), each read must be the one of
+    // an interpolator made afresh with the new choice, bit for bit.
+    const Pillars p;
+    Interp interp = make(p.x, p.y, 6, 1);
+    const auto agrees = [&](const Interp& fresh, const char* what) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (double t : p.points) ASSERT_EQ(interp.Interpolate(t), fresh.Interpolate(t)) << what << " at " << t;
+    };
+    agrees(make(p.x, p.y, 6, 1), "natural");
+    interp.m_method = kez::INTERP_LINEAR;
+    agrees(make(p.x, p.y, 2, 1), "natural, then linear");
+    interp.m_method = kez::INTERP_CLAMPEDCUBIC;
+    agrees(make(p.x, p.y, 8, 1), "then clamped");
+    interp.m_method = kez::INTERP_CUBIC;
+    agrees(make(p.x, p.y, 6, 1), "natural again");
+    interp.m_interpolationMethods[1.05] = kez::INTERP_LINEAR;
+    Interp ranged = make(p.x, p.y, 6, 1);
+    ranged.m_interpolationMethods[1.05] = kez::INTERP_LINEAR;
+    agrees(ranged, "a linear range from 1.05");
+    interp.m_interpolationMethods.clear();
+    interp.m_method = kez::INTERP_LINEAR;
+    agrees(make(p.x, p.y, 2, 1), "linear again");
+}
 
 TEST(InterpolationTables, ReadsCountNoChange) {
     Interp interp = make({0, 1, 2}, {0, 1, 4}, 6, 1);
