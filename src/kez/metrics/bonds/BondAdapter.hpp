@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
@@ -78,7 +79,7 @@ public:
 
     // ---- RateInstrument
     double getNotional() const override;
-    std::string getCurrency() const override { return "CNY"; }
+    std::string getCurrency() const override { return kDefaultCurrency; }
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override;
     boost::shared_ptr<YieldCurve> getCurveForKeyRateRisk() const override;

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
@@ -80,7 +81,7 @@ public:
     std::string getPortfolioKey() const override;
     // Contracts x contract size x sign.
     double getNotional() const override;
-    std::string getCurrency() const override { return "CNY"; }
+    std::string getCurrency() const override { return kDefaultCurrency; }
     // The delivery date "YYYY-MM-DD".
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override { return valuation_curve_; }

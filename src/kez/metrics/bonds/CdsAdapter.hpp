@@ -3,6 +3,7 @@
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricRecordSink.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -125,7 +126,7 @@ private:
     boost::shared_ptr<Calendar> calendar_;
     std::string credit_curve_key_;
     std::string discount_curve_key_;
-    std::string currency_ = "CNY";
+    std::string currency_ = kDefaultCurrency;
     double notional_ = 0.0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -42,7 +43,7 @@ public:
     // premium and, with a credit curve, the expected default settlement.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override { return notional_; }
-    std::string getCurrency() const override { return currency_.empty() ? std::string("CNY") : currency_; }
+    std::string getCurrency() const override { return currency_.empty() ? std::string(kDefaultCurrency) : currency_; }
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override { return yield_curve_; }
     // Both components on the given curve; NaN without a credit curve or curve, or on failure.
@@ -76,7 +77,7 @@ private:
     boost::shared_ptr<YieldCurve> issuer_curve_;
     boost::shared_ptr<YieldCurve> prev_yield_curve_;
     boost::shared_ptr<CreditCurve> prev_credit_curve_;
-    std::string currency_ = "CNY";
+    std::string currency_ = kDefaultCurrency;
     double notional_ = 0.0;
 };
 

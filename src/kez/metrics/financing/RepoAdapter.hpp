@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
@@ -55,7 +56,7 @@ public:
     // REPO_START and REPO_MATURITY flows.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override;
-    std::string getCurrency() const override { return "CNY"; }
+    std::string getCurrency() const override { return kDefaultCurrency; }
     std::string getMaturityDate() const override;
     CurvePtr getValuationCurve() const override { return valuation_curve_; }
     // The repo's price on the curve; 0 for a null curve, NaN when pricing fails.

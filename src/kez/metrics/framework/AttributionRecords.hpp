@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/MetricTypes.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -30,7 +31,7 @@ struct SimplifiedAttributionResult {
     double weight = 0.0;
     double return_rate = 0.0;
     double contribution_pnl = 0.0;
-    std::string currency = "CNY";
+    std::string currency = kDefaultCurrency;
     std::string description;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <limits>
 #include <map>
@@ -76,8 +77,8 @@ private:
 
 protected:
     // The currency of the Greeks P&L records: the option's premium currency where the product names
-    // one, else "CNY".
-    virtual std::string greeksPnlCurrency() const { return "CNY"; }
+    // one, else the library default currency.
+    virtual std::string greeksPnlCurrency() const { return kDefaultCurrency; }
 
     OptionPreviousState previous_state_;
     std::map<std::string, OptionPreviousState> horizon_states_;

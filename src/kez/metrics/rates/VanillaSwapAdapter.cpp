@@ -149,7 +149,7 @@ std::string vanillaSwapAdapterProductCurrency(const VanillaSwap& swap) {
         const std::string ccy = vanillaSwapAdapterCalendarCurrency(*c);
         if (!ccy.empty()) return ccy;
     }
-    return "CNY";
+    return kDefaultCurrency;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
 
@@ -147,7 +148,7 @@ private:
     boost::shared_ptr<valuation::MarketDataConverter> market_data_converter_;
     std::string valuation_curve_key_;
     std::string trade_currency_;
-    std::string product_currency_ = "CNY";
+    std::string product_currency_ = kDefaultCurrency;
     std::vector<std::string> attribution_horizons_;
     bool attribution_horizons_set_ = false;
     std::unique_ptr<RepricingCopy> repricing_copy_;
