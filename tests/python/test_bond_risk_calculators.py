@@ -100,9 +100,8 @@ def test_bond_var_figures_of_the_issue_stand():
     assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.9131, abs=5e-5)
 
 
-# The scenario workers outlive a call. A process that forks after a run must still run one in the
-# child (which has none of the parent's workers), and an interpreter that ends with the workers idle
-# must end cleanly; the figures are the caller-only ones either way.
+# Runs on worker threads leave a process that can fork and run again in the child (which has none of
+# the parent's threads) and that ends cleanly; the figures are the caller-only ones either way.
 _FORK_AND_EXIT = r"""
 import json, os, sys
 import kez
@@ -130,7 +129,7 @@ print(json.dumps(single))
 """
 
 
-def test_scenario_workers_survive_fork_and_interpreter_exit():
+def test_threaded_runs_survive_fork_and_interpreter_exit():
     import subprocess
     import sys
     done = subprocess.run([sys.executable, "-c", _FORK_AND_EXIT], capture_output=True, text=True, timeout=120)

@@ -5,7 +5,6 @@
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/risk/RunMode.hpp"
 #include "kez/metrics/risk/ScenarioFlowPricer.hpp"
-#include "kez/metrics/risk/ScenarioWorkerPool.hpp"
 #include "kez/time/Calendar.hpp"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace kez {
 namespace metrics {
@@ -162,21 +162,40 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     }
 
     // A scenario valued from its pillar rates costs a small part of one valued on a curve object:
-    // counted as one item per 16 scenarios, the run takes no more workers than its work pays for.
+    // counted as one item per 16 scenarios, the run starts no more workers than its work pays for.
     const int w = std::max(1, resolveThreadCount(pricer.usable() ? (n + 15) / 16 : n));
     const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
     const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
-    runScenarioBlocks(w, [&](int j) {
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(w));
+    auto joinAll = [&]() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    };
+    auto block = [&](int j) {
         const unsigned uj = static_cast<unsigned>(j);
         const int first = static_cast<int>(uj * q + std::min(uj, r));
         const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
         try {
             run(first, count);
         } catch (...) {
+            errors[static_cast<std::size_t>(j)] = std::current_exception();
             stop.store(true);
-            throw;
         }
-    });
+    };
+    // The calling thread takes the first block itself: one thread start fewer per run.
+    try {
+        for (int j = 1; j < w; ++j) threads.emplace_back(block, j);
+    } catch (...) {
+        stop.store(true);
+        joinAll();
+        throw;
+    }
+    block(0);
+    joinAll();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
     return out;
 }
 
