@@ -105,9 +105,9 @@ KEZ_FINANCING_DOCS(BasisSwapAdapter)
 KEZ_FINANCING_REPRICING_DOCS(TRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BondTRSAdapter)
 KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
-// The identity methods of the three repriceable classes and of the bond lending adapter come from
-// their common bases; these texts reach them where the base's methods are copied into each class
-// (kezMetrics.i).
+// The identity methods of the three repriceable classes and of the bond lending adapter, and the
+// empty carry or credit answer of those that have none, come from their common bases; these texts
+// reach them where the base's methods are copied into each class (kezMetrics.i).
 %pythoncode %{
 _kez_financing_identity_docs = {
     "getInstrumentId": "getInstrumentId() -> str: the instrument id given to the constructor.",
@@ -122,6 +122,8 @@ _kez_financing_identity_docs = {
     "setNettingSetID": "setNettingSetID(id): the netting-set id; a non-empty one turns netting on.",
     "getNettingSetID": "getNettingSetID() -> str: the netting-set id ('' until set).",
     "addClassification": "addClassification(dimension, value): stores or replaces a classification.",
+    "calculateCarryMetrics": "calculateCarryMetrics() -> list of MetricResult: the carry records, currency per day (empty where the class has none).",
+    "calculateCreditRiskMetrics": "calculateCreditRiskMetrics() -> list of MetricResult: DFE, the positive part of the value (empty where the class has none).",
 }
 %}
 %feature("docstring") kez::metrics::TRSAdapter::setUnderlyingPrice "setUnderlyingPrice(price): the underlying's current price on the shared swap (currency per unit); NaN raises ValueError.";

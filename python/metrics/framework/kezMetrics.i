@@ -688,6 +688,35 @@ _kez_repriceable_identity(AdapterIdsRateInstrument, (RateInstrument,), (
     (ClnAdapter, "dimension", (), {}),
     (MoneyMarketAdapter, "dimension", (), _kez_money_market_identity_docs),
 ))
+
+
+def _kez_money_market_answers(adapters):
+    # The money-market base answers these for its adapters; Python shows each answer on the adapter as
+    # its own, as it did when every adapter gave it, and the base keeps the help it had.
+    import types
+    _names = set()
+    for _cls, _own in adapters:
+        for _name in _own:
+            _value = vars(MoneyMarketAdapter)[_name]
+            _copy = types.FunctionType(_value.__code__, _value.__globals__, _name, _value.__defaults__,
+                                       _value.__closure__)
+            _copy.__doc__ = (_value.__doc__ or "").replace("MoneyMarketAdapter self", _cls.__name__ + " self")
+            _copy.__qualname__ = _cls.__name__ + "." + _name
+            setattr(_cls, _name, _copy)
+            _names.add(_name)
+    for _name in _names:
+        delattr(MoneyMarketAdapter, _name)
+
+
+_kez_money_market_answers((
+    (LoanAndDeposAdapter, ("calculateAttributionMetrics", "calculateCarryMetrics", "calculateCreditRiskMetrics")),
+    (FRAAdapter, ("calculateAttributionMetrics", "calculateCarryMetrics", "calculateCreditRiskMetrics")),
+    (DiroDiscountAdapter, ("calculateRiskMetrics", "calculateAttributionMetrics", "calculateCarryMetrics",
+                           "calculateCreditRiskMetrics")),
+    (DiroRepoAdapter, ("calculateRiskMetrics", "calculateAttributionMetrics", "calculateCarryMetrics",
+                       "calculateCreditRiskMetrics")),
+))
+del _kez_money_market_answers
 del _kez_repriceable_identity, _kez_financing_identity_docs, _kez_money_market_identity_docs
 del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument, AdapterIdentityOptionInstrument
 del AdapterIdsRateInstrument

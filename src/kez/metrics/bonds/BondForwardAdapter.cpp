@@ -36,8 +36,6 @@ BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& b
                                     " is not before the bond's maturity date " + maturity.ToString("-"));
 }
 
-BondForwardAdapter::~BondForwardAdapter() = default;
-
 void BondForwardAdapter::setDiscountCurve(const YieldCurve* curve) {
     discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }

@@ -29,15 +29,12 @@ public:
     BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate, double notional,
                        const std::string& instrumentId = "", const std::string& tradeId = "",
                        const std::string& portfolioKey = "", const std::string& currency = "");
-    ~BondForwardAdapter() override;
 
     ProductType getProductType() const override { return ProductType::BONDFORWARD; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // DV01 = (PV(+1bp) - PV(-1bp)) / 2: negative for an ordinary forward.
     std::vector<MetricResult> calculateRiskMetrics() const override;
     std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // One delivery flow.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
     double getNotional() const override { return notional_; }

@@ -47,7 +47,6 @@ public:
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // Carry, rates, credit, total and residual P&L between the previous and the current curves.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     // Default probability to maturity, JUMP_TO_DEFAULT and expected loss. JUMP_TO_DEFAULT is the
     // change in the position's value on an immediate default: (1 - R) N - PV with the signed
     // notional N (a protection seller's is negative), accrued premium not counted. It is not the

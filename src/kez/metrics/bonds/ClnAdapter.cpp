@@ -39,8 +39,6 @@ ClnAdapter::ClnAdapter(const boost::shared_ptr<FixedRateBond>& bond, const boost
     if (!cds_) throw std::invalid_argument("ClnAdapter: cds parameter is null");
 }
 
-ClnAdapter::~ClnAdapter() = default;
-
 void ClnAdapter::setCreditCurve(const CreditCurve* c) { credit_curve_ = c ? c->Clone() : boost::shared_ptr<CreditCurve>(); }
 void ClnAdapter::setPrevCreditCurve(const CreditCurve* c) {
     prev_credit_curve_ = c ? c->Clone() : boost::shared_ptr<CreditCurve>();

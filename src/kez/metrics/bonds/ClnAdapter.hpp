@@ -30,14 +30,12 @@ public:
     ClnAdapter(const boost::shared_ptr<FixedRateBond>& bond, const boost::shared_ptr<CreditDefaultSwap>& cds,
                const std::string& instrumentId = "", const std::string& tradeId = "",
                const std::string& portfolioKey = "");
-    ~ClnAdapter() override;
 
     ProductType getProductType() const override { return ProductType::CLN; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // CS01 (the swap's spread up 1bp and back) and DV01 (rebuilt curves, else shifted copies).
     std::vector<MetricResult> calculateRiskMetrics() const override;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // The bond's value (discounted on the general curve when the flag is set), the swap's accrued
     // premium and, with a credit curve, the expected default settlement.

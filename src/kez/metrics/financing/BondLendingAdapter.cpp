@@ -48,8 +48,6 @@ BondLendingAdapter::BondLendingAdapter(const boost::shared_ptr<FixedRateBond>& b
     if (std::isnan(lendingPrice)) throw std::invalid_argument("BondLendingAdapter: lending_price is NaN");
 }
 
-BondLendingAdapter::~BondLendingAdapter() = default;
-
 void BondLendingAdapter::checkLendingTerms(const char* adapter, const Date& start, const Date& end, double amount,
                                            const char* amountName, double rate) {
     if (std::isnan(amount)) throw std::invalid_argument(std::string(adapter) + ": " + amountName + " is NaN");

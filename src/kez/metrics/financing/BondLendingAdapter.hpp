@@ -31,7 +31,6 @@ public:
                        double notional, double lendingFeeRate, double lendingPrice,
                        const std::string& instrumentId = "", const std::string& tradeId = "",
                        const std::string& portfolioKey = "", const std::string& currency = "CNY");
-    ~BondLendingAdapter() override;
 
     ProductType getProductType() const override { return ProductType::BOND_LENDING; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT, COLLATERAL_VALUE (bond value), REPO_INCOME (fee PV),
@@ -41,7 +40,6 @@ public:
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // DAILY_PNL against the previous day's curve.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     // DFE: the positive part of the position's value.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One leg: the fee, then the return of the bond, both on the end date.

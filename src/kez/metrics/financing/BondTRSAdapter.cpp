@@ -25,8 +25,6 @@ BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bon
     currency_ = bond_trs_->m_currency;
 }
 
-BondTRSAdapter::~BondTRSAdapter() = default;
-
 MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
     MetricResult record = trs::makeSwapRecord(*this, metric, value, description, unit);

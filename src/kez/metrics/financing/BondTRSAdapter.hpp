@@ -32,7 +32,6 @@ public:
     // Throws std::invalid_argument "BondTRSAdapter: bondTrs parameter is null" for a null swap.
     explicit BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId = "",
                             const std::string& tradeId = "", const std::string& portfolioKey = "");
-    ~BondTRSAdapter() override;
 
     ProductType getProductType() const override { return ProductType::BOND_TRS; }
     // NPV, PV, MARKET_VALUE, IMPLIED_PRICE, AGGREGATION_WEIGHT, QUANTITY, MARKET_PRICE (full price per
@@ -44,7 +43,6 @@ public:
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // CARRY_PNL: one day of coupon income less funding cost on a 365-day year; needs no curve.
     std::vector<MetricResult> calculateCarryMetrics() const override;
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // Leg 1: the capital flow (price change) and the coupons; leg 2: the funding; empty legs are left out.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
     double getNotional() const override;

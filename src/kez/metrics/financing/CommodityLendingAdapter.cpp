@@ -29,8 +29,6 @@ CommodityLendingAdapter::CommodityLendingAdapter(const std::string& commodityCod
                                           lending_fee_rate_);
 }
 
-CommodityLendingAdapter::~CommodityLendingAdapter() = default;
-
 void CommodityLendingAdapter::setDiscountCurve(const YieldCurve* curve) {
     discount_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }

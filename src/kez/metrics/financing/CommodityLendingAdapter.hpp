@@ -30,7 +30,6 @@ public:
                             double quantity, double lendingFeeRate, double commodityPrice,
                             const std::string& instrumentId = "", const std::string& tradeId = "",
                             const std::string& portfolioKey = "", const std::string& currency = "CNY");
-    ~CommodityLendingAdapter() override;
 
     ProductType getProductType() const override { return ProductType::COMMODITY_LENDING; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT and COLLATERAL_VALUE (price x quantity), REPO_INCOME
@@ -40,7 +39,6 @@ public:
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // DAILY_PNL: the change of the fee PV from the previous day's curve to the discount curve.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One leg: the fee, then the return of the commodity (its quantity in units), on the end date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;

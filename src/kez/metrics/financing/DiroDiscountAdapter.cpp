@@ -18,8 +18,6 @@ DiroDiscountAdapter::DiroDiscountAdapter(const Date& valuationDate, const Date& 
     money_market::requireFinite("DiroDiscountAdapter", "face value", face_value_);
 }
 
-DiroDiscountAdapter::~DiroDiscountAdapter() = default;
-
 double DiroDiscountAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     return priceOnCallerCurve(curve, [&](const CurvePtr& c) {
         return face_value_ * c->DiscountFactor(valuation_date_, maturity_date_);
@@ -61,26 +59,6 @@ std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const
         out.push_back(costRecord(Metric::COST_BASIS, C, "Cost Basis (PV at start date)"));
         out.push_back(costRecord(Metric::UNREALIZED_PNL, M - C, "Unrealized PnL (=PV-COST_BASIS)"));
         out.push_back(costRecord(Metric::MTM_PNL, M - C, "Mark-to-Market PnL (=PV-COST_BASIS)"));
-    });
-}
-
-std::vector<MetricResult> DiroDiscountAdapter::calculateRiskMetrics() const {
-    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
-        if (!valuation_curve_) return;
-        out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c); });
-    });
-}
-
-std::vector<MetricResult> DiroDiscountAdapter::calculateAttributionMetrics() const {
-    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
-        if (!previous_curve_ || !valuation_curve_) return;
-        out = dailyPnlRecords(price(valuation_curve_), price(previous_curve_));
-    });
-}
-
-std::vector<MetricResult> DiroDiscountAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
-        out = defaultExposureRecords(valuation_curve_ ? price(valuation_curve_) : 0.0);
     });
 }
 

@@ -18,17 +18,12 @@ public:
     DiroDiscountAdapter(const Date& valuationDate, const Date& startDate, const Date& maturityDate, double faceValue,
                         const std::string& instrumentId = std::string(), const std::string& tradeId = std::string(),
                         const std::string& portfolioKey = std::string(), const std::string& currency = "CNY");
-    ~DiroDiscountAdapter() override;
 
     ProductType getProductType() const override { return ProductType::DIRO_DISCOUNT; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT, MARKET_PRICE ((1/DF - 1)/T in percent), QUANTITY,
     // COST_BASIS (the face discounted from maturity to the start date), UNREALIZED_PNL and MTM_PNL;
     // empty without a valuation curve.
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    std::vector<MetricResult> calculateRiskMetrics() const override;
-    std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One PRINCIPAL flow of the face value at maturity.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override { return face_value_; }

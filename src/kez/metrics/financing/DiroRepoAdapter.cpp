@@ -23,8 +23,6 @@ DiroRepoAdapter::DiroRepoAdapter(const Date& valuationDate, const Date& startDat
     money_market::requireFinite("DiroRepoAdapter", "diro face value", diroFaceValue);
 }
 
-DiroRepoAdapter::~DiroRepoAdapter() = default;
-
 double DiroRepoAdapter::termYears() const {
     return DayCounter(DayCounter::Act365Fixed).YearFraction(start_date_, end_date_);
 }
@@ -90,25 +88,6 @@ std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
             out.push_back(record(Metric::TRADE_PRICE, 100.0 * repo_rate_, "Trade Price (Contract Repo Rate %)",
                                  "percent"));
     });
-}
-
-std::vector<MetricResult> DiroRepoAdapter::calculateRiskMetrics() const {
-    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
-        if (!discount_curve_) return;
-        out = dv01Records(*discount_curve_, [&](const CurvePtr& c) { return calculatePriceWithCurve(c.get()); });
-    });
-}
-
-std::vector<MetricResult> DiroRepoAdapter::calculateAttributionMetrics() const {
-    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
-        if (!previous_curve_ || !discount_curve_) return;
-        out = dailyPnlRecords(calculateRepoPV(), calculatePriceWithCurve(previous_curve_.get()));
-    });
-}
-
-std::vector<MetricResult> DiroRepoAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency",
-                   [&](std::vector<MetricResult>& out) { out = defaultExposureRecords(calculateRepoPV()); });
 }
 
 std::vector<std::vector<CashFlow>> DiroRepoAdapter::calculateCashflows(bool discount) const {

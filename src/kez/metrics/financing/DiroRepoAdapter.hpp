@@ -22,18 +22,12 @@ public:
                     const std::string& instrumentId = std::string(), const std::string& tradeId = std::string(),
                     const std::string& portfolioKey = std::string(), const std::string& currency = "CNY",
                     const std::string& repoType = "Repo");
-    ~DiroRepoAdapter() override;
 
     ProductType getProductType() const override { return ProductType::DIRO_REPO; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT, REPO_INCOME, COLLATERAL_VALUE, MARKET_PRICE (the curve's
     // simple forward rate between the settlements in percent, else the contract rate) and
     // TRADE_PRICE (the contract rate in percent); empty without a discount curve.
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    // DV01 per 1bp rise of the discount curve (the diro curve stays).
-    std::vector<MetricResult> calculateRiskMetrics() const override;
-    std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // Two SETTLEMENT flows: the cash at the start and the repayment with interest at the end.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override { return cash_amount_; }

@@ -32,6 +32,11 @@ double FRAAdapter::price(const CurvePtr& estimation, const CurvePtr& discount) c
     return fra_->Price(estimation, discount);
 }
 
+double FRAAdapter::currentValue() const {
+    const auto pair = curvePair();
+    return price(pair.first, pair.second);
+}
+
 std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
     return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
         const auto pair = curvePair();
@@ -70,21 +75,6 @@ std::vector<MetricResult> FRAAdapter::calculateRiskMetrics() const {
             money_market::centralDifference(*E, [&](const CurvePtr& c) { return price(c, D); });
         out.push_back(record(Metric::DV01, discountPart + estimationPart, "DV01 (1bp parallel shift)",
                              "currency per 1bp"));
-    });
-}
-
-std::vector<MetricResult> FRAAdapter::calculateAttributionMetrics() const {
-    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
-        const auto pair = curvePair();
-        if (!previous_curve_ || !pair.first) return;
-        out = dailyPnlRecords(price(pair.first, pair.second), price(previous_curve_, previous_curve_));
-    });
-}
-
-std::vector<MetricResult> FRAAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
-        const auto pair = curvePair();
-        out = defaultExposureRecords(pair.first ? price(pair.first, pair.second) : 0.0);
     });
 }
 

@@ -32,9 +32,6 @@ public:
     // DV01 per 1bp: one curve bumped in both roles, or the discount-curve and estimation-curve
     // sensitivities (each bumped alone) added when two curves are set.
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // One FLOATING flow at the FRA's end: undiscounted, the amount is the present value; discounted,
     // the settlement amount implied by the discount curve.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
@@ -46,6 +43,10 @@ public:
     void setEstimationCurve(const YieldCurve* curve) { estimation_curve_ = money_market::cloneCurve(curve); }
     void setDiscountCurve(const YieldCurve* curve) { discount_curve_ = money_market::cloneCurve(curve); }
     boost::shared_ptr<ForwardRateAgreement> getHandler() const { return fra_; }
+
+protected:
+    // On the estimation and the discount curve, each standing in for the other.
+    double currentValue() const override;
 
 private:
     // (estimation, discount), each falling back to the other.

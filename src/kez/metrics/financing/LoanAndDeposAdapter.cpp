@@ -18,8 +18,6 @@ LoanAndDeposAdapter::LoanAndDeposAdapter(const boost::shared_ptr<LoanAndDepos>& 
     if (!loan_and_depos_) throw std::invalid_argument("LoanAndDeposAdapter: loan_and_depos parameter is null");
 }
 
-LoanAndDeposAdapter::~LoanAndDeposAdapter() = default;
-
 double LoanAndDeposAdapter::price(const CurvePtr& estimation, const CurvePtr& discount) const {
     return loan_and_depos_->Price(estimation, discount);
 }
@@ -53,19 +51,6 @@ std::vector<MetricResult> LoanAndDeposAdapter::calculateRiskMetrics() const {
     return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
         if (!valuation_curve_ || std::abs(loan_and_depos_->Notional()) < 1e-10) return;
         out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c, c); });
-    });
-}
-
-std::vector<MetricResult> LoanAndDeposAdapter::calculateAttributionMetrics() const {
-    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
-        if (!previous_curve_ || !valuation_curve_) return;
-        out = dailyPnlRecords(price(valuation_curve_, valuation_curve_), price(previous_curve_, previous_curve_));
-    });
-}
-
-std::vector<MetricResult> LoanAndDeposAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
-        out = defaultExposureRecords(valuation_curve_ ? price(valuation_curve_, valuation_curve_) : 0.0);
     });
 }
 

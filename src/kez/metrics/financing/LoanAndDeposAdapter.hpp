@@ -23,7 +23,6 @@ public:
                                  const std::string& tradeId = std::string(),
                                  const std::string& portfolioKey = std::string(),
                                  const std::string& currency = "CNY");
-    ~LoanAndDeposAdapter() override;
 
     ProductType getProductType() const override { return ProductType::DEPOSIT_LOAN; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (the curve's zero
@@ -31,10 +30,6 @@ public:
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // DV01: value change per 1bp parallel rise of the valuation curve.
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    // Daily PnL: today's value less the value on the previous day's curve.
-    std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // The product's flows as one leg: the repayment is PRINCIPAL, earlier rows COUPON.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override;

@@ -59,6 +59,29 @@ MoneyMarketAdapter::MoneyMarketAdapter(const std::string& instrumentId, const st
     : AdapterIds(instrumentId, tradeId, portfolioKey),
       currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {}
 
+std::vector<MetricResult> MoneyMarketAdapter::calculateRiskMetrics() const {
+    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
+        const CurvePtr curve = getValuationCurve();
+        if (!curve) return;
+        out = dv01Records(*curve, [&](const CurvePtr& c) { return calculatePriceWithCurve(c.get()); });
+    });
+}
+
+std::vector<MetricResult> MoneyMarketAdapter::calculateAttributionMetrics() const {
+    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
+        if (!previous_curve_ || !getValuationCurve()) return;
+        out = dailyPnlRecords(currentValue(), calculatePriceWithCurve(previous_curve_.get()));
+    });
+}
+
+std::vector<MetricResult> MoneyMarketAdapter::calculateCreditRiskMetrics() const {
+    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
+        out = defaultExposureRecords(getValuationCurve() ? currentValue() : 0.0);
+    });
+}
+
+double MoneyMarketAdapter::currentValue() const { return calculatePriceWithCurve(getValuationCurve().get()); }
+
 MetricResult MoneyMarketAdapter::record(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
     MetricResult r(metric, value, currency_, parseUnitCode(unit));

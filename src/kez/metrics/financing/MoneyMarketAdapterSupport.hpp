@@ -63,6 +63,12 @@ public:
     using CurvePtr = money_market::CurvePtr;
 
     std::string getCurrency() const override { return currency_; }
+    // DV01 per 1bp parallel rise of the pricing curve (getValuationCurve); empty without it.
+    std::vector<MetricResult> calculateRiskMetrics() const override;
+    // DAILY_PNL: today's value less the value on the previous day's curve; empty without either.
+    std::vector<MetricResult> calculateAttributionMetrics() const override;
+    // DFE: the positive part of today's value; 0 without a pricing curve.
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override;
 
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
     // The previous day's curve is copied: releasing the caller's curve cannot leave the adapter
@@ -73,6 +79,10 @@ public:
 protected:
     MoneyMarketAdapter(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey,
                        const std::string& currency);
+
+    // Today's value, asked only while getValuationCurve has a curve: the position priced on that
+    // curve in every role. An adapter that prices on a pair of curves answers otherwise.
+    virtual double currentValue() const;
 
     // The plain record: metric, value, this adapter's currency, the unit code of the unit text and
     // the description; nothing else set.

@@ -52,7 +52,6 @@ public:
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // THEORETICAL_CARRY (repo income less funding at the curve's overnight rate) and FUNDING_COST.
     std::vector<MetricResult> calculateCarryMetrics() const override;
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // REPO_START and REPO_MATURITY flows.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool discount = false) const override;
     double getNotional() const override;

@@ -31,8 +31,6 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
     currency_ = trs_->m_currency;
 }
 
-TRSAdapter::~TRSAdapter() = default;
-
 MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
     return trs::makeSwapRecord(*this, metric, value, description, unit);

@@ -36,7 +36,6 @@ public:
     TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const boost::shared_ptr<ITRSUnderlying>& underlying,
                const std::string& instrumentId = "", const std::string& tradeId = "",
                const std::string& portfolioKey = "");
-    ~TRSAdapter() override;
 
     ProductType getProductType() const override { return ProductType::TRS; }
     // NPV, PV, MARKET_VALUE, FAIR_VALUE, IMPLIED_PRICE (per unit notional), QUANTITY,
@@ -51,7 +50,6 @@ public:
     // CARRY_PNL and THEORETICAL_CARRY: the present value of the funding still to be paid, per
     // remaining day.
     std::vector<MetricResult> calculateCarryMetrics() const override;
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     // Leg 1: the total-return flows, leg 2: the funding flows, both after the curve's reference date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
     double getNotional() const override;

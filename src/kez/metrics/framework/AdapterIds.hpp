@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kez/metrics/framework/MetricResult.hpp"
+
 #include <string>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -16,6 +19,10 @@ public:
     std::string getInstrumentId() const override { return instrument_id_; }
     std::string getTradeId() const override { return trade_id_; }
     std::string getPortfolioKey() const override { return portfolio_key_; }
+    // Most of these positions earn no carry and bear no credit risk of their own; one that does
+    // answers for itself.
+    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
 
 protected:
     AdapterIds(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey)

@@ -2,10 +2,12 @@
 
 #include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -78,6 +80,10 @@ public:
         return repricingClassification(this->*Members::classifications, dimension);
     }
     std::map<std::string, std::string> getAllClassifications() const { return this->*Members::classifications; }
+    // Most positions earn no carry and bear no credit risk of their own; one that does answers for
+    // itself.
+    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
+    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
 
 protected:
     AdapterIdentity(const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey) {
@@ -108,6 +114,8 @@ public:
     std::string getInstrumentId() const;
     std::string getTradeId() const;
     void addClassification(const std::string& dimension, const std::string& value);
+    std::vector<MetricResult> calculateCarryMetrics() const;
+    std::vector<MetricResult> calculateCreditRiskMetrics() const;
 #endif
     // Answers for both the instrument and the repricing interface.
     std::string getPortfolioKey() const override { return Identity::getPortfolioKey(); }

@@ -36,8 +36,6 @@ AsianOptionAdapter::AsianOptionAdapter(const boost::shared_ptr<AsianOption>& opt
                                        const std::string& currencyPair)
     : AdapterIdentity(instrumentId, tradeId, portfolioKey), option_(option), currency_pair_(currencyPair) {}
 
-AsianOptionAdapter::~AsianOptionAdapter() = default;
-
 std::string AsianOptionAdapter::getUnderlyingId() const { return normalizeCurrencyPair(currency_pair_); }
 
 std::pair<std::string, std::string> AsianOptionAdapter::currencies() const {

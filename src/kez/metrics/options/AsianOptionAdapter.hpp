@@ -26,7 +26,6 @@ public:
     AsianOptionAdapter(const boost::shared_ptr<AsianOption>& option, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey,
                        const std::string& currencyPair = "");
-    ~AsianOptionAdapter() override;
 
     ProductType getProductType() const override { return ProductType::FX_OPTIONS; }
     // PV (the position's DiscMarketValue), MARKET_VALUE, and, when positive, the spot, the strike
@@ -37,8 +36,6 @@ public:
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // DAILY_PNL (MarketValue) and DISCOUNTED_PNL (DiscMarketValue) of the position.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
 
     double getStrike() const override;

@@ -38,8 +38,6 @@ StructuredDerivativeProductAdapter::StructuredDerivativeProductAdapter(
     product_.reset(new StructuredDerivativeProduct(*product));
 }
 
-StructuredDerivativeProductAdapter::~StructuredDerivativeProductAdapter() = default;
-
 ProductType StructuredDerivativeProductAdapter::getProductType() const {
     if (asset_class_ == ASSET_FOREX) return ProductType::FX_STRUCTURED;
     if (asset_class_ == ASSET_FUTURE) return ProductType::COMMODITY_STRUCTURED;

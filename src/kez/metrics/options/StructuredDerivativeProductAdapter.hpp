@@ -30,7 +30,6 @@ public:
                                        AssetClass assetClass, const std::string& underlyingId,
                                        const std::string& instrumentId = "", const std::string& tradeId = "",
                                        const std::string& portfolioKey = "");
-    ~StructuredDerivativeProductAdapter() override;
 
     ProductType getProductType() const override;
     // Empty before the product's structure is built.
@@ -44,8 +43,6 @@ public:
     std::vector<MetricResult> calculateAttributionMetrics() const override {
         return OptionInstrument::calculateAttributionMetrics();
     }
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
-    std::vector<MetricResult> calculateCreditRiskMetrics() const override { return {}; }
     std::vector<std::vector<CashFlow>> calculateCashflows(bool = false) const override { return {}; }
 
     double getStrike() const override;

@@ -35,8 +35,6 @@ BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap
     if (!basis_swap_) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
 }
 
-BasisSwapAdapter::~BasisSwapAdapter() = default;
-
 MetricResult BasisSwapAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                           const std::string& unit) const {
     MetricResult record = makeRateMetricResult(metric, value, description, unit);

@@ -32,7 +32,6 @@ public:
     explicit BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap, const std::string& instrumentId = "",
                               const std::string& tradeId = "", const std::string& portfolioKey = "",
                               const std::string& currency = "CNY");
-    ~BasisSwapAdapter() override;
 
     ProductType getProductType() const override { return ProductType::BASIS_SWAP; }
     // PV, NPV, the two legs' PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (the
@@ -42,7 +41,6 @@ public:
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // DAILY_PNL: today's NPV less the NPV with the previous day's curve in all four roles.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
-    std::vector<MetricResult> calculateCarryMetrics() const override { return {}; }
     // DFE: the positive part of the NPV.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
     // The net ("FLOATING") flows, then the base and the term leg's flows.
