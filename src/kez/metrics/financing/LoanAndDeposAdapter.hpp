@@ -21,8 +21,7 @@ public:
     explicit LoanAndDeposAdapter(const boost::shared_ptr<LoanAndDepos>& loan_and_depos,
                                  const std::string& instrumentId = std::string(),
                                  const std::string& tradeId = std::string(),
-                                 const std::string& portfolioKey = std::string(),
-                                 const std::string& currency = "CNY");
+                                 const std::string& portfolioKey = std::string(), const std::string& currency = "CNY");
 
     ProductType getProductType() const override { return ProductType::DEPOSIT_LOAN; }
     // PV, MARKET_VALUE, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (the curve's zero
