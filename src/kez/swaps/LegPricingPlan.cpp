@@ -38,14 +38,9 @@ const double* CurveDates::times(const YieldCurve& curve, std::vector<double>& bu
 }
 
 void CurveDates::discountFactors(const YieldCurve& curve, std::vector<double>& buffer, double* factors) const {
-    // Dated factors at the kept times (a curve without its day cache, such as a bumped copy read
-    // once, then needs no year fraction per date); a curve asked by date gives its own run.
-    const double* t = times(curve, buffer);
-    if (t == nullptr) {
-        curve.DiscountFactors(m_dates.data(), m_dates.size(), factors);
-        return;
-    }
-    for (std::size_t i = 0; i < m_dates.size(); ++i) factors[i] = curve.DiscountFactorAt(m_dates[i], t[i]);
+    // The curve's own run of factors: one look at its state for the whole run.
+    (void)buffer;
+    curve.DiscountFactors(m_dates.data(), m_dates.size(), factors);
 }
 
 std::vector<std::size_t> CurveDates::indicesOf(const std::vector<Date>& dates) const {
