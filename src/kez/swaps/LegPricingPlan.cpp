@@ -258,8 +258,8 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
         if (t != nullptr) {
             const std::size_t j = shared ? m_paymentInChain[i] : leg_plan::CurveDates::npos;
             factors[i] = std::fabs(t[i] - tS) <= kPlanSameTime ? 1.0
-                         : j != leg_plan::CurveDates::npos ? chainFactors[j] / dfS
-                                                           : D.DiscountFactor(t[i]) / dfS;
+                         : j != leg_plan::CurveDates::npos     ? chainFactors[j] / dfS
+                                                               : D.DiscountFactor(t[i]) / dfS;
         } else {
             const double ti = dc.YearFraction(T, pay[i]);
             factors[i] = std::fabs(ti - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactorAt(pay[i], ti) / dfS;

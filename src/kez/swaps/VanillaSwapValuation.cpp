@@ -114,9 +114,8 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
                                                                             *c1, m_pricingFloatingPlan.get());
             }
             vanillaSwapValueOnPlans(m_pricingFixedPlan.get(), m_pricingFloatingPlan.get(), *m_pricingFloatingLeg, c1,
-                                    c2, c3, true, fixedValue, floatValue, [&] {
-                                        return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
-                                    });
+                                    c2, c3, true, fixedValue, floatValue,
+                                    [&] { return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1); });
         } else {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);

@@ -180,8 +180,8 @@ TEST(YieldCurve, DiscountFactorsOfARunWithoutTheDayCache) {
         if (t <= t3) return 0.025 + (0.03 - 0.025) * (t - t2) / (t3 - t2);
         return 0.03;
     };
-    const std::vector<Date> dates = {ymd(2025, 6, 30), p2,  ymd(2028, 3, 1),  ymd(2026, 4, 1),  p1,
-                                     ymd(2029, 12, 1), p3,  ymd(2041, 5, 20), ymd(2026, 10, 9), kRef,
+    const std::vector<Date> dates = {ymd(2025, 6, 30), p2,    ymd(2028, 3, 1),  ymd(2026, 4, 1),  p1,
+                                     ymd(2029, 12, 1), p3,    ymd(2041, 5, 20), ymd(2026, 10, 9), kRef,
                                      kRef - 30,        p2 + 1};
     std::vector<double> factors(dates.size());
     curve.DiscountFactors(dates.data(), dates.size(), factors.data());

@@ -115,13 +115,15 @@ bool vanillaSwapAdapterAlike(const YieldCurve& a, const YieldCurve& b) {
     return a.m_referenceDate == b.m_referenceDate && a.m_dayCounter == b.m_dayCounter &&
            a.m_interpolatedVariable == b.m_interpolatedVariable && a.m_interpolationMethod == b.m_interpolationMethod &&
            vanillaSwapAdapterSameBits(a.m_ZeroRateSpread, b.m_ZeroRateSpread) && a.m_dates == b.m_dates &&
-           vanillaSwapAdapterSameBits(a.m_times, b.m_times) && vanillaSwapAdapterSameBits(a.m_variables, b.m_variables) &&
+           vanillaSwapAdapterSameBits(a.m_times, b.m_times) &&
+           vanillaSwapAdapterSameBits(a.m_variables, b.m_variables) &&
            vanillaSwapAdapterSameBits(x.X.values(), y.X.values()) &&
            vanillaSwapAdapterSameBits(x.Y.values(), y.Y.values()) && x.Z.empty() && y.Z.empty() &&
            vanillaSwapAdapterSameBits(x.m_derivatives, y.m_derivatives) && x.m_method == y.m_method &&
            x.m_interpolationMethods == y.m_interpolationMethods && x.m_extrapolation == y.m_extrapolation &&
            vanillaSwapAdapterSameBits(x.m_shortRate, y.m_shortRate) &&
-           vanillaSwapAdapterSameBits(x.m_leftDer, y.m_leftDer) && vanillaSwapAdapterSameBits(x.m_rightDer, y.m_rightDer);
+           vanillaSwapAdapterSameBits(x.m_leftDer, y.m_leftDer) &&
+           vanillaSwapAdapterSameBits(x.m_rightDer, y.m_rightDer);
 }
 
 // The swap's curves with each one that gives the numbers of an earlier one replaced by it.
@@ -130,7 +132,9 @@ struct VanillaSwapAdapterCurves {
     VanillaSwapAdapterCurves(const VanillaSwapAdapterCurve& a, const VanillaSwapAdapterCurve& b,
                              const VanillaSwapAdapterCurve& c)
         : c1(a), c2(a && b && vanillaSwapAdapterAlike(*a, *b) ? a : b),
-          c3(a && c && vanillaSwapAdapterAlike(*a, *c) ? a : c2 && c && vanillaSwapAdapterAlike(*c2, *c) ? c2 : c) {}
+          c3(a && c && vanillaSwapAdapterAlike(*a, *c)     ? a
+             : c2 && c && vanillaSwapAdapterAlike(*c2, *c) ? c2
+                                                           : c) {}
 };
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
@@ -529,8 +533,7 @@ void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) c
                               "FLOATING");
     }
     const double notional = getNotional();
-    if (notional != 0.0)
-        add(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", kSwapCcy);
+    if (notional != 0.0) add(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", kSwapCcy);
     if (par > 0.0)
         vanillaSwapAdapterAdd(sink, Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", kSwapPercent, ccy,
                               factor)
@@ -624,8 +627,8 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     };
     const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
 
-    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp,
-        absolute, "PVBP");
+    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute,
+        "PVBP");
     // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
     // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
     // reference date, which no bump moves, so only the curves' discount factors and forwards are
