@@ -379,7 +379,11 @@ def kez_receiver():
     Act/365 against 3M quarterly Act/360 on 1e7 from 2025-01-15, no holidays) on continuous zero
     rates of 3 % at 12 pillars to 30 years, linear, its NPV that of the C++ case to the bit. The
     curve's time is the library's default ActActISDA where the peer's is Act/365F: the NPVs differ
-    by 0.4 %, the work is the same."""
+    by 0.4 %, the work is the same. By turns with the peer's rows (bench_peer_rounds.py, thread CPU,
+    medians of 31 rounds, load 17-26), before and after the swap's alike curves were valued and
+    bumped as one and the records laid out in place (same records): valuation 1.30-1.32x one NPV
+    -> 0.60-0.62x, risk 0.95-1.07x the two bumped NPVs -> 0.55-0.71x, both 0.88-0.95x the three
+    NPVs -> 0.48-0.59x."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]
