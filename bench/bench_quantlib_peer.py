@@ -110,7 +110,7 @@ def setup():
     env.update(cds=cds_buyer(), cds_moved_npv=cds_moved_npv, fx=fx_call(), fx_greeks=fx_greeks)
     env.update(fx_smile_surface=fx_smile_surface)
     if kez is not None:
-        env.update(kez_cds=kez_cds_buyer(), kez_fx=kez_fx_call())
+        env.update(kez_cds=kez_cds_buyer(), kez_fx=kez_fx_call(), kez_receiver=kez_receiver())
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -374,6 +374,33 @@ def kez_cds_buyer():
     return adapter
 
 
+def kez_receiver():
+    """Ours beside receiver_swap: the bench_riskadapter_records swap (10Y receiver of 3.5 % annual
+    Act/365 against 3M quarterly Act/360 on 1e7 from 2025-01-15, no holidays) on continuous zero
+    rates of 3 % at 12 pillars to 30 years, linear, its NPV that of the C++ case to the bit. The
+    curve's time is the library's default ActActISDA where the peer's is Act/365F: the NPVs differ
+    by 0.4 %, the work is the same. By turns with the peer's rows (bench_peer_rounds.py, thread CPU,
+    medians of 31 rounds, load 17-26), before and after the swap's alike curves were valued and
+    bumped as one and the records laid out in place (same records): valuation 1.30-1.32x one NPV
+    -> 0.60-0.62x, risk 0.95-1.07x the two bumped NPVs -> 0.55-0.71x, both 0.88-0.95x the three
+    NPVs -> 0.48-0.59x."""
+    ref = "2025/01/15"
+    pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
+               (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]
+    curve = kez.MYieldCurve(ref, json.dumps([f"{y}/{m:02d}/15" for _, m, y in pillars]), json.dumps([0.03] * 12),
+                            366, 1, 2)
+    calendar = kez.MCalendar("", "KEZBENCH", "[]")
+    c, e = calendar.getHandler(), curve.getHandler()
+    swap = kez.MVanillaSwap(ref, ref, "2035/01/15", ref, 1, 1e7, 0.035, 0.0, c, e, 1, 0, 1, 1, 0, 1, 4, 0, 0, 4, 0, 0,
+                            4, "3M", 0, e, e, c, True, 0, 1, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "", "", "", "",
+                            "", "", False, False, True, True, True, False, False, True, True, True, 0, 0, False, 366,
+                            False, 366, 0)
+    adapter = kez.VanillaSwapAdapter(swap)
+    adapter._kept = (curve, calendar)
+    assert len(adapter.calculateValuationMetrics()) == 15 and len(adapter.calculateRiskMetrics()) == 8
+    return adapter
+
+
 def kez_fx_call():
     """Ours beside fx_call: the same USD/CNY call (K 7.2, spot 7.1, vol 5 %, rd 2 %, rf 5 %, one
     year, 1e6) in closed form."""
@@ -506,6 +533,10 @@ CASES = [
     ("10Y receiver: NPV [bench_riskadapter_records]", "receiver_npv(env)"),
     ("10Y receiver: +/-1bp, two NPVs", "receiver_bumped(env)"),
     ("10Y receiver: NPV + +/-1bp (three NPVs)", "receiver_npv(env); receiver_bumped(env)"),
+    ("10Y receiver: ours, VanillaSwapAdapter.calculateValuationMetrics(), 15 records",
+     "kez_receiver.calculateValuationMetrics()"),
+    ("10Y receiver: ours, VanillaSwapAdapter.calculateRiskMetrics(), 8 records", "kez_receiver.calculateRiskMetrics()"),
+    ("10Y receiver: ours, both calls", "kez_receiver.calculateValuationMetrics(); kez_receiver.calculateRiskMetrics()"),
     ("CDS 5Y buyer: hazard quote move + MidPointCdsEngine NPV [bench_cds_adapter]", "cds_moved_npv(env)"),
     ("CDS 5Y buyer: ours, CdsAdapter.calculateValuationMetrics(), 13 records", "kez_cds.calculateValuationMetrics()"),
     ("FX call: spot move + NPV + five Greeks [bench_fxoptionsadapter]", "fx_greeks(env)"),

@@ -67,6 +67,11 @@ void BM_SwapAdapterTenYearRiskRecords(benchmark::State& state) {
 BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
 
 // Both calls, as the 1.88x compares them with the peer's three NPVs.
+// Medians, before and after the swap's curves that give the same numbers were valued and bumped as
+// one, the records laid out in place and the bumped copies' factors found by a walk over the nodes
+// (same records to the bit), the two builds by turns on a loaded machine (load 10-16): valuation
+// 9.4-10.6 us -> 3.3-4.3 us, risk 39-41 -> 27-30 us, both 51-54 -> 32-34 us (up to 45 us at
+// load 24).
 void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
     const auto adapter = tenYearReceiver();
     for (auto _ : state) {

@@ -76,6 +76,49 @@ def test_adapter_npv_and_dv01(rng):
     m.check()
 
 
+def record_of(records, metric, bucket=""):
+    for r in records:
+        if r.metric_ == metric and r.bucket_spec.bucket_value == bucket:
+            return r.value
+    raise AssertionError(f"no record {metric} {bucket!r}")
+
+
+@pytest.mark.parametrize("moved", ["none", "one pillar by 25bp", "every pillar by 1e-8"])
+def test_discount_curve_a_copy_of_the_estimation_curve_or_not(moved):
+    # Curves that give the same numbers (copies of one curve) are valued and bumped as one; a
+    # discount curve on the same pillars that differs in one rate, or in every rate by a hair, is a
+    # curve of its own, and the records follow it: NPV and PV as the peer's, the parallel DV01 and
+    # convexity as its central differences with both curves moved. Valued as one, the 1e-8 move
+    # would leave the NPV about 1e-7 of the notional off the peer's.
+    ref = datetime.date(2025, 1, 15)
+    ql.Settings.instance().evaluationDate = qd(ref)
+    pillars = [ref + datetime.timedelta(days=d) for d in (31, 92, 182, 365, 730, 1826, 3652, 5479)]
+    rates = [0.021, 0.023, 0.025, 0.027, 0.029, 0.031, 0.034, 0.036]
+    other = list(rates)
+    if moved == "one pillar by 25bp":
+        other[5] += 0.0025
+    elif moved == "every pillar by 1e-8":
+        other = [r + 1e-8 for r in rates]
+    case = {"ref": ref, "start": ref, "end": datetime.date(2035, 1, 15), "fixed_freq": 1, "float_freq": 4,
+            "fixed_dc": 1, "float_dc": 0, "coupon": 0.035, "margin": 0.0, "direction": 1, "notional": 1e7,
+            "holidays": []}
+    kcal, qcal = calendars(kez, [])
+    est, disc = Curve(ref, pillars, rates), Curve(ref, pillars, other)
+    mine, peer, _ = build_pair(case, kcal, qcal, est, disc, [])
+    adapter = kez.VanillaSwapAdapter(mine)
+    values, risk = adapter.calculateValuationMetrics(), adapter.calculateRiskMetrics()
+    npv = [build_pair(case, kcal, qcal, est.shifted(bp), disc.shifted(bp), [])[1].NPV() for bp in (1, -1)]
+    m = Mismatches("vanilla swap adapter on a discount curve alike or not")
+    n = case["notional"]
+    m.rel(case, "NPV record", record_of(values, kez.Metric_NPV), peer.NPV(), 1e-10, n)
+    m.rel(case, "PV record", record_of(values, kez.Metric_PV), peer.NPV(), 1e-10, n)
+    m.rel(case, "DV01 record", record_of(risk, kez.Metric_DV01, "DV01"), (npv[1] - npv[0]) / 2, 1e-8, n * 1e-4)
+    m.rel(case, "convexity record", record_of(risk, kez.Metric_CONVEXITY), npv[0] + npv[1] - 2 * peer.NPV(), 1e-6,
+          n * 1e-8)
+    m.check()
+    kcal.Dispose()
+
+
 STANDARD_TENORS = ["1M", "3M", "6M", "9M", "1Y", "18M", "2Y", "3Y", "4Y", "5Y", "7Y", "10Y", "12Y", "15Y", "20Y",
                    "25Y", "30Y", "40Y"]
 

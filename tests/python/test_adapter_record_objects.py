@@ -1,6 +1,6 @@
-"""The records that the FX option adapter's calculateRiskMetrics and the CDS adapter's
-calculateValuationMetrics hand to Python are built straight into the storage of their Python
-objects, not through the list that the C++ method returns. These cases hold that route to the list
+"""The records that the FX option adapter's calculateRiskMetrics, the CDS adapter's
+calculateValuationMetrics and the vanilla swap adapter's valuation and risk calls hand to Python are
+built straight into the storage of their Python objects, not through the list that the C++ method returns. These cases hold that route to the list
 route (the same method reached through the Instrument base class, which returns the C++ list) and
 to the ownership rules of every other record list: a tuple of records that Python owns, which
 outlive the adapter and the call and read and write as any record does."""
@@ -35,8 +35,25 @@ def cds_adapter(with_curves=True):
     return adapter
 
 
+def swap_adapter():
+    # 10Y receiver of 3.5 % annual Act/365 against 3M quarterly Act/360 on 1e7, flat 3 % curve.
+    ref = "2025/01/15"
+    curve = kez.MYieldCurve(ref, json.dumps(["2030/01/15", "2045/01/15"]), json.dumps([0.03, 0.03]), 366, 1, 2)
+    calendar = kez.MCalendar("", "RECORDS", "[]")
+    c, e = calendar.getHandler(), curve.getHandler()
+    swap = kez.MVanillaSwap(ref, ref, "2035/01/15", ref, 1, 1e7, 0.035, 0.0, c, e, 1, 0, 1, 1, 0, 1, 4, 0, 0, 4, 0, 0,
+                            4, "3M", 0, e, e, c, True, 0, 1, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0, "", "", "", "",
+                            "", "", False, False, True, True, True, False, False, True, True, True, 0, 0, False, 366,
+                            False, 366, 0)
+    adapter = kez.VanillaSwapAdapter(swap)
+    adapter._kept = (curve, calendar, swap)
+    return adapter
+
+
 CASES = {
     "FX option risk": (fx_adapter, "calculateRiskMetrics", 16),
+    "swap valuation": (swap_adapter, "calculateValuationMetrics", 15),
+    "swap risk": (swap_adapter, "calculateRiskMetrics", 8),
     "CDS valuation": (cds_adapter, "calculateValuationMetrics", 13),
     "CDS valuation without curves": (lambda: cds_adapter(with_curves=False), "calculateValuationMetrics", 0),
 }
@@ -61,7 +78,7 @@ def test_records_are_those_of_the_list_method(case):
         assert all(same(got[k], want[k]) for k in got), [k for k in got if not same(got[k], want[k])]
 
 
-@pytest.mark.parametrize("case", ["FX option risk", "CDS valuation"])
+@pytest.mark.parametrize("case", ["FX option risk", "CDS valuation", "swap valuation", "swap risk"])
 def test_records_belong_to_python_and_outlive_adapter_and_call(case):
     make, method, count = CASES[case]
     adapter = make()

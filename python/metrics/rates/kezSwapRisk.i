@@ -134,10 +134,31 @@ on its own curves.";
 
 // The base class's curve-pointer form is hidden from Python; the handle form takes its name.
 %rename(calculatePriceWithCurve) kez::metrics::VanillaSwapAdapter::priceWithCurveHandle;
+// Python's valuation and risk calls build each record in its Python object's storage (below).
+%ignore kez::metrics::VanillaSwapAdapter::calculateValuationMetrics;
+%ignore kez::metrics::VanillaSwapAdapter::calculateValuationMetricsInto;
+%ignore kez::metrics::VanillaSwapAdapter::calculateRiskMetrics;
+%ignore kez::metrics::VanillaSwapAdapter::calculateRiskMetricsInto;
+%rename(calculateValuationMetrics) kez::metrics::VanillaSwapAdapter::calculateOwnedValuationMetrics;
+%rename(calculateRiskMetrics) kez::metrics::VanillaSwapAdapter::calculateOwnedRiskMetrics;
+%feature("autodoc", "calculateValuationMetrics(VanillaSwapAdapter self) -> MetricResultVector")
+    kez::metrics::VanillaSwapAdapter::calculateOwnedValuationMetrics;
+%feature("autodoc", "calculateRiskMetrics(VanillaSwapAdapter self) -> MetricResultVector")
+    kez::metrics::VanillaSwapAdapter::calculateOwnedRiskMetrics;
 %include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 %include "kez/metrics/rates/XCurrencySwapAdapter.hpp"
 
 %extend kez::metrics::VanillaSwapAdapter {
+    kezrecords::OwnedRecords calculateOwnedValuationMetrics() const {
+        kezrecords::OwnedRecords records;
+        $self->calculateValuationMetricsInto(records);
+        return records;
+    }
+    kezrecords::OwnedRecords calculateOwnedRiskMetrics() const {
+        kezrecords::OwnedRecords records;
+        $self->calculateRiskMetricsInto(records);
+        return records;
+    }
     VanillaSwapAdapter(void* swap, const std::string& instrumentId = "", const std::string& tradeId = "",
                        const std::string& portfolioKey = "") {
         return kez::mNewVanillaSwapAdapter(swap, instrumentId, tradeId, portfolioKey);

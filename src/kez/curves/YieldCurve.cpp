@@ -452,6 +452,30 @@ void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* f
         state = m_dayFactors.find(key);
         if (state == nullptr) state = m_dayFactors.stateFor(key);
     }
+    // A plain curve of continuous zero rates interpolated linearly and read without its day cache
+    // (a bumped copy read once): each date's factor as DiscountFactor(date) gives it, with the
+    // interpolation's own arithmetic on the segment that holds the date's time, found by walking
+    // the nodes (the dates of a run mostly rise) instead of searching them for every date.
+    const CurveInterpolation& ip = m_interpolation;
+    const std::size_t nodes = ip.X.size();
+    if (state == nullptr && typeid(*this) == typeid(YieldCurve) && m_dayFactors.suspended() && answersFromPillars() &&
+        m_interpolatedVariable == 1 && static_cast<int>(ip.m_method) == 2 && nodes >= 2 && nodes == ip.Y.size()) {
+        const double* xs = ip.X.data();
+        const double* ys = ip.Y.data();
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = m_dayCounter.YearFraction(m_referenceDate, dates[i]);
+            if (!(t > 0.0 && t > xs[0] && t < xs[nodes - 1])) {
+                factors[i] = DiscountFactor(t);
+                continue;
+            }
+            if (xs[k] > t) k = 0;
+            while (xs[k + 1] <= t) ++k;
+            const double c = ys[k] + (ys[k + 1] - ys[k]) / (xs[k + 1] - xs[k]) * (t - xs[k]) + m_ZeroRateSpread;
+            factors[i] = std::exp(-c * t);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t serial = dates[i].SerialNumber();
         if (state == nullptr || serial < Date::MinSerial || serial > Date::MaxSerial) {

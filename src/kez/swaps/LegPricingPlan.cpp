@@ -43,12 +43,23 @@ void CurveDates::discountFactors(const YieldCurve& curve, std::vector<double>& b
     curve.DiscountFactors(m_dates.data(), m_dates.size(), factors);
 }
 
+std::vector<std::size_t> CurveDates::indicesOf(const std::vector<Date>& dates) const {
+    std::vector<std::size_t> out(dates.size(), npos);
+    // A run need not be sorted (a forward chain lists dates as the periods first name them).
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const auto found = std::find(m_dates.begin(), m_dates.end(), dates[i]);
+        if (found != m_dates.end()) out[i] = static_cast<std::size_t>(found - m_dates.begin());
+    }
+    return out;
+}
+
 } // namespace leg_plan
 
 // ------------------------------------------------------------------------------------------------
 // Fixed leg
 
-FixedLegPlan::FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve) {
+FixedLegPlan::FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve,
+                           const FloatingLegPlan* floating) {
     std::vector<Date> kept;
     const std::size_t n = std::min(leg.m_payments.size(), dates.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -57,11 +68,18 @@ FixedLegPlan::FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, 
         kept.push_back(dates[i]);
     }
     m_dates = leg_plan::CurveDates(std::move(kept), curve);
+    if (floating != nullptr && floating->chainSize() > 0) m_inChain = floating->chain().indicesOf(m_dates.dates());
 }
 
-double FixedLegPlan::value(const YieldCurve& curve) const {
+double FixedLegPlan::value(const YieldCurve& curve, const double* chainFactors) const {
     std::vector<double> factors(m_dates.size()), buffer;
-    m_dates.discountFactors(curve, buffer, factors.data());
+    bool all = chainFactors != nullptr && m_inChain.size() == m_dates.size();
+    for (std::size_t i = 0; all && i < m_inChain.size(); ++i) all = m_inChain[i] != leg_plan::CurveDates::npos;
+    if (all) {
+        for (std::size_t i = 0; i < m_inChain.size(); ++i) factors[i] = chainFactors[m_inChain[i]];
+    } else {
+        m_dates.discountFactors(curve, buffer, factors.data());
+    }
     double value = 0.0;
     for (std::size_t i = 0; i < m_payments.size(); ++i) value += m_payments[i] * factors[i];
     return value;
@@ -170,6 +188,7 @@ FloatingLegPlan::FloatingLegPlan(const FloatingLeg& leg, const YieldCurve& estim
     }
     m_chain = leg_plan::CurveDates(std::move(chain), estimation);
     m_payments = leg_plan::CurveDates(pay, discount);
+    m_paymentInChain = m_chain.indicesOf(pay);
     m_covered = true;
 }
 
@@ -177,7 +196,8 @@ bool FloatingLegPlan::covers(const YieldCurve& estimation, const YieldCurve&) co
     return m_covered && estimation.m_referenceDate == m_estimationReference && estimation.m_interpolationMethod != 9;
 }
 
-double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const YieldCurve& D) const {
+double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const YieldCurve& D,
+                              std::vector<double>* chainOut) const {
     const std::size_t n = m_periods.size();
     const std::vector<Date>& pay = m_payments.dates();
     const std::size_t rows = pay.size();
@@ -187,6 +207,7 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
     double* const factors = rates + n;
     double* const values = factors + rows;
     m_chain.discountFactors(E, buffer, chainFactors);
+    if (chainOut != nullptr) chainOut->assign(chainFactors, chainFactors + m_chain.size());
 
     // ProjectRates and ComputeRates.
     const bool compounded = leg.m_indexCompounded;
@@ -230,9 +251,15 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
     const double tS = dc.YearFraction(T, S);
     const double dfS = D.DiscountFactor(tS);
     const double* t = m_payments.times(D, buffer);
+    // One curve in both roles: a payment date of the chain has its factor already, the curve's
+    // factor at the date's time (the same time here, as both runs keep the curve's own).
+    const bool shared = &E == &D && m_paymentInChain.size() == rows;
     for (std::size_t i = 0; i < rows; ++i) {
         if (t != nullptr) {
-            factors[i] = std::fabs(t[i] - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactor(t[i]) / dfS;
+            const std::size_t j = shared ? m_paymentInChain[i] : leg_plan::CurveDates::npos;
+            factors[i] = std::fabs(t[i] - tS) <= kPlanSameTime ? 1.0
+                         : j != leg_plan::CurveDates::npos     ? chainFactors[j] / dfS
+                                                               : D.DiscountFactor(t[i]) / dfS;
         } else {
             const double ti = dc.YearFraction(T, pay[i]);
             factors[i] = std::fabs(ti - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactorAt(pay[i], ti) / dfS;

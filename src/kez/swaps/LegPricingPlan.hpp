@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kez {
@@ -36,6 +37,9 @@ public:
     const double* times(const YieldCurve& curve, std::vector<double>& buffer) const;
     // factors[i] = curve.DiscountFactor(dates()[i]).
     void discountFactors(const YieldCurve& curve, std::vector<double>& buffer, double* factors) const;
+    // For each date of `dates`, its index in this run, or npos.
+    std::vector<std::size_t> indicesOf(const std::vector<Date>& dates) const;
+    static constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
 
 private:
     std::vector<Date> m_dates;
@@ -49,17 +53,25 @@ bool answersByTime(const YieldCurve& curve);
 
 } // namespace leg_plan
 
+class FloatingLegPlan;
+
 // A fixed leg built for pricing: the rows after its reference date, their payments and dates.
 class FixedLegPlan {
 public:
-    // `dates` are the rows' dates as the swap discounts them (the initial exchange first).
-    FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve);
-    // Σ payment × DF over the rows after the leg's reference date, in row order.
-    double value(const YieldCurve& curve) const;
+    // `dates` are the rows' dates as the swap discounts them (the initial exchange first). With a
+    // floating plan, the rows whose dates its forward chain holds read their factors from the
+    // chain's when both legs are valued on one curve (see value below).
+    FixedLegPlan(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve,
+                 const FloatingLegPlan* floating = nullptr);
+    // Σ payment × DF over the rows after the leg's reference date, in row order. `chainFactors`,
+    // when given, are the floating plan's chain factors on this very curve object (the same
+    // numbers the curve gives for those dates).
+    double value(const YieldCurve& curve, const double* chainFactors = nullptr) const;
 
 private:
     std::vector<double> m_payments;
     leg_plan::CurveDates m_dates;
+    std::vector<std::size_t> m_inChain;
 };
 
 // A floating leg built for pricing, projected directly on its estimation curve: the periods'
@@ -74,7 +86,12 @@ public:
     // estimation curve whose forwards come from its discount factors.
     bool covers(const YieldCurve& estimation, const YieldCurve& discount) const;
     // leg.Price(estimation, discount, DIRECT_PROJECTION, ...) for a leg and curves the plan covers.
-    double value(const FloatingLeg& leg, const YieldCurve& estimation, const YieldCurve& discount) const;
+    // The chain's factors on the estimation curve go to `chainFactors` when given (chainSize()
+    // of them).
+    double value(const FloatingLeg& leg, const YieldCurve& estimation, const YieldCurve& discount,
+                 std::vector<double>* chainFactors = nullptr) const;
+    std::size_t chainSize() const { return m_chain.size(); }
+    const leg_plan::CurveDates& chain() const { return m_chain; }
 
 private:
     struct Rate {
@@ -89,6 +106,9 @@ private:
     std::vector<Rate> m_periods;
     leg_plan::CurveDates m_chain;
     leg_plan::CurveDates m_payments;
+    // The chain index of each payment row's date, or npos: on one curve in both roles a payment
+    // date the chain holds takes the chain's factor.
+    std::vector<std::size_t> m_paymentInChain;
 };
 
 } // namespace kez

@@ -23,6 +23,29 @@ namespace {
 const char* const kNotPriced = "Error: vanilla swap could not be priced";
 const char* const kCurvesNotSet = "Error: Not all required valuation curves have been set for vanilla swap object";
 
+// Both legs built for pricing valued on the curves, through their plans where they cover them; a
+// floating leg priced by itself keeps its rates only when legKeepsRates (the NPV on curves).
+template <typename FixedWithoutPlan>
+void vanillaSwapValueOnPlans(const FixedLegPlan* fixedPlan, const FloatingLegPlan* floatingPlan, FloatingLeg& floating,
+                             const VanillaSwap::Curve& c1, const VanillaSwap::Curve& c2, const VanillaSwap::Curve& c3,
+                             bool legKeepsRates, double& fixedValue, double& floatValue,
+                             const FixedWithoutPlan& fixedWithoutPlan) {
+    const bool planned = floatingPlan != nullptr && floatingPlan->covers(*c2, *c3);
+    // One curve discounting the fixed leg and projecting the floating one: the fixed rows whose
+    // dates the forward chain holds take the chain's factors, the numbers the curve gives them.
+    std::vector<double> chain;
+    const bool shared = planned && fixedPlan != nullptr && c1.get() == c2.get();
+    if (planned) {
+        floatValue = floatingPlan->value(floating, *c2, *c3, shared ? &chain : nullptr);
+    } else if (legKeepsRates) {
+        floatValue = floating.Price(c2, c3, DIRECT_PROJECTION);
+    } else {
+        std::vector<double> rates, spreadFlows;
+        floatValue = floating.Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+    }
+    fixedValue = fixedPlan != nullptr ? fixedPlan->value(*c1, shared ? chain.data() : nullptr) : fixedWithoutPlan();
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -53,11 +76,10 @@ double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) con
         std::vector<double> rates, spreadFlows;
         if (m_rebuildLegsOnCurves) {
             if (m_pricingFixedLeg && m_pricingFloatingLeg) {
-                fixedValue = m_pricingFixedPlan ? m_pricingFixedPlan->value(*c1)
-                                                : pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
-                floatValue = m_pricingFloatingPlan && m_pricingFloatingPlan->covers(*c2, *c3)
-                                 ? m_pricingFloatingPlan->value(*m_pricingFloatingLeg, *c2, *c3)
-                                 : m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+                vanillaSwapValueOnPlans(m_pricingFixedPlan.get(), m_pricingFloatingPlan.get(), *m_pricingFloatingLeg,
+                                        c1, c2, c3, false, fixedValue, floatValue, [&] {
+                                            return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
+                                        });
             } else {
                 const FixedLegPtr fixed = buildFixedLeg(*c1);
                 const FloatingLegPtr floating = buildFloatingLeg(*c2, *c3);
@@ -87,15 +109,13 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
                 m_pricingFixedLeg = buildFixedLeg(*c1);
                 m_pricingFloatingLeg = buildFloatingLeg(*c2, *c3);
                 m_pricingFixedDates = pricingFixedDates(*m_pricingFixedLeg);
-                m_pricingFixedPlan =
-                    boost::make_shared<const FixedLegPlan>(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
                 m_pricingFloatingPlan = boost::make_shared<const FloatingLegPlan>(*m_pricingFloatingLeg, *c2, *c3);
+                m_pricingFixedPlan = boost::make_shared<const FixedLegPlan>(*m_pricingFixedLeg, m_pricingFixedDates,
+                                                                            *c1, m_pricingFloatingPlan.get());
             }
-            fixedValue = m_pricingFixedPlan ? m_pricingFixedPlan->value(*c1)
-                                            : pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1);
-            floatValue = m_pricingFloatingPlan && m_pricingFloatingPlan->covers(*c2, *c3)
-                             ? m_pricingFloatingPlan->value(*m_pricingFloatingLeg, *c2, *c3)
-                             : m_pricingFloatingLeg->Price(c2, c3, DIRECT_PROJECTION);
+            vanillaSwapValueOnPlans(m_pricingFixedPlan.get(), m_pricingFloatingPlan.get(), *m_pricingFloatingLeg, c1,
+                                    c2, c3, true, fixedValue, floatValue,
+                                    [&] { return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1); });
         } else {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);

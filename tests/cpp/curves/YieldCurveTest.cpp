@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "curves/CurveFixtures.hpp"
 #include <boost/property_tree/ptree.hpp>
@@ -161,6 +162,34 @@ TEST(YieldCurve, DiscountFactorsAndZeroRates) {
     spread.SetZeroRateSpread(0.01);
     EXPECT_NEAR(spread.DiscountFactor(d), before * std::exp(-0.01 * t), 1e-15);
     EXPECT_DOUBLE_EQ(spread.GetZeroRateSpread(), 0.01);
+}
+
+// A run of dates on a copy read without its day cache (as a bumped copy is), against the hand
+// formula: continuous rates linear in time between the pillars, flat before the first pillar and
+// beyond the last, factor 1 at or before the reference date, a zero-rate spread on top. The dates
+// come in no order: a date earlier than the one before it starts the walk over the nodes again.
+TEST(YieldCurve, DiscountFactorsOfARunWithoutTheDayCache) {
+    YieldCurve curve = zeroCurve(1, Continuous);
+    curve.suspendDayFactors(true);
+    curve.SetZeroRateSpread(0.004);
+    const Date p1 = ymd(2026, 1, 15), p2 = ymd(2027, 1, 15), p3 = ymd(2030, 1, 15);
+    const auto rate = [&](const Date& d) {
+        const double t = actAct(d), t1 = actAct(p1), t2 = actAct(p2), t3 = actAct(p3);
+        if (t <= t1) return 0.02;
+        if (t <= t2) return 0.02 + (0.025 - 0.02) * (t - t1) / (t2 - t1);
+        if (t <= t3) return 0.025 + (0.03 - 0.025) * (t - t2) / (t3 - t2);
+        return 0.03;
+    };
+    const std::vector<Date> dates = {ymd(2025, 6, 30), p2,    ymd(2028, 3, 1),  ymd(2026, 4, 1),  p1,
+                                     ymd(2029, 12, 1), p3,    ymd(2041, 5, 20), ymd(2026, 10, 9), kRef,
+                                     kRef - 30,        p2 + 1};
+    std::vector<double> factors(dates.size());
+    curve.DiscountFactors(dates.data(), dates.size(), factors.data());
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const double t = actAct(dates[i]);
+        const double expected = t <= 0.0 ? 1.0 : std::exp(-(rate(dates[i]) + 0.004) * t);
+        EXPECT_NEAR(factors[i], expected, 1e-15) << dates[i].ToString("-");
+    }
 }
 
 TEST(YieldCurve, NegativeRatesAndNaN) {

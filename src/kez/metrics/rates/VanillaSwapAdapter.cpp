@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -90,6 +91,51 @@ std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPi
     down->suspendDayFactors(true);
     return {up, down};
 }
+
+bool vanillaSwapAdapterSameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool vanillaSwapAdapterSameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+// Whether two curves give the same discount factor, to the bit, at every date and time, and the
+// same parallel bump: plain curves (of exactly this class, no fit, no other curve behind them, no
+// spline table of their own) whose pillars, interpolation and day count are the same numbers. The
+// swap's three curves are often copies of one curve; valued as one, every date's factor is
+// found once for all the legs that read it.
+bool vanillaSwapAdapterAlike(const YieldCurve& a, const YieldCurve& b) {
+    if (&a == &b) return true;
+    const auto plain = [](const YieldCurve& c) {
+        return typeid(c) == typeid(YieldCurve) && !c.m_isParametricCurve && !c.m_isImpliedCurve &&
+               c.m_interpolationMethod != 9 && c.m_interpolation.X.values() == c.m_times;
+    };
+    if (!plain(a) || !plain(b)) return false;
+    const CurveInterpolation& x = a.m_interpolation;
+    const CurveInterpolation& y = b.m_interpolation;
+    return a.m_referenceDate == b.m_referenceDate && a.m_dayCounter == b.m_dayCounter &&
+           a.m_interpolatedVariable == b.m_interpolatedVariable && a.m_interpolationMethod == b.m_interpolationMethod &&
+           vanillaSwapAdapterSameBits(a.m_ZeroRateSpread, b.m_ZeroRateSpread) && a.m_dates == b.m_dates &&
+           vanillaSwapAdapterSameBits(a.m_times, b.m_times) &&
+           vanillaSwapAdapterSameBits(a.m_variables, b.m_variables) &&
+           vanillaSwapAdapterSameBits(x.X.values(), y.X.values()) &&
+           vanillaSwapAdapterSameBits(x.Y.values(), y.Y.values()) && x.Z.empty() && y.Z.empty() &&
+           vanillaSwapAdapterSameBits(x.m_derivatives, y.m_derivatives) && x.m_method == y.m_method &&
+           x.m_interpolationMethods == y.m_interpolationMethods && x.m_extrapolation == y.m_extrapolation &&
+           vanillaSwapAdapterSameBits(x.m_shortRate, y.m_shortRate) &&
+           vanillaSwapAdapterSameBits(x.m_leftDer, y.m_leftDer) &&
+           vanillaSwapAdapterSameBits(x.m_rightDer, y.m_rightDer);
+}
+
+// The swap's curves with each one that gives the numbers of an earlier one replaced by it.
+struct VanillaSwapAdapterCurves {
+    VanillaSwapAdapterCurve c1, c2, c3;
+    VanillaSwapAdapterCurves(const VanillaSwapAdapterCurve& a, const VanillaSwapAdapterCurve& b,
+                             const VanillaSwapAdapterCurve& c)
+        : c1(a), c2(a && b && vanillaSwapAdapterAlike(*a, *b) ? a : b),
+          c3(a && c && vanillaSwapAdapterAlike(*a, *c)     ? a
+             : c2 && c && vanillaSwapAdapterAlike(*c2, *c) ? c2
+                                                           : c) {}
+};
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
     switch (f) {
@@ -389,34 +435,82 @@ std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
 // ------------------------------------------------------------------------------------------------
 // Valuation
 
+namespace {
+
+// The unit texts of the swap's records with their codes, parsed once.
+struct VanillaSwapAdapterUnit {
+    const std::string text;
+    const UnitCode code;
+    explicit VanillaSwapAdapterUnit(const char* t) : text(t), code(parseUnitCode(text)) {}
+};
+
+const VanillaSwapAdapterUnit& vanillaSwapAdapterUnit(int which) {
+    static const VanillaSwapAdapterUnit units[] = {
+        VanillaSwapAdapterUnit("currency"), VanillaSwapAdapterUnit("percent"),
+        VanillaSwapAdapterUnit("currency per 1bp"), VanillaSwapAdapterUnit("years"),
+        VanillaSwapAdapterUnit("currency per 1bp^2")};
+    return units[which];
+}
+enum { kSwapCcy, kSwapPercent, kSwapPerBp, kSwapYears, kSwapPerBp2 };
+
+// One record of the swap laid out where the sink keeps it: what record() makes, field by field,
+// without the texts of a record spec copied in and out.
+MetricResult& vanillaSwapAdapterAdd(MetricRecordSink& sink, Metric metric, double value, const char* description,
+                                    int unit, const std::string& ccy, const std::string& riskFactor = std::string(),
+                                    const char* leg = "") {
+    const VanillaSwapAdapterUnit& u = vanillaSwapAdapterUnit(unit);
+    MetricResult& r = sink.add(metric, value, ccy, u.code);
+    r.description = description;
+    r.unit_raw = u.text;
+    r.risk_class = "RATES";
+    if (!riskFactor.empty()) r.risk_factor_id = riskFactor;
+    if (*leg != '\0') r.leg = leg;
+    r.measure_currency = ccy;
+    r.value_measure_ccy = value;
+    return r;
+}
+
+} // namespace
+
 std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!swap_) return out;
-    // A record is large: growing the vector record by record would copy each several times.
-    out.reserve(16);
+    MetricVectorSink sink(out);
+    calculateValuationMetricsInto(sink);
+    return out;
+}
+
+void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
+    if (!swap_) return;
+    sink.reserve(16);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
     const double npv = s.NPV();
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+    const auto add = [&](Metric metric, double value, const char* description, int unit) -> MetricResult& {
+        return vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy);
+    };
 
-    out.push_back(record(Metric::NPV, npv, "Net Present Value", "currency"));
+    add(Metric::NPV, npv, "Net Present Value", kSwapCcy);
     // On the kept copy, which the risk records and scenario repricing read as well: copying the
-    // swap for this one price would cost several of its valuations.
-    out.push_back(record(Metric::PV, (c1 && c2 && c3) ? priceOnOwnDiscountCurves(c2) : npv, "Present Value",
-                         "currency"));
-    MetricResult fixedPv = record(Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", "currency", "TOTAL", "", "", "FIXED");
-    fixedPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
-    out.push_back(std::move(fixedPv));
-    MetricResult floatPv =
-        record(Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", "currency", "TOTAL", "", "", "FLOATING");
-    floatPv.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
-    out.push_back(std::move(floatPv));
-    out.push_back(record(Metric::MARKET_VALUE, npv, "Market Value", "currency"));
-    out.push_back(record(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", "currency"));
-    out.push_back(record(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", "percent"));
+    // swap for this one price would cost several of its valuations. Curves that give the same
+    // numbers are read as one.
+    double pv = npv;
+    if (c1 && c2 && c3) {
+        const VanillaSwapAdapterCurves one(c1, c2, c3);
+        pv = repricing_copy_->warm(s, c2).Value(one.c1, one.c2, one.c3);
+    }
+    add(Metric::PV, pv, "Present Value", kSwapCcy);
+    vanillaSwapAdapterAdd(sink, Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", kSwapCcy, ccy, std::string(), "FIXED")
+        .bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
+    vanillaSwapAdapterAdd(sink, Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", kSwapCcy, ccy, std::string(),
+                          "FLOATING")
+        .bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
+    add(Metric::MARKET_VALUE, npv, "Market Value", kSwapCcy);
+    add(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", kSwapCcy);
+    add(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", kSwapPercent);
     const double par = 100.0 * s.MarketParRate();
-    out.push_back(record(Metric::PAR_RATE, par, "Market Par Rate", "percent"));
+    add(Metric::PAR_RATE, par, "Market Par Rate", kSwapPercent);
     {
         // A leg leaves its accrued amount NaN when the rate of the running period is not known
         // yet; on or before the swap's start nothing has accrued, whatever that rate.
@@ -426,35 +520,30 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
         for (const SwapLeg* leg : {static_cast<const SwapLeg*>(s.m_fixedLeg.get()),
                                    static_cast<const SwapLeg*>(s.m_floatingLeg.get())})
             if (leg && !(std::isnan(leg->m_accruedInterest) && !started)) accrued += leg->m_accruedInterest;
-        MetricResult r = record(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", "currency");
+        MetricResult& r = add(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", kSwapCcy);
         if (std::isnan(accrued))
             setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                           "a leg's accrued interest was not computed (rate of the running period unknown)");
-        out.push_back(std::move(r));
     }
     if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
         !s.m_floatingResetEndDates.empty()) {
         const double f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
                                          s.m_floatingDayCounter, false, NoFrequency);
-        out.push_back(record(Metric::FORWARD_RATE, 100.0 * f, "Forward Rate", "percent", "TOTAL", "", factor,
-                             "FLOATING"));
+        vanillaSwapAdapterAdd(sink, Metric::FORWARD_RATE, 100.0 * f, "Forward Rate", kSwapPercent, ccy, factor,
+                              "FLOATING");
     }
     const double notional = getNotional();
-    if (notional != 0.0)
-        out.push_back(record(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", "currency"));
-    if (par > 0.0) {
-        MetricResult r = record(Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", "percent", "TOTAL", "",
-                                factor);
-        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        out.push_back(std::move(r));
-    }
+    if (notional != 0.0) add(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", kSwapCcy);
+    if (par > 0.0)
+        vanillaSwapAdapterAdd(sink, Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", kSwapPercent, ccy,
+                              factor)
+            .bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
-        out.push_back(record(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Fixed Rate %)", "percent"));
-    out.push_back(record(Metric::COST_BASIS, 0.0, "Cost Basis (IRS zero-cost swap, inception NPV = 0)", "currency"));
-    out.push_back(record(Metric::UNREALIZED_PNL, npv, "Unrealized PnL (=NPV-COST_BASIS)", "currency"));
-    out.push_back(record(Metric::MTM_PNL, npv, "Mark-to-Market PnL (=NPV-COST_BASIS)", "currency"));
-    return out;
+        add(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Fixed Rate %)", kSwapPercent);
+    add(Metric::COST_BASIS, 0.0, "Cost Basis (IRS zero-cost swap, inception NPV = 0)", kSwapCcy);
+    add(Metric::UNREALIZED_PNL, npv, "Unrealized PnL (=NPV-COST_BASIS)", kSwapCcy);
+    add(Metric::MTM_PNL, npv, "Mark-to-Market PnL (=NPV-COST_BASIS)", kSwapCcy);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -516,51 +605,56 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
 
 std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
-    if (!swap_) return out;
-    out.reserve(12);
+    MetricVectorSink sink(out);
+    calculateRiskMetricsInto(sink);
+    return out;
+}
+
+void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
+    if (!swap_) return;
+    sink.reserve(12);
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
     const bool allCurves = c1 && c2 && c3;
 
-    auto add = [&](Metric metric, double value, const std::string& description, const std::string& unit,
-                   const BumpSpec& bump, const std::string& subMetric = std::string()) {
-        MetricResult r = record(metric, value, description, unit, "TOTAL", "", factor);
-        if (!subMetric.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
+    auto add = [&](Metric metric, double value, const char* description, int unit, const BumpSpec& bump,
+                   const char* subMetric = "") {
+        MetricResult& r = vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy, factor);
+        if (*subMetric != '\0') r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
         r.bump_spec = bump;
-        out.push_back(std::move(r));
-        return out.size() - 1;
     };
     const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
 
-    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)",
-        "currency per 1bp", absolute, "PVBP");
+    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute,
+        "PVBP");
     // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
     // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
     // reference date, which no bump moves, so only the curves' discount factors and forwards are
-    // read afresh.
+    // read afresh. Curves that give the same numbers are one curve here, bumped once, and each
+    // date's factor is found once for every leg that reads it.
     const VanillaSwap* warm = allCurves ? &repricing_copy_->warm(s, c2) : nullptr;
     auto value = [&](const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) { return warm->Value(a, b, c); };
+    const VanillaSwapAdapterCurves one(c1, c2, c3);
     if (allCurves) {
         auto shifted = [&](double h) {
-            const CurvePtr a = vanillaSwapAdapterShift(c1, h);
-            const CurvePtr b = c2 == c1 ? a : vanillaSwapAdapterShift(c2, h);
-            const CurvePtr c = c3 == c1 ? a : c3 == c2 ? b : vanillaSwapAdapterShift(c3, h);
+            const CurvePtr a = vanillaSwapAdapterShift(one.c1, h);
+            const CurvePtr b = one.c2 == one.c1 ? a : vanillaSwapAdapterShift(one.c2, h);
+            const CurvePtr c = one.c3 == one.c1 ? a : one.c3 == one.c2 ? b : vanillaSwapAdapterShift(one.c3, h);
             return value(a, b, c);
         };
         const double vu = shifted(kVanillaSwapAdapterBp), vd = shifted(-kVanillaSwapAdapterBp);
-        const double base = value(c1, c2, c3);
-        add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", "currency per 1bp", absolute, "DV01");
-        add(Metric::DURATION, s.Duration(), "Duration", "years", absolute);
-        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", "years", absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", "currency", BumpSpec());
-        add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", "currency per 1bp^2",
-            vanillaSwapAdapterBump("PARALLEL"));
+        const double base = value(one.c1, one.c2, one.c3);
+        add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", kSwapPerBp, absolute, "DV01");
+        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
+        add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", kSwapPerBp2, vanillaSwapAdapterBump("PARALLEL"));
     } else {
-        add(Metric::DURATION, s.Duration(), "Duration", "years", absolute);
-        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", "years", absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", "currency", BumpSpec());
+        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
     }
 
     const std::vector<MetricResult> krd = calculateKRDMetrics();
@@ -573,10 +667,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
     double k2 = 0.0, k5 = 0.0, k10 = 0.0;
     const bool has2 = krdAt("2Y", k2), has5 = krdAt("5Y", k5), has10 = krdAt("10Y", k10);
     if (krd.size() >= 3 && has2 && has5 && has10)
-        add(Metric::BUTTERFLY_DV01, k5 - 0.5 * k2 - 0.5 * k10, "Butterfly DV01", "currency per 1bp",
+        add(Metric::BUTTERFLY_DV01, k5 - 0.5 * k2 - 0.5 * k10, "Butterfly DV01", kSwapPerBp,
             vanillaSwapAdapterBump("BUTTERFLY"));
     if (krd.size() >= 2 && has2 && has10)
-        add(Metric::CURVE_DV01, k2 - k10, "Curve DV01 (Steepening/Flattening)", "currency per 1bp",
+        add(Metric::CURVE_DV01, k2 - k10, "Curve DV01 (Steepening/Flattening)", kSwapPerBp,
             vanillaSwapAdapterBump("NON_PARALLEL"));
 
     if (allCurves && !s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty()) {
@@ -587,12 +681,11 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                          : days > 31  ? Period(3, Months)
                                       : Period(1, Months);
         const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
-        const double vu = value(c1, pillar.first, c3);
-        const double vd = value(c1, pillar.second, c3);
-        MetricResult r = record(Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", "currency per 1bp", "TOTAL",
-                                "", "IR:RESET_RATE:" + ccy, "FLOATING");
-        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(std::move(r));
+        const double vu = value(one.c1, pillar.first, one.c3);
+        const double vd = value(one.c1, pillar.second, one.c3);
+        vanillaSwapAdapterAdd(sink, Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", kSwapPerBp, ccy,
+                              "IR:RESET_RATE:" + ccy, "FLOATING")
+            .bump_spec = vanillaSwapAdapterBump("KEY_RATE");
 
         const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
         const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
@@ -600,10 +693,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
         const DayCounter& dc = s.m_floatingDayCounter;
         const double f0 = c2->ForwardRate(start, end, dc, false, NoFrequency);
         const double f1 = next < end ? c2->ForwardRate(next, end, dc, false, NoFrequency) : f0;
-        add(Metric::ROLL_DOWN, dc.YearFraction(start, end) * getNotional() * (f0 - f1), "Roll Down", "currency",
+        add(Metric::ROLL_DOWN, dc.YearFraction(start, end) * getNotional() * (f0 - f1), "Roll Down", kSwapCcy,
             BumpSpec());
     }
-    out.insert(out.end(), krd.begin(), krd.end());
+    for (const MetricResult& r : krd) sink.add(r);
 
     if (pfe_calculator_) {
         const double level = pfe_calculator_->getConfig().confidence_level;
@@ -623,11 +716,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
                 } catch (const std::exception& e) {
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
                 }
-                out.push_back(std::move(r));
+                sink.add(r);
             }
         }
     }
-    return out;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/MetricRecordSink.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 #include "kez/time/Date.hpp"
@@ -56,6 +57,9 @@ public:
     ProductType getProductType() const override { return ProductType::IRS; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     std::vector<MetricResult> calculateRiskMetrics() const override;
+    // The same records, each added to the sink.
+    void calculateValuationMetricsInto(MetricRecordSink& sink) const;
+    void calculateRiskMetricsInto(MetricRecordSink& sink) const;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
