@@ -264,9 +264,10 @@ void CarryFutureAdapter<Product>::appendDailyCarry(std::vector<MetricResult>& ou
         out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
         return;
     }
-    const std::string line = logLine("WARN", m_className,
-                                     "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" +
-                                         m_instrumentId + ": previous state not set (no historical close price). Returning 0.");
+    const std::string line =
+        logLine("WARN", m_className,
+                "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                    ": previous state not set (no historical close price). Returning 0.");
     MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
     markFallback(r, line);
     out.push_back(r);

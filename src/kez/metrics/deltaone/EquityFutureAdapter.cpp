@@ -27,8 +27,8 @@ std::string exceptionText(const char* text) { return text ? std::string(text) : 
 // and the product method behind it.
 template <class Step>
 double valuationFigure(const char* figure, const char* method, Step&& step) {
-    const std::string where = std::string("Failed to calculate ") + figure +
-                              " in EquityFutureAdapter::calculateValuationMetrics: ";
+    const std::string where =
+        std::string("Failed to calculate ") + figure + " in EquityFutureAdapter::calculateValuationMetrics: ";
     const std::string location =
         std::string(" [Location: EquityFutureAdapter::calculateValuationMetrics, Method: ") + method + "()]";
     try {
@@ -165,7 +165,8 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     // The cash delta; the dividend factor keeps the record's EQUITY class, the two curves' factors
     // make it RATES.
     appendFutureSensitivities(
-        out, spot * m_product->Delta(), "Delta (Cash = Qty × Multiplier × Spot)", BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
+        out, spot * m_product->Delta(), "Delta (Cash = Qty × Multiplier × Spot)",
+        BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
         {makeFutureDV01(m_product->DV01_Discounting(), "DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE"),
          makeFutureDV01(m_product->DV01_Dividend(), "DV01 Dividend", "DIVIDEND", "EQ:DIVIDEND:" + getUnderlying(),
                         "DIVIDEND"),

@@ -156,7 +156,8 @@ void EquitySpotAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe)
 }
 
 std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSnapshotKeys() const {
-    return attributionHorizonPairs(m_hasAttributionHorizons, m_attributionHorizons, {"WTD", "MTD", "YTD", "1M", "3M", "6M"});
+    return attributionHorizonPairs(m_hasAttributionHorizons, m_attributionHorizons,
+                                   {"WTD", "MTD", "YTD", "1M", "3M", "6M"});
 }
 
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {

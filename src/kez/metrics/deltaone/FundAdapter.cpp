@@ -470,8 +470,7 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
             }
             continue;
         }
-        const std::map<Period, double> values =
-            monteCarloCurve<FundVaRFamily>(metric, config, *this, today);
+        const std::map<Period, double> values = monteCarloCurve<FundVaRFamily>(metric, config, *this, today);
         for (const Period& h : horizons) {
             const auto it = values.find(h);
             out.push_back(record(h, it != values.end() ? it->second : fund_adapter::kNaN));

@@ -21,8 +21,9 @@ struct PositionIdentityFields {
 
 template <>
 struct RepriceableMembers<PositionIdentityFields>
-    : IdentityMemberMap<PositionIdentityFields, &PositionIdentityFields::m_instrumentId, &PositionIdentityFields::m_tradeId,
-                        &PositionIdentityFields::m_portfolioKey, &PositionIdentityFields::m_classifications>,
+    : IdentityMemberMap<PositionIdentityFields, &PositionIdentityFields::m_instrumentId,
+                        &PositionIdentityFields::m_tradeId, &PositionIdentityFields::m_portfolioKey,
+                        &PositionIdentityFields::m_classifications>,
       RepricingMemberMap<PositionIdentityFields, &PositionIdentityFields::m_counterpartyId,
                          &PositionIdentityFields::m_nettingSetId> {};
 

@@ -287,10 +287,9 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
                                        const std::string& measureCurrency, double valueMeasureCcy,
                                        MetricProvenance provenance, const std::string& provenanceDetail) {
     // The adapters' builder with no bump words, then the bump exactly as given.
-    MetricResult record =
-        makeMetricResult(metric, value, description, unit, currency, dimension, bucketLabel, riskClass, riskFactorId,
-                         leg, std::string(), 0.0, measureCurrency, valueMeasureCcy == 0.0 ? value : valueMeasureCcy,
-                         provenance, provenanceDetail);
+    MetricResult record = makeMetricResult(
+        metric, value, description, unit, currency, dimension, bucketLabel, riskClass, riskFactorId, leg, std::string(),
+        0.0, measureCurrency, valueMeasureCcy == 0.0 ? value : valueMeasureCcy, provenance, provenanceDetail);
     record.bump_spec = BumpSpec(bumpTarget, bumpMethod, bumpUnit, bumpSize);
     return record;
 }

@@ -58,13 +58,15 @@ struct RepricingMemberMap {
 
 template <>
 struct RepriceableMembers<AdapterIdentityFields>
-    : IdentityMemberMap<AdapterIdentityFields, &AdapterIdentityFields::instrument_id_, &AdapterIdentityFields::trade_id_,
-                        &AdapterIdentityFields::portfolio_key_, &AdapterIdentityFields::classifications_> {};
+    : IdentityMemberMap<AdapterIdentityFields, &AdapterIdentityFields::instrument_id_,
+                        &AdapterIdentityFields::trade_id_, &AdapterIdentityFields::portfolio_key_,
+                        &AdapterIdentityFields::classifications_> {};
 
 template <>
 struct RepriceableMembers<RepriceableFields>
     : RepriceableMembers<AdapterIdentityFields>,
-      RepricingMemberMap<RepriceableFields, &RepriceableFields::counterparty_id_, &RepriceableFields::netting_set_id_> {};
+      RepricingMemberMap<RepriceableFields, &RepriceableFields::counterparty_id_, &RepriceableFields::netting_set_id_> {
+};
 #endif
 
 // The identity every adapter carries beside its product: the instrument, trade and portfolio ids and
