@@ -55,18 +55,28 @@ public:
 // <expected> handle (<liveHint>)" or "<argument>: expected a <expected> handle, got <type>".
 template <class T>
 const T* resolveExactHandle(void* handle, const char* argument, const char* expected,
-                            const char* liveHint = "getHandler() of a living object") {
+                            const char* liveHint = "getHandler() of a living object");
+
+// The same with the caller's own texts, raised from `where`: `notLive`, or `wrongType` followed by
+// the type the handle holds.
+template <class T>
+const T* resolveExactHandleAs(void* handle, const char* where, const std::string& notLive,
+                              const std::string& wrongType) {
     const void* address = nullptr;
     TypeRegistry::Entry entry;
     if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry))
-        throw HandleTypeError(__FILE__, __LINE__, argument,
-                              std::string(argument) + ": not a live handle; expected a " + expected + " handle (" +
-                                  liveHint + ")");
+        throw HandleTypeError(__FILE__, __LINE__, where, notLive);
     if (*entry.type != typeid(T))
-        throw HandleTypeError(__FILE__, __LINE__, argument,
-                              std::string(argument) + ": expected a " + expected + " handle, got " +
-                                  (entry.name ? entry.name : entry.type->name()));
+        throw HandleTypeError(__FILE__, __LINE__, where, wrongType + (entry.name ? entry.name : entry.type->name()));
     return static_cast<const T*>(address);
+}
+
+template <class T>
+const T* resolveExactHandle(void* handle, const char* argument, const char* expected, const char* liveHint) {
+    return resolveExactHandleAs<T>(handle, argument,
+                                   std::string(argument) + ": not a live handle; expected a " + expected + " handle (" +
+                                       liveHint + ")",
+                                   std::string(argument) + ": expected a " + expected + " handle, got ");
 }
 
 // `text` read as a T (a Date or a Period, whose constructors raise texts as well as exceptions), or

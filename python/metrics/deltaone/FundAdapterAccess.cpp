@@ -3,7 +3,6 @@
 #include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 
-#include "kez/core/TypeRegistry.hpp"
 #include "kez/metrics/deltaone/FundAdapter.hpp"
 #include "kez/metrics/deltaone/WMProductAdapter.hpp"
 #include "kez/options/Fund.hpp"
@@ -13,7 +12,6 @@
 
 #include <mutex>
 #include <stdexcept>
-#include <typeinfo>
 #include <unordered_map>
 
 namespace kez {
@@ -57,20 +55,13 @@ metrics::FundAdapter* metricsAddFundAdapterOwner(const boost::shared_ptr<metrics
 metrics::FundAdapter* metricsNewFundAdapter(void* fund, const std::string& instrumentId, const std::string& tradeId,
                                             const std::string& portfolioKey) {
     using namespace FundAdapterAccess;
-    using bindinghelpers::HandleTypeError;
     if (fund == nullptr) throw std::invalid_argument("FundAdapter: fund parameter is null");
-    const void* address = nullptr;
-    TypeRegistry::Entry entry;
-    if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(fund), address, entry))
-        throw HandleTypeError(__FILE__, __LINE__, kWhere,
-                              "FundAdapter: fund: not a live handle; expected the handle of an MFund "
-                              "(getHandler()) whose fund still exists");
-    if (*entry.type != typeid(Fund))
-        throw HandleTypeError(__FILE__, __LINE__, kWhere,
-                              std::string("FundAdapter: fund: expected a Fund handle (MFund getHandler()), got ") +
-                                  (entry.name ? entry.name : entry.type->name()));
+    const Fund* held = bindinghelpers::resolveExactHandleAs<Fund>(
+        fund, kWhere,
+        "FundAdapter: fund: not a live handle; expected the handle of an MFund (getHandler()) whose fund still exists",
+        "FundAdapter: fund: expected a Fund handle (MFund getHandler()), got ");
     // The adapter copies the fund at once, so the caller's object is only borrowed here.
-    const boost::shared_ptr<Fund> borrowed(static_cast<Fund*>(const_cast<void*>(address)), [](Fund*) {});
+    const boost::shared_ptr<Fund> borrowed(const_cast<Fund*>(held), [](Fund*) {});
     return metricsAddFundAdapterOwner(
         boost::make_shared<metrics::FundAdapter>(borrowed, instrumentId, tradeId, portfolioKey));
 }

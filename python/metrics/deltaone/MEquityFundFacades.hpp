@@ -54,12 +54,6 @@ public:
     }
     bool isIndex() { return m_core->isIndex(); }
     bool isStock() { return m_core->isStock(); }
-    void addClassification(const char* key, const char* value) {
-        m_core->addClassification(facade::textOf(key), facade::textOf(value));
-    }
-    const char* getClassification(const char* key) {
-        return returnText(static_cast<metrics::IUnifiedRepricing&>(*m_core).getClassification(facade::textOf(key)));
-    }
 
     // Not offered here: always std::runtime_error pointing to the equity risk calculators.
     double calculateVaR(const char* horizon, double confidence = 0.95);
@@ -103,12 +97,6 @@ public:
     void setNAV(double nav) { m_core->setNAV(nav); }
     bool isETF() { return m_core->isETF(); }
     bool isMutualFund() { return m_core->isMutualFund(); }
-    void addClassification(const char* key, const char* value) {
-        m_core->addClassification(facade::textOf(key), facade::textOf(value));
-    }
-    const char* getClassification(const char* key) {
-        return returnText(static_cast<metrics::IUnifiedRepricing&>(*m_core).getClassification(facade::textOf(key)));
-    }
 };
 
 class MCommodityFutureAdapter : public AdapterFacade<metrics::CommodityFutureAdapter> {

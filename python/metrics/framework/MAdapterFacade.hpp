@@ -117,6 +117,13 @@ public:
     const char* getMaturityDate() { return returnText(m_core->getMaturityDate()); }
     double getNotional() { return m_core->getNotional(); }
     void setPortfolioKey(const char* key) { m_core->setPortfolioKey(facade::textOf(key)); }
+    void addClassification(const char* key, const char* value) {
+        m_core->addClassification(facade::textOf(key), facade::textOf(value));
+    }
+    // Through the repricing interface, which every classified core adapter answers.
+    const char* getClassification(const char* key) {
+        return returnText(static_cast<metrics::IUnifiedRepricing&>(*m_core).getClassification(facade::textOf(key)));
+    }
 
 #ifndef SWIG
     const boost::shared_ptr<Core>& core() const { return m_core; }

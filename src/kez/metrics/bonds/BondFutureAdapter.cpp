@@ -425,13 +425,8 @@ bool BondFutureAdapter::parseCompactDate(const std::string& text, std::int64_t& 
 }
 
 std::vector<std::pair<std::string, std::string>> BondFutureAdapter::getAttributionHorizons() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (attribution_horizons_set_ && !attribution_horizons_.empty()) {
-        for (const std::string& h : attribution_horizons_) out.emplace_back(h, h);
-        return out;
-    }
-    for (const char* h : {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"}) out.emplace_back(h, h);
-    return out;
+    return attributionHorizonPairs(attribution_horizons_set_, attribution_horizons_,
+                                   {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"});
 }
 
 // ---------------------------------------------------------------- snapshots

@@ -217,6 +217,33 @@ MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double
 }
 
 template <class Product>
+MetricResult CarryFutureAdapter<Product>::makeFutureDV01(double value, const std::string& description,
+                                                         const std::string& label, const std::string& riskFactor,
+                                                         const char* bumpTarget) const {
+    MetricResult record = makeFutureMetric(Metric::DV01, value, description, "currency per 1bp", label);
+    record.setRiskFactor(riskFactor);
+    record.bump_spec = BumpSpec(bumpTarget, "ABSOLUTE", "BP", 0.0001);
+    return record;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::appendFutureSensitivities(std::vector<MetricResult>& out, double delta,
+                                                            const std::string& deltaDescription,
+                                                            const BumpSpec& spotBump,
+                                                            const std::vector<MetricResult>& dv01s) const {
+    out.push_back(makeFutureMetric(Metric::DELTA, delta, deltaDescription, "currency"));
+    out.back().bump_spec = spotBump;
+    out.push_back(makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency"));
+    out.back().bump_spec = spotBump;
+    out.push_back(makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%"));
+    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
+    out.insert(out.end(), dv01s.begin(), dv01s.end());
+    out.push_back(makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)", "currency per day"));
+    out.back().bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
+    out.back().time_unit = "DAY";
+}
+
+template <class Product>
 void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
                                                    const std::string& missing) const {
     if (price > 0.0) {
@@ -227,6 +254,21 @@ void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& ou
                                      "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
                                          ": " + missing + ". Set trade_price in trade CSV. Returning 0.");
     MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency");
+    markFallback(r, line);
+    out.push_back(r);
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::appendDailyCarry(std::vector<MetricResult>& out) const {
+    if (m_hasPrevState) {
+        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
+        return;
+    }
+    const std::string line =
+        logLine("WARN", m_className,
+                "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                    ": previous state not set (no historical close price). Returning 0.");
+    MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
     markFallback(r, line);
     out.push_back(r);
 }

@@ -77,14 +77,35 @@ protected:
                        const std::string& tradeId, const std::string& portfolioKey, const char* className);
 
     double sign() const { return getDirection() == 1 ? 1.0 : -1.0; }
+    // What the position's figures scale by: contracts, multiplier, direction sign and market price.
+    struct PositionScale {
+        double quantity;
+        double multiplier;
+        double sign;
+        double market;
+    };
+    PositionScale positionScale() const {
+        return {getContractQuantity(), getContractMultiplier(), sign(), getMarketPrice()};
+    }
     // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
                                   const std::string& unit, const std::string& label = std::string()) const;
+    // A DV01 record (per 1bp) of the curve behind `label`: its risk factor and an absolute
+    // one-basis-point bump of `bumpTarget`.
+    MetricResult makeFutureDV01(double value, const std::string& description, const std::string& label,
+                                const std::string& riskFactor, const char* bumpTarget) const;
+    // The sensitivities of the position in their order: DELTA (the cash delta given) and GAMMA and
+    // VEGA (0: a future has neither) with the kind's spot bump, the kind's DV01 records, THETA.
+    void appendFutureSensitivities(std::vector<MetricResult>& out, double delta, const std::string& deltaDescription,
+                                   const BumpSpec& spotBump, const std::vector<MetricResult>& dv01s) const;
     // The TRADE_PRICE record of a positive price; else 0 flagged with the logged line that names the
     // trade and what was `missing`.
     void appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
                           const std::string& missing) const;
+    // One day of carry (the product's Theta, already a one-day figure); without a previous state 0,
+    // flagged with the logged line.
+    void appendDailyCarry(std::vector<MetricResult>& out) const;
     // The position value of a copy of the future whose underlying trades at `price`: the copy's
     // market quote and carry-model spot, and its forward curve moved in proportion.
     double priceAtUnderlying(double price) const;

@@ -92,10 +92,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     using namespace commodity_future_adapter;
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const double q = getContractQuantity();
-    const double m = getContractMultiplier();
-    const double s = sign();
-    const double market = getMarketPrice();
+    const auto [q, m, s, market] = positionScale();
     const double pv = q * m * market * s;
     const double E = getEffectiveTradePrice();
 
@@ -153,12 +150,7 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
     std::vector<MetricResult> out;
     const Date today = positionToday();
     const char* word = metric == Metric::VAR ? "VaR" : (metric == Metric::ES ? "ES" : "PFE");
-    std::vector<Period> horizons;
-    {
-        std::map<Period, double> order;
-        for (const Period& h : base.horizons) order[h] = 0.0;
-        for (const auto& entry : order) horizons.push_back(entry.first);
-    }
+    const std::vector<Period> horizons = simulatedHorizons(base.horizons);
     for (double level : levels) {
         CommodityVaRConfig config = base;
         config.confidence_level = level;
@@ -166,12 +158,7 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
         std::map<Period, double> values;
         std::string failure;
         try {
-            if (metric == Metric::PFE)
-                values = CommodityPFECalculator(config).calculatePFECurve(*this, today);
-            else if (metric == Metric::ES)
-                values = CommodityVaRCalculator(config).calculateESCurve(*this, today);
-            else
-                values = CommodityVaRCalculator(config).calculateVaRCurve(*this, today);
+            values = monteCarloCurve<CommodityVaRFamily>(metric, config, *this, today);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -195,31 +182,13 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
 
-    MetricResult delta = makeFutureMetric(Metric::DELTA, m_product->Delta(), "Delta", "currency");
-    delta.bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
-    out.push_back(delta);
-    MetricResult gamma = makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
-    gamma.bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
-    out.push_back(gamma);
-    MetricResult vega = makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
-    vega.bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
-    out.push_back(vega);
-    MetricResult discounting = makeFutureMetric(Metric::DV01, m_product->DV01_Discounting(),
-                                                "DV01 Discounting", "currency per 1bp", "DISCOUNTING");
-    discounting.setRiskFactor("IR:SWAP_CURVE:CNY");
-    discounting.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(discounting);
-    MetricResult convenience = makeFutureMetric(Metric::DV01, m_product->DV01_ConvenienceYield(),
-                                                "DV01 Convenience Yield", "currency per 1bp",
-                                                "CONVENIENCE_YIELD");
-    convenience.risk_factor_id = "CO:CONVENIENCE_YIELD:" + getUnderlying();
-    convenience.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(convenience);
-    MetricResult theta = makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
-                                          "currency per day");
-    theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
-    theta.time_unit = "DAY";
-    out.push_back(theta);
+    // Delta per unit of price; the convenience-yield factor keeps the record's COMMODITY class, the
+    // swap curve's makes it RATES.
+    appendFutureSensitivities(
+        out, m_product->Delta(), "Delta", BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0),
+        {makeFutureDV01(m_product->DV01_Discounting(), "DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE"),
+         makeFutureDV01(m_product->DV01_ConvenienceYield(), "DV01 Convenience Yield", "CONVENIENCE_YIELD",
+                        "CO:CONVENIENCE_YIELD:" + getUnderlying(), "RATE")});
 
     if (!(m_volatility > 0.0)) return out;
     if (m_monteCarloConfig.varEnabled) {

@@ -76,10 +76,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
     using namespace commodity_future_attribution;
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const double q = getContractQuantity();
-    const double m = getContractMultiplier();
-    const double s = sign();
-    const double market = getMarketPrice();
+    const auto [q, m, s, market] = positionScale();
     const double N = m_product->Price();
 
     // 1. The price change since the buy date, from the snapshot's closes.
@@ -130,18 +127,8 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
         out.push_back(makeFutureMetric(Metric::MTM_PNL, mtm, "MTM PnL", "currency"));
     }
 
-    // 4. One day of carry (Theta is already a one-day figure).
-    if (m_hasPrevState) {
-        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
-    } else {
-        const std::string line =
-            logLine("WARN", kClass,
-                    "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                        ": previous state not set (no historical close price). Returning 0.");
-        MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
-        markFallback(r, line);
-        out.push_back(r);
-    }
+    // 4. One day of carry.
+    appendDailyCarry(out);
 
     // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction.
     if (m_bucketSnapshots && !m_bucketSnapshots->empty()) {

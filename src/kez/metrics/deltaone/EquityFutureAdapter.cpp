@@ -23,6 +23,23 @@ constexpr double kParametricVolatility = 0.25;
 
 std::string exceptionText(const char* text) { return text ? std::string(text) : std::string("null"); }
 
+// One figure of the product for the valuation records; a failure is raised again naming the figure
+// and the product method behind it.
+template <class Step>
+double valuationFigure(const char* figure, const char* method, Step&& step) {
+    const std::string where =
+        std::string("Failed to calculate ") + figure + " in EquityFutureAdapter::calculateValuationMetrics: ";
+    const std::string location =
+        std::string(" [Location: EquityFutureAdapter::calculateValuationMetrics, Method: ") + method + "()]";
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(where + e.what() + location);
+    } catch (const char* e) {
+        throw std::runtime_error(where + exceptionText(e) + location);
+    }
+}
+
 } // namespace equity_future_adapter
 
 EquityFutureAdapter::EquityFutureAdapter(const boost::shared_ptr<EquityFuture>& future,
@@ -58,10 +75,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
     if (!m_product) return out;
     const char* where = " [Location: EquityFutureAdapter::calculateValuationMetrics]";
     try {
-        const double q = getContractQuantity();
-        const double m = getContractMultiplier();
-        const double s = sign();
-        const double market = getMarketPrice();
+        const auto [q, m, s, market] = positionScale();
         const double S = market > 0.0 ? market : getSpotPrice();
         const double f = m * q * S;
         const double pv = std::fabs(f) * s;
@@ -76,17 +90,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
         }
         const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
 
-        double npv;
-        try {
-            npv = m_product->Price();
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("Failed to calculate NPV in EquityFutureAdapter::calculateValuationMetrics: ") +
-                                     e.what() + " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Price()]");
-        } catch (const char* e) {
-            throw std::runtime_error("Failed to calculate NPV in EquityFutureAdapter::calculateValuationMetrics: " +
-                                     exceptionText(e) +
-                                     " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Price()]");
-        }
+        const double npv = valuationFigure("NPV", "Price", [&] { return m_product->Price(); });
 
         out.push_back(makeFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
         out.push_back(makeFutureMetric(Metric::NPV, npv, "Net Present Value (MTM)", "currency"));
@@ -136,17 +140,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
             out.push_back(makeFutureMetric(Metric::TOTAL_PNL, R, "Total PnL", "currency"));
         }
 
-        double basis;
-        try {
-            basis = m_product->Basis();
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("Failed to calculate Basis in EquityFutureAdapter::calculateValuationMetrics: ") +
-                                     e.what() + " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Basis()]");
-        } catch (const char* e) {
-            throw std::runtime_error("Failed to calculate Basis in EquityFutureAdapter::calculateValuationMetrics: " +
-                                     exceptionText(e) +
-                                     " [Location: EquityFutureAdapter::calculateValuationMetrics, Method: Basis()]");
-        }
+        const double basis = valuationFigure("Basis", "Basis", [&] { return m_product->Basis(); });
         out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, basis, "Basis (Market - Fair)", "currency", "BASIS"));
     } catch (const std::exception&) {
         throw;
@@ -168,37 +162,15 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     if (!m_product) return out;
     const double spot = getSpotPrice();
 
-    MetricResult delta = makeFutureMetric(Metric::DELTA, spot * m_product->Delta(),
-                                          "Delta (Cash = Qty × Multiplier × Spot)", "currency");
-    delta.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    out.push_back(delta);
-    MetricResult gamma = makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
-    gamma.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    out.push_back(gamma);
-    MetricResult vega = makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%");
-    vega.bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
-    out.push_back(vega);
-
-    MetricResult discounting = makeFutureMetric(Metric::DV01, m_product->DV01_Discounting(), "DV01 Discounting",
-                                                "currency per 1bp", "DISCOUNTING");
-    discounting.setRiskFactor("IR:SWAP_CURVE:CNY");
-    discounting.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(discounting);
-    MetricResult dividend = makeFutureMetric(Metric::DV01, m_product->DV01_Dividend(), "DV01 Dividend",
-                                             "currency per 1bp", "DIVIDEND");
-    dividend.risk_factor_id = "EQ:DIVIDEND:" + getUnderlying();
-    dividend.bump_spec = BumpSpec("DIVIDEND", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(dividend);
-    MetricResult funding = makeFutureMetric(Metric::DV01, m_product->DV01_Funding(), "DV01 Funding",
-                                            "currency per 1bp", "FUNDING");
-    funding.setRiskFactor("IR:SWAP_CURVE:CNY");
-    funding.bump_spec = BumpSpec("FUNDING", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(funding);
-    MetricResult theta = makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)",
-                                          "currency per day");
-    theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
-    theta.time_unit = "DAY";
-    out.push_back(theta);
+    // The cash delta; the dividend factor keeps the record's EQUITY class, the two curves' factors
+    // make it RATES.
+    appendFutureSensitivities(
+        out, spot * m_product->Delta(), "Delta (Cash = Qty × Multiplier × Spot)",
+        BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
+        {makeFutureDV01(m_product->DV01_Discounting(), "DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE"),
+         makeFutureDV01(m_product->DV01_Dividend(), "DV01 Dividend", "DIVIDEND", "EQ:DIVIDEND:" + getUnderlying(),
+                        "DIVIDEND"),
+         makeFutureDV01(m_product->DV01_Funding(), "DV01 Funding", "FUNDING", "IR:SWAP_CURVE:CNY", "FUNDING")});
 
     // Parametric VaR and ES of the cash delta at a fixed volatility. The level follows the one
     // confidence rule (checkedConfidence, NaN the default 0.95); a setting that cannot be read, and
@@ -268,10 +240,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
     using namespace equity_future_adapter;
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const double q = getContractQuantity();
-    const double m = getContractMultiplier();
-    const double s = sign();
-    const double M = getMarketPrice();
+    const auto [q, m, s, M] = positionScale();
     const double P0 = getTradePrice();
     const bool isLong = getDirection() == 1;
 
@@ -288,18 +257,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
                                    "Transaction Cost PnL", "currency"));
     if (isLong && K > 0.0)
         out.push_back(makeFutureMetric(Metric::START_TRANSACTION_COST, K, "Start Transaction Cost", "currency"));
-    if (m_hasPrevState) {
-        // Theta is already one day of carry.
-        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
-    } else {
-        const std::string line =
-            logLine("WARN", kClass,
-                    "CARRY_PNL cannot be computed for trade=" + getTradeId() + " instrument=" + getInstrumentId() +
-                        ": previous state not set (no historical close price). Returning 0.");
-        MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
-        markFallback(r, line);
-        out.push_back(r);
-    }
+    appendDailyCarry(out);
     // Equity attribution effects do not apply to a single future: the records are kept for the
     // reports' layout, with value 0 and marked as placeholders.
     static const std::pair<Metric, const char*> kEffects[] = {

@@ -3,6 +3,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
@@ -92,8 +93,7 @@ std::string levelLabel(double level) {
 EquitySpotAdapter::EquitySpotAdapter(const boost::shared_ptr<EquitySpot>& spot, const std::string& instrumentId,
                                      const std::string& tradeId, const std::string& portfolioKey)
     : SpotPositionAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
-    if (!spot) throw std::invalid_argument("EquitySpotAdapter: spot parameter is null");
-    m_product = boost::make_shared<EquitySpot>(*spot);
+    m_product = ownCopy(spot, "EquitySpotAdapter: spot parameter is null");
     if (!m_product) throw std::runtime_error("EquitySpotAdapter: EquitySpot::clone() returned null pointer");
     const std::string& code = m_product->getUnderlying();
     m_repricingKeys = equity_spot_adapter::repricingKeys(code.empty() ? m_instrumentId : code);
@@ -144,17 +144,6 @@ void EquitySpotAdapter::setBenchmarkData(const std::map<std::string, double>& se
     m_benchmarkSectorReturns = sectorReturns;
 }
 
-void EquitySpotAdapter::setTradeDates(const std::string& tradeDate, const std::string& valuationDate) {
-    m_tradeDate = tradeDate;
-    m_valuationDate = valuationDate;
-}
-
-void EquitySpotAdapter::setCsvTransactionCosts(double buyCost, double sellCost) {
-    const auto costs = makeTransactionCostPair(buyCost, sellCost);
-    m_csvTransactionCost1 = costs.first;
-    m_csvTransactionCost2 = costs.second;
-}
-
 void EquitySpotAdapter::setMarketSnapshots(const std::shared_ptr<SnapshotMap>& snapshots) {
     m_marketSnapshots = snapshots;
     m_marketSnapshotsVersion = nextSnapshotMapVersion();
@@ -166,20 +155,9 @@ void EquitySpotAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe)
     m_monteCarloConfig.pfeEnabled = pfe;
 }
 
-void EquitySpotAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
-                                               const std::map<std::string, std::string>&) {
-    m_attributionHorizons = horizons;
-    m_hasAttributionHorizons = true;
-}
-
 std::vector<std::pair<std::string, std::string>> EquitySpotAdapter::getHorizonSnapshotKeys() const {
-    std::vector<std::pair<std::string, std::string>> keys;
-    if (m_hasAttributionHorizons && !m_attributionHorizons.empty()) {
-        for (const std::string& h : m_attributionHorizons) keys.emplace_back(h, h);
-        return keys;
-    }
-    for (const char* h : {"WTD", "MTD", "YTD", "1M", "3M", "6M"}) keys.emplace_back(h, h);
-    return keys;
+    return attributionHorizonPairs(m_hasAttributionHorizons, m_attributionHorizons,
+                                   {"WTD", "MTD", "YTD", "1M", "3M", "6M"});
 }
 
 std::vector<std::string> EquitySpotAdapter::getRequiredMarketDataIDs() const {

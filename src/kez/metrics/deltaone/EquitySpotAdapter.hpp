@@ -105,17 +105,6 @@ public:
     void setFactorReturns(const std::map<std::string, double>& returns) { m_factorReturns = returns; }
     void setSector(const std::string& sector) { m_sector = sector; }
     void setPortfolioWeight(double weight) { m_portfolioWeight = weight; }
-    void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
-    void setBuyDate(const std::string& date) { m_buyDate = date; }
-    // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.
-    void setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot) {
-        m_marketDataSnapshot = snapshot;
-    }
-    void setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider) {
-        m_priceDataProvider = provider;
-    }
-    // Each cost is kept when positive, else 0 (NaN included).
-    void setCsvTransactionCosts(double buyCost, double sellCost);
     void setQuoteCurrency(const std::string& currency) { m_quoteCurrency = currency; }
     std::string getQuoteCurrency() const { return m_quoteCurrency; }
     // An empty calculator makes the next calculation build one.
@@ -129,10 +118,6 @@ public:
     void setCurrentMarketSnapshot(const std::shared_ptr<EquityMarketSnapshot>& snapshot) { m_currentSnapshot = snapshot; }
     void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);
     MonteCarloConfig getMonteCarloConfig() const { return m_monteCarloConfig; }
-    // The labels replace the default horizons; an empty list brings the defaults back. The map is
-    // accepted for the callers' symmetry and not read: every snapshot key is its label.
-    void setAttributionHorizons(const std::vector<std::string>& horizons,
-                                const std::map<std::string, std::string>& unused = {});
     // (label, snapshot key) per horizon: the labels set, else WTD, MTD, YTD, 1M, 3M and 6M.
     std::vector<std::pair<std::string, std::string>> getHorizonSnapshotKeys() const;
 
@@ -199,16 +184,7 @@ private:
     std::shared_ptr<SnapshotMap> m_marketSnapshots;
     std::shared_ptr<EquityMarketSnapshot> m_previousSnapshot;
     std::shared_ptr<EquityMarketSnapshot> m_currentSnapshot;
-    std::string m_tradeDate;
-    std::string m_valuationDate;
-    std::string m_buyDate;
-    boost::shared_ptr<const valuation::MarketDataSnapshot> m_marketDataSnapshot;
-    double m_csvTransactionCost1 = 0.0;
-    double m_csvTransactionCost2 = 0.0;
     std::string m_quoteCurrency = kDefaultCurrency;
-    boost::shared_ptr<const IPriceDataProvider> m_priceDataProvider;
-    std::vector<std::string> m_attributionHorizons;
-    bool m_hasAttributionHorizons = false;
 
     std::uint64_t m_marketSnapshotsVersion = 0;
     std::vector<std::string> m_repricingKeys;

@@ -11,8 +11,10 @@
 #include "kez/options/EquitySpot.hpp"
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -189,6 +191,16 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
         return addEquitySpotMetric(out, metric, value, description, unit);
     };
+    // Effects whose data are not set: 0, flagged PLACEHOLDER with the reason, bucketed by the horizon
+    // when one is given.
+    const auto placeholders = [&](std::initializer_list<std::pair<Metric, const char*>> rows, const char* reason,
+                                  const char* horizon) {
+        for (const auto& [metric, description] : rows) {
+            MetricResult& r = add(metric, 0.0, description, "currency");
+            if (horizon != nullptr) equity_spot_attribution::setHorizonBucket(r, horizon);
+            setProvenance(r, MetricProvenance::PLACEHOLDER, reason);
+        }
+    };
 
     // Previous close: the stored one, else the snapshot's or the provider's close of the day before.
     double k = 0.0;
@@ -267,32 +279,22 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     if (!m_benchmarkSectorWeights.empty() && !m_benchmarkSectorReturns.empty()) {
         appendSectorSection(out);
     } else if (m_benchmarkSectorWeights.empty() && m_benchmarkSectorReturns.empty()) {
-        for (const auto& [metric, description] :
-             {std::pair<Metric, const char*>{Metric::EQUITY_ALLOCATION_EFFECT,
-                                             "Allocation Effect (TODO: requires benchmark data)"},
-              {Metric::EQUITY_SELECTION_EFFECT, "Selection Effect (TODO: requires benchmark data)"},
-              {Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect (TODO: requires benchmark data)"}}) {
-            MetricResult& r = add(metric, 0.0, description, "currency");
-            equity_spot_attribution::setHorizonBucket(r, "DAILY");
-            setProvenance(r, MetricProvenance::PLACEHOLDER,
-                          "no benchmark sector weights and returns are set (setBenchmarkData)");
-        }
+        placeholders({{Metric::EQUITY_ALLOCATION_EFFECT, "Allocation Effect (TODO: requires benchmark data)"},
+                      {Metric::EQUITY_SELECTION_EFFECT, "Selection Effect (TODO: requires benchmark data)"},
+                      {Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect (TODO: requires benchmark data)"}},
+                     "no benchmark sector weights and returns are set (setBenchmarkData)", "DAILY");
     }
 
     if (!m_factorExposures.empty() && !m_factorReturns.empty()) {
         appendFactorAttribution(out);
     } else if (m_factorExposures.empty() && m_factorReturns.empty()) {
-        for (const auto& [metric, description] :
-             {std::pair<Metric, const char*>{Metric::EQUITY_MARKET_FACTOR_PNL,
-                                             "Market Factor PnL (TODO: requires factor data)"},
-              {Metric::EQUITY_SIZE_FACTOR_PNL, "Size Factor PnL (TODO: requires factor data)"},
-              {Metric::EQUITY_VALUE_FACTOR_PNL, "Value Factor PnL (TODO: requires factor data)"},
-              {Metric::EQUITY_MOMENTUM_FACTOR_PNL, "Momentum Factor PnL (TODO: requires factor data)"},
-              {Metric::EQUITY_QUALITY_FACTOR_PNL, "Quality Factor PnL (TODO: requires factor data)"},
-              {Metric::EQUITY_VOLATILITY_FACTOR_PNL, "Volatility Factor PnL (TODO: requires factor data)"}}) {
-            setProvenance(add(metric, 0.0, description, "currency"), MetricProvenance::PLACEHOLDER,
-                          "no factor exposures and returns are set (setFactorExposures, setFactorReturns)");
-        }
+        placeholders({{Metric::EQUITY_MARKET_FACTOR_PNL, "Market Factor PnL (TODO: requires factor data)"},
+                      {Metric::EQUITY_SIZE_FACTOR_PNL, "Size Factor PnL (TODO: requires factor data)"},
+                      {Metric::EQUITY_VALUE_FACTOR_PNL, "Value Factor PnL (TODO: requires factor data)"},
+                      {Metric::EQUITY_MOMENTUM_FACTOR_PNL, "Momentum Factor PnL (TODO: requires factor data)"},
+                      {Metric::EQUITY_QUALITY_FACTOR_PNL, "Quality Factor PnL (TODO: requires factor data)"},
+                      {Metric::EQUITY_VOLATILITY_FACTOR_PNL, "Volatility Factor PnL (TODO: requires factor data)"}},
+                     "no factor exposures and returns are set (setFactorExposures, setFactorReturns)", nullptr);
     }
 
     appendRecords(out, calculateUnifiedAttributionMetrics());

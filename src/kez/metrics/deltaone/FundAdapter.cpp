@@ -3,6 +3,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
@@ -84,8 +85,7 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
 FundAdapter::FundAdapter(const boost::shared_ptr<Fund>& fund, const std::string& instrumentId,
                          const std::string& tradeId, const std::string& portfolioKey)
     : SpotPositionAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey) {
-    if (!fund) throw std::invalid_argument("FundAdapter: fund parameter is null");
-    m_product = boost::make_shared<Fund>(*fund);
+    m_product = ownCopy(fund, "FundAdapter: fund parameter is null");
     const std::string code = m_product->getFundCode();
     m_priceKey = code.empty() ? m_instrumentId : code;
     m_fcPriceKey = "FC_" + m_priceKey;
@@ -141,23 +141,6 @@ void FundAdapter::setPreviousState(double a, double b, double c) {
     m_hasPrevState = true;
 }
 
-void FundAdapter::setTradeDates(const std::string& tradeDate, const std::string& valuationDate) {
-    m_tradeDate = tradeDate;
-    m_valuationDate = valuationDate;
-}
-
-void FundAdapter::setCsvTransactionCosts(double buyCost, double sellCost) {
-    const auto costs = makeTransactionCostPair(buyCost, sellCost);
-    m_csvTransactionCost1 = costs.first;
-    m_csvTransactionCost2 = costs.second;
-}
-
-void FundAdapter::setAttributionHorizons(const std::vector<std::string>& horizons,
-                                         const std::map<std::string, std::string>&) {
-    m_attributionHorizons = horizons;
-    m_hasAttributionHorizons = true;
-}
-
 void FundAdapter::setConfidenceLevels(const std::vector<double>& var, const std::vector<double>& es,
                                       const std::vector<double>& pfe) {
     std::vector<double> v = var.empty() ? std::vector<double>{0.95} : var;
@@ -194,14 +177,6 @@ void FundAdapter::setLiquidityAdjustment(const Date& startDate, const Date& endD
         config.liquidity = m_liquidityAdjustment;
         m_pfeCalculator = std::make_shared<FundPFECalculator>(config);
     }
-}
-
-void FundAdapter::setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot) {
-    m_marketDataSnapshot = snapshot;
-}
-
-void FundAdapter::setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider) {
-    m_priceDataProvider = provider;
 }
 
 std::vector<std::string> FundAdapter::getRequiredMarketDataIDs() const {
@@ -269,13 +244,8 @@ double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapsho
 }
 
 std::vector<std::pair<std::string, std::string>> FundAdapter::getEffectiveHorizons() const {
-    std::vector<std::pair<std::string, std::string>> horizons;
-    if (m_hasAttributionHorizons && !m_attributionHorizons.empty()) {
-        for (const std::string& h : m_attributionHorizons) horizons.emplace_back(h, h);
-        return horizons;
-    }
-    for (const char* h : {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"}) horizons.emplace_back(h, h);
-    return horizons;
+    return attributionHorizonPairs(m_hasAttributionHorizons, m_attributionHorizons,
+                                   {"DAILY", "WTD", "MTD", "QTD", "YTD", "SINCE_TRADE"});
 }
 
 std::function<double()> FundAdapter::feeCallback(const std::string& code, double quantity, double price,
@@ -475,13 +445,7 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
                                                          const std::vector<double>& levels) const {
     std::vector<MetricResult> out;
     const Date today = positionToday();
-    // Horizons in the order of the calculators' maps, equal ones once.
-    std::vector<Period> horizons;
-    {
-        std::map<Period, double> order;
-        for (const Period& h : base.horizons) order[h] = 0.0;
-        for (const auto& entry : order) horizons.push_back(entry.first);
-    }
+    const std::vector<Period> horizons = simulatedHorizons(base.horizons);
     for (double level : levels) {
         FundVaRCalculator::VaRConfig config = base;
         config.confidence_level = level;
@@ -501,33 +465,20 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
                                                  : nullptr;
         if (missing != nullptr) {
             for (const Period& h : horizons) {
-                MetricResult r = record(h, fund_adapter::kNaN);
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, missing);
-                out.push_back(r);
+                out.push_back(record(h, fund_adapter::kNaN));
+                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, missing);
             }
             continue;
         }
-        std::map<Period, double> values;
-        if (metric == Metric::PFE)
-            values = FundPFECalculator(config).calculatePFECurve(*this, today);
-        else if (metric == Metric::ES)
-            values = FundVaRCalculator(config).calculateESCurve(*this, today);
-        else
-            values = FundVaRCalculator(config).calculateVaRCurve(*this, today);
+        const std::map<Period, double> values = monteCarloCurve<FundVaRFamily>(metric, config, *this, today);
         for (const Period& h : horizons) {
             const auto it = values.find(h);
-            if (it != values.end() && !std::isnan(it->second)) {
-                out.push_back(record(h, it->second));
-            } else if (it != values.end()) {
-                MetricResult r = record(h, it->second);
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+            out.push_back(record(h, it != values.end() ? it->second : fund_adapter::kNaN));
+            if (it == values.end())
+                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "the simulation of this horizon failed");
+            else if (std::isnan(it->second))
+                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK,
                               "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN");
-                out.push_back(r);
-            } else {
-                MetricResult r = record(h, fund_adapter::kNaN);
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the simulation of this horizon failed");
-                out.push_back(r);
-            }
         }
     }
     return out;

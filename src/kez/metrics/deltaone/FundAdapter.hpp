@@ -117,16 +117,10 @@ public:
     std::string getBenchmarkCode() const { return m_benchmarkCode; }
     void setFundCategory(const std::string& category) { m_fundCategory = category; }
     std::string getFundCategory() const { return m_fundCategory; }
-    void setBuyDate(const std::string& date) { m_buyDate = date; }
-    void setTradeDates(const std::string& tradeDate, const std::string& valuationDate);
     void setBenchmarkReturnHistory(const std::vector<double>& history) { m_benchmarkReturnHistory = history; }
     void setETFReturnHistory(const std::vector<double>& history) { m_etfReturnHistory = history; }
     void setKRD(const std::map<std::string, double>& krd) { m_krd = krd; }
     std::map<std::string, double> getKRD() const { return m_krd; }
-    // Negative costs are stored as 0.
-    void setCsvTransactionCosts(double buyCost, double sellCost);
-    void setAttributionHorizons(const std::vector<std::string>& horizons,
-                                const std::map<std::string, std::string>& unused = {});
     // An empty list stands for {0.95}. Each level by the confidence rule (checkedConfidence): NaN
     // is 0.95, (0, 1] is kept, anything else throws std::invalid_argument naming `confidence` and
     // leaves the lists as they were.
@@ -144,9 +138,6 @@ public:
     std::shared_ptr<FundPFECalculator> getPFECalculator() const { return m_pfeCalculator; }
     // Every call counts as a new map for the nearest-snapshot search, even with the same pointer.
     void setBucketSnapshots(const boost::shared_ptr<SnapshotMap>& snapshots);
-    // Shared: the adapter keeps the snapshot and the provider alive as long as it holds them.
-    void setMarketDataSnapshot(const boost::shared_ptr<const valuation::MarketDataSnapshot>& snapshot);
-    void setPriceDataProvider(const boost::shared_ptr<const IPriceDataProvider>& provider);
     bool isETF() const;
     bool isMutualFund() const;
 
@@ -213,16 +204,7 @@ private:
     std::map<std::string, double> m_krd;
     boost::shared_ptr<YieldCurve> m_prevMarketCurve2;
     boost::shared_ptr<YieldCurve> m_prevMarketCurve1;
-    boost::shared_ptr<const IPriceDataProvider> m_priceDataProvider;
     boost::shared_ptr<SnapshotMap> m_bucketSnapshots;
-    std::string m_tradeDate;
-    std::string m_valuationDate;
-    std::string m_buyDate;
-    boost::shared_ptr<const valuation::MarketDataSnapshot> m_marketDataSnapshot;
-    double m_csvTransactionCost1 = 0.0;
-    double m_csvTransactionCost2 = 0.0;
-    std::vector<std::string> m_attributionHorizons;
-    bool m_hasAttributionHorizons = false;
     std::string m_fundCategory;
     double m_beta = 0.0;
     double m_fundVolatility = 0.0;

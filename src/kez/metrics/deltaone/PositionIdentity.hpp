@@ -20,15 +20,12 @@ struct PositionIdentityFields {
 };
 
 template <>
-struct RepriceableMembers<PositionIdentityFields> {
-    using F = PositionIdentityFields;
-    static constexpr std::string F::*instrumentId = &F::m_instrumentId;
-    static constexpr std::string F::*tradeId = &F::m_tradeId;
-    static constexpr std::string F::*portfolioKey = &F::m_portfolioKey;
-    static constexpr std::string F::*counterpartyId = &F::m_counterpartyId;
-    static constexpr std::string F::*nettingSetId = &F::m_nettingSetId;
-    static constexpr std::map<std::string, std::string> F::*classifications = &F::m_classifications;
-};
+struct RepriceableMembers<PositionIdentityFields>
+    : IdentityMemberMap<PositionIdentityFields, &PositionIdentityFields::m_instrumentId,
+                        &PositionIdentityFields::m_tradeId, &PositionIdentityFields::m_portfolioKey,
+                        &PositionIdentityFields::m_classifications>,
+      RepricingMemberMap<PositionIdentityFields, &PositionIdentityFields::m_counterpartyId,
+                         &PositionIdentityFields::m_nettingSetId> {};
 
 // The identity base of a position adapter of this folder.
 template <class Interface>

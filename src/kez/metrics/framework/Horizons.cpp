@@ -54,5 +54,17 @@ double parametricZScore(double c) {
     return x - u / (1.0 + 0.5 * x * u);
 }
 
+std::vector<std::pair<std::string, std::string>> attributionHorizonPairs(bool configured,
+                                                                         const std::vector<std::string>& horizons,
+                                                                         std::initializer_list<const char*> defaults) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (configured && !horizons.empty()) {
+        for (const std::string& h : horizons) pairs.emplace_back(h, h);
+        return pairs;
+    }
+    for (const char* h : defaults) pairs.emplace_back(h, h);
+    return pairs;
+}
+
 } // namespace metrics
 } // namespace kez

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -20,6 +23,12 @@ int horizonToTradingDays(const std::string& horizon);
 // 0.95 and 0.90 (2.326, 1.96, 1.645, 1.282), the exact quantile at every other level. Throws
 // std::invalid_argument outside (0, 1).
 double parametricZScore(double confidenceLevel);
+
+// A position's attribution horizons as (label, snapshot key) pairs, each horizon its own key: the
+// configured ones when they were set and are not empty, else the position's defaults.
+std::vector<std::pair<std::string, std::string>> attributionHorizonPairs(bool configured,
+                                                                         const std::vector<std::string>& horizons,
+                                                                         std::initializer_list<const char*> defaults);
 
 } // namespace metrics
 } // namespace kez

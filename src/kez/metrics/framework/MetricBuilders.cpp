@@ -286,22 +286,11 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
                                        const std::string& bumpMethod, const std::string& bumpUnit, double bumpSize,
                                        const std::string& measureCurrency, double valueMeasureCcy,
                                        MetricProvenance provenance, const std::string& provenanceDetail) {
-    MetricResult record;
-    record.setMetric(metric);
-    record.value = value;
-    record.description = description;
-    record.unit_code = parseUnitCode(unit);
-    record.unit_raw = unit;
-    record.currency = currency;
-    metricBuildersFillBucket(record.bucket_spec, dimension, bucketLabel);
-    record.risk_class = riskClass;
-    record.risk_factor_id = riskFactorId;
-    record.leg = leg;
+    // The adapters' builder with no bump words, then the bump exactly as given.
+    MetricResult record = makeMetricResult(
+        metric, value, description, unit, currency, dimension, bucketLabel, riskClass, riskFactorId, leg, std::string(),
+        0.0, measureCurrency, valueMeasureCcy == 0.0 ? value : valueMeasureCcy, provenance, provenanceDetail);
     record.bump_spec = BumpSpec(bumpTarget, bumpMethod, bumpUnit, bumpSize);
-    record.measure_currency = measureCurrency;
-    record.value_measure_ccy = valueMeasureCcy == 0.0 ? value : valueMeasureCcy;
-    record.provenance = provenance;
-    record.provenance_detail = provenanceDetail;
     return record;
 }
 

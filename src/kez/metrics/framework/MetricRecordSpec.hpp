@@ -15,38 +15,21 @@ inline constexpr const char* kDefaultCurrency = "CNY";
 // two texts cannot change places. An adapter builds one and copies it where a record differs.
 class MetricRecordSpec {
 public:
-    MetricRecordSpec& currency(const std::string& code) {
-        currency_ = code;
-        return *this;
-    }
-    MetricRecordSpec& riskClass(const std::string& name) {
-        risk_class_ = name;
-        return *this;
-    }
-    MetricRecordSpec& riskFactor(const std::string& id) {
-        risk_factor_ = id;
-        return *this;
-    }
+    MetricRecordSpec& currency(const std::string& code) { return set(currency_, code); }
+    MetricRecordSpec& riskClass(const std::string& name) { return set(risk_class_, name); }
+    MetricRecordSpec& riskFactor(const std::string& id) { return set(risk_factor_, id); }
     // The bucket from a schema word and a label, as makeBucketSpec reads them ("TOTAL" and none until set).
     MetricRecordSpec& bucket(const std::string& schema, const std::string& label) {
-        bucket_schema_ = schema;
         bucket_label_ = label;
-        return *this;
+        return set(bucket_schema_, schema);
     }
-    MetricRecordSpec& leg(const std::string& name) {
-        leg_ = name;
-        return *this;
-    }
+    MetricRecordSpec& leg(const std::string& name) { return set(leg_, name); }
     // The bump from a target word and a size, as makeBumpSpec reads them (none until set).
     MetricRecordSpec& bump(const std::string& target, double size) {
-        bump_target_ = target;
         bump_size_ = size;
-        return *this;
+        return set(bump_target_, target);
     }
-    MetricRecordSpec& measureCurrency(const std::string& code) {
-        measure_currency_ = code;
-        return *this;
-    }
+    MetricRecordSpec& measureCurrency(const std::string& code) { return set(measure_currency_, code); }
 
     const std::string& currency() const { return currency_; }
     const std::string& riskClass() const { return risk_class_; }
@@ -59,6 +42,11 @@ public:
     const std::string& measureCurrency() const { return measure_currency_; }
 
 private:
+    MetricRecordSpec& set(std::string& field, const std::string& text) {
+        field = text;
+        return *this;
+    }
+
     std::string currency_;
     std::string risk_class_;
     std::string risk_factor_;

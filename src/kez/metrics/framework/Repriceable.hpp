@@ -41,19 +41,33 @@ template <class Fields>
 struct RepriceableMembers;
 
 #ifndef SWIG
-template <>
-struct RepriceableMembers<AdapterIdentityFields> {
-    using F = AdapterIdentityFields;
-    static constexpr std::string F::*instrumentId = &F::instrument_id_;
-    static constexpr std::string F::*tradeId = &F::trade_id_;
-    static constexpr std::string F::*portfolioKey = &F::portfolio_key_;
-    static constexpr std::map<std::string, std::string> F::*classifications = &F::classifications_;
+// A RepriceableMembers entry from the member pointers of a fields struct: the identity every adapter
+// keeps, and the counterparty and netting set of a repriceable one.
+template <class F, std::string F::*InstrumentId, std::string F::*TradeId, std::string F::*PortfolioKey,
+          std::map<std::string, std::string> F::*Classifications>
+struct IdentityMemberMap {
+    static constexpr std::string F::*instrumentId = InstrumentId;
+    static constexpr std::string F::*tradeId = TradeId;
+    static constexpr std::string F::*portfolioKey = PortfolioKey;
+    static constexpr std::map<std::string, std::string> F::*classifications = Classifications;
+};
+
+template <class F, std::string F::*CounterpartyId, std::string F::*NettingSetId>
+struct RepricingMemberMap {
+    static constexpr std::string F::*counterpartyId = CounterpartyId;
+    static constexpr std::string F::*nettingSetId = NettingSetId;
 };
 
 template <>
-struct RepriceableMembers<RepriceableFields> : RepriceableMembers<AdapterIdentityFields> {
-    static constexpr std::string RepriceableFields::*counterpartyId = &RepriceableFields::counterparty_id_;
-    static constexpr std::string RepriceableFields::*nettingSetId = &RepriceableFields::netting_set_id_;
+struct RepriceableMembers<AdapterIdentityFields>
+    : IdentityMemberMap<AdapterIdentityFields, &AdapterIdentityFields::instrument_id_,
+                        &AdapterIdentityFields::trade_id_, &AdapterIdentityFields::portfolio_key_,
+                        &AdapterIdentityFields::classifications_> {};
+
+template <>
+struct RepriceableMembers<RepriceableFields>
+    : RepriceableMembers<AdapterIdentityFields>,
+      RepricingMemberMap<RepriceableFields, &RepriceableFields::counterparty_id_, &RepriceableFields::netting_set_id_> {
 };
 #endif
 

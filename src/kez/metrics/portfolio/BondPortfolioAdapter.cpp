@@ -45,20 +45,10 @@ std::string failureOf(Step&& step) {
 
 using namespace BondPortfolioAdapterLocal;
 
-void BondPortfolioAdapter::addBond(const boost::shared_ptr<BondAdapter>& bond) { adoptMember(bond); }
-
-double BondPortfolioAdapter::notionalWeight(const BondAdapter& bond, MemberMetricCache&) const {
-    return bond.getNotional();
-}
-
 double BondPortfolioAdapter::marketWeight(const BondAdapter& bond, MemberMetricCache& cache) const {
     double dirty = 0.0;
     firstMetricValue(cache.valuation(bond), {Metric::DIRTY_PRICE}, dirty);
     return dirty / 100.0 * bond.getNotional();
-}
-
-std::string BondPortfolioAdapter::classificationOf(const BondAdapter& bond, const std::string& dimension) const {
-    return bond.getClassification(dimension);
 }
 
 std::vector<MetricResult> BondPortfolioAdapter::calculateRiskMetrics() const {

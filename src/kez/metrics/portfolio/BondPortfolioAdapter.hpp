@@ -42,16 +42,11 @@ struct BondPortfolioPFESource {
 // by horizon and netting set when their sources are set.
 class BondPortfolioAdapter : public PortfolioAdapterBase<BondPortfolioAdapter, BondAdapter> {
 public:
-    BondPortfolioAdapter() = default;
-    explicit BondPortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    BondPortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null bond is ignored.
-    void addBond(const boost::shared_ptr<BondAdapter>& bond);
-    void addBonds(const BondPositions& bonds) {
-        for (const auto& bond : bonds) addBond(bond);
-    }
+    void addBond(const boost::shared_ptr<BondAdapter>& bond) { adoptMember(bond); }
+    void addBonds(const BondPositions& bonds) { adoptMembers(bonds); }
     BondPositions getBonds() const { return members(); }
     std::size_t getBondCount() const { return members().size(); }
 
@@ -105,9 +100,7 @@ public:
 
 private:
     friend class PortfolioAdapterBase<BondPortfolioAdapter, BondAdapter>;
-    double notionalWeight(const BondAdapter& bond, MemberMetricCache& cache) const;
     double marketWeight(const BondAdapter& bond, MemberMetricCache& cache) const;
-    std::string classificationOf(const BondAdapter& bond, const std::string& dimension) const;
 
     void appendPortfolioVaR(std::vector<MetricResult>& records) const;
     void appendPortfolioPFE(std::vector<MetricResult>& records) const;

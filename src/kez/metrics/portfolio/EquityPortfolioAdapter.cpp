@@ -3,21 +3,6 @@
 namespace kez {
 namespace metrics {
 
-void EquityPortfolioAdapter::addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) { adoptMember(stock); }
-
-double EquityPortfolioAdapter::notionalWeight(const EquitySpotAdapter& stock, MemberMetricCache&) const {
-    return stock.getNotional();
-}
-
-double EquityPortfolioAdapter::marketWeight(const EquitySpotAdapter& stock, MemberMetricCache& cache) const {
-    return signedValuationWeight(cache.valuation(stock));
-}
-
-std::string EquityPortfolioAdapter::classificationOf(const EquitySpotAdapter& stock,
-                                                     const std::string& dimension) const {
-    return stock.getClassification(dimension);
-}
-
 std::vector<EquityPosition> EquityPortfolioAdapter::buildEquityPositions() const {
     std::vector<EquityPosition> positions;
     positions.reserve(members().size());

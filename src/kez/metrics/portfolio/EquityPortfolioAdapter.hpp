@@ -16,16 +16,11 @@ namespace metrics {
 // (a short position weighs against the longs).
 class EquityPortfolioAdapter : public PortfolioAdapterBase<EquityPortfolioAdapter, EquitySpotAdapter> {
 public:
-    EquityPortfolioAdapter() = default;
-    explicit EquityPortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    EquityPortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null stock is ignored.
-    void addStock(const boost::shared_ptr<EquitySpotAdapter>& stock);
-    void addStocks(const std::vector<boost::shared_ptr<EquitySpotAdapter>>& stocks) {
-        for (const auto& stock : stocks) addStock(stock);
-    }
+    void addStock(const boost::shared_ptr<EquitySpotAdapter>& stock) { adoptMember(stock); }
+    void addStocks(const std::vector<boost::shared_ptr<EquitySpotAdapter>>& stocks) { adoptMembers(stocks); }
     std::vector<boost::shared_ptr<EquitySpotAdapter>> getStocks() const { return members(); }
     std::size_t getStockCount() const { return members().size(); }
 
@@ -35,12 +30,6 @@ public:
     std::vector<MetricResult> calculateBrinsonAttribution(const std::vector<EquityBenchmarkPosition>& benchmark,
                                                           const EquityMarketSnapshot& start,
                                                           const EquityMarketSnapshot& end) const;
-
-private:
-    friend class PortfolioAdapterBase<EquityPortfolioAdapter, EquitySpotAdapter>;
-    double notionalWeight(const EquitySpotAdapter& member, MemberMetricCache& cache) const;
-    double marketWeight(const EquitySpotAdapter& member, MemberMetricCache& cache) const;
-    std::string classificationOf(const EquitySpotAdapter& member, const std::string& dimension) const;
 };
 
 } // namespace metrics

@@ -14,16 +14,11 @@ namespace metrics {
 // changed; only FX forward and swap adapters are classified.
 class FXPortfolioAdapter : public PortfolioAdapterBase<FXPortfolioAdapter, Instrument> {
 public:
-    FXPortfolioAdapter() = default;
-    explicit FXPortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    FXPortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null position is ignored.
     void addFXInstrument(const boost::shared_ptr<Instrument>& member) { appendMember(member); }
-    void addFXInstruments(const std::vector<boost::shared_ptr<Instrument>>& members) {
-        for (const auto& member : members) addFXInstrument(member);
-    }
+    void addFXInstruments(const std::vector<boost::shared_ptr<Instrument>>& members) { appendMembers(members); }
     std::vector<boost::shared_ptr<Instrument>> getFXInstruments() const { return members(); }
     std::size_t getInstrumentCount() const { return members().size(); }
 

@@ -14,24 +14,13 @@ namespace metrics {
 // (on the shared fund itself); weights are the fund's notional and its first PV or MARKET_VALUE.
 class FundPortfolioAdapter : public PortfolioAdapterBase<FundPortfolioAdapter, FundAdapter> {
 public:
-    FundPortfolioAdapter() = default;
-    explicit FundPortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    FundPortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null fund is ignored.
-    void addFund(const boost::shared_ptr<FundAdapter>& fund);
-    void addFunds(const std::vector<boost::shared_ptr<FundAdapter>>& members) {
-        for (const auto& member : members) addFund(member);
-    }
+    void addFund(const boost::shared_ptr<FundAdapter>& fund) { adoptMember(fund); }
+    void addFunds(const std::vector<boost::shared_ptr<FundAdapter>>& members) { adoptMembers(members); }
     std::vector<boost::shared_ptr<FundAdapter>> getFunds() const { return members(); }
     std::size_t getFundCount() const { return members().size(); }
-
-private:
-    friend class PortfolioAdapterBase<FundPortfolioAdapter, FundAdapter>;
-    double notionalWeight(const FundAdapter& member, MemberMetricCache& cache) const;
-    double marketWeight(const FundAdapter& member, MemberMetricCache& cache) const;
-    std::string classificationOf(const FundAdapter& member, const std::string& dimension) const;
 };
 
 } // namespace metrics

@@ -6,10 +6,6 @@
 namespace kez {
 namespace metrics {
 
-double FuturePortfolioAdapter::notionalWeight(const FutureInstrument& member, MemberMetricCache&) const {
-    return member.getNotional();
-}
-
 // A position without a valuation figure is weighted by what it is worth at the market price.
 double FuturePortfolioAdapter::marketWeight(const FutureInstrument& member, MemberMetricCache& cache) const {
     double value = 0.0;

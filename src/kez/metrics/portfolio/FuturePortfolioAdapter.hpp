@@ -14,22 +14,18 @@ namespace metrics {
 // instruments). Members are never changed; classification comes from commodity and equity futures.
 class FuturePortfolioAdapter : public PortfolioAdapterBase<FuturePortfolioAdapter, FutureInstrument> {
 public:
-    FuturePortfolioAdapter() = default;
-    explicit FuturePortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    FuturePortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null position is ignored.
     void addFutureInstrument(const boost::shared_ptr<FutureInstrument>& member) { appendMember(member); }
     void addFutureInstruments(const std::vector<boost::shared_ptr<FutureInstrument>>& members) {
-        for (const auto& member : members) addFutureInstrument(member);
+        appendMembers(members);
     }
     std::vector<boost::shared_ptr<FutureInstrument>> getFutureInstruments() const { return members(); }
     std::size_t getInstrumentCount() const { return members().size(); }
 
 private:
     friend class PortfolioAdapterBase<FuturePortfolioAdapter, FutureInstrument>;
-    double notionalWeight(const FutureInstrument& member, MemberMetricCache& cache) const;
     double marketWeight(const FutureInstrument& member, MemberMetricCache& cache) const;
     std::string classificationOf(const FutureInstrument& member, const std::string& dimension) const;
 };

@@ -16,16 +16,11 @@ namespace metrics {
 // a short option weighs like a long one.
 class OptionPortfolioAdapter : public PortfolioAdapterBase<OptionPortfolioAdapter, OptionInstrument> {
 public:
-    OptionPortfolioAdapter() = default;
-    explicit OptionPortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    OptionPortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null option is ignored.
     void addOption(const boost::shared_ptr<OptionInstrument>& option) { appendMember(option); }
-    void addOptions(const std::vector<boost::shared_ptr<OptionInstrument>>& options) {
-        for (const auto& option : options) addOption(option);
-    }
+    void addOptions(const std::vector<boost::shared_ptr<OptionInstrument>>& options) { appendMembers(options); }
     std::vector<boost::shared_ptr<OptionInstrument>> getOptions() const { return members(); }
     std::size_t getOptionCount() const { return members().size(); }
 

@@ -77,13 +77,17 @@ double signedValuationWeight(const std::vector<MetricResult>& records);
 // shared (never copied) in insertion order, four calculate operations that roll the members' lists
 // up under "PORTFOLIO" and append the trade count, and a split by classification.
 //
-// Derived supplies notionalWeight(member, cache), marketWeight(member, cache) and
-// classificationOf(member, dimension), and a constructor from key and name.
+// A member is weighed by its notional and its signed PV or MARKET_VALUE and split by its own
+// classification; Derived declares notionalWeight(member, cache), marketWeight(member, cache) or
+// classificationOf(member, dimension) where its members are weighed or split otherwise, and takes
+// the constructors with `using PortfolioAdapterBase::PortfolioAdapterBase`.
 template <class Derived, class Member>
 class PortfolioAdapterBase {
 public:
     using MemberPtr = boost::shared_ptr<Member>;
 
+    explicit PortfolioAdapterBase(std::string key = std::string(), std::string name = std::string())
+        : portfolio_key_(std::move(key)), portfolio_name_(std::move(name)) {}
     virtual ~PortfolioAdapterBase() = default;
 
     std::string getPortfolioKey() const { return portfolio_key_; }
@@ -121,9 +125,6 @@ public:
     }
 
 protected:
-    explicit PortfolioAdapterBase(std::string key = std::string(), std::string name = std::string())
-        : portfolio_key_(std::move(key)), portfolio_name_(std::move(name)) {}
-
     void appendMember(const MemberPtr& member) {
         if (member) members_.push_back(member);
     }
@@ -133,7 +134,22 @@ protected:
         if (member->getPortfolioKey().empty() && !portfolio_key_.empty()) member->setPortfolioKey(portfolio_key_);
         appendMember(member);
     }
+    // Each of a list in order.
+    void appendMembers(const std::vector<MemberPtr>& list) {
+        for (const MemberPtr& member : list) appendMember(member);
+    }
+    void adoptMembers(const std::vector<MemberPtr>& list) {
+        for (const MemberPtr& member : list) adoptMember(member);
+    }
     const std::vector<MemberPtr>& members() const { return members_; }
+
+    double notionalWeight(const Member& member, MemberMetricCache&) const { return member.getNotional(); }
+    double marketWeight(const Member& member, MemberMetricCache& cache) const {
+        return signedValuationWeight(cache.valuation(member));
+    }
+    std::string classificationOf(const Member& member, const std::string& dimension) const {
+        return member.getClassification(dimension);
+    }
 
     // One roll-up with a cache of its own. When members failed, the trade count (the one record
     // an all-failing portfolio still reports) carries the same DEGRADED detail as the rest.

@@ -14,16 +14,11 @@ namespace metrics {
 // Members are never changed. Adds risk by tenor bucket and tenor concentration.
 class RatePortfolioAdapter : public PortfolioAdapterBase<RatePortfolioAdapter, RateInstrument> {
 public:
-    RatePortfolioAdapter() = default;
-    explicit RatePortfolioAdapter(const std::string& portfolioKey) : PortfolioAdapterBase(portfolioKey) {}
-    RatePortfolioAdapter(const std::string& portfolioKey, const std::string& portfolioName)
-        : PortfolioAdapterBase(portfolioKey, portfolioName) {}
+    using PortfolioAdapterBase::PortfolioAdapterBase;
 
     // A null position is ignored.
     void addRateInstrument(const boost::shared_ptr<RateInstrument>& member) { appendMember(member); }
-    void addRateInstruments(const std::vector<boost::shared_ptr<RateInstrument>>& members) {
-        for (const auto& member : members) addRateInstrument(member);
-    }
+    void addRateInstruments(const std::vector<boost::shared_ptr<RateInstrument>>& members) { appendMembers(members); }
     std::vector<boost::shared_ptr<RateInstrument>> getRateInstruments() const { return members(); }
     std::size_t getInstrumentCount() const { return members().size(); }
 
