@@ -429,7 +429,8 @@ TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
     const auto steep = boost::make_shared<YieldCurve>(kVal, pillars, rates, kez::NoFrequency, 0, 2, kez::Calendar(),
                                                       kez::DayCounter(kez::DayCounter::Act360), Date());
     BondAdapterList bonds;
-    for (int i = 0; i < 200; ++i) bonds.push_back(bondPosition("B" + std::to_string(i), 0.03, 1 + i % 9, 1e6, 0.02 + 0.0001 * i));
+    for (int i = 0; i < 200; ++i)
+        bonds.push_back(bondPosition("B" + std::to_string(i), 0.03, 1 + i % 9, 1e6, 0.02 + 0.0001 * i));
     bonds[137]->setValuationCurve(steep);
     const PortfolioBondVaRCalculator calc(smallConfig(160));
     const Date horizon = kVal + 10;

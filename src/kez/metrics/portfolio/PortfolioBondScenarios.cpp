@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <mutex>
-#include <functional>
 
 namespace kez {
 namespace metrics {
@@ -59,7 +59,8 @@ public:
         team.open(0);
         std::vector<std::thread> workers;
         try {
-            for (int t = 1; t < threads; ++t) workers.emplace_back([&team, t] { team.loop(static_cast<std::size_t>(t)); });
+            for (int t = 1; t < threads; ++t)
+                workers.emplace_back([&team, t] { team.loop(static_cast<std::size_t>(t)); });
         } catch (...) {
             // A thread that could not start: the started ones are joined before the error leaves.
             team.abort_.store(true);
@@ -313,10 +314,10 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
         PcaRateScenarios::ScenarioPlan local;
         std::size_t localPlan = 0;
     };
-    const std::size_t groups = (static_cast<std::size_t>(n) + kPortfolioBondScenarioGroup - 1) / kPortfolioBondScenarioGroup;
-    const int threads = isMultiThreadedRunMode()
-                            ? std::max(1, std::min<int>(resolveThreadCount(n), static_cast<int>(groups)))
-                            : 1;
+    const std::size_t groups =
+        (static_cast<std::size_t>(n) + kPortfolioBondScenarioGroup - 1) / kPortfolioBondScenarioGroup;
+    const int threads =
+        isMultiThreadedRunMode() ? std::max(1, std::min<int>(resolveThreadCount(n), static_cast<int>(groups))) : 1;
     std::vector<Scratch> scratch(static_cast<std::size_t>(threads));
     const std::size_t bondCount = bonds_.size(), g = kPortfolioBondScenarioGroup;
 
@@ -370,14 +371,16 @@ std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date&
                 for (std::size_t j = 0; j < m; ++j) {
                     if (failure.before(j, 1, i)) continue;
                     try {
-                        double price = w.loaded[j] ? pricer.price(w.pillars[j]) : std::numeric_limits<double>::quiet_NaN();
+                        double price =
+                            w.loaded[j] ? pricer.price(w.pillars[j]) : std::numeric_limits<double>::quiet_NaN();
                         if (std::isnan(price)) {
                             if (!w.curves[j]) curveOf(p, j);
                             price = bonds_[i]->calculatePriceWithCurve(w.curves[j].get());
                         }
                         if (!std::isfinite(price))
                             throw std::runtime_error("Scenario " + std::to_string(k0 + static_cast<std::int32_t>(j)) +
-                                                     ": bond " + std::to_string(i) + " has no value on its scenario curve");
+                                                     ": bond " + std::to_string(i) +
+                                                     " has no value on its scenario curve");
                         w.values[j][i] = scales_[i] * price;
                     } catch (...) {
                         failure.set(j, 1, i, std::current_exception());
