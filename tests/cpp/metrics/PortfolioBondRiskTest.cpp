@@ -415,6 +415,52 @@ TEST(PortfolioBondVaR, LargeBookSetUpIsTheOnePassOnEveryWorkerSplit) {
     EXPECT_GT(first, 0.0);
 }
 
+// Scenarios priced a few at a time and taken by workers as they come must still fail as one
+// scenario after the other would: with the error of the first scenario whose curve cannot be built.
+// One plan's 30-year rate sits a few basis points above the simple rate (about -1 / t, t some 30.4
+// Act/360 years) that gives no discount factor at its pillar, so that a 10-day scenario now and
+// then takes it below; the other bonds' curves price throughout.
+TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
+    const double edge = -360.0 / 10957.0 + 0.0008;
+    std::vector<Period> pillars;
+    for (const char* t : {"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"}) pillars.emplace_back(t);
+    std::vector<double> rates(pillars.size(), 0.03);
+    rates.back() = edge;
+    const auto steep = boost::make_shared<YieldCurve>(kVal, pillars, rates, kez::NoFrequency, 0, 2, kez::Calendar(),
+                                                      kez::DayCounter(kez::DayCounter::Act360), Date());
+    BondAdapterList bonds;
+    for (int i = 0; i < 200; ++i)
+        bonds.push_back(bondPosition("B" + std::to_string(i), 0.03, 1 + i % 9, 1e6, 0.02 + 0.0001 * i));
+    bonds[137]->setValuationCurve(steep);
+    const PortfolioBondVaRCalculator calc(smallConfig(160));
+    const Date horizon = kVal + 10;
+
+    // The first failure met scenario by scenario through the spelled-out steps.
+    std::string expected;
+    int failing = 0, first = -1;
+    for (int k = 0; k < 160; ++k) {
+        const std::string what = exceptionWhat([&] { calc.generateScenarioCurves(bonds, kVal, horizon, k); });
+        if (what == kez_test::nothingThrown) continue;
+        if (expected.empty()) {
+            expected = what;
+            first = k;
+        }
+        ++failing;
+    }
+    ASSERT_NE(expected.find("gives no positive discount factor"), std::string::npos) << expected;
+    // Failures in several workers' scenarios, the first not in the first scenarios.
+    ASSERT_GT(failing, 4) << failing;
+    ASSERT_GT(first, 0) << first;
+
+    const std::vector<std::pair<const char*, const char*>> modes = {
+        {"SINGLETHREAD", nullptr}, {nullptr, "1"}, {nullptr, "3"}, {nullptr, "8"}};
+    for (const auto& m : modes) {
+        ScopedEnv mode("KEZ_RUNMODE", m.first), threads("KEZ_NUM_THREADS", m.second);
+        EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR(bonds, kVal, Period("10D")); }), expected)
+            << (m.second ? m.second : m.first);
+    }
+}
+
 TEST(PortfolioBondRecords, OneRecordPerHorizonAndFailuresAreFlagged) {
     PortfolioVaRConfig cfg = smallConfig(200);
     cfg.horizons = {Period("10D"), Period("1D")};

@@ -25,8 +25,8 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 // says and a scenario's figure depends on k alone, whatever the worker split.
 //
 // A position's value is its amount: the bond's value on the scenario curve (for the bond's face)
-// signed by the position, so that a short position offsets a long one. Each worker keeps its own
-// copy of the scenario plans and scratch space from scenario to scenario. A bond whose curve price
+// signed by the position, so that a short position offsets a long one. Each worker prices its
+// scenarios a few at a time in one pass over the book, with scratch space kept between them. A bond whose curve price
 // is plain discounted flows is valued from the scenario's pillar rates of its plan; a scenario
 // curve is built, once per distinct plan (bonds whose valuation curves read the same base rates
 // share it), only for the bonds and scenarios those cannot serve.
@@ -52,9 +52,10 @@ public:
     // Position i's sign: +1 long, -1 short.
     double positionScale(std::size_t i) const { return scales_[i]; }
 
-    // One figure per scenario 0 .. n - 1 at the horizon date, in scenario order. Runs on
-    // resolveThreadCount(n) workers in contiguous blocks unless the run mode is single-threaded;
-    // the first failure of any worker is raised here once every worker has stopped.
+    // One figure per scenario 0 .. n - 1 at the horizon date, in scenario order. Runs on up to
+    // resolveThreadCount(n) workers, which take groups of scenarios as they come, unless the run
+    // mode is single-threaded; the failure of the first failing scenario is raised here once every
+    // worker has stopped.
     std::vector<double> simulate(std::int32_t n, const Date& valuationDate, const Date& horizonDate,
                                  Combine combine) const;
 
@@ -66,6 +67,8 @@ private:
     BondAdapterList bonds_;
     std::vector<PcaRateScenarios::ScenarioPlan> plans_;  // one per distinct plan
     std::vector<std::size_t> planOf_;                    // per bond
+    std::vector<std::size_t> planFirst_, planBonds_;     // the bonds of plan p, in bond order:
+                                                         // planBonds_[planFirst_[p] .. planFirst_[p + 1])
     std::vector<ScenarioPillars> pillars_;               // per plan, on its unshocked rates
     std::vector<char> planNeedsCurve_;                   // per plan: a bond on it has no pricer
     std::vector<ScenarioFlowPricer> pricers_;            // per bond

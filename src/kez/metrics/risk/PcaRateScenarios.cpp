@@ -232,6 +232,23 @@ void PcaRateScenarios::scenarioRates(const ScenarioPlan& plan, const std::vector
     }
 }
 
+void PcaRateScenarios::scenarioShocks(const std::vector<double>& z, double root, std::vector<double>& shocks) const {
+    const std::size_t l = pca_.key_tenors.size();
+    shocks.resize(l);
+    for (std::size_t i = 0; i < l; ++i) {
+        double shock = 0.0;
+        for (std::size_t k = 0; k < z.size(); ++k) shock += (pca_.pc_vectors[k][i] * z[k]) * root;
+        shocks[i] = shock;
+    }
+}
+
+void PcaRateScenarios::ratesOnShocks(const ScenarioPlan& plan, const std::vector<double>& shocks,
+                                     std::vector<double>& rates) {
+    const std::size_t l = plan.base.size();
+    rates.resize(l);
+    for (std::size_t i = 0; i < l; ++i) rates[i] = shocks[i] + plan.base[i];
+}
+
 void PcaRateScenarios::scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& z,
                                                const std::vector<double>& roots, std::vector<double>& loadings,
                                                std::vector<std::vector<double>>& rates) const {

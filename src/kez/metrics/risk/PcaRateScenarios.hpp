@@ -56,6 +56,10 @@ public:
     // The two steps of scenarioCurve: the scenario's pillar rates, and the curve on them.
     void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
                        std::vector<double>& rates) const;
+    // scenarioRates in two steps: the pillar moves of one scenario's draws, the same for every plan,
+    // and a plan's rates on them (its base rate plus the move, pillar by pillar).
+    void scenarioShocks(const std::vector<double>& draws, double root, std::vector<double>& shocks) const;
+    static void ratesOnShocks(const ScenarioPlan& plan, const std::vector<double>& shocks, std::vector<double>& rates);
     // The pillar rates of one scenario's draws at several horizons, rates[j] at roots[j] exactly as
     // scenarioRates gives them; loadings is scratch space the caller may keep between calls.
     void scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& draws,

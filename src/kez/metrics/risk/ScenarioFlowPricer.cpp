@@ -59,6 +59,17 @@ bool ScenarioPillars::load(const std::vector<double>& rates) {
     return ok;
 }
 
+bool ScenarioPillars::load(const ScenarioPillars& shape, const std::vector<double>& rates) {
+    // Every value and every slope but the last (which no point reads, and reset leaves 0) is
+    // written by the load: only the times and their layout are copied.
+    x_ = shape.x_;
+    offset_ = shape.offset_;
+    y_.resize(x_.size());
+    slope_.resize(x_.size());
+    if (!slope_.empty()) slope_.back() = 0.0;
+    return load(rates);
+}
+
 bool ScenarioPillars::load(const std::vector<double>& rates, const std::vector<std::size_t>& segments) {
     if (x_.empty() || rates.size() + offset_ != x_.size()) return false;
     const bool ok = loadValues(rates);

@@ -29,6 +29,9 @@ public:
     // The same with the slopes of the given segments only (the others keep what they held): for a
     // single position, whose flows read a few segments (ScenarioFlowPricer::segments).
     bool load(const std::vector<double>& rates, const std::vector<std::size_t>& segments);
+    // The pillars of `shape` (reset on an unshocked curve) with one scenario's rates, as a copy of
+    // it loaded with them would hold.
+    bool load(const ScenarioPillars& shape, const std::vector<double>& rates);
 
     std::size_t size() const { return x_.size(); }
     double time(std::size_t i) const { return x_[i]; }
