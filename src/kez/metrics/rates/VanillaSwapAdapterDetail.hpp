@@ -1,0 +1,152 @@
+#pragma once
+
+// What the vanilla swap adapter's sources share: the swap's curves taken as one where they give the
+// same numbers, the copies of the swap it prices, the records laid out in place, and the kept
+// repricing copy. Private to the adapter.
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSink.hpp"
+#include "kez/metrics/framework/MetricResult.hpp"
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+namespace vanilla_swap_adapter_detail {
+
+using VanillaSwapAdapterCurve = boost::shared_ptr<YieldCurve>;
+
+inline bool vanillaSwapAdapterSameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+inline bool vanillaSwapAdapterSameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+// Whether two curves give the same discount factor, to the bit, at every date and time, and the
+// same parallel bump: plain curves (of exactly this class, no fit, no other curve behind them, no
+// spline table of their own) whose pillars, interpolation and day count are the same numbers. The
+// swap's three curves are often copies of one curve; valued as one, every date's factor is
+// found once for all the legs that read it.
+inline bool vanillaSwapAdapterAlike(const YieldCurve& a, const YieldCurve& b) {
+    if (&a == &b) return true;
+    const auto plain = [](const YieldCurve& c) {
+        return typeid(c) == typeid(YieldCurve) && !c.m_isParametricCurve && !c.m_isImpliedCurve &&
+               c.m_interpolationMethod != 9 && c.m_interpolation.X.values() == c.m_times;
+    };
+    if (!plain(a) || !plain(b)) return false;
+    const CurveInterpolation& x = a.m_interpolation;
+    const CurveInterpolation& y = b.m_interpolation;
+    return a.m_referenceDate == b.m_referenceDate && a.m_dayCounter == b.m_dayCounter &&
+           a.m_interpolatedVariable == b.m_interpolatedVariable && a.m_interpolationMethod == b.m_interpolationMethod &&
+           vanillaSwapAdapterSameBits(a.m_ZeroRateSpread, b.m_ZeroRateSpread) && a.m_dates == b.m_dates &&
+           vanillaSwapAdapterSameBits(a.m_times, b.m_times) &&
+           vanillaSwapAdapterSameBits(a.m_variables, b.m_variables) &&
+           vanillaSwapAdapterSameBits(x.X.values(), y.X.values()) &&
+           vanillaSwapAdapterSameBits(x.Y.values(), y.Y.values()) && x.Z.empty() && y.Z.empty() &&
+           vanillaSwapAdapterSameBits(x.m_derivatives, y.m_derivatives) && x.m_method == y.m_method &&
+           x.m_interpolationMethods == y.m_interpolationMethods && x.m_extrapolation == y.m_extrapolation &&
+           vanillaSwapAdapterSameBits(x.m_shortRate, y.m_shortRate) &&
+           vanillaSwapAdapterSameBits(x.m_leftDer, y.m_leftDer) &&
+           vanillaSwapAdapterSameBits(x.m_rightDer, y.m_rightDer);
+}
+
+// The swap's curves with each one that gives the numbers of an earlier one replaced by it.
+struct VanillaSwapAdapterCurves {
+    VanillaSwapAdapterCurve c1, c2, c3;
+    VanillaSwapAdapterCurves(const VanillaSwapAdapterCurve& a, const VanillaSwapAdapterCurve& b,
+                             const VanillaSwapAdapterCurve& c)
+        : c1(a), c2(a && b && vanillaSwapAdapterAlike(*a, *b) ? a : b),
+          c3(a && c && vanillaSwapAdapterAlike(*a, *c)     ? a
+             : c2 && c && vanillaSwapAdapterAlike(*c2, *c) ? c2
+                                                           : c) {}
+};
+
+inline double vanillaSwapAdapterPrice(VanillaSwap& swap, const VanillaSwapAdapterCurve& a,
+                                      const VanillaSwapAdapterCurve& b, const VanillaSwapAdapterCurve& c) {
+    if (!a || !b || !c) return 0.0;
+    return swap.NPV(a, b, c);
+}
+
+inline boost::shared_ptr<VanillaSwap> vanillaSwapAdapterCopy(const VanillaSwap& swap) {
+    boost::shared_ptr<VanillaSwap> copy(swap.Clone());
+    if (!copy) throw std::runtime_error("VanillaSwapAdapter: the swap could not be copied for pricing");
+    return copy;
+}
+
+// The unit texts of the swap's records with their codes, parsed once.
+struct VanillaSwapAdapterUnit {
+    const std::string text;
+    const UnitCode code;
+    explicit VanillaSwapAdapterUnit(const char* t) : text(t), code(parseUnitCode(text)) {}
+};
+
+inline const VanillaSwapAdapterUnit& vanillaSwapAdapterUnit(int which) {
+    static const VanillaSwapAdapterUnit units[] = {
+        VanillaSwapAdapterUnit("currency"), VanillaSwapAdapterUnit("percent"),
+        VanillaSwapAdapterUnit("currency per 1bp"), VanillaSwapAdapterUnit("years"),
+        VanillaSwapAdapterUnit("currency per 1bp^2")};
+    return units[which];
+}
+enum { kSwapCcy, kSwapPercent, kSwapPerBp, kSwapYears, kSwapPerBp2 };
+
+// One record of the swap laid out where the sink keeps it: what record() makes, field by field,
+// without the texts of a record spec copied in and out.
+inline MetricResult& vanillaSwapAdapterAdd(MetricRecordSink& sink, Metric metric, double value, const char* description,
+                                           int unit, const std::string& ccy,
+                                           const std::string& riskFactor = std::string(), const char* leg = "") {
+    const VanillaSwapAdapterUnit& u = vanillaSwapAdapterUnit(unit);
+    MetricResult& r = sink.add(metric, value, ccy, u.code);
+    r.description = description;
+    r.unit_raw = u.text;
+    r.risk_class = "RATES";
+    if (!riskFactor.empty()) r.risk_factor_id = riskFactor;
+    if (*leg != '\0') r.leg = leg;
+    r.measure_currency = ccy;
+    r.value_measure_ccy = value;
+    return r;
+}
+
+} // namespace vanilla_swap_adapter_detail
+
+// Copying a swap costs ten times its pricing on given curves. Scenario repricing with the swap's
+// own discount curves therefore values one copy, made at the first such call and warmed on the
+// swap's own three curves, so that what it keeps between calls (its legs' schedules, cut at the
+// discount curve's reference date, which is always the same here) does not depend on which
+// scenario came first. After that the copy is only read: the rates are projected afresh from the
+// estimation curve into each call's own space, and concurrent calls neither wait for one another
+// nor copy the swap again.
+//
+// The swap's own value (the base of every scenario) is worked out once on a copy as well: the
+// adapter's swap is its own, and no call changes its terms.
+struct VanillaSwapAdapter::RepricingCopy {
+    std::once_flag warmed;
+    boost::shared_ptr<const VanillaSwap> swap;
+    std::once_flag valued;
+    double ownNpv = 0.0;
+
+    // The warmed copy; the estimation curve stands in when the swap has none of its own.
+    const VanillaSwap& warm(const VanillaSwap& own, const CurvePtr& estimation) {
+        std::call_once(warmed, [&] {
+            const boost::shared_ptr<VanillaSwap> copy = vanilla_swap_adapter_detail::vanillaSwapAdapterCopy(own);
+            const CurvePtr& c2 = own.m_floatingEstimationCurve ? own.m_floatingEstimationCurve : estimation;
+            vanilla_swap_adapter_detail::vanillaSwapAdapterPrice(*copy, own.m_fixedDiscountCurve, c2,
+                                                                 own.m_floatingDiscountCurve);
+            swap = copy;
+        });
+        return *swap;
+    }
+};
+
+} // namespace metrics
+} // namespace kez

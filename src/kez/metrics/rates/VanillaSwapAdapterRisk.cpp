@@ -1,0 +1,297 @@
+// The vanilla swap adapter's risk records: DV01 and convexity by revaluation on parallel bumps,
+// key-rate DV01s, the reset-rate DV01 and roll-down, and VaR/ES from its calculator.
+#include "kez/metrics/rates/VanillaSwapAdapter.hpp"
+
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/MetricBuilders.hpp"
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
+#include "kez/metrics/rates/SwapPFECalculator.hpp"
+#include "kez/metrics/rates/VanillaSwapAdapterDetail.hpp"
+#include "kez/metrics/risk/KeyRateDuration.hpp"
+#include "kez/swaps/VanillaSwap.hpp"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+using vanilla_swap_adapter_detail::kSwapCcy;
+using vanilla_swap_adapter_detail::kSwapPerBp;
+using vanilla_swap_adapter_detail::kSwapPerBp2;
+using vanilla_swap_adapter_detail::kSwapYears;
+using vanilla_swap_adapter_detail::vanillaSwapAdapterAdd;
+using vanilla_swap_adapter_detail::VanillaSwapAdapterCurve;
+using vanilla_swap_adapter_detail::VanillaSwapAdapterCurves;
+
+namespace {
+
+const double kVanillaSwapAdapterBp = 0.0001;
+const char* const kVanillaSwapAdapterNoCurve = "Valuation curve not set for vanilla swap";
+
+// A bumped curve is read for one revaluation, a few dozen dates each asked once or twice: its day
+// cache would only look for days it never holds. Without it every factor is the same number,
+// computed from the same time.
+VanillaSwapAdapterCurve vanillaSwapAdapterReadOnce(const YieldCurve& bumped) {
+    const VanillaSwapAdapterCurve c = boost::make_shared<YieldCurve>(bumped);
+    c->suspendDayFactors(true);
+    return c;
+}
+
+VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c, double shift) {
+    if (!c) return VanillaSwapAdapterCurve();
+    const VanillaSwapAdapterCurve bumped = c->BumpedCurve(shift);
+    bumped->suspendDayFactors(true);
+    return bumped;
+}
+
+// BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
+// the adapter's curves stay as they were given.
+std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c,
+                                                                                     const Period& p, double shift) {
+    if (!c) return {};
+    const VanillaSwapAdapterCurve copy = c->Clone();
+    VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
+    // Continuous zero rates interpolated linearly store the rates as they are: the bump down is
+    // the bump up with the one moved pillar set again (the reference pillar too where it repeats
+    // the first), on the same dates and so the same nodes, which keep their search index. Any
+    // other curve is bumped down afresh.
+    const std::vector<Period>& tenors = up->m_pillarTenors;
+    const auto k = std::find(tenors.begin(), tenors.end(), p);
+    const std::size_t inserted = up->m_dates.size() == tenors.size() + 1 ? 1 : 0;
+    if (up->m_interpolatedVariable != 1 || up->m_interpolationMethod != 2 || k == tenors.end() ||
+        std::count(tenors.begin(), tenors.end(), p) != 1 || up->m_dates.size() != up->m_variables.size() ||
+        up->m_interpolation.X.values() != up->m_times || (inserted == 0 && up->m_dates.size() != tenors.size()))
+        return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
+    const std::size_t i = static_cast<std::size_t>(k - tenors.begin());
+    const double rate =
+        copy->ZeroRate(up->m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
+    const VanillaSwapAdapterCurve down = boost::make_shared<YieldCurve>(*up);
+    down->m_variables[i + inserted] = rate;
+    if (inserted == 1 && i == 0) down->m_variables[0] = rate;
+    down->m_interpolation.Y = down->m_variables;
+    down->suspendDayFactors(true);
+    return {up, down};
+}
+
+int vanillaSwapAdapterMonthsPerPeriod(int f) {
+    switch (f) {
+    case 1: return 12;
+    case 2: return 6;
+    case 3: return 4;
+    case 6: return 2;
+    case 12: return 1;
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: return std::max(1, 12 / f);
+    default: return 3;
+    }
+}
+
+int vanillaSwapAdapterTenorMonths(const std::string& tenor) {
+    if (tenor.size() <= 1) return 0;
+    try {
+        const int n = std::stoi(tenor.substr(0, tenor.size() - 1));
+        const char u = tenor.back();
+        if (u == 'M' || u == 'm') return n;
+        if (u == 'Y' || u == 'y') return 12 * n;
+    } catch (...) {
+        // A key-rate tenor that is no number of months or years is a caller's mistake, not a tenor to
+        // drop from the key-rate list unseen.
+        throw std::invalid_argument("VanillaSwapAdapter: key-rate tenor \"" + tenor +
+                                    "\" is not a number of months or years");
+    }
+    return 0;
+}
+
+BumpSpec vanillaSwapAdapterBump(const char* method) { return BumpSpec("RATE", method, "BP", kVanillaSwapAdapterBp); }
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Risk
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
+    std::vector<MetricResult> out;
+    if (!krd_calculation_enabled_ || !swap_) return out;
+    const CurvePtr c1 = swap_->m_fixedDiscountCurve, c2 = swap_->m_floatingEstimationCurve,
+                   c3 = swap_->m_floatingDiscountCurve;
+    if (!c1 || !c2 || !c3 || c1->m_referenceDate.IsNull()) return out;
+    const bool sameDiscount = c3 == c1;
+    const bool sameEstimation = c2 == c1;
+    auto fixedFreq = swap_->m_FixedFrequency != NoFrequency ? swap_->m_FixedFrequency : swap_->m_fixedPaymentFrequency;
+    auto floatFreq =
+        swap_->m_FloatingFrequency != NoFrequency ? swap_->m_FloatingFrequency : swap_->m_floatPaymentFrequency;
+    const int minMonths = std::max(vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(fixedFreq)),
+                                   vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(floatFreq)));
+    std::vector<std::string> tenors;
+    std::vector<Period> keys;
+    for (const std::string& tenor : getKrdTenors()) {
+        if (vanillaSwapAdapterTenorMonths(tenor) < minMonths) continue;
+        tenors.push_back(tenor);
+        keys.emplace_back(tenor);
+    }
+    if (keys.empty()) return out;
+    // Every key of the list moves on one grid per curve, so that the buckets add up to the
+    // parallel DV01.
+    const KeyRateGrid g1(*c1, keys);
+    const std::unique_ptr<KeyRateGrid> g2(sameEstimation ? nullptr : new KeyRateGrid(*c2, keys));
+    const std::unique_ptr<KeyRateGrid> g3(sameDiscount ? nullptr : new KeyRateGrid(*c3, keys));
+    auto bumped = [](const KeyRateGrid& g, std::size_t k, double h) {
+        return vanillaSwapAdapterReadOnce(g.bumped(k, h));
+    };
+    const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
+    const std::string ccy = getCurrency();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string& tenor = tenors[k];
+        const CurvePtr c1u = bumped(g1, k, kVanillaSwapAdapterBp), c1d = bumped(g1, k, -kVanillaSwapAdapterBp);
+        const CurvePtr c2u = g2 ? bumped(*g2, k, kVanillaSwapAdapterBp) : c1u,
+                       c2d = g2 ? bumped(*g2, k, -kVanillaSwapAdapterBp) : c1d;
+        const CurvePtr c3u = g3 ? bumped(*g3, k, kVanillaSwapAdapterBp) : c1u,
+                       c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
+        const double vu = warm.Value(c1u, c2u, c3u), vd = warm.Value(c1d, c2d, c3d);
+        const double krd = (vd - vu) * 0.5;
+        MetricResult r = metrics::makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp",
+                                                   MetricRecordSpec()
+                                                       .currency(ccy)
+                                                       .bucket("BY_TENOR", tenor)
+                                                       .riskClass("RATES")
+                                                       .riskFactor("IR:SWAP_CURVE:" + ccy)
+                                                       .measureCurrency(ccy));
+        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
+        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
+    std::vector<MetricResult> out;
+    MetricVectorSink sink(out);
+    calculateRiskMetricsInto(sink);
+    return out;
+}
+
+void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
+    if (!swap_) return;
+    sink.reserve(12);
+    VanillaSwap& s = *swap_;
+    const std::string ccy = getCurrency();
+    const std::string factor = "IR:SWAP_CURVE:" + ccy;
+    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
+    const bool allCurves = c1 && c2 && c3;
+
+    auto add = [&](Metric metric, double value, const char* description, int unit, const BumpSpec& bump,
+                   const char* subMetric = "") {
+        MetricResult& r = vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy, factor);
+        if (*subMetric != '\0') r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
+        r.bump_spec = bump;
+    };
+    const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
+
+    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute,
+        "PVBP");
+    // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
+    // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
+    // reference date, which no bump moves, so only the curves' discount factors and forwards are
+    // read afresh. Curves that give the same numbers are one curve here, bumped once, and each
+    // date's factor is found once for every leg that reads it.
+    const VanillaSwap* warm = allCurves ? &repricing_copy_->warm(s, c2) : nullptr;
+    auto value = [&](const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) { return warm->Value(a, b, c); };
+    const VanillaSwapAdapterCurves one(c1, c2, c3);
+    if (allCurves) {
+        auto shifted = [&](double h) {
+            const CurvePtr a = vanillaSwapAdapterShift(one.c1, h);
+            const CurvePtr b = one.c2 == one.c1 ? a : vanillaSwapAdapterShift(one.c2, h);
+            const CurvePtr c = one.c3 == one.c1 ? a : one.c3 == one.c2 ? b : vanillaSwapAdapterShift(one.c3, h);
+            return value(a, b, c);
+        };
+        const double vu = shifted(kVanillaSwapAdapterBp), vd = shifted(-kVanillaSwapAdapterBp);
+        const double base = value(one.c1, one.c2, one.c3);
+        add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", kSwapPerBp, absolute, "DV01");
+        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
+        add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", kSwapPerBp2, vanillaSwapAdapterBump("PARALLEL"));
+    } else {
+        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
+        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
+        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
+    }
+
+    const std::vector<MetricResult> krd = calculateKRDMetrics();
+    auto krdAt = [&](const char* tenor, double& v) {
+        bool found = false;
+        for (const MetricResult& r : krd)
+            if (r.metric_ == Metric::KRD && r.bucket_spec.bucket_value == tenor) v = r.value, found = true;
+        return found;
+    };
+    double k2 = 0.0, k5 = 0.0, k10 = 0.0;
+    const bool has2 = krdAt("2Y", k2), has5 = krdAt("5Y", k5), has10 = krdAt("10Y", k10);
+    if (krd.size() >= 3 && has2 && has5 && has10)
+        add(Metric::BUTTERFLY_DV01, k5 - 0.5 * k2 - 0.5 * k10, "Butterfly DV01", kSwapPerBp,
+            vanillaSwapAdapterBump("BUTTERFLY"));
+    if (krd.size() >= 2 && has2 && has10)
+        add(Metric::CURVE_DV01, k2 - k10, "Curve DV01 (Steepening/Flattening)", kSwapPerBp,
+            vanillaSwapAdapterBump("NON_PARALLEL"));
+
+    if (allCurves && !s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty()) {
+        const int days = s.m_floatingResetEndDates.front() - s.m_floatingResetStartDates.front();
+        const Period p = days > 365   ? Period(days / 365, Years)
+                         : days > 186 ? Period(1, Years)
+                         : days > 93  ? Period(6, Months)
+                         : days > 31  ? Period(3, Months)
+                                      : Period(1, Months);
+        const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
+        const double vu = value(one.c1, pillar.first, one.c3);
+        const double vd = value(one.c1, pillar.second, one.c3);
+        vanillaSwapAdapterAdd(sink, Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", kSwapPerBp, ccy,
+                              "IR:RESET_RATE:" + ccy, "FLOATING")
+            .bump_spec = vanillaSwapAdapterBump("KEY_RATE");
+
+        const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
+        const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+        const Date next = ref.Advance(1, Days);
+        const DayCounter& dc = s.m_floatingDayCounter;
+        const double f0 = c2->ForwardRate(start, end, dc, false, NoFrequency);
+        const double f1 = next < end ? c2->ForwardRate(next, end, dc, false, NoFrequency) : f0;
+        add(Metric::ROLL_DOWN, dc.YearFraction(start, end) * getNotional() * (f0 - f1), "Roll Down", kSwapCcy,
+            BumpSpec());
+    }
+    for (const MetricResult& r : krd) sink.add(r);
+
+    if (pfe_calculator_) {
+        const double level = pfe_calculator_->getConfig().confidence_level;
+        const bool haveCurve = static_cast<bool>(getValuationCurve());
+        for (int kind = 0; kind < 2; ++kind) {
+            const Metric metric = kind == 0 ? Metric::VAR : Metric::ES;
+            for (const Period& h : pfe_calculator_->getConfig().horizons) {
+                const std::string label = h.text();
+                MetricResult r =
+                    record(metric, 0.0, (kind == 0 ? "VaR at " : "ES at ") + label, "currency", "BY_HORIZON", label);
+                r.confidence_level = level;
+                try {
+                    if (!haveCurve) throw std::runtime_error(kVanillaSwapAdapterNoCurve);
+                    const Date d = exposureDate();
+                    r.value = r.value_measure_ccy = kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
+                                                              : pfe_calculator_->calculateSwapES(*this, d, h);
+                } catch (const std::exception& e) {
+                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
+                }
+                sink.add(r);
+            }
+        }
+    }
+}
+
+} // namespace metrics
+} // namespace kez
