@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace kez {
 namespace metrics {
@@ -67,26 +69,39 @@ struct ScenarioHorizonKernel {
             for (std::size_t i = 0; i < l; ++i) loadings[k * l + i] = v[i] * z;
         }
         const unsigned char same = P::kSame, later = P::kLater;
+        // Draws no larger than the bound keep every pillar's rate where the checks pass: only the
+        // rates the price reads are then needed.
+        double largest = 0.0;
+        for (int w = 0; w < count; ++w)
+            for (std::size_t k = 0; k < m; ++k) largest = std::max(largest, std::fabs(draws[from + w][k]));
+        const bool bounded = largest <= p.drawBound_;
         Mask clean = ~Mask{};
         for (std::size_t j = 0; j < p.roots_.size(); ++j) {
             const double root = p.roots_[j];
             Mask ok = ~Mask{};
             // The pillar values as ScenarioPillars::load holds them: the reference date's pillar,
             // when the curve adds one, takes the first rate.
-            for (std::size_t i = 0; i < l; ++i) {
+            auto rateAt = [&](std::size_t i) {
                 Lane s = Lane{} + 0.0;
                 for (std::size_t k = 0; k < m; ++k) s += loadings[k * l + i] * root;
                 y[i + off] = s + p.base_[i];
+            };
+            if (bounded) {
+                for (std::size_t i : p.read_) rateAt(i);
+            } else {
+                for (std::size_t i = 0; i < l; ++i) rateAt(i);
             }
             if (off == 1) y[0] = y[1];
-            // 1 + r t > 0 exactly when the rounded r t exceeds -1.
-            for (std::size_t c = 0; c < p.checked_.size(); ++c)
-                ok &= y[p.checked_[c] + off] * p.checkedTimes_[c] > -1.0;
-            for (std::size_t s : p.slopes_) slope[s] = (y[s + 1] - y[s]) / p.spacing_[s];
-            for (std::size_t s : p.finiteRises_) {
-                const Lane rise = y[s + 1] - y[s];
-                ok &= (rise <= kScenarioHorizonRise) & (rise >= -kScenarioHorizonRise);
+            if (!bounded) {
+                // 1 + r t > 0 exactly when the rounded r t exceeds -1.
+                for (std::size_t c = 0; c < p.checked_.size(); ++c)
+                    ok &= y[p.checked_[c] + off] * p.checkedTimes_[c] > -1.0;
+                for (std::size_t s : p.finiteRises_) {
+                    const Lane rise = y[s + 1] - y[s];
+                    ok &= (rise <= kScenarioHorizonRise) & (rise >= -kScenarioHorizonRise);
+                }
             }
+            for (std::size_t s : p.slopes_) slope[s] = (y[s + 1] - y[s]) / p.spacing_[s];
             for (std::size_t s : p.finiteSlopes_) ok &= (slope[s] <= DBL_MAX) & (slope[s] >= -DBL_MAX);
 
             // ScenarioFlowPricer::price; a quotient by exactly 1 is its dividend.
@@ -238,6 +253,45 @@ ScenarioHorizonPricer::ScenarioHorizonPricer(const PcaRateScenarios& scenarios,
             slopes_.insert(std::lower_bound(slopes_.begin(), slopes_.end(), s), s);
         (std::binary_search(slopes_.begin(), slopes_.end(), s) ? finiteSlopes_ : finiteRises_).push_back(s);
     }
+    // The rates a price reads (tenor indices): the ends of each slope it computes, the pillar of
+    // each flow on one, the first and last pillars.
+    std::vector<std::size_t> pillarsRead;
+    for (std::size_t s : slopes_) pillarsRead.insert(pillarsRead.end(), {s, s + 1});
+    for (const Factor* f : read)
+        if (!f->one) pillarsRead.push_back(f->side < 0 ? 0 : f->side > 0 ? pillars_ - 1 : f->segment);
+    for (std::size_t q : pillarsRead) read_.push_back(q < offset_ ? 0 : q - offset_);
+    std::sort(read_.begin(), read_.end());
+    read_.erase(std::unique(read_.begin(), read_.end()), read_.end());
+    // The largest draw for which no pillar's rate can fail its check, nor a rise be too large: the
+    // moves at tenor i are at most root |z| sum_k |v_ki| (with a few roundings), kept within half
+    // the room base_i + 1 / t_i, so that r t stays above -1 by half of 1 + base_i t_i (required to
+    // be at least 1e-9, far above the roundings). 0 where the bound cannot be had.
+    drawBound_ = 0.0;
+    double bound = std::numeric_limits<double>::infinity(), largestRoot = 0.0;
+    for (double r : roots_) {
+        if (!(std::isfinite(r) && r >= 0.0)) bound = -1.0;
+        largestRoot = std::max(largestRoot, r);
+    }
+    for (std::size_t i = 0; i < tenors_ && bound > 0.0; ++i) {
+        const double b = base_[i], t = times_[i + offset_];
+        double v = 0.0;
+        for (std::size_t k = 0; k < components_; ++k) v += std::fabs(vectors_[k * tenors_ + i]);
+        if (!(std::isfinite(b) && std::fabs(b) < 1e290 && std::isfinite(v) && t >= 0.0)) {
+            bound = -1.0;
+            break;
+        }
+        if (t == 0.0 || v == 0.0) {
+            if (t > 0.0 && !(1.0 + b * t >= 1e-9)) bound = -1.0;
+            continue;
+        }
+        const double room = b + 1.0 / t;
+        if (!(room * t >= 1e-9 && room < 1e290)) {
+            bound = -1.0;
+            break;
+        }
+        if (largestRoot > 0.0) bound = std::min(bound, 0.5 * room / (largestRoot * v));
+    }
+    if (bound > 0.0) drawBound_ = std::min(bound, 1e100);
     usable_ = true;
 }
 

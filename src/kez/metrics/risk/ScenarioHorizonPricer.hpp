@@ -68,6 +68,8 @@ private:
     std::vector<std::size_t> slopes_;  // segments whose slope a price multiplies by a non-zero dx
     // Segments read on a pillar, whose slope need only be finite: checked by their rise, or as computed.
     std::vector<std::size_t> finiteRises_, finiteSlopes_;
+    std::vector<std::size_t> read_; // tenors whose rates a price reads
+    double drawBound_ = 0.0;        // draws at most this in size pass every check (0: none do)
     std::vector<Factor> flows_;
     std::vector<unsigned char> between_; // kSame, kLater or kEarlier per flow
     std::vector<double> amounts_;
