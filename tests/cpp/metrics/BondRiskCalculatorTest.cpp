@@ -554,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(KeyTenors, HorizonValues,
 struct BlockValueCase {
     const char* name;
     double coupon;
-    int months;             // life from the curve's date
+    int months; // life from the curve's date
     kez::Frequency frequency;
     int settlementLag;      // days after the curve's date
     int exCouponDays;       // 0: none
@@ -585,8 +585,8 @@ TEST_P(BlockValues, AreThePricesOnTheBuiltScenarioCurves) {
     const Date maturity = kVal.Advance(c.months, kez::Months);
     auto bond = boost::make_shared<kez::FixedRateBond>(
         boost::make_shared<kez::Calendar>(), settlement, maturity, c.frequency, c.coupon,
-        kez::DayCounter(kez::DayCounter::Act365Fixed), c.exCouponDays, 100.0, Date(), Date(), std::string("X"),
-        nullptr, nullptr, nullptr, nullptr, nullptr, Date(), Date(), Date(), false, false, false, true, kez::Actual);
+        kez::DayCounter(kez::DayCounter::Act365Fixed), c.exCouponDays, 100.0, Date(), Date(), std::string("X"), nullptr,
+        nullptr, nullptr, nullptr, nullptr, Date(), Date(), Date(), false, false, false, true, kez::Actual);
     if (c.spread != 0.0) bond->ZeroRateSpread(c.spread);
     auto adapter = boost::make_shared<BondAdapter>(bond, "B");
     adapter->setValuationCurve(flatCurve(0.031));
@@ -629,8 +629,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockValueCase{"ex_coupon", 0.035, 48 + 1, kez::Annual, 0, 40, 0.0, 1.0, 1.0, 62},
                       BlockValueCase{"ex_coupon_large_moves", 0.035, 48 + 1, kez::Annual, 0, 40, 0.0, 1.0, 6.0, 41},
                       BlockValueCase{"zero_rate_spread", 0.04, 39, kez::Semiannual, 0, 0, 0.002, 1.0, 1.0, 45},
-                      BlockValueCase{"negative_spread_forward_settling", 0.03, 120, kez::Annual, 3, 0, -0.001, 1.0,
-                                     1.0, 47},
+                      BlockValueCase{"negative_spread_forward_settling", 0.03, 120, kez::Annual, 3, 0, -0.001, 1.0, 1.0,
+                                     47},
                       BlockValueCase{"thirty_year_quarterly", 0.05, 360, kez::Quarterly, 0, 0, 0.0, 1.0, 3.0, 21},
                       BlockValueCase{"one_scenario", 0.02, 12, kez::Annual, 0, 0, 0.0, 1.0, 1.0, 1},
                       BlockValueCase{"three_scenarios", 0.02, 30, kez::Semiannual, 0, 0, 0.0, 1.0, 1.0, 3}),

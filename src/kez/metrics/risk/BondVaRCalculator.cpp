@@ -165,7 +165,8 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                     continue;
                 }
                 for (std::size_t j = 0; j < h; ++j)
-                    out.values[j][k] = sign * blockPrices[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
+                    out.values[j][k] =
+                        sign * blockPrices[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
             }
         }
         if (losses && !stop.load(std::memory_order_relaxed))
@@ -185,7 +186,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     // no more workers than its work pays for (a worker's start and join cost as much as some
     // hundred thousand of them).
     const long steps = static_cast<long>(n) * static_cast<long>(h) * static_cast<long>(fast.width());
-    const int items = fast.usable() ? static_cast<int>(std::min<long>(steps / 10000, n))
+    const int items = fast.usable()     ? static_cast<int>(std::min<long>(steps / 10000, n))
                       : pricer.usable() ? (n + 15) / 16
                                         : n;
     const int w = std::max(1, resolveThreadCount(items));

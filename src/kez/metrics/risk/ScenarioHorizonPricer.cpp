@@ -55,8 +55,8 @@ struct ScenarioHorizonKernel {
     // Lanes w = 0 .. W - 1 price draws[from + w] (lanes past count repeat draws[from]); prices of
     // horizon j go to prices[stride j + from + w]. Returns the clean lanes, bit w for lane w.
     template <class Lane, class Mask>
-    static inline __attribute__((always_inline)) unsigned block(const P& p, const std::vector<double>* draws,
-                                                                int from, int count, double* prices, int stride) {
+    static inline __attribute__((always_inline)) unsigned block(const P& p, const std::vector<double>* draws, int from,
+                                                                int count, double* prices, int stride) {
         constexpr int W = static_cast<int>(sizeof(Lane) / sizeof(double));
         const std::size_t m = p.components_, l = p.tenors_, off = p.offset_;
         Lane loadings[P::kMaxLoadings], y[P::kMaxTenors + 1], slope[P::kMaxTenors + 1];
@@ -134,7 +134,8 @@ struct ScenarioHorizonKernel {
                 value -= between * p.exAmount_;
             }
             clean &= ok & (value <= DBL_MAX) & (value >= -DBL_MAX) & ((value > 1e-10) | (value < -1e-10));
-            for (int w = 0; w < W; ++w) prices[static_cast<std::size_t>(stride) * j + static_cast<std::size_t>(from + w)] = value[w];
+            for (int w = 0; w < W; ++w)
+                prices[static_cast<std::size_t>(stride) * j + static_cast<std::size_t>(from + w)] = value[w];
         }
         unsigned priced = 0u;
         for (int w = 0; w < W && w < count; ++w)
@@ -145,8 +146,7 @@ struct ScenarioHorizonKernel {
     static unsigned narrow(const P& p, const std::vector<double>* draws, int count, double* prices) {
         unsigned priced = 0u;
         for (int from = 0; from < count; from += 2)
-            priced |= block<ScenarioHorizonLane2, ScenarioHorizonMask2>(p, draws, from, count - from, prices,
-                                                                        P::kLanes)
+            priced |= block<ScenarioHorizonLane2, ScenarioHorizonMask2>(p, draws, from, count - from, prices, P::kLanes)
                       << from;
         return priced;
     }
@@ -232,8 +232,7 @@ ScenarioHorizonPricer::ScenarioHorizonPricer(const PcaRateScenarios& scenarios,
 
     // The factors a price reads, and through them the slopes it needs.
     std::vector<const Factor*> read = {&reference_, &settlement_};
-    if (exCoupon_ && exBetween_ != kSame)
-        read.push_back(&exDate_);
+    if (exCoupon_ && exBetween_ != kSame) read.push_back(&exDate_);
     for (std::size_t f = 0; f < flows_.size(); ++f)
         if (between_[f] != kSame) read.push_back(&flows_[f]);
     for (const Factor* f : read)
