@@ -109,9 +109,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
         std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
         const auto flat = scenarios_.scenarioCurve(plan, zero, 0.0, rates);
-        out.base = sign * position.calculatePriceWithCurve(flat.get());
+        const double unshockedPrice = position.calculatePriceWithCurve(flat.get());
+        out.base = sign * unshockedPrice;
         if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
-        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars);
+        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars, unshockedPrice);
         if (pricer.usable()) fast = ScenarioHorizonPricer(scenarios_, plan, roots, pillars, pricer);
         if (!roots.empty()) {
             std::vector<double> z;
@@ -151,7 +152,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                     price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
                 const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
-                out.values[j][static_cast<std::size_t>(i)] = v;
+                out.values[j][static_cast<std::size_t>(i)] = losses ? out.base - v : v;
             }
         };
         for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); i += 4) {
@@ -164,16 +165,13 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                     general(i + b, block[b]);
                     continue;
                 }
-                for (std::size_t j = 0; j < h; ++j)
-                    out.values[j][k] =
+                for (std::size_t j = 0; j < h; ++j) {
+                    const double v =
                         sign * blockPrices[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
+                    out.values[j][k] = losses ? out.base - v : v;
+                }
             }
         }
-        if (losses && !stop.load(std::memory_order_relaxed))
-            for (std::vector<double>& values : out.values) {
-                const auto from = values.begin() + first, to = from + count;
-                for (auto it = from; it != to; ++it) *it = out.base - *it;
-            }
     };
     if (!workers || h == 0) {
         run(0, n);
