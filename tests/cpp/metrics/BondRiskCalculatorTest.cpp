@@ -7,6 +7,7 @@
 #include "kez/metrics/risk/RiskCalculatorConfigs.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/DiscountedFlows.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
@@ -392,6 +393,9 @@ struct LossTailCase {
     const char* name;
     std::size_t size;
     std::vector<double> levels; // in the order they are asked for
+    // Every 1/512th loss (where a threshold for a short tail could be read) made the largest: a
+    // threshold read from them leaves fewer losses above it than the tail.
+    bool spacedLargest = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const LossTailCase& c) { return os << c.name; }
@@ -407,6 +411,8 @@ TEST_P(LossTail, ReadsAsAFullSort) {
     std::vector<double> losses(c.size);
     // Rounded to 1/8, so that ties are common.
     for (double& l : losses) l = std::round(8.0 * normal(rng)) / 8.0 + (&l - losses.data()) % 3 * 1e-3;
+    if (c.spacedLargest)
+        for (std::size_t i = 0; i < 512; ++i) losses[i * c.size / 512] = 100.0 + static_cast<double>(i % 7);
     std::vector<double> sorted = losses;
     std::sort(sorted.begin(), sorted.end());
     std::size_t sortedFrom = losses.size();
@@ -437,7 +443,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, LossTail,
                                            LossTailCase{"largest_loss_then_median", 1001, {1.0, 0.5}},
                                            LossTailCase{"same_level_twice", 200, {0.95, 0.95}},
                                            LossTailCase{"one_loss", 1, {0.9, 1.0}},
-                                           LossTailCase{"two_losses", 2, {0.99, 0.1}}),
+                                           LossTailCase{"two_losses", 2, {0.99, 0.1}},
+                                           LossTailCase{"spaced_largest_then_lower", 5000, {0.8, 0.95, 0.5}, true},
+                                           LossTailCase{"spaced_largest_short_tail", 5000, {0.95, 0.9}, true},
+                                           LossTailCase{"fewest_for_a_threshold", 2048, {0.9, 0.99}},
+                                           LossTailCase{"tail_too_long_for_a_threshold", 5000, {0.7}}),
                          [](const ::testing::TestParamInfo<LossTailCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -538,6 +548,93 @@ INSTANTIATE_TEST_SUITE_P(KeyTenors, HorizonValues,
                          ::testing::Values(std::vector<double>{1.0, 10.0},
                                            std::vector<double>{0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 30.0},
                                            std::vector<double>{0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 7.0, 10.0, 30.0}));
+
+// ---------------------------------------------------------------- scenario values of other bonds
+
+struct BlockValueCase {
+    const char* name;
+    double coupon;
+    int months; // life from the curve's date
+    kez::Frequency frequency;
+    int settlementLag;      // days after the curve's date
+    int exCouponDays;       // 0: none
+    double spread;          // over the curve's zero rates
+    double quantity;        // a short's values are minus the bond's
+    double volatilityScale; // of the default components: large moves take the bounds' other side
+    int scenarios;          // not a multiple of the block of four, for most
+};
+
+std::ostream& operator<<(std::ostream& os, const BlockValueCase& c) { return os << c.name; }
+
+class BlockValues : public ::testing::TestWithParam<BlockValueCase> {};
+
+// Scenarios valued several at a time from their pillar rates are valued as on the scenario curve
+// built for each, bit for bit, with the position's sign: for ex-coupon, spread and forward-settling
+// bonds, draws inside and outside the range where every pillar check passes, and scenario counts
+// that leave part of a block, on one worker and on three (whose blocks start off the multiples of
+// four).
+TEST_P(BlockValues, AreThePricesOnTheBuiltScenarioCurves) {
+    const BlockValueCase& c = GetParam();
+    BondVaRConfig config;
+    config.num_simulations = c.scenarios;
+    const BondVaRCalculator defaults(config);
+    config.pc_volatilities = defaults.getConfig().pc_volatilities;
+    for (double& v : config.pc_volatilities) v *= c.volatilityScale;
+    const BondVaRCalculator calc(config);
+    const Date settlement = kVal + c.settlementLag;
+    const Date maturity = kVal.Advance(c.months, kez::Months);
+    auto bond = boost::make_shared<kez::FixedRateBond>(
+        boost::make_shared<kez::Calendar>(), settlement, maturity, c.frequency, c.coupon,
+        kez::DayCounter(kez::DayCounter::Act365Fixed), c.exCouponDays, 100.0, Date(), Date(), std::string("X"), nullptr,
+        nullptr, nullptr, nullptr, nullptr, Date(), Date(), Date(), false, false, false, true, kez::Actual);
+    if (c.spread != 0.0) bond->ZeroRateSpread(c.spread);
+    auto adapter = boost::make_shared<BondAdapter>(bond, "B");
+    adapter->setValuationCurve(flatCurve(0.031));
+    adapter->setBondQuantityForMetrics(c.quantity);
+    const auto curve = adapter->getValuationCurve();
+    {
+        // The case is what it says, and its price is the flow pricer's.
+        kez::DiscountedFlows flows;
+        ASSERT_TRUE(adapter->discountedFlowsOnCurve(kVal, flows));
+        EXPECT_EQ(flows.exCoupon, c.exCouponDays > 0);
+        EXPECT_EQ(flows.shift, c.spread);
+        EXPECT_EQ(flows.settlement, settlement);
+        const auto unshocked = calc.generateUnshockedScenario(curve);
+        std::vector<double> rates;
+        calc.scenarioRates(calc.scenarioPlan(curve), {0.0, 0.0, 0.0}, 0.0, rates);
+        ScenarioPillars pillars;
+        ASSERT_TRUE(pillars.reset(*unshocked, rates));
+        ASSERT_TRUE(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable());
+    }
+    const std::vector<Date> horizons = {kVal + 1, kVal + 30, kVal + 91};
+    const double sign = adapter->curveValueSign();
+    EXPECT_EQ(sign, c.quantity < 0.0 ? -1.0 : 1.0);
+    for (const char* threads : {"1", "3"}) {
+        ScopedEnv mode("KEZ_RUNMODE", nullptr), workers("KEZ_NUM_THREADS", threads);
+        const auto sv = calc.simulateValues(*adapter, curve, kVal, horizons, nullptr);
+        ASSERT_EQ(sv.values.size(), horizons.size());
+        for (std::size_t j = 0; j < horizons.size(); ++j)
+            for (int i = 0; i < c.scenarios; ++i)
+                ASSERT_EQ(sv.values[j][static_cast<std::size_t>(i)],
+                          sign * adapter->calculatePriceWithCurve(
+                                     calc.generateYieldCurveScenario(curve, kVal, horizons[j], i).get()))
+                    << threads << " workers, horizon " << j << ", scenario " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bonds, BlockValues,
+    ::testing::Values(BlockValueCase{"five_year_annual", 0.03, 60, kez::Annual, 0, 0, 0.0, 1.0, 1.0, 61},
+                      BlockValueCase{"short_large_moves", 0.03, 60, kez::Annual, 0, 0, 0.0, -2.0, 6.0, 63},
+                      BlockValueCase{"ex_coupon", 0.035, 48 + 1, kez::Annual, 0, 40, 0.0, 1.0, 1.0, 62},
+                      BlockValueCase{"ex_coupon_large_moves", 0.035, 48 + 1, kez::Annual, 0, 40, 0.0, 1.0, 6.0, 41},
+                      BlockValueCase{"zero_rate_spread", 0.04, 39, kez::Semiannual, 0, 0, 0.002, 1.0, 1.0, 45},
+                      BlockValueCase{"negative_spread_forward_settling", 0.03, 120, kez::Annual, 3, 0, -0.001, 1.0, 1.0,
+                                     47},
+                      BlockValueCase{"thirty_year_quarterly", 0.05, 360, kez::Quarterly, 0, 0, 0.0, 1.0, 3.0, 21},
+                      BlockValueCase{"one_scenario", 0.02, 12, kez::Annual, 0, 0, 0.0, 1.0, 1.0, 1},
+                      BlockValueCase{"three_scenarios", 0.02, 30, kez::Semiannual, 0, 0, 0.0, 1.0, 1.0, 3}),
+    [](const ::testing::TestParamInfo<BlockValueCase>& info) { return std::string(info.param.name); });
 
 } // namespace BondRiskCalculatorTest
 } // namespace

@@ -5,6 +5,7 @@
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/risk/RunMode.hpp"
 #include "kez/metrics/risk/ScenarioFlowPricer.hpp"
+#include "kez/metrics/risk/ScenarioHorizonPricer.hpp"
 #include "kez/time/Calendar.hpp"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     // rates; the scenario curve object is built only where those cannot answer.
     ScenarioPillars pillars;
     ScenarioFlowPricer pricer;
+    ScenarioHorizonPricer fast;
     // A short's value, and so its losses and exposures, is minus the bond's.
     const double sign = position.curveValueSign();
     try {
@@ -107,9 +109,11 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
         std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
         const auto flat = scenarios_.scenarioCurve(plan, zero, 0.0, rates);
-        out.base = sign * position.calculatePriceWithCurve(flat.get());
+        const double unshockedPrice = position.calculatePriceWithCurve(flat.get());
+        out.base = sign * unshockedPrice;
         if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
-        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars);
+        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars, unshockedPrice);
+        if (pricer.usable()) fast = ScenarioHorizonPricer(scenarios_, plan, roots, pillars, pricer);
         if (!roots.empty()) {
             std::vector<double> z;
             scenarios_.scenarioDraws(0, z);
@@ -132,10 +136,11 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         ScenarioPillars scenarioPillars = pillars;
         std::vector<double> block[4], loadings;
         std::vector<std::vector<double>> horizonRates;
-        for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); ++i) {
-            const int b = (i - first) % 4;
-            if (b == 0) scenarios_.scenarioDrawBlock(i, std::min(4, first + count - i), block);
-            const std::vector<double>& z = block[b];
+        static_assert(ScenarioHorizonPricer::kLanes == 4, "a draw block is priced at once");
+        std::vector<double> blockPrices(ScenarioHorizonPricer::kLanes * h);
+        // The general route of one scenario: its pillar rates, then the flow pricer on them, or the
+        // scenario curve where that cannot answer.
+        auto general = [&](int i, const std::vector<double>& z) {
             scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
             for (std::size_t j = 0; j < h; ++j) {
                 const std::vector<double>& rates = horizonRates[j];
@@ -147,23 +152,42 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                     price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
                 const double v = sign * price;
                 if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
-                out.values[j][static_cast<std::size_t>(i)] = v;
+                out.values[j][static_cast<std::size_t>(i)] = losses ? out.base - v : v;
+            }
+        };
+        for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); i += 4) {
+            const int size = std::min(4, first + count - i);
+            scenarios_.scenarioDrawBlock(i, size, block);
+            const unsigned priced = fast.usable() ? fast.priceBlock(block, size, blockPrices.data()) : 0u;
+            for (int b = 0; b < size; ++b) {
+                const std::size_t k = static_cast<std::size_t>(i + b);
+                if (!(priced & (1u << b))) {
+                    general(i + b, block[b]);
+                    continue;
+                }
+                for (std::size_t j = 0; j < h; ++j) {
+                    const double v =
+                        sign * blockPrices[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
+                    out.values[j][k] = losses ? out.base - v : v;
+                }
             }
         }
-        if (losses && !stop.load(std::memory_order_relaxed))
-            for (std::vector<double>& values : out.values) {
-                const auto from = values.begin() + first, to = from + count;
-                for (auto it = from; it != to; ++it) *it = out.base - *it;
-            }
     };
     if (!workers || h == 0) {
         run(0, n);
         return out;
     }
 
-    // A scenario valued from its pillar rates costs a small part of one valued on a curve object:
-    // counted as one item per 16 scenarios, the run starts no more workers than its work pays for.
-    const int w = std::max(1, resolveThreadCount(pricer.usable() ? (n + 15) / 16 : n));
+    // A scenario valued from its pillar rates costs a small part of one valued on a curve object,
+    // and one priced in a block of them less again (a few nanoseconds per horizon, flow and key
+    // tenor): counted as one item per 16 scenarios, or per 10,000 of those steps, the run starts
+    // no more workers than its work pays for (a worker's start and join cost as much as some
+    // hundred thousand of them).
+    const long steps = static_cast<long>(n) * static_cast<long>(h) * static_cast<long>(fast.width());
+    const int items = fast.usable()     ? static_cast<int>(std::min<long>(steps / 10000, n))
+                      : pricer.usable() ? (n + 15) / 16
+                                        : n;
+    const int w = std::max(1, resolveThreadCount(items));
     const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
     const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
@@ -228,9 +252,33 @@ void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, d
     const std::size_t k =
         std::min(static_cast<std::size_t>(std::floor(static_cast<double>(m - 1) * confidence)), m - 1);
     if (k >= sortedFrom) return;
+    const auto begin = losses.begin();
+    // A short tail of many losses: a threshold read from a sample of them, set a little low so
+    // that nearly always at least the tail lies at or above it, splits off the losses to order,
+    // and selecting among all of them is not needed. Where fewer lie above it, the split keeps
+    // every loss and the selection below runs as without it.
+    const std::size_t tail = sortedFrom - k;
+    if (sortedFrom >= 2048 && tail <= sortedFrom / 4) {
+        constexpr std::size_t samples = 512, margin = 24;
+        const std::size_t rank = samples * k / sortedFrom;
+        if (rank > margin) {
+            std::vector<double> sample(samples);
+            for (std::size_t i = 0; i < samples; ++i) sample[i] = losses[i * sortedFrom / samples];
+            const auto at = sample.begin() + static_cast<std::ptrdiff_t>(rank - margin);
+            std::nth_element(sample.begin(), at, sample.end());
+            const double threshold = *at;
+            const auto split = std::partition(begin, begin + static_cast<std::ptrdiff_t>(sortedFrom),
+                                              [threshold](double l) { return l < threshold; });
+            const std::size_t from = static_cast<std::size_t>(split - begin);
+            if (from <= k) {
+                std::sort(split, begin + static_cast<std::ptrdiff_t>(sortedFrom));
+                sortedFrom = from;
+                return;
+            }
+        }
+    }
     // Losses before sortedFrom are at most the first sorted one: the order statistics from k on
     // come from them alone.
-    const auto begin = losses.begin();
     std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(sortedFrom));
     std::sort(begin + static_cast<std::ptrdiff_t>(k) + 1, begin + static_cast<std::ptrdiff_t>(sortedFrom));
     sortedFrom = k;

@@ -105,15 +105,20 @@ PcaRateScenariosDrawTable& pcaRateScenariosDrawTable() {
 
 // Scenario `index`'s draws from the table: false (z untouched) where the table cannot answer.
 // A component of standard deviation 0 takes no draw (the generator returns its mean without one).
-bool pcaRateScenariosTableDraws(std::int32_t index, const std::vector<double>& vols, std::vector<double>& z) {
-    const int needed = static_cast<int>(std::count_if(vols.begin(), vols.end(), [](double v) { return v != 0.0; }));
-    if (needed > PcaRateScenariosDrawTable::kWidth) return false;
-    const double* d = pcaRateScenariosDrawTable().draws(index);
+bool pcaRateScenariosTableDraws(PcaRateScenariosDrawTable& table, std::int32_t index, const std::vector<double>& vols,
+                                std::vector<double>& z) {
+    const double* d = table.draws(index);
     if (d == nullptr) return false;
     z.resize(vols.size());
     int j = 0;
     for (std::size_t k = 0; k < vols.size(); ++k) z[k] = vols[k] == 0.0 ? 0.0 : 0.0 + vols[k] * d[j++];
     return true;
+}
+
+// Whether the table holds enough draws per scenario for these components.
+bool pcaRateScenariosTabled(const std::vector<double>& vols) {
+    return std::count_if(vols.begin(), vols.end(), [](double v) { return v != 0.0; }) <=
+           PcaRateScenariosDrawTable::kWidth;
 }
 
 } // namespace
@@ -196,7 +201,9 @@ double PcaRateScenarios::horizonRoot(const Date& valuationDate, const Date& hori
 void PcaRateScenarios::scenarioDraws(std::int32_t index, std::vector<double>& z) const {
     if (index < 0 || index == INT_MAX)
         throw std::runtime_error("Simulation index out of range: " + std::to_string(index));
-    if (pcaRateScenariosTableDraws(index, pca_.pc_volatilities, z)) return;
+    if (pcaRateScenariosTabled(pca_.pc_volatilities) &&
+        pcaRateScenariosTableDraws(pcaRateScenariosDrawTable(), index, pca_.pc_volatilities, z))
+        return;
     // Seed 0 would take the clock; index + 1 keeps every scenario, the first included, repeatable.
     NormalRandomGenerator rng(index + 1);
     z.resize(pca_.pc_volatilities.size());
@@ -207,7 +214,11 @@ void PcaRateScenarios::scenarioDrawBlock(std::int32_t first, int count, std::vec
     if (first < 0 || first > INT_MAX - count)
         throw std::runtime_error("Simulation index out of range: " + std::to_string(first < 0 ? first : INT_MAX));
     int tabled = 0;
-    while (tabled < count && pcaRateScenariosTableDraws(first + tabled, pca_.pc_volatilities, z[tabled])) ++tabled;
+    if (pcaRateScenariosTabled(pca_.pc_volatilities)) {
+        PcaRateScenariosDrawTable& table = pcaRateScenariosDrawTable();
+        while (tabled < count && pcaRateScenariosTableDraws(table, first + tabled, pca_.pc_volatilities, z[tabled]))
+            ++tabled;
+    }
     if (tabled == count) return;
     auto seed = [&](int j) { return j < count ? first + j + 1 : 1; };
     NormalRandomGenerator g0(seed(0)), g1(seed(1)), g2(seed(2)), g3(seed(3));

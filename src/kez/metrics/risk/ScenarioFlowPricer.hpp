@@ -66,6 +66,7 @@ public:
     const std::vector<std::size_t>& segments() const { return segments_; }
 
 private:
+    friend class ScenarioHorizonPricer;
     // A time on the curve and where it falls among the pillars.
     struct Point {
         double t = 0.0;
