@@ -25,21 +25,17 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std:
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
                        const boost::shared_ptr<ITRSUnderlying>& underlying, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), trs_(trs),
-      underlying_(underlying) {
-    if (!trs_) throw std::invalid_argument("TRSAdapter: trs parameter is null");
-    currency_ = trs_->m_currency;
-}
+    : SwapAdapter(trs, "TRSAdapter", "trs", instrumentId, tradeId, portfolioKey), underlying_(underlying) {}
 
 MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
     return trs::makeSwapRecord(*this, metric, value, description, unit);
 }
 
-double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
+double TRSAdapter::value() const { return swap_->Price(discount_curve_, funding_curve_); }
 
 void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const {
-    if (!trs_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
+    if (!swap_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
     const std::string reason =
         "the funding period running on the funding curve's date " + funding_curve_->m_referenceDate.ToString("-") +
         " began before it and has no fixing: its rate is the curve's zero rate over the whole period "
@@ -52,7 +48,7 @@ void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initi
 
 double TRSAdapter::underlyingDelta(double S) const {
     const double h = 0.01 * S;
-    TotalReturnSwap bumped(*trs_);
+    TotalReturnSwap bumped(*swap_);
     bumped.setCurrentPrice(S + h);
     const double up = bumped.Price(discount_curve_, funding_curve_);
     bumped.setCurrentPrice(S - h);
@@ -60,30 +56,22 @@ double TRSAdapter::underlyingDelta(double S) const {
     return (up - down) / (2.0 * h);
 }
 
-double TRSAdapter::getNotional() const { return trs_ ? trs_->m_notional : 0.0; }
-
-std::string TRSAdapter::getMaturityDate() const {
-    return trs_ ? trs_->m_maturityDate.ToString("-") : std::string();
-}
-
 double TRSAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
-    if (!trs_ || !curve || !funding_curve_) return 0.0;
-    return trs_->Price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}), funding_curve_);
+    if (!swap_ || !curve || !funding_curve_) return 0.0;
+    return swap_->Price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}), funding_curve_);
 }
 
 void TRSAdapter::setUnderlyingPrice(double price) {
     if (std::isnan(price)) throw std::invalid_argument("TRSAdapter.setUnderlyingPrice: price is NaN");
-    if (trs_) trs_->setCurrentPrice(price);
+    if (swap_) swap_->setCurrentPrice(price);
 }
 
 void TRSAdapter::setTradePrice(double price) { trade_price_ = price; }
 
 void TRSAdapter::setContractFixedRate(double rate) { contract_fixed_rate_ = rate; }
 
-void TRSAdapter::setPrevPV(double pv) { storePrevPV(pv, "TRSAdapter"); }
-
 void TRSAdapter::captureBasePV() {
-    if (!trs_ || !discount_curve_ || !funding_curve_) return;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return;
     try {
         base_pv_ = value();
     } catch (...) {
@@ -95,7 +83,7 @@ void TRSAdapter::captureBasePV() {
 
 std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const double V = value();
         const double N = getNotional();
@@ -113,14 +101,14 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
         if (trade_price_ > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
                                      "currency"));
-        const double S = trs_->CurrentPrice(); // the stored price: nothing to fail
+        const double S = swap_->CurrentPrice(); // the stored price: nothing to fail
         if (S > 0.0) out.push_back(makeMetric(Metric::MARKET_PRICE, S, "Underlying Current Market Price", "currency"));
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (TRS zero-cost swap, inception NPV = 0)",
                                  "currency"));
         out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
         trs::appendFundingRates(*this, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
-                                trs_->MarketParRate(discount_curve_, funding_curve_), out);
+                                swap_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
         appendFlagged(out, makeMetric(Metric::NPV, kTrsNaN, "Net Present Value", "currency"),
@@ -133,11 +121,11 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         out.push_back(trs::rateBumpDv01(
             *this, *discount_curve_,
-            [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+            [this](const boost::shared_ptr<YieldCurve>& c) { return swap_->Price(c, funding_curve_); },
             "Price Value of Basis Point (PVBP)"));
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
@@ -148,7 +136,7 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
         appendFlagged(out, r, "the discount-curve bump failed");
     }
     try {
-        const double S = trs_->CurrentPrice();
+        const double S = swap_->CurrentPrice();
         if (S > 0.0) {
             MetricResult r = makeMetric(Metric::DELTA, underlyingDelta(S),
                                         "Underlying Price Sensitivity (per unit price move)", "currency per unit");
@@ -170,7 +158,7 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const double V = value();
         out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
@@ -198,17 +186,17 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const YieldCurve& D = *discount_curve_;
         const Date ref = D.m_referenceDate;
-        const std::vector<double> cf = trs_->FundingLegCashFlows(funding_curve_);
-        const std::vector<Date> dates = trs_->PaymentDates();
+        const std::vector<double> cf = swap_->FundingLegCashFlows(funding_curve_);
+        const std::vector<Date> dates = swap_->PaymentDates();
         double fundingPV = 0.0;
         // Periods already paid are gone: only what is still to be paid is carried.
         for (std::size_t i = 0; i < std::min(cf.size(), dates.size()); ++i)
             if (dates[i] > ref) fundingPV += D.DiscountFactor(ref, dates[i]) * cf[i];
-        const int days = trs_->m_maturityDate.SerialNumber() - ref.SerialNumber();
+        const int days = swap_->m_maturityDate.SerialNumber() - ref.SerialNumber();
         const double c = days > 0 ? fundingPV / days : 0.0;
         std::vector<MetricResult> built;
         built.push_back(makeMetric(Metric::CARRY_PNL, c, "Daily Funding Cost (TRS, funding PV / remaining days)",
@@ -230,8 +218,8 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
 
 std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
     std::vector<std::vector<CashFlow>> legs;
-    if (!trs_) return legs;
-    const Date ref = discount_curve_ ? discount_curve_->m_referenceDate : trs_->m_startDate;
+    if (!swap_) return legs;
+    const Date ref = discount_curve_ ? discount_curve_->m_referenceDate : swap_->m_startDate;
     auto leg = [&](const std::vector<Date>& dates, const std::vector<double>& amounts, const char* type) {
         std::vector<CashFlow> flows;
         for (std::size_t i = 0; i < std::min(dates.size(), amounts.size()); ++i) {
@@ -242,8 +230,8 @@ std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
         }
         return flows;
     };
-    legs.push_back(leg(trs_->PerformanceDates(), trs_->PerformanceCashFlows(), "FLOATING"));
-    legs.push_back(leg(trs_->PaymentDates(), trs_->FundingLegCashFlows(funding_curve_), "FIXED"));
+    legs.push_back(leg(swap_->PerformanceDates(), swap_->PerformanceCashFlows(), "FLOATING"));
+    legs.push_back(leg(swap_->PaymentDates(), swap_->FundingLegCashFlows(funding_curve_), "FIXED"));
     return legs;
 }
 

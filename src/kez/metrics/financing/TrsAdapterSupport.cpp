@@ -1,5 +1,7 @@
 #include "kez/metrics/financing/TrsAdapterSupport.hpp"
 
+#include "kez/bonds/BondTotalReturnSwap.hpp"
+#include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
@@ -47,10 +49,34 @@ MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
     return r;
 }
 
-void SwapAdapterState::storePrevPV(double pv, const char* adapter) {
-    if (std::isnan(pv)) throw std::invalid_argument(std::string(adapter) + ".setPrevPV: pv is NaN");
+template <class Swap>
+SwapAdapter<Swap>::SwapAdapter(const boost::shared_ptr<Swap>& swap, const char* adapter, const char* parameter,
+                               const std::string& instrumentId, const std::string& tradeId,
+                               const std::string& portfolioKey)
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap),
+      adapter_(adapter) {
+    if (!swap_) throw std::invalid_argument(std::string(adapter) + ": " + parameter + " parameter is null");
+    currency_ = swap_->m_currency;
+}
+
+template <class Swap>
+double SwapAdapter<Swap>::getNotional() const {
+    return swap_ ? swap_->m_notional : 0.0;
+}
+
+template <class Swap>
+std::string SwapAdapter<Swap>::getMaturityDate() const {
+    return swap_ ? swap_->m_maturityDate.ToString("-") : std::string();
+}
+
+template <class Swap>
+void SwapAdapter<Swap>::setPrevPV(double pv) {
+    if (std::isnan(pv)) throw std::invalid_argument(std::string(adapter_) + ".setPrevPV: pv is NaN");
     prev_pv_ = pv;
 }
+
+template class SwapAdapter<TotalReturnSwap>;
+template class SwapAdapter<BondTotalReturnSwap>;
 
 } // namespace trs
 } // namespace metrics

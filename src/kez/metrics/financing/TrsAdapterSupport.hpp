@@ -1,9 +1,11 @@
 #pragma once
 
 // What the total-return swap and bond total-return swap adapters share: the record form, the two
-// funding-rate records, the parallel DV01 and the state each keeps beside its swap.
+// funding-rate records, the parallel DV01, and the base that holds the swap with the state each keeps
+// beside it.
 
 #include "kez/metrics/framework/Instrument.hpp"
+#include "kez/metrics/framework/Repriceable.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -14,6 +16,8 @@
 
 namespace kez {
 
+class BondTotalReturnSwap;
+class TotalReturnSwap;
 class YieldCurve;
 
 namespace metrics {
@@ -31,16 +35,44 @@ MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
                           const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
                           const std::string& description);
 
-// The curve that discounts the swap, yesterday's PV and the value kept for the VaR base scenario.
-class SwapAdapterState {
-protected:
-    // Refuses a NaN with std::invalid_argument "<adapter>.setPrevPV: pv is NaN".
-    void storePrevPV(double pv, const char* adapter);
+// The swap an adapter prices (shared with the caller), its currency, the curve that discounts it,
+// yesterday's PV and the value kept for the VaR base scenario, and the answers read from them.
+// `Swap` is the swap type (explicitly instantiated for the two swaps).
+template <class Swap>
+class SwapAdapter : public Repriceable<RateInstrument> {
+public:
+    double getNotional() const override;
+    std::string getCurrency() const override { return currency_; }
+    std::string getMaturityDate() const override;
+    boost::shared_ptr<YieldCurve> getValuationCurve() const override { return discount_curve_; }
 
+    // Shared with the caller; empty clears.
+    void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
+    // Yesterday's PV. NaN throws std::invalid_argument "<adapter>.setPrevPV: pv is NaN".
+    void setPrevPV(double pv);
+    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
+
+protected:
+    // Throws std::invalid_argument "<adapter>: <parameter> parameter is null" for a null swap; the
+    // currency is the swap's.
+    SwapAdapter(const boost::shared_ptr<Swap>& swap, const char* adapter, const char* parameter,
+                const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey);
+
+    boost::shared_ptr<Swap> swap_;
+    std::string currency_;
     boost::shared_ptr<YieldCurve> discount_curve_;
     std::optional<double> prev_pv_;
     std::optional<double> base_pv_;
+
+private:
+    // The adapter's class name, for messages.
+    const char* adapter_;
 };
+
+#ifndef SWIG
+extern template class SwapAdapter<TotalReturnSwap>;
+extern template class SwapAdapter<BondTotalReturnSwap>;
+#endif
 
 } // namespace trs
 
