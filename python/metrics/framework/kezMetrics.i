@@ -669,12 +669,12 @@ del _cls, _kez_fx_linear_handles
 // base leaves the module.
 %pythoncode %{
 _kez_repriceable_identity(TrsSwapAdapterTotalReturnSwap, (RepriceableRateInstrument,), (
-    (TRSAdapter, "dimension", (), {}),
+    (TRSAdapter, "dimension", (), _kez_trs_base_docs["TRSAdapter"]),
 ))
 _kez_repriceable_identity(TrsSwapAdapterBondTotalReturnSwap, (RepriceableRateInstrument,), (
-    (BondTRSAdapter, "dimension", (), {}),
+    (BondTRSAdapter, "dimension", (), _kez_trs_base_docs["BondTRSAdapter"]),
 ))
-del TrsSwapAdapterTotalReturnSwap, TrsSwapAdapterBondTotalReturnSwap
+del TrsSwapAdapterTotalReturnSwap, TrsSwapAdapterBondTotalReturnSwap, _kez_trs_base_docs
 _kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRepricing), (
     (BasisSwapAdapter, "key", ("addClassification",), _kez_financing_identity_docs),
     (BondFutureAdapter, "dimension", (), {}),

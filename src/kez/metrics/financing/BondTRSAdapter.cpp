@@ -6,17 +6,11 @@
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
-
-namespace {
-// The value of a record whose figure failed; the record carries the failure.
-constexpr double kBondTrsNaN = std::numeric_limits<double>::quiet_NaN();
-} // namespace
 
 BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId,
                                const std::string& tradeId, const std::string& portfolioKey)
@@ -44,17 +38,6 @@ void BondTRSAdapter::setValuationDate(const Date& date) {
 void BondTRSAdapter::setContractFixedRate(double rate) {
     if (std::isnan(rate)) throw std::invalid_argument("BondTRSAdapter.setContractFixedRate: rate is NaN");
     contract_fixed_rate_ = rate;
-}
-
-void BondTRSAdapter::captureBasePV() {
-    if (!swap_ || !discount_curve_) return;
-    try {
-        base_pv_ = price(discount_curve_);
-    } catch (...) {
-        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
-        // swap, so the failure shows there instead of an old value standing in.
-        base_pv_.reset();
-    }
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
@@ -88,7 +71,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
                                 swap_->MarketParRate(discount_curve_), out);
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, kBondTrsNaN, "Net Present Value", "currency"),
+        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
                       "the valuation list ended at a failure");
     }
     return out;
@@ -103,7 +86,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
             "Rate Sensitivity (DV01)"));
     } catch (...) {
         // The price sensitivity below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, kBondTrsNaN, "Rate Sensitivity (DV01)", "currency per 1bp");
+        MetricResult r = makeMetric(Metric::DV01, trs::kFailedFigure, "Rate Sensitivity (DV01)", "currency per 1bp");
         r.unit_code = UnitCode::CCY_PER_BP;
         r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         appendFlagged(out, r, "the discount-curve bump failed");
@@ -120,7 +103,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
                                  "currency"));
     } catch (...) {
         appendFlagged(out,
-                      makeMetric(Metric::DELTA, kBondTrsNaN, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
+                      makeMetric(Metric::DELTA, trs::kFailedFigure, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
                       "the clean price bump failed");
     }
     return out;
@@ -133,7 +116,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
                                  "Daily P&L (Total Return - Funding)", "currency"));
     } catch (...) {
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kBondTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
+        appendFlagged(out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
                       "the day's value failed");
     }
     return out;
@@ -176,11 +159,7 @@ std::vector<std::vector<CashFlow>> BondTRSAdapter::calculateCashflows(bool) cons
 
 double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!swap_) throw std::runtime_error("BondTRSAdapter: bond_trs is null");
-    if (scenario.is_var_valuation_base) {
-        if (base_pv_) return *base_pv_;
-        if (discount_curve_) return price(discount_curve_);
-        throw std::runtime_error("BondTRSAdapter: no batch base PV snapshot for reprice");
-    }
+    if (scenario.is_var_valuation_base) return basePV();
     boost::shared_ptr<YieldCurve> curve;
     const auto& curves = scenario.yield_curves;
     auto found = curves.find("CNH_SWAP");

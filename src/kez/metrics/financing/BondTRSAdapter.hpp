@@ -60,14 +60,14 @@ public:
     // Decimal; replaces the swap's funding rate in FUNDING_RATE_TRADE, whatever its value. NaN throws.
     void setContractFixedRate(double rate);
     double getContractFixedRate() const { return contract_fixed_rate_.value_or(0.0); }
-    // The swap's value on the adapter's curve, answered for the VaR base scenario.
-    void captureBasePV();
     const boost::shared_ptr<BondTotalReturnSwap>& getBondTrs() const { return swap_; }
 
 private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     double price(const boost::shared_ptr<YieldCurve>& curve) const;
+    bool valuationCurvesSet() const override { return static_cast<bool>(discount_curve_); }
+    double valueOnOwnCurves() const override { return price(discount_curve_); }
 
     Date valuation_date_;
     std::optional<double> contract_fixed_rate_;

@@ -7,16 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
-
-namespace {
-// The value of a record whose figure failed; the record carries the failure.
-constexpr double kTrsNaN = std::numeric_limits<double>::quiet_NaN();
-} // namespace
 
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
@@ -32,7 +26,7 @@ MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::stri
     return trs::makeSwapRecord(*this, metric, value, description, unit);
 }
 
-double TRSAdapter::value() const { return swap_->Price(discount_curve_, funding_curve_); }
+double TRSAdapter::valueOnOwnCurves() const { return swap_->Price(discount_curve_, funding_curve_); }
 
 void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const {
     if (!swap_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
@@ -70,22 +64,11 @@ void TRSAdapter::setTradePrice(double price) { trade_price_ = price; }
 
 void TRSAdapter::setContractFixedRate(double rate) { contract_fixed_rate_ = rate; }
 
-void TRSAdapter::captureBasePV() {
-    if (!swap_ || !discount_curve_ || !funding_curve_) return;
-    try {
-        base_pv_ = value();
-    } catch (...) {
-        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
-        // swap, so the failure shows there instead of an old value standing in.
-        base_pv_.reset();
-    }
-}
-
 std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        const double V = value();
+        const double V = valueOnOwnCurves();
         const double N = getNotional();
         out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
         out.push_back(makeMetric(Metric::PV, V, "Present Value", "currency"));
@@ -111,7 +94,7 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
                                 swap_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, kTrsNaN, "Net Present Value", "currency"),
+        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
                       "the valuation list ended at a failure");
     }
     flagEstimatedFunding(out, {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE,
@@ -130,7 +113,7 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
         // The underlying delta below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, kTrsNaN, "Price Value of Basis Point (PVBP)", "currency per 1bp");
+        MetricResult r = makeMetric(Metric::DV01, trs::kFailedFigure, "Price Value of Basis Point (PVBP)", "currency per 1bp");
         r.unit_code = UnitCode::CCY_PER_BP;
         r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         appendFlagged(out, r, "the discount-curve bump failed");
@@ -146,7 +129,7 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
             out.push_back(r);
         }
     } catch (...) {
-        MetricResult r = makeMetric(Metric::DELTA, kTrsNaN, "Underlying Price Sensitivity (per unit price move)",
+        MetricResult r = makeMetric(Metric::DELTA, trs::kFailedFigure, "Underlying Price Sensitivity (per unit price move)",
                                     "currency per unit");
         r.unit_code = UnitCode::CCY;
         r.risk_class = "EQUITY";
@@ -160,7 +143,7 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        const double V = value();
+        const double V = valueOnOwnCurves();
         out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
                                  "currency"));
         out.push_back(makeMetric(Metric::DAILY_PNL, prev_pv_ ? V - *prev_pv_ : 0.0,
@@ -175,7 +158,7 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
+        appendFlagged(out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
                       "the P&L list ended at a failure");
     }
     flagEstimatedFunding(out, prev_pv_
@@ -207,10 +190,10 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
     } catch (...) {
         // Two records that say they failed and why: flagged, so that they never add up as a carry.
         appendFlagged(out,
-                      makeMetric(Metric::CARRY_PNL, kTrsNaN, "Daily Funding Cost (calculation failed)", "currency"),
+                      makeMetric(Metric::CARRY_PNL, trs::kFailedFigure, "Daily Funding Cost (calculation failed)", "currency"),
                       "the funding carry could not be computed");
         appendFlagged(
-            out, makeMetric(Metric::THEORETICAL_CARRY, kTrsNaN, "Theoretical Carry (calculation failed)", "currency"),
+            out, makeMetric(Metric::THEORETICAL_CARRY, trs::kFailedFigure, "Theoretical Carry (calculation failed)", "currency"),
             "the funding carry could not be computed");
     }
     return out;

@@ -70,8 +70,6 @@ public:
     // Decimal; 0 or below (or NaN) clears it.
     void setContractFixedRate(double rate);
     double getContractFixedRate() const { return contract_fixed_rate_; }
-    // The swap's value on the adapter's curves, kept for the VaR base scenario.
-    void captureBasePV();
     void setUnderlyingInfo(const std::string& id, const std::string& type) {
         underlying_id_ = id;
         underlying_type_ = type;
@@ -84,7 +82,8 @@ private:
                                         const std::string& type);
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
-    double value() const;
+    bool valuationCurvesSet() const override { return discount_curve_ && funding_curve_; }
+    double valueOnOwnCurves() const override;
     // Marks the records of `out` whose figure holds the funding leg DEGRADED while the running
     // period's fixing is the funding curve's estimate (no fixing given to the swap).
     void flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const;

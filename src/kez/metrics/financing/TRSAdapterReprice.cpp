@@ -45,11 +45,7 @@ double TRSAdapter::lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, 
 
 double TRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!swap_) throw std::runtime_error("TRSAdapter: trs is null");
-    if (scenario.is_var_valuation_base) {
-        if (base_pv_) return *base_pv_;
-        if (discount_curve_ && funding_curve_) return value();
-        throw std::runtime_error("TRSAdapter: no batch base PV snapshot for reprice");
-    }
+    if (scenario.is_var_valuation_base) return basePV();
     // One scenario curve serves as both the discount and the funding curve.
     const boost::shared_ptr<YieldCurve>& curve = repricingSwapCurve(scenario, currency_);
     if (!curve && !(discount_curve_ && funding_curve_))

@@ -75,6 +75,25 @@ void SwapAdapter<Swap>::setPrevPV(double pv) {
     prev_pv_ = pv;
 }
 
+template <class Swap>
+void SwapAdapter<Swap>::captureBasePV() {
+    if (!swap_ || !valuationCurvesSet()) return;
+    try {
+        base_pv_ = valueOnOwnCurves();
+    } catch (...) {
+        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
+        // swap, so the failure shows there instead of an old value standing in.
+        base_pv_.reset();
+    }
+}
+
+template <class Swap>
+double SwapAdapter<Swap>::basePV() const {
+    if (base_pv_) return *base_pv_;
+    if (valuationCurvesSet()) return valueOnOwnCurves();
+    throw std::runtime_error(std::string(adapter_) + ": no batch base PV snapshot for reprice");
+}
+
 template class SwapAdapter<TotalReturnSwap>;
 template class SwapAdapter<BondTotalReturnSwap>;
 

@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class YieldCurve;
 namespace metrics {
 
 namespace trs {
+
+// The value of a record whose figure failed; the record carries the failure.
+inline constexpr double kFailedFigure = std::numeric_limits<double>::quiet_NaN();
 
 // The owner's rate record, a NaN value flagged as failed.
 MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value, const std::string& description,
@@ -51,12 +55,22 @@ public:
     // Yesterday's PV. NaN throws std::invalid_argument "<adapter>.setPrevPV: pv is NaN".
     void setPrevPV(double pv);
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
+    // The swap's value on the adapter's curves, kept for the VaR base scenario; nothing without the
+    // curves the adapter values on.
+    void captureBasePV();
 
 protected:
     // Throws std::invalid_argument "<adapter>: <parameter> parameter is null" for a null swap; the
     // currency is the swap's.
     SwapAdapter(const boost::shared_ptr<Swap>& swap, const char* adapter, const char* parameter,
                 const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey);
+
+    // Whether the curves the adapter values the swap on are set, and the swap's value on them.
+    virtual bool valuationCurvesSet() const = 0;
+    virtual double valueOnOwnCurves() const = 0;
+    // The VaR base scenario's value: the kept one, else the value on the adapter's curves; without
+    // either throws std::runtime_error "<adapter>: no batch base PV snapshot for reprice".
+    double basePV() const;
 
     boost::shared_ptr<Swap> swap_;
     std::string currency_;
