@@ -86,10 +86,8 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
             "Rate Sensitivity (DV01)"));
     } catch (...) {
         // The price sensitivity below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, trs::kFailedFigure, "Rate Sensitivity (DV01)", "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        appendFlagged(out, r, "the discount-curve bump failed");
+        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Rate Sensitivity (DV01)"),
+                      "the discount-curve bump failed");
     }
     try {
         // The bumps go to a copy: the caller's swap keeps its clean price whatever happens here.

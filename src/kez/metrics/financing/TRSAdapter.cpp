@@ -113,10 +113,8 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
         // The underlying delta below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, trs::kFailedFigure, "Price Value of Basis Point (PVBP)", "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        appendFlagged(out, r, "the discount-curve bump failed");
+        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Price Value of Basis Point (PVBP)"),
+                      "the discount-curve bump failed");
     }
     try {
         const double S = swap_->CurrentPrice();

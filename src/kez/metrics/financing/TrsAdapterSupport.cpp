@@ -37,16 +37,19 @@ void appendFundingRates(const RateInstrument& owner, double tradeRate, double pa
     }
 }
 
+MetricResult dv01Record(const RateInstrument& owner, double value, const std::string& description) {
+    MetricResult r = makeSwapRecord(owner, Metric::DV01, value, description, "currency per 1bp");
+    r.unit_code = UnitCode::CCY_PER_BP;
+    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    return r;
+}
+
 MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
                           const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
                           const std::string& description) {
     const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
     const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
-    MetricResult r =
-        makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description, "currency per 1bp");
-    r.unit_code = UnitCode::CCY_PER_BP;
-    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    return r;
+    return dv01Record(owner, (price(down) - price(up)) * 0.5, description);
 }
 
 template <class Swap>

@@ -34,6 +34,8 @@ MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double v
 // FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate is
 // finite; both decimals reported in percent.
 void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate, std::vector<MetricResult>& out);
+// The owner's DV01 record: currency per 1bp of a parallel absolute rate bump.
+MetricResult dv01Record(const RateInstrument& owner, double value, const std::string& description);
 // DV01 as (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted copies of the curve.
 MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
                           const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
