@@ -100,9 +100,10 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
         out.push_back(makeMetric(Metric::DELTA, (p1 - p2) / 0.02, "Bond Clean Price Sensitivity (per 1pt move)",
                                  "currency"));
     } catch (...) {
-        appendFlagged(out,
-                      makeMetric(Metric::DELTA, trs::kFailedFigure, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
-                      "the clean price bump failed");
+        appendFlagged(
+            out,
+            makeMetric(Metric::DELTA, trs::kFailedFigure, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
+            "the clean price bump failed");
     }
     return out;
 }
@@ -114,8 +115,9 @@ std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
                                  "Daily P&L (Total Return - Funding)", "currency"));
     } catch (...) {
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
-                      "the day's value failed");
+        appendFlagged(
+            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
+            "the day's value failed");
     }
     return out;
 }

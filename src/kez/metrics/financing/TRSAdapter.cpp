@@ -127,8 +127,8 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
             out.push_back(r);
         }
     } catch (...) {
-        MetricResult r = makeMetric(Metric::DELTA, trs::kFailedFigure, "Underlying Price Sensitivity (per unit price move)",
-                                    "currency per unit");
+        MetricResult r = makeMetric(Metric::DELTA, trs::kFailedFigure,
+                                    "Underlying Price Sensitivity (per unit price move)", "currency per unit");
         r.unit_code = UnitCode::CCY;
         r.risk_class = "EQUITY";
         r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
@@ -156,8 +156,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
-                      "the P&L list ended at a failure");
+        appendFlagged(
+            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
+            "the P&L list ended at a failure");
     }
     flagEstimatedFunding(out, prev_pv_
                                   ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
@@ -187,12 +188,14 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
         out.insert(out.end(), built.begin(), built.end());
     } catch (...) {
         // Two records that say they failed and why: flagged, so that they never add up as a carry.
-        appendFlagged(out,
-                      makeMetric(Metric::CARRY_PNL, trs::kFailedFigure, "Daily Funding Cost (calculation failed)", "currency"),
-                      "the funding carry could not be computed");
         appendFlagged(
-            out, makeMetric(Metric::THEORETICAL_CARRY, trs::kFailedFigure, "Theoretical Carry (calculation failed)", "currency"),
+            out,
+            makeMetric(Metric::CARRY_PNL, trs::kFailedFigure, "Daily Funding Cost (calculation failed)", "currency"),
             "the funding carry could not be computed");
+        appendFlagged(out,
+                      makeMetric(Metric::THEORETICAL_CARRY, trs::kFailedFigure,
+                                 "Theoretical Carry (calculation failed)", "currency"),
+                      "the funding carry could not be computed");
     }
     return out;
 }
