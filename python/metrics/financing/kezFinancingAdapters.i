@@ -97,6 +97,7 @@ getNotional, getMaturityDate and calculateCashflows raise RuntimeError when the 
 %enddef
 KEZ_FINANCING_DOCS(TRSAdapter)
 KEZ_FINANCING_DOCS(BondTRSAdapter)
+KEZ_FINANCING_DOCS(trs::SwapAdapter)
 KEZ_FINANCING_DOCS(BondLendingAdapter)
 KEZ_FINANCING_DOCS(BasisSwapAdapter)
 %define KEZ_FINANCING_REPRICING_DOCS(CLASS)
@@ -125,21 +126,22 @@ _kez_financing_identity_docs = {
     "calculateCarryMetrics": "calculateCarryMetrics() -> list of MetricResult: the carry records, currency per day (empty where the class has none).",
     "calculateCreditRiskMetrics": "calculateCreditRiskMetrics() -> list of MetricResult: DFE, the positive part of the value (empty where the class has none).",
 }
+# The texts of the answers the swap base gives each total-return swap adapter in its own words.
+_kez_trs_base_docs = {
+    "TRSAdapter": {"captureBasePV": "captureBasePV(): keeps the PV on the adapter's two curves for the VaR base scenario (nothing without both curves)."},
+    "BondTRSAdapter": {"captureBasePV": "captureBasePV(): keeps the PV on the adapter's curve for the VaR base scenario (nothing without a curve)."},
+}
 %}
 %feature("docstring") kez::metrics::TRSAdapter::setUnderlyingPrice "setUnderlyingPrice(price): the underlying's current price on the shared swap (currency per unit); NaN raises ValueError.";
 %feature("docstring") kez::metrics::TRSAdapter::setTradePrice "setTradePrice(price): the underlying price at inception; 0 or below clears it.";
 %feature("docstring") kez::metrics::TRSAdapter::getTradePrice "getTradePrice() -> float: the underlying price at inception (0 until set).";
 %feature("docstring") kez::metrics::TRSAdapter::setContractFixedRate "setContractFixedRate(rate): the contract's fixed funding rate, decimal (0.025 is 2.5%); 0 or below clears it.";
 %feature("docstring") kez::metrics::TRSAdapter::getContractFixedRate "getContractFixedRate() -> float: the contract's fixed funding rate, decimal.";
-%feature("docstring") kez::metrics::TRSAdapter::setPrevPV "setPrevPV(pv): yesterday's PV in currency, the start of DAILY_PNL; NaN raises ValueError.";
-%feature("docstring") kez::metrics::TRSAdapter::captureBasePV "captureBasePV(): keeps the PV on the adapter's two curves for the VaR base scenario (nothing without both curves).";
-%feature("docstring") kez::metrics::TRSAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
 %feature("docstring") kez::metrics::TRSAdapter::setUnderlyingInfo "setUnderlyingInfo(id, type): the underlying's identifier and type texts.";
-%feature("docstring") kez::metrics::BondTRSAdapter::setPrevPV "setPrevPV(pv): yesterday's PV in currency, the start of DAILY_PNL; NaN raises ValueError.";
+%feature("docstring") kez::metrics::trs::SwapAdapter::setPrevPV "setPrevPV(pv): yesterday's PV in currency, the start of DAILY_PNL; NaN raises ValueError.";
 %feature("docstring") kez::metrics::BondTRSAdapter::setContractFixedRate "setContractFixedRate(rate): the contract's funding rate, decimal; it replaces the swap's own in FUNDING_RATE_TRADE whatever its value (0 removes the record); NaN raises ValueError.";
 %feature("docstring") kez::metrics::BondTRSAdapter::getContractFixedRate "getContractFixedRate() -> float: the contract's funding rate, decimal.";
-%feature("docstring") kez::metrics::BondTRSAdapter::captureBasePV "captureBasePV(): keeps the PV on the adapter's curve for the VaR base scenario (nothing without a curve).";
-%feature("docstring") kez::metrics::BondTRSAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
+%feature("docstring") kez::metrics::trs::SwapAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
 %feature("docstring") kez::metrics::BondTRSAdapter::setValuationDate "setValuationDate(date): a date text; also the shared swap's valuation date.";
 %feature("docstring") kez::metrics::BondLendingAdapter::setPortfolioKey "setPortfolioKey(key): replaces the portfolio key.";
 
@@ -150,21 +152,17 @@ _kez_financing_identity_docs = {
                                              const boost::shared_ptr<ITRSUnderlying>& underlying,
                                              const std::string& instrumentId = "", const std::string& tradeId = "",
                                              const std::string& portfolioKey = "");
-%ignore kez::metrics::TRSAdapter::setDiscountCurve;
 %ignore kez::metrics::TRSAdapter::setFundingCurve;
 %ignore kez::metrics::TRSAdapter::getTrs;
 %ignore kez::metrics::TRSAdapter::calculatePriceWithCurve;
-%ignore kez::metrics::TRSAdapter::getValuationCurve;
 %ignore kez::metrics::TRSAdapter::reprice;
 %ignore kez::metrics::BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs,
                                                      const std::string& instrumentId = "",
                                                      const std::string& tradeId = "",
                                                      const std::string& portfolioKey = "");
-%ignore kez::metrics::BondTRSAdapter::setDiscountCurve;
 %ignore kez::metrics::BondTRSAdapter::setValuationDate(const Date& date);
 %ignore kez::metrics::BondTRSAdapter::getBondTrs;
 %ignore kez::metrics::BondTRSAdapter::calculatePriceWithCurve;
-%ignore kez::metrics::BondTRSAdapter::getValuationCurve;
 %ignore kez::metrics::BondTRSAdapter::reprice;
 %ignore kez::metrics::BondLendingAdapter::BondLendingAdapter(
     const boost::shared_ptr<FixedRateBond>& bond, const Date& startDate, const Date& endDate, double notional,
@@ -196,6 +194,16 @@ _kez_financing_identity_docs = {
 %ignore kez::metrics::BasisSwapAdapter::getValuationCurve;
 %ignore kez::metrics::BasisSwapAdapter::reprice;
 
+// The swap base of the two total-return swap adapters: each shows its methods as its own (kezMetrics.i).
+%ignore kez::metrics::trs::makeSwapRecord;
+%ignore kez::metrics::trs::appendFundingRates;
+%ignore kez::metrics::trs::rateBumpDv01;
+%ignore kez::metrics::trs::kFailedFigure;
+%ignore kez::metrics::trs::SwapAdapter::setDiscountCurve;
+%ignore kez::metrics::trs::SwapAdapter::getValuationCurve;
+%include "kez/metrics/financing/TrsAdapterSupport.hpp"
+%template(TrsSwapAdapterTotalReturnSwap) kez::metrics::trs::SwapAdapter<kez::TotalReturnSwap>;
+%template(TrsSwapAdapterBondTotalReturnSwap) kez::metrics::trs::SwapAdapter<kez::BondTotalReturnSwap>;
 %include "kez/metrics/financing/TRSAdapter.hpp"
 %include "kez/metrics/financing/BondTRSAdapter.hpp"
 %include "kez/metrics/financing/BondLendingAdapter.hpp"

@@ -668,6 +668,13 @@ del _cls, _kez_fx_linear_handles
 // it: its methods are copied into each class under the class's own name and parameter name, and the
 // base leaves the module.
 %pythoncode %{
+_kez_repriceable_identity(TrsSwapAdapterTotalReturnSwap, (RepriceableRateInstrument,), (
+    (TRSAdapter, "dimension", (), _kez_trs_base_docs["TRSAdapter"]),
+))
+_kez_repriceable_identity(TrsSwapAdapterBondTotalReturnSwap, (RepriceableRateInstrument,), (
+    (BondTRSAdapter, "dimension", (), _kez_trs_base_docs["BondTRSAdapter"]),
+))
+del TrsSwapAdapterTotalReturnSwap, TrsSwapAdapterBondTotalReturnSwap, _kez_trs_base_docs
 _kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRepricing), (
     (BasisSwapAdapter, "key", ("addClassification",), _kez_financing_identity_docs),
     (BondFutureAdapter, "dimension", (), {}),

@@ -6,24 +6,15 @@
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
 
-namespace {
-// The value of a record whose figure failed; the record carries the failure.
-constexpr double kBondTrsNaN = std::numeric_limits<double>::quiet_NaN();
-} // namespace
-
 BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId,
                                const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), bond_trs_(bondTrs) {
-    if (!bond_trs_) throw std::invalid_argument("BondTRSAdapter: bondTrs parameter is null");
-    currency_ = bond_trs_->m_currency;
-}
+    : SwapAdapter(bondTrs, "BondTRSAdapter", "bondTrs", instrumentId, tradeId, portfolioKey) {}
 
 MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                         const std::string& unit) const {
@@ -32,45 +23,26 @@ MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::
     return record;
 }
 
-double BondTRSAdapter::price(const boost::shared_ptr<YieldCurve>& curve) const { return bond_trs_->Price(curve); }
-
-double BondTRSAdapter::getNotional() const { return bond_trs_ ? bond_trs_->m_notional : 0.0; }
-
-std::string BondTRSAdapter::getMaturityDate() const {
-    return bond_trs_ ? bond_trs_->m_maturityDate.ToString("-") : std::string();
-}
+double BondTRSAdapter::price(const boost::shared_ptr<YieldCurve>& curve) const { return swap_->Price(curve); }
 
 double BondTRSAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
-    if (!bond_trs_ || !curve) return 0.0;
+    if (!swap_ || !curve) return 0.0;
     return price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}));
 }
 
 void BondTRSAdapter::setValuationDate(const Date& date) {
     valuation_date_ = date;
-    if (bond_trs_) bond_trs_->setValuationDate(date);
+    if (swap_) swap_->setValuationDate(date);
 }
-
-void BondTRSAdapter::setPrevPV(double pv) { storePrevPV(pv, "BondTRSAdapter"); }
 
 void BondTRSAdapter::setContractFixedRate(double rate) {
     if (std::isnan(rate)) throw std::invalid_argument("BondTRSAdapter.setContractFixedRate: rate is NaN");
     contract_fixed_rate_ = rate;
 }
 
-void BondTRSAdapter::captureBasePV() {
-    if (!bond_trs_ || !discount_curve_) return;
-    try {
-        base_pv_ = price(discount_curve_);
-    } catch (...) {
-        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
-        // swap, so the failure shows there instead of an old value standing in.
-        base_pv_.reset();
-    }
-}
-
 std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!bond_trs_ || !discount_curve_) return out;
+    if (!swap_ || !discount_curve_) return out;
     try {
         const double E = price(discount_curve_);
         const double N = getNotional();
@@ -85,7 +57,7 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
             out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
         }
         // The swap's value above already went through the full price: a failure here ends the list.
-        const double full = bond_trs_->CurrentFullPrice();
+        const double full = swap_->CurrentFullPrice();
         if (full > 0.0)
             out.push_back(makeMetric(Metric::MARKET_PRICE, 100.0 * full, "Market Price (Bond Full Price, per 100 par)",
                                      "price_per_100"));
@@ -95,11 +67,11 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (Bond TRS zero-cost, inception NPV=0)",
                                  "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, E, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        trs::appendFundingRates(*this, contract_fixed_rate_.value_or(bond_trs_->m_fundingRate),
-                                bond_trs_->MarketParRate(discount_curve_), out);
+        trs::appendFundingRates(*this, contract_fixed_rate_.value_or(swap_->m_fundingRate),
+                                swap_->MarketParRate(discount_curve_), out);
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, kBondTrsNaN, "Net Present Value", "currency"),
+        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
                       "the valuation list ended at a failure");
     }
     return out;
@@ -107,22 +79,20 @@ std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
 
 std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
-    if (!bond_trs_ || !discount_curve_) return out;
+    if (!swap_ || !discount_curve_) return out;
     try {
         out.push_back(trs::rateBumpDv01(
             *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return price(c); },
             "Rate Sensitivity (DV01)"));
     } catch (...) {
         // The price sensitivity below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, kBondTrsNaN, "Rate Sensitivity (DV01)", "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        appendFlagged(out, r, "the discount-curve bump failed");
+        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Rate Sensitivity (DV01)"),
+                      "the discount-curve bump failed");
     }
     try {
         // The bumps go to a copy: the caller's swap keeps its clean price whatever happens here.
-        BondTotalReturnSwap bumped(*bond_trs_);
-        const double C = bond_trs_->m_currentCleanPrice;
+        BondTotalReturnSwap bumped(*swap_);
+        const double C = swap_->m_currentCleanPrice;
         bumped.setCurrentCleanPrice(C + 0.01);
         const double p1 = bumped.Price(discount_curve_);
         bumped.setCurrentCleanPrice(C - 0.01);
@@ -130,30 +100,32 @@ std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
         out.push_back(makeMetric(Metric::DELTA, (p1 - p2) / 0.02, "Bond Clean Price Sensitivity (per 1pt move)",
                                  "currency"));
     } catch (...) {
-        appendFlagged(out,
-                      makeMetric(Metric::DELTA, kBondTrsNaN, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
-                      "the clean price bump failed");
+        appendFlagged(
+            out,
+            makeMetric(Metric::DELTA, trs::kFailedFigure, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
+            "the clean price bump failed");
     }
     return out;
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
-    if (!bond_trs_ || !discount_curve_ || !prev_pv_) return out;
+    if (!swap_ || !discount_curve_ || !prev_pv_) return out;
     try {
         out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
                                  "Daily P&L (Total Return - Funding)", "currency"));
     } catch (...) {
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kBondTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
-                      "the day's value failed");
+        appendFlagged(
+            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
+            "the day's value failed");
     }
     return out;
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
-    if (!bond_trs_) return out;
-    const BondTotalReturnSwap& s = *bond_trs_;
+    if (!swap_) return out;
+    const BondTotalReturnSwap& s = *swap_;
     const double N = getNotional();
     const double direction = s.m_direction;
     const double carry = N * s.m_couponRate / 365.0 * direction -
@@ -165,8 +137,8 @@ std::vector<MetricResult> BondTRSAdapter::calculateCarryMetrics() const {
 
 std::vector<std::vector<CashFlow>> BondTRSAdapter::calculateCashflows(bool) const {
     std::vector<std::vector<CashFlow>> legs;
-    if (!bond_trs_) return legs;
-    const BondTotalReturnSwap& s = *bond_trs_;
+    if (!swap_) return legs;
+    const BondTotalReturnSwap& s = *swap_;
     const Date v = s.m_valuationDate;
     auto flow = [&](const Date& date, double amount, const char* type) {
         const double df = discount_curve_ ? discount_curve_->DiscountFactor(v, date) : 1.0;
@@ -186,12 +158,8 @@ std::vector<std::vector<CashFlow>> BondTRSAdapter::calculateCashflows(bool) cons
 }
 
 double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
-    if (!bond_trs_) throw std::runtime_error("BondTRSAdapter: bond_trs is null");
-    if (scenario.is_var_valuation_base) {
-        if (base_pv_) return *base_pv_;
-        if (discount_curve_) return price(discount_curve_);
-        throw std::runtime_error("BondTRSAdapter: no batch base PV snapshot for reprice");
-    }
+    if (!swap_) throw std::runtime_error("BondTRSAdapter: bond_trs is null");
+    if (scenario.is_var_valuation_base) return basePV();
     boost::shared_ptr<YieldCurve> curve;
     const auto& curves = scenario.yield_curves;
     auto found = curves.find("CNH_SWAP");
@@ -202,10 +170,10 @@ double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!curve) curve = discount_curve_;
     if (!curve) throw std::runtime_error("BondTRSAdapter: no yield curves available in scenario for reprice");
     const std::optional<double> quoted =
-        repricingScenarioNumber(scenario.bond_clean_prices, "bond_clean_prices", bond_trs_->m_bondCode);
+        repricingScenarioNumber(scenario.bond_clean_prices, "bond_clean_prices", swap_->m_bondCode);
     if (quoted && *quoted > 0.0) {
         // The scenario's price is the scenario's alone: a copy carries it, the shared swap does not.
-        BondTotalReturnSwap moved(*bond_trs_);
+        BondTotalReturnSwap moved(*swap_);
         moved.setCurrentCleanPrice(*quoted / 100.0);
         return moved.Price(curve);
     }
@@ -214,7 +182,7 @@ double BondTRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
 
 std::vector<std::string> BondTRSAdapter::getRequiredMarketDataIDs() const {
     std::vector<std::string> ids{"CNH_SWAP", "CNY_SWAP"};
-    if (bond_trs_) ids.push_back(bond_trs_->m_bondCode);
+    if (swap_) ids.push_back(swap_->m_bondCode);
     return ids;
 }
 

@@ -27,7 +27,7 @@ namespace metrics {
 // The swap is shared with the caller and never written by a metric or a repricing: sensitivities and
 // scenario prices are taken on a private copy of it, so the adapter may reprice from several threads
 // at once while nothing changes the swap.
-class BondTRSAdapter : public Repriceable<RateInstrument>, protected trs::SwapAdapterState {
+class BondTRSAdapter : public trs::SwapAdapter<BondTotalReturnSwap> {
 public:
     // Throws std::invalid_argument "BondTRSAdapter: bondTrs parameter is null" for a null swap.
     explicit BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bondTrs, const std::string& instrumentId = "",
@@ -45,10 +45,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override;
     // Leg 1: the capital flow (price change) and the coupons; leg 2: the funding; empty legs are left out.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
-    double getNotional() const override;
-    std::string getCurrency() const override { return currency_; }
-    std::string getMaturityDate() const override;
-    boost::shared_ptr<YieldCurve> getValuationCurve() const override { return discount_curve_; }
     // The swap's value on the given curve; 0 without a curve.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
@@ -59,27 +55,20 @@ public:
     // "CNH_SWAP", "CNY_SWAP" and the bond code.
     std::vector<std::string> getRequiredMarketDataIDs() const override;
 
-    // Shared with the caller; empty clears.
-    void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
     // Also moves the swap's own valuation date.
     void setValuationDate(const Date& date);
-    // NaN throws std::invalid_argument naming the argument.
-    void setPrevPV(double pv);
     // Decimal; replaces the swap's funding rate in FUNDING_RATE_TRADE, whatever its value. NaN throws.
     void setContractFixedRate(double rate);
     double getContractFixedRate() const { return contract_fixed_rate_.value_or(0.0); }
-    // The swap's value on the adapter's curve, answered for the VaR base scenario.
-    void captureBasePV();
-    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    const boost::shared_ptr<BondTotalReturnSwap>& getBondTrs() const { return bond_trs_; }
+    const boost::shared_ptr<BondTotalReturnSwap>& getBondTrs() const { return swap_; }
 
 private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     double price(const boost::shared_ptr<YieldCurve>& curve) const;
+    bool valuationCurvesSet() const override { return static_cast<bool>(discount_curve_); }
+    double valueOnOwnCurves() const override { return price(discount_curve_); }
 
-    boost::shared_ptr<BondTotalReturnSwap> bond_trs_;
-    std::string currency_;
     Date valuation_date_;
     std::optional<double> contract_fixed_rate_;
 };

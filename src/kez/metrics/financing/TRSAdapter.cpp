@@ -7,16 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
-
-namespace {
-// The value of a record whose figure failed; the record carries the failure.
-constexpr double kTrsNaN = std::numeric_limits<double>::quiet_NaN();
-} // namespace
 
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
@@ -25,21 +19,17 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs, const std:
 TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
                        const boost::shared_ptr<ITRSUnderlying>& underlying, const std::string& instrumentId,
                        const std::string& tradeId, const std::string& portfolioKey)
-    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), trs_(trs),
-      underlying_(underlying) {
-    if (!trs_) throw std::invalid_argument("TRSAdapter: trs parameter is null");
-    currency_ = trs_->m_currency;
-}
+    : SwapAdapter(trs, "TRSAdapter", "trs", instrumentId, tradeId, portfolioKey), underlying_(underlying) {}
 
 MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
                                     const std::string& unit) const {
     return trs::makeSwapRecord(*this, metric, value, description, unit);
 }
 
-double TRSAdapter::value() const { return trs_->Price(discount_curve_, funding_curve_); }
+double TRSAdapter::valueOnOwnCurves() const { return swap_->Price(discount_curve_, funding_curve_); }
 
 void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const {
-    if (!trs_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
+    if (!swap_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
     const std::string reason =
         "the funding period running on the funding curve's date " + funding_curve_->m_referenceDate.ToString("-") +
         " began before it and has no fixing: its rate is the curve's zero rate over the whole period "
@@ -52,7 +42,7 @@ void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initi
 
 double TRSAdapter::underlyingDelta(double S) const {
     const double h = 0.01 * S;
-    TotalReturnSwap bumped(*trs_);
+    TotalReturnSwap bumped(*swap_);
     bumped.setCurrentPrice(S + h);
     const double up = bumped.Price(discount_curve_, funding_curve_);
     bumped.setCurrentPrice(S - h);
@@ -60,44 +50,25 @@ double TRSAdapter::underlyingDelta(double S) const {
     return (up - down) / (2.0 * h);
 }
 
-double TRSAdapter::getNotional() const { return trs_ ? trs_->m_notional : 0.0; }
-
-std::string TRSAdapter::getMaturityDate() const {
-    return trs_ ? trs_->m_maturityDate.ToString("-") : std::string();
-}
-
 double TRSAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
-    if (!trs_ || !curve || !funding_curve_) return 0.0;
-    return trs_->Price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}), funding_curve_);
+    if (!swap_ || !curve || !funding_curve_) return 0.0;
+    return swap_->Price(boost::shared_ptr<YieldCurve>(curve, [](YieldCurve*) {}), funding_curve_);
 }
 
 void TRSAdapter::setUnderlyingPrice(double price) {
     if (std::isnan(price)) throw std::invalid_argument("TRSAdapter.setUnderlyingPrice: price is NaN");
-    if (trs_) trs_->setCurrentPrice(price);
+    if (swap_) swap_->setCurrentPrice(price);
 }
 
 void TRSAdapter::setTradePrice(double price) { trade_price_ = price; }
 
 void TRSAdapter::setContractFixedRate(double rate) { contract_fixed_rate_ = rate; }
 
-void TRSAdapter::setPrevPV(double pv) { storePrevPV(pv, "TRSAdapter"); }
-
-void TRSAdapter::captureBasePV() {
-    if (!trs_ || !discount_curve_ || !funding_curve_) return;
-    try {
-        base_pv_ = value();
-    } catch (...) {
-        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
-        // swap, so the failure shows there instead of an old value standing in.
-        base_pv_.reset();
-    }
-}
-
 std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        const double V = value();
+        const double V = valueOnOwnCurves();
         const double N = getNotional();
         out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
         out.push_back(makeMetric(Metric::PV, V, "Present Value", "currency"));
@@ -113,17 +84,17 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
         if (trade_price_ > 0.0)
             out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
                                      "currency"));
-        const double S = trs_->CurrentPrice(); // the stored price: nothing to fail
+        const double S = swap_->CurrentPrice(); // the stored price: nothing to fail
         if (S > 0.0) out.push_back(makeMetric(Metric::MARKET_PRICE, S, "Underlying Current Market Price", "currency"));
         out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (TRS zero-cost swap, inception NPV = 0)",
                                  "currency"));
         out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
         out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
         trs::appendFundingRates(*this, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
-                                trs_->MarketParRate(discount_curve_, funding_curve_), out);
+                                swap_->MarketParRate(discount_curve_, funding_curve_), out);
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, kTrsNaN, "Net Present Value", "currency"),
+        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
                       "the valuation list ended at a failure");
     }
     flagEstimatedFunding(out, {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE,
@@ -133,22 +104,20 @@ std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         out.push_back(trs::rateBumpDv01(
             *this, *discount_curve_,
-            [this](const boost::shared_ptr<YieldCurve>& c) { return trs_->Price(c, funding_curve_); },
+            [this](const boost::shared_ptr<YieldCurve>& c) { return swap_->Price(c, funding_curve_); },
             "Price Value of Basis Point (PVBP)"));
         flagEstimatedFunding(out, {Metric::DV01});
     } catch (...) {
         // The underlying delta below does not depend on this one.
-        MetricResult r = makeMetric(Metric::DV01, kTrsNaN, "Price Value of Basis Point (PVBP)", "currency per 1bp");
-        r.unit_code = UnitCode::CCY_PER_BP;
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        appendFlagged(out, r, "the discount-curve bump failed");
+        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Price Value of Basis Point (PVBP)"),
+                      "the discount-curve bump failed");
     }
     try {
-        const double S = trs_->CurrentPrice();
+        const double S = swap_->CurrentPrice();
         if (S > 0.0) {
             MetricResult r = makeMetric(Metric::DELTA, underlyingDelta(S),
                                         "Underlying Price Sensitivity (per unit price move)", "currency per unit");
@@ -158,8 +127,8 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
             out.push_back(r);
         }
     } catch (...) {
-        MetricResult r = makeMetric(Metric::DELTA, kTrsNaN, "Underlying Price Sensitivity (per unit price move)",
-                                    "currency per unit");
+        MetricResult r = makeMetric(Metric::DELTA, trs::kFailedFigure,
+                                    "Underlying Price Sensitivity (per unit price move)", "currency per unit");
         r.unit_code = UnitCode::CCY;
         r.risk_class = "EQUITY";
         r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
@@ -170,9 +139,9 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
-        const double V = value();
+        const double V = valueOnOwnCurves();
         out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
                                  "currency"));
         out.push_back(makeMetric(Metric::DAILY_PNL, prev_pv_ ? V - *prev_pv_ : 0.0,
@@ -187,8 +156,9 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
         out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
     } catch (...) {
         // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::DAILY_PNL, kTrsNaN, "Daily P&L (Total Return - Funding)", "currency"),
-                      "the P&L list ended at a failure");
+        appendFlagged(
+            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
+            "the P&L list ended at a failure");
     }
     flagEstimatedFunding(out, prev_pv_
                                   ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
@@ -198,17 +168,17 @@ std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
 
 std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
-    if (!trs_ || !discount_curve_ || !funding_curve_) return out;
+    if (!swap_ || !discount_curve_ || !funding_curve_) return out;
     try {
         const YieldCurve& D = *discount_curve_;
         const Date ref = D.m_referenceDate;
-        const std::vector<double> cf = trs_->FundingLegCashFlows(funding_curve_);
-        const std::vector<Date> dates = trs_->PaymentDates();
+        const std::vector<double> cf = swap_->FundingLegCashFlows(funding_curve_);
+        const std::vector<Date> dates = swap_->PaymentDates();
         double fundingPV = 0.0;
         // Periods already paid are gone: only what is still to be paid is carried.
         for (std::size_t i = 0; i < std::min(cf.size(), dates.size()); ++i)
             if (dates[i] > ref) fundingPV += D.DiscountFactor(ref, dates[i]) * cf[i];
-        const int days = trs_->m_maturityDate.SerialNumber() - ref.SerialNumber();
+        const int days = swap_->m_maturityDate.SerialNumber() - ref.SerialNumber();
         const double c = days > 0 ? fundingPV / days : 0.0;
         std::vector<MetricResult> built;
         built.push_back(makeMetric(Metric::CARRY_PNL, c, "Daily Funding Cost (TRS, funding PV / remaining days)",
@@ -218,20 +188,22 @@ std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
         out.insert(out.end(), built.begin(), built.end());
     } catch (...) {
         // Two records that say they failed and why: flagged, so that they never add up as a carry.
-        appendFlagged(out,
-                      makeMetric(Metric::CARRY_PNL, kTrsNaN, "Daily Funding Cost (calculation failed)", "currency"),
-                      "the funding carry could not be computed");
         appendFlagged(
-            out, makeMetric(Metric::THEORETICAL_CARRY, kTrsNaN, "Theoretical Carry (calculation failed)", "currency"),
+            out,
+            makeMetric(Metric::CARRY_PNL, trs::kFailedFigure, "Daily Funding Cost (calculation failed)", "currency"),
             "the funding carry could not be computed");
+        appendFlagged(out,
+                      makeMetric(Metric::THEORETICAL_CARRY, trs::kFailedFigure,
+                                 "Theoretical Carry (calculation failed)", "currency"),
+                      "the funding carry could not be computed");
     }
     return out;
 }
 
 std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
     std::vector<std::vector<CashFlow>> legs;
-    if (!trs_) return legs;
-    const Date ref = discount_curve_ ? discount_curve_->m_referenceDate : trs_->m_startDate;
+    if (!swap_) return legs;
+    const Date ref = discount_curve_ ? discount_curve_->m_referenceDate : swap_->m_startDate;
     auto leg = [&](const std::vector<Date>& dates, const std::vector<double>& amounts, const char* type) {
         std::vector<CashFlow> flows;
         for (std::size_t i = 0; i < std::min(dates.size(), amounts.size()); ++i) {
@@ -242,8 +214,8 @@ std::vector<std::vector<CashFlow>> TRSAdapter::calculateCashflows(bool) const {
         }
         return flows;
     };
-    legs.push_back(leg(trs_->PerformanceDates(), trs_->PerformanceCashFlows(), "FLOATING"));
-    legs.push_back(leg(trs_->PaymentDates(), trs_->FundingLegCashFlows(funding_curve_), "FIXED"));
+    legs.push_back(leg(swap_->PerformanceDates(), swap_->PerformanceCashFlows(), "FLOATING"));
+    legs.push_back(leg(swap_->PaymentDates(), swap_->FundingLegCashFlows(funding_curve_), "FIXED"));
     return legs;
 }
 

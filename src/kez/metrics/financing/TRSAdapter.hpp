@@ -27,7 +27,7 @@ namespace metrics {
 //
 // The swap is shared with the caller. Sensitivities move the underlying price on a private copy of
 // the swap, so the caller's swap keeps its current price (and whoever sets it) through every call.
-class TRSAdapter : public Repriceable<RateInstrument>, protected trs::SwapAdapterState {
+class TRSAdapter : public trs::SwapAdapter<TotalReturnSwap> {
 public:
     // Both throw std::invalid_argument "TRSAdapter: trs parameter is null" for a null swap. The
     // underlying is only kept alive.
@@ -52,10 +52,6 @@ public:
     std::vector<MetricResult> calculateCarryMetrics() const override;
     // Leg 1: the total-return flows, leg 2: the funding flows, both after the curve's reference date.
     std::vector<std::vector<CashFlow>> calculateCashflows(bool flag = false) const override;
-    double getNotional() const override;
-    std::string getCurrency() const override { return currency_; }
-    std::string getMaturityDate() const override;
-    boost::shared_ptr<YieldCurve> getValuationCurve() const override { return discount_curve_; }
     // The swap's value discounted on the given curve with the adapter's funding curve; 0 without either.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
 
@@ -65,7 +61,6 @@ public:
     std::vector<std::string> getRequiredMarketDataIDs() const override;
 
     // Shared with the caller; empty clears.
-    void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { discount_curve_ = curve; }
     void setFundingCurve(const boost::shared_ptr<YieldCurve>& curve) { funding_curve_ = curve; }
     // Sets the swap's current price. NaN throws std::invalid_argument naming the argument.
     void setUnderlyingPrice(double price);
@@ -75,16 +70,11 @@ public:
     // Decimal; 0 or below (or NaN) clears it.
     void setContractFixedRate(double rate);
     double getContractFixedRate() const { return contract_fixed_rate_; }
-    // Yesterday's PV. NaN throws std::invalid_argument naming the argument.
-    void setPrevPV(double pv);
-    // The swap's value on the adapter's curves, kept for the VaR base scenario.
-    void captureBasePV();
-    void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
     void setUnderlyingInfo(const std::string& id, const std::string& type) {
         underlying_id_ = id;
         underlying_type_ = type;
     }
-    const boost::shared_ptr<TotalReturnSwap>& getTrs() const { return trs_; }
+    const boost::shared_ptr<TotalReturnSwap>& getTrs() const { return swap_; }
 
 private:
     // The underlying's price in the scenario's table of its type; 0 when the scenario has none.
@@ -92,16 +82,15 @@ private:
                                         const std::string& type);
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
-    double value() const;
+    bool valuationCurvesSet() const override { return discount_curve_ && funding_curve_; }
+    double valueOnOwnCurves() const override;
     // Marks the records of `out` whose figure holds the funding leg DEGRADED while the running
     // period's fixing is the funding curve's estimate (no fixing given to the swap).
     void flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const;
     // dV/dS by central difference over +-1% of S on a copy of the swap.
     double underlyingDelta(double S) const;
 
-    boost::shared_ptr<TotalReturnSwap> trs_;
     boost::shared_ptr<ITRSUnderlying> underlying_;
-    std::string currency_;
     boost::shared_ptr<YieldCurve> funding_curve_;
     std::string underlying_id_;
     std::string underlying_type_;

@@ -44,12 +44,8 @@ double TRSAdapter::lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, 
 }
 
 double TRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
-    if (!trs_) throw std::runtime_error("TRSAdapter: trs is null");
-    if (scenario.is_var_valuation_base) {
-        if (base_pv_) return *base_pv_;
-        if (discount_curve_ && funding_curve_) return value();
-        throw std::runtime_error("TRSAdapter: no batch base PV snapshot for reprice");
-    }
+    if (!swap_) throw std::runtime_error("TRSAdapter: trs is null");
+    if (scenario.is_var_valuation_base) return basePV();
     // One scenario curve serves as both the discount and the funding curve.
     const boost::shared_ptr<YieldCurve>& curve = repricingSwapCurve(scenario, currency_);
     if (!curve && !(discount_curve_ && funding_curve_))
@@ -57,10 +53,10 @@ double TRSAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     const boost::shared_ptr<YieldCurve>& discount = curve ? curve : discount_curve_;
     const boost::shared_ptr<YieldCurve>& funding = curve ? curve : funding_curve_;
     const double price = lookupUnderlyingPrice(scenario, underlying_id_, underlying_type_);
-    if (!(price > 0.0)) return trs_->Price(discount, funding);
+    if (!(price > 0.0)) return swap_->Price(discount, funding);
     // The scenario's price belongs to this scenario only: a copy carries it, the shared swap keeps
     // its own (later scenarios and the base value would otherwise depend on the order of the runs).
-    TotalReturnSwap moved(*trs_);
+    TotalReturnSwap moved(*swap_);
     moved.setCurrentPrice(price);
     return moved.Price(discount, funding);
 }

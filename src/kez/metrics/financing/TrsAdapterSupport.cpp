@@ -1,5 +1,7 @@
 #include "kez/metrics/financing/TrsAdapterSupport.hpp"
 
+#include "kez/bonds/BondTotalReturnSwap.hpp"
+#include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
@@ -35,22 +37,68 @@ void appendFundingRates(const RateInstrument& owner, double tradeRate, double pa
     }
 }
 
-MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
-                          const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
-                          const std::string& description) {
-    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
-    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
-    MetricResult r =
-        makeSwapRecord(owner, Metric::DV01, (price(down) - price(up)) * 0.5, description, "currency per 1bp");
+MetricResult dv01Record(const RateInstrument& owner, double value, const std::string& description) {
+    MetricResult r = makeSwapRecord(owner, Metric::DV01, value, description, "currency per 1bp");
     r.unit_code = UnitCode::CCY_PER_BP;
     r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     return r;
 }
 
-void SwapAdapterState::storePrevPV(double pv, const char* adapter) {
-    if (std::isnan(pv)) throw std::invalid_argument(std::string(adapter) + ".setPrevPV: pv is NaN");
+MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
+                          const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                          const std::string& description) {
+    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
+    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
+    return dv01Record(owner, (price(down) - price(up)) * 0.5, description);
+}
+
+template <class Swap>
+SwapAdapter<Swap>::SwapAdapter(const boost::shared_ptr<Swap>& swap, const char* adapter, const char* parameter,
+                               const std::string& instrumentId, const std::string& tradeId,
+                               const std::string& portfolioKey)
+    : Repriceable(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), swap_(swap),
+      adapter_(adapter) {
+    if (!swap_) throw std::invalid_argument(std::string(adapter) + ": " + parameter + " parameter is null");
+    currency_ = swap_->m_currency;
+}
+
+template <class Swap>
+double SwapAdapter<Swap>::getNotional() const {
+    return swap_ ? swap_->m_notional : 0.0;
+}
+
+template <class Swap>
+std::string SwapAdapter<Swap>::getMaturityDate() const {
+    return swap_ ? swap_->m_maturityDate.ToString("-") : std::string();
+}
+
+template <class Swap>
+void SwapAdapter<Swap>::setPrevPV(double pv) {
+    if (std::isnan(pv)) throw std::invalid_argument(std::string(adapter_) + ".setPrevPV: pv is NaN");
     prev_pv_ = pv;
 }
+
+template <class Swap>
+void SwapAdapter<Swap>::captureBasePV() {
+    if (!swap_ || !valuationCurvesSet()) return;
+    try {
+        base_pv_ = valueOnOwnCurves();
+    } catch (...) {
+        // No snapshot rather than a stale one: a scenario marked as the VaR base then reprices the
+        // swap, so the failure shows there instead of an old value standing in.
+        base_pv_.reset();
+    }
+}
+
+template <class Swap>
+double SwapAdapter<Swap>::basePV() const {
+    if (base_pv_) return *base_pv_;
+    if (valuationCurvesSet()) return valueOnOwnCurves();
+    throw std::runtime_error(std::string(adapter_) + ": no batch base PV snapshot for reprice");
+}
+
+template class SwapAdapter<TotalReturnSwap>;
+template class SwapAdapter<BondTotalReturnSwap>;
 
 } // namespace trs
 } // namespace metrics

@@ -214,13 +214,9 @@ void FXForwardSwapAdapter::setVarReferenceFxSpot(double spot) {
 }
 
 void FXForwardSwapAdapter::setTradeInfo(double tradePrice, double tradePV, double notional) {
-    trade_state_.initialized = true;
+    recordTradePV(tradePV);
     trade_state_.has_trade_price = true;
     trade_state_.trade_price = tradePrice;
-    if (!std::isnan(tradePV)) {
-        trade_state_.has_trade_pv = true;
-        trade_state_.trade_pv = tradePV;
-    }
     if (!std::isnan(notional))
         trade_state_.trade_notional = notional;
     else if (forward_)
@@ -532,12 +528,7 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     out.push_back(g1);
     out.push_back(g2);
     out.push_back(vega);
-    if (haveDv01) {
-        MetricResult r = makeFxMetricResult(Metric::DV01, dv01, "Discount Curve DV01", "currency per 1bp", ccy2);
-        r.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        out.push_back(r);
-    }
+    if (haveDv01) out.push_back(makeFxDiscountDv01(dv01, ccy2));
     if (greeks) {
         // The pricing objects' rho is the value change for 1 % (0.01) of the domestic rate, so the code
         // says per percent beside the unit text the record has always carried.

@@ -49,11 +49,7 @@ void FXNDFAdapter::setFxRate(double rate) {
 }
 
 void FXNDFAdapter::setTradeInfo(double tradePV) {
-    trade_state_.initialized = true;
-    if (!std::isnan(tradePV)) {
-        trade_state_.has_trade_pv = true;
-        trade_state_.trade_pv = tradePV;
-    }
+    recordTradePV(tradePV);
     if (trade_state_.trade_notional == 0.0 && ndf_) trade_state_.trade_notional = ndf_->NotionalAmount();
 }
 
@@ -265,11 +261,7 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
         const CurvePtr down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
         const double pvUp = ndf_->NPV(forward_points_curve_, up);
         const double pvDown = ndf_->NPV(forward_points_curve_, down);
-        MetricResult r =
-            makeFxMetricResult(Metric::DV01, (pvDown - pvUp) / 2.0, "Discount Curve DV01", "currency per 1bp", ccy2);
-        r.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
-        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        out.push_back(r);
+        out.push_back(makeFxDiscountDv01((pvDown - pvUp) / 2.0, ccy2));
     }
     auto rho = [&](bool first, const std::string& desc, const std::string& ccy) {
         const CurvePtr& curve = first ? base_curve_ : term_curve_;

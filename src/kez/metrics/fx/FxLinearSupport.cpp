@@ -39,6 +39,13 @@ MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::s
     return r;
 }
 
+MetricResult makeFxDiscountDv01(double value, const std::string& termCurrency) {
+    MetricResult r = makeFxMetricResult(Metric::DV01, value, "Discount Curve DV01", "currency per 1bp", termCurrency);
+    r.setRiskFactor("IR:SWAP_CURVE:" + termCurrency);
+    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    return r;
+}
+
 std::string currencyOrUsd(const std::string& text) { return text.empty() ? std::string("USD") : text; }
 
 std::string normalizeCurrencyPairText(const std::string& text) {
@@ -224,6 +231,14 @@ std::vector<std::string> FxLinearAdapter::getEffectiveHorizons() const {
 void FxLinearAdapter::setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor) {
     if (horizon.empty() || horizon == "DAILY") return;
     horizon_anchors_[horizon] = anchor;
+}
+
+void FxLinearAdapter::recordTradePV(double tradePV) {
+    trade_state_.initialized = true;
+    if (!std::isnan(tradePV)) {
+        trade_state_.has_trade_pv = true;
+        trade_state_.trade_pv = tradePV;
+    }
 }
 
 void FxLinearAdapter::recordRealizedPnL(double amount, double discountedAmount) {

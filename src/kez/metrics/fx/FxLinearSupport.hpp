@@ -64,6 +64,8 @@ MetricResult makeFxSpotMetricResult(Metric metric, double value, const std::stri
 // A currency record bucketed by horizon, with the given leg.
 MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::string& description,
                                        const std::string& horizon, const std::string& leg, const std::string& currency);
+// The discount-curve DV01 record: per 1bp of the term currency's swap curve, in that currency.
+MetricResult makeFxDiscountDv01(double value, const std::string& termCurrency);
 
 std::string currencyOrUsd(const std::string& text);
 // Slashes and blanks dropped, upper-cased ("usd/cny" gives "USDCNY").
@@ -135,6 +137,8 @@ protected:
     FxLinearAdapter(const FxLinearAdapter&) = default;
     FxLinearAdapter& operator=(const FxLinearAdapter&) = default;
 
+    // Marks the trade state as given and keeps the trade PV when it is a number.
+    void recordTradePV(double tradePV);
     // Hand a curve the adapter was given (never null) on to the product it prices.
     virtual void handDiscountCurveToProduct(const CurvePtr& curve) = 0;
     virtual void handPointsCurveToProduct(const PointsCurvePtr& curve) = 0;
