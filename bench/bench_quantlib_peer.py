@@ -383,7 +383,9 @@ def kez_receiver():
     medians of 31 rounds, load 17-26), before and after the swap's alike curves were valued and
     bumped as one and the records laid out in place (same records): valuation 1.30-1.32x one NPV
     -> 0.60-0.62x, risk 0.95-1.07x the two bumped NPVs -> 0.55-0.71x, both 0.88-0.95x the three
-    NPVs -> 0.48-0.59x."""
+    NPVs -> 0.48-0.59x. Then the reset-rate DV01's pillar curves made one curve without a copy of
+    the given one (same records; two runs, load 9-17): risk 0.57-0.61x -> 0.52-0.58x, both
+    0.50-0.53x -> 0.48-0.51x."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]

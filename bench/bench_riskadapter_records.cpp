@@ -72,6 +72,9 @@ BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
 // (same records to the bit), the two builds by turns on a loaded machine (load 10-16): valuation
 // 9.4-10.6 us -> 3.3-4.3 us, risk 39-41 -> 27-30 us, both 51-54 -> 32-34 us (up to 45 us at
 // load 24).
+// Then the reset-rate DV01's two pillar curves made one curve on the stack, bumped without a
+// copy of the given curve (same records), the two libraries by turns at load 9-12: risk 24-30 ->
+// 21-26 us, both 28-34 -> 25-31 us (valuation unchanged, 3.5-6 us on either).
 void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
     const auto adapter = tenYearReceiver();
     for (auto _ : state) {

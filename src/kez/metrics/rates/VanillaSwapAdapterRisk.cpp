@@ -51,33 +51,41 @@ VanillaSwapAdapterCurve vanillaSwapAdapterShift(const VanillaSwapAdapterCurve& c
     return bumped;
 }
 
-// BumpPillars may complete the curve's calendar, so it works on a copy (one for both directions):
-// the adapter's curves stay as they were given.
-std::pair<VanillaSwapAdapterCurve, VanillaSwapAdapterCurve> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c,
-                                                                                     const Period& p, double shift) {
-    if (!c) return {};
-    const VanillaSwapAdapterCurve copy = c->Clone();
-    VanillaSwapAdapterCurve up = vanillaSwapAdapterReadOnce(copy->BumpPillars(p, shift));
+// The values on the curve with one pillar moved up and then down. BumpPillars may complete the
+// curve's calendar, so a curve without one is bumped on a copy (one for both directions): the
+// adapter's curves stay as they were given; one with a calendar is only read. The bumped curves
+// are read for this call alone and live on the stack, so a revaluation reads them without a copy.
+template <typename Value>
+std::pair<double, double> vanillaSwapAdapterPillar(const VanillaSwapAdapterCurve& c, const Period& p, double shift,
+                                                   const Value& value) {
+    const VanillaSwapAdapterCurve copy = c->m_calendar ? VanillaSwapAdapterCurve() : c->Clone();
+    YieldCurve& source = copy ? *copy : *c;
+    YieldCurve upCurve = source.BumpPillars(p, shift);
+    upCurve.suspendDayFactors(true);
+    const VanillaSwapAdapterCurve up(VanillaSwapAdapterCurve(), &upCurve);
+    const double vu = value(up);
     // Continuous zero rates interpolated linearly store the rates as they are: the bump down is
     // the bump up with the one moved pillar set again (the reference pillar too where it repeats
     // the first), on the same dates and so the same nodes, which keep their search index. Any
     // other curve is bumped down afresh.
-    const std::vector<Period>& tenors = up->m_pillarTenors;
+    const std::vector<Period>& tenors = upCurve.m_pillarTenors;
     const auto k = std::find(tenors.begin(), tenors.end(), p);
-    const std::size_t inserted = up->m_dates.size() == tenors.size() + 1 ? 1 : 0;
-    if (up->m_interpolatedVariable != 1 || up->m_interpolationMethod != 2 || k == tenors.end() ||
-        std::count(tenors.begin(), tenors.end(), p) != 1 || up->m_dates.size() != up->m_variables.size() ||
-        up->m_interpolation.X.values() != up->m_times || (inserted == 0 && up->m_dates.size() != tenors.size()))
-        return {up, vanillaSwapAdapterReadOnce(copy->BumpPillars(p, -shift))};
+    const std::size_t inserted = upCurve.m_dates.size() == tenors.size() + 1 ? 1 : 0;
+    if (upCurve.m_interpolatedVariable != 1 || upCurve.m_interpolationMethod != 2 || k == tenors.end() ||
+        std::count(tenors.begin(), tenors.end(), p) != 1 || upCurve.m_dates.size() != upCurve.m_variables.size() ||
+        upCurve.m_interpolation.X.values() != upCurve.m_times ||
+        (inserted == 0 && upCurve.m_dates.size() != tenors.size())) {
+        YieldCurve downCurve = source.BumpPillars(p, -shift);
+        downCurve.suspendDayFactors(true);
+        return {vu, value(VanillaSwapAdapterCurve(VanillaSwapAdapterCurve(), &downCurve))};
+    }
     const std::size_t i = static_cast<std::size_t>(k - tenors.begin());
     const double rate =
-        copy->ZeroRate(up->m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
-    const VanillaSwapAdapterCurve down = boost::make_shared<YieldCurve>(*up);
-    down->m_variables[i + inserted] = rate;
-    if (inserted == 1 && i == 0) down->m_variables[0] = rate;
-    down->m_interpolation.Y = down->m_variables;
-    down->suspendDayFactors(true);
-    return {up, down};
+        source.ZeroRate(upCurve.m_dates[i + inserted], DayCounter(DayCounter::NONE), true, Continuous) - shift;
+    upCurve.m_variables[i + inserted] = rate;
+    if (inserted == 1 && i == 0) upCurve.m_variables[0] = rate;
+    upCurve.m_interpolation.Y = upCurve.m_variables;
+    return {vu, value(up)};
 }
 
 int vanillaSwapAdapterMonthsPerPeriod(int f) {
@@ -251,11 +259,10 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
                          : days > 93  ? Period(6, Months)
                          : days > 31  ? Period(3, Months)
                                       : Period(1, Months);
-        const auto pillar = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp);
-        const double vu = value(one.c1, pillar.first, one.c3);
-        const double vd = value(one.c1, pillar.second, one.c3);
-        vanillaSwapAdapterAdd(sink, Metric::RESET_DV01, (vd - vu) * 0.5, "Reset Rate DV01", kSwapPerBp, ccy,
-                              "IR:RESET_RATE:" + ccy, "FLOATING")
+        const auto reset = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp,
+                                                    [&](const CurvePtr& b) { return value(one.c1, b, one.c3); });
+        vanillaSwapAdapterAdd(sink, Metric::RESET_DV01, (reset.second - reset.first) * 0.5, "Reset Rate DV01",
+                              kSwapPerBp, ccy, "IR:RESET_RATE:" + ccy, "FLOATING")
             .bump_spec = vanillaSwapAdapterBump("KEY_RATE");
 
         const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
