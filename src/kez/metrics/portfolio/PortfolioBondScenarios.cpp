@@ -290,8 +290,10 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     stages[2].items = n;
     stages[2].chunk = kPortfolioBondSetUpChunk;
     stages[2].work = [&](std::size_t, std::size_t i) {
-        if (!pricedEarly[i]) priceOnUnshocked(i);
-        else if (earlyErrors[i]) std::rethrow_exception(earlyErrors[i]);
+        if (!pricedEarly[i])
+            priceOnUnshocked(i);
+        else if (earlyErrors[i])
+            std::rethrow_exception(earlyErrors[i]);
     };
     // The unshocked curves go on the workers too: released one by one on
     // the calling thread, they would all return their memory to the workers' heaps in turn.
