@@ -154,6 +154,8 @@ BENCHMARK(BM_PortfolioBondVaROwnCurves)
     ->Args({1000, 500, 8})
     ->Args({500, 500, 1})
     ->Args({1000, 250, 1})
+    ->Args({1000, 8, 1}) // one group of scenarios: mostly the set-up
+    ->Args({1000, 8, 8})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -389,11 +389,25 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
 
 // A book large enough that its set-up (plans, unshocked prices, pricers) is shared among workers:
 // the figure is the one pass's on every split, and the failure raised is the first in bond order.
-TEST(PortfolioBondVaR, LargeBookSetUpIsTheOnePassOnEveryWorkerSplit) {
+// Rows: bonds on a few shared plans (priced on the plan's curve by all workers), and every bond on
+// a plan of its own (priced as soon as its plan's curve is built, the curve released at once).
+struct LargeBookCase {
+    const char* name;
+    int distinctCurves; // bond i is on curve i % distinctCurves
+    double rateStep;
+};
+
+std::ostream& operator<<(std::ostream& os, const LargeBookCase& c) { return os << c.name; }
+
+class LargeBookSetUp : public ::testing::TestWithParam<LargeBookCase> {};
+
+TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
+    const LargeBookCase& c = GetParam();
     BondAdapterList bonds;
     for (int i = 0; i < 300; ++i)
         bonds.push_back(bondPosition("B" + std::to_string(i), 0.02 + 0.0001 * (i % 17), 2 + i % 9,
-                                     1000000.0 + 1000.0 * i, 0.02 + 0.0005 * (i % 7), i % 5 == 0 ? -2000.0 : kNaN));
+                                     1000000.0 + 1000.0 * i, 0.02 + c.rateStep * (i % c.distinctCurves),
+                                     i % 5 == 0 ? -2000.0 : kNaN));
     const PortfolioBondVaRCalculator calc(smallConfig(64));
     BondAdapterList broken = bonds;
     for (int i : {290, 150, 200}) {
@@ -414,6 +428,11 @@ TEST(PortfolioBondVaR, LargeBookSetUpIsTheOnePassOnEveryWorkerSplit) {
     }
     EXPECT_GT(first, 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PortfolioBondVaR, LargeBookSetUp,
+                         ::testing::Values(LargeBookCase{"SharedPlans", 7, 0.0005},
+                                           LargeBookCase{"OwnPlans", 300, 0.00001}),
+                         [](const ::testing::TestParamInfo<LargeBookCase>& info) { return info.param.name; });
 
 // Scenarios priced a few at a time and taken by workers as they come must still fail as one
 // scenario after the other would: with the error of the first scenario whose curve cannot be built.

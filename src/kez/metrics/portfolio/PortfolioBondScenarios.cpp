@@ -37,6 +37,13 @@ constexpr std::int32_t kPortfolioBondScenarioGroup = 8;
 // Items of one stage a worker takes at a time.
 constexpr std::size_t kPortfolioBondSetUpChunk = 16;
 
+// A plan with at most this many bonds has them priced on its unshocked curve as soon as it is
+// built, and the curve released at once: a thread then builds every such curve in the memory its
+// last one gave back, instead of its heap growing by one curve per plan (and faulting in its pages
+// again on every call) until the curves are released together. A plan shared by more bonds keeps
+// its curve for them to be priced by all workers.
+constexpr std::size_t kPortfolioBondPricedWithCurve = 4;
+
 // Stages of work run one after the other by a team of threads started here and joined before it
 // returns. Threads take a stage's items a chunk at a time as they come, a stage's `after` runs on
 // the thread that finishes its last item, and the next stage opens then. A thread that the machine
@@ -211,6 +218,16 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     const int threads = portfolioBondSetUpThreads(n);
     std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> locals(static_cast<std::size_t>(threads));
     std::vector<std::size_t> builtBy;
+    std::vector<char> pricedEarly;
+    std::vector<std::exception_ptr> earlyErrors;
+    auto priceOnUnshocked = [&](std::size_t i) {
+        const std::size_t p = planOf_[i];
+        const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
+        if (!std::isfinite(price))
+            throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
+        prices[i] = price;
+        pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
+    };
     std::vector<PortfolioBondTeam::Stage> stages(4);
     stages[0].items = n;
     stages[0].chunk = kPortfolioBondSetUpChunk;
@@ -239,6 +256,14 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         pricers_.resize(n);
         builtBy.resize(plans_.size());
         stages[1].items = plans_.size();
+        planFirst_.assign(plans_.size() + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) ++planFirst_[planOf_[i] + 1];
+        for (std::size_t p = 0; p < plans_.size(); ++p) planFirst_[p + 1] += planFirst_[p];
+        planBonds_.resize(n);
+        std::vector<std::size_t> next(planFirst_.begin(), planFirst_.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
+        pricedEarly.assign(n, 0);
+        earlyErrors.resize(n);
     };
     stages[1].chunk = kPortfolioBondSetUpChunk;
     stages[1].work = [&](std::size_t thread, std::size_t p) {
@@ -249,16 +274,26 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         unshocked[p] = generator_.scenarioCurve(*local, zero, 0.0, rates);
         builtBy[p] = thread;
         pillars_[p].reset(*unshocked[p], rates);
+        if (planFirst_[p + 1] - planFirst_[p] > kPortfolioBondPricedWithCurve) return;
+        // A bond's failure here is raised in bond order by the next stage, after every curve's.
+        for (std::size_t b = planFirst_[p]; b < planFirst_[p + 1]; ++b) {
+            const std::size_t i = planBonds_[b];
+            pricedEarly[i] = 1;
+            try {
+                priceOnUnshocked(i);
+            } catch (...) {
+                earlyErrors[i] = std::current_exception();
+            }
+        }
+        unshocked[p].reset();
     };
     stages[2].items = n;
     stages[2].chunk = kPortfolioBondSetUpChunk;
     stages[2].work = [&](std::size_t, std::size_t i) {
-        const std::size_t p = planOf_[i];
-        const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
-        if (!std::isfinite(price))
-            throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
-        prices[i] = price;
-        pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
+        if (!pricedEarly[i])
+            priceOnUnshocked(i);
+        else if (earlyErrors[i])
+            std::rethrow_exception(earlyErrors[i]);
     };
     // The unshocked curves go on the workers too: released one by one on
     // the calling thread, they would all return their memory to the workers' heaps in turn.
@@ -270,12 +305,6 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     };
     PortfolioBondTeam::run(threads, stages);
     for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
-    planFirst_.assign(plans_.size() + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) ++planFirst_[planOf_[i] + 1];
-    for (std::size_t p = 0; p < plans_.size(); ++p) planFirst_[p + 1] += planFirst_[p];
-    planBonds_.resize(n);
-    std::vector<std::size_t> next(planFirst_.begin(), planFirst_.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
     planNeedsCurve_.assign(plans_.size(), 0);
     for (std::size_t i = 0; i < n; ++i)
         if (!pricers_[i].usable()) planNeedsCurve_[planOf_[i]] = 1;
