@@ -398,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Workers, ScatteredScenarioFailures,
                                            ScatteredFailureCase{nullptr, "1"}, ScatteredFailureCase{nullptr, "3"},
                                            ScatteredFailureCase{nullptr, "8"}),
                          [](const ::testing::TestParamInfo<ScatteredFailureCase>& info) {
-                             return std::string(info.param.threads ? std::string("Workers") + info.param.threads : "SingleThread");
+                             return std::string(info.param.threads ? std::string("Workers") + info.param.threads
+                                                                   : "SingleThread");
                          });
 
 // ---------------------------------------------------------------- the hooks and the exposure figures
