@@ -7,6 +7,7 @@
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/bonds/DiscountedFlows.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -15,6 +16,7 @@
 #include "kez/time/Period.hpp"
 
 #include "FailingCurve.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -345,6 +347,60 @@ TEST(BondAdapterRisk, SimulatedRecordsDoNotDependOnTheWorkers) {
     if (oldThreads) setenv("KEZ_NUM_THREADS", keepThreads.c_str(), 1);
     else unsetenv("KEZ_NUM_THREADS");
 }
+
+// The five-year bond, priced only on curve objects, whose price is NaN on a scenario curve that
+// discounts its maturity below a floor: only the scenarios with the largest rate rises fail, and
+// they are scattered over the whole run.
+class RateCeilingBond : public BondAdapter {
+public:
+    RateCeilingBond() : BondAdapter(fiveYearBond()) {}
+    double calculatePriceWithCurve(YieldCurve* curve) const override {
+        if (curve->DiscountFactor(kMaturity) < kFloor) return kNaN;
+        return BondAdapter::calculatePriceWithCurve(curve);
+    }
+    bool discountedFlowsOnCurve(const Date&, kez::DiscountedFlows&) const override { return false; }
+    // A five-year simple Act360 rate above 2.65 %, against 2.5 % unshocked (1826 days).
+    static constexpr double kFloor = 1.0 / (1.0 + 0.0265 * 1826.0 / 360.0);
+};
+
+struct ScatteredFailureCase {
+    const char* mode;
+    const char* threads;
+};
+
+class ScatteredScenarioFailures : public ::testing::TestWithParam<ScatteredFailureCase> {};
+
+// A failed run names one scenario; the record must name the one a single-thread run meets first,
+// not whichever worker's block happens to stop first.
+TEST_P(ScatteredScenarioFailures, NameTheScenarioTheSingleThreadRunNames) {
+    auto details = [](const char* mode, const char* threads) {
+        kezsupport::ScopedEnv m("KEZ_RUNMODE", mode), t("KEZ_NUM_THREADS", threads);
+        RateCeilingBond adapter;
+        adapter.setValuationCurve(keyPillarCurve(0.025));
+        adapter.setMonteCarloSimulationCount(4000);
+        adapter.setMonteCarloMetricsEnabled(true, false, false);
+        std::vector<std::string> out;
+        for (const MetricResult& r : adapter.calculateRiskMetrics())
+            if (r.metric_ == Metric::VAR || r.metric_ == Metric::ES) {
+                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+                out.push_back(r.provenance_detail);
+            }
+        return out;
+    };
+    const std::vector<std::string> single = details("SINGLETHREAD", nullptr);
+    ASSERT_FALSE(single.empty());
+    ASSERT_EQ(single.front().rfind("VaR step: Scenario ", 0), 0u) << single.front();
+    EXPECT_EQ(details(GetParam().mode, GetParam().threads), single);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ScatteredScenarioFailures,
+                         ::testing::Values(ScatteredFailureCase{"SINGLETHREAD", nullptr},
+                                           ScatteredFailureCase{nullptr, "1"}, ScatteredFailureCase{nullptr, "3"},
+                                           ScatteredFailureCase{nullptr, "8"}),
+                         [](const ::testing::TestParamInfo<ScatteredFailureCase>& info) {
+                             return std::string(info.param.threads ? std::string("Workers") + info.param.threads
+                                                                   : "SingleThread");
+                         });
 
 // ---------------------------------------------------------------- the hooks and the exposure figures
 

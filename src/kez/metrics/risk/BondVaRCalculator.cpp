@@ -126,8 +126,11 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
 
     const std::size_t h = roots.size();
     out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    std::atomic<bool> stop{false};
-    auto run = [&](int first, int count) {
+    // The lowest scenario known to fail: a block stops once it has passed it, since it can no
+    // longer find a lower one, while a block below it runs on to its own first failure.
+    std::atomic<int> lowestFailure{n};
+    // at: the scenario being valued, so that a failure is named as a single run would name it.
+    auto run = [&](int first, int count, int& at) {
         // The plan's calendar is the default one; each worker takes the default calendar of its own
         // thread (the same holidays), since every scenario curve copies and later releases it, and
         // workers sharing one calendar would all count its holders on the same word.
@@ -155,13 +158,15 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
                 out.values[j][static_cast<std::size_t>(i)] = losses ? out.base - v : v;
             }
         };
-        for (int i = first; i < first + count && !stop.load(std::memory_order_relaxed); i += 4) {
+        for (int i = first; i < first + count && i < lowestFailure.load(std::memory_order_relaxed); i += 4) {
             const int size = std::min(4, first + count - i);
+            at = i;
             scenarios_.scenarioDrawBlock(i, size, block);
             const unsigned priced = fast.usable() ? fast.priceBlock(block, size, blockPrices.data()) : 0u;
             for (int b = 0; b < size; ++b) {
                 const std::size_t k = static_cast<std::size_t>(i + b);
                 if (!(priced & (1u << b))) {
+                    at = i + b;
                     general(i + b, block[b]);
                     continue;
                 }
@@ -174,7 +179,8 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         }
     };
     if (!workers || h == 0) {
-        run(0, n);
+        int at = 0;
+        run(0, n, at);
         return out;
     }
 
@@ -190,7 +196,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     const int w = std::max(1, resolveThreadCount(items));
     const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
     const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
+    // Each block's first failure and its scenario: the run reports the lowest of them, the one a
+    // single run meets first, whichever block stops first.
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(w));
+    std::vector<int> failedAt(static_cast<std::size_t>(w), n);
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(w));
     auto joinAll = [&]() {
@@ -201,25 +210,31 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         const unsigned uj = static_cast<unsigned>(j);
         const int first = static_cast<int>(uj * q + std::min(uj, r));
         const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
+        int at = first;
         try {
-            run(first, count);
+            run(first, count, at);
         } catch (...) {
             errors[static_cast<std::size_t>(j)] = std::current_exception();
-            stop.store(true);
+            failedAt[static_cast<std::size_t>(j)] = at;
+            int seen = lowestFailure.load();
+            while (at < seen && !lowestFailure.compare_exchange_weak(seen, at)) {
+            }
         }
     };
     // The calling thread takes the first block itself: one thread start fewer per run.
     try {
         for (int j = 1; j < w; ++j) threads.emplace_back(block, j);
     } catch (...) {
-        stop.store(true);
+        lowestFailure.store(-1);
         joinAll();
         throw;
     }
     block(0);
     joinAll();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    std::size_t lowest = errors.size();
+    for (std::size_t j = 0; j < errors.size(); ++j)
+        if (errors[j] && (lowest == errors.size() || failedAt[j] < failedAt[lowest])) lowest = j;
+    if (lowest < errors.size()) std::rethrow_exception(errors[lowest]);
     return out;
 }
 
