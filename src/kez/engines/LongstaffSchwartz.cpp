@@ -96,13 +96,14 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
     const std::unique_ptr<double[]> matrix = buildPaths(steps, paths, payoff, dt, spot, carry, vol, normals);
     double* cash = matrix.get() + static_cast<std::size_t>(steps - 1) * paths;
     const double disc = std::exp(-rate * dt);
-    std::vector<double> A(static_cast<std::size_t>(paths) * 3);
-    std::vector<double> U(static_cast<std::size_t>(paths) * 3);
+    // One design matrix and one decomposition serve every step: built afresh per step, their blocks
+    // of a few hundred KiB went back to the system at each step's end and came back as fresh pages
+    // at the next, until the allocator's thresholds had grown (only in a process's first pricing).
+    Eigen::MatrixXd design;
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd;
     std::vector<double> prices(paths);
     std::vector<double> flows(paths);
     std::vector<int> itm(paths);
-    double s[3];
-    double VT[9];
     for (int t = steps - 2; t >= 0; --t) {
         const double* row = matrix.get() + static_cast<std::size_t>(t) * paths;
         int count = 0;
@@ -112,33 +113,32 @@ double hostPath(int steps, int paths, const Payoff& payoff, double dt, double sp
             for (int i = 0; i < paths; ++i) cash[i] *= disc;
             continue;
         }
+        design.resize(count, 3);
         for (int k = 0; k < count; ++k) {
             const double S = row[itm[k]];
             prices[k] = S;
             flows[k] = cash[itm[k]];
-            A[k] = 1.0;
-            A[paths + k] = S;
-            A[2 * static_cast<std::size_t>(paths) + k] = S * S;
+            design(k, 0) = 1.0;
+            design(k, 1) = S;
+            design(k, 2) = S * S;
         }
         if (debug) DumpBinaryValues("paths", t, prices.data(), count);
-        const int n = 3;
-        const int ldvt = 3;
-        const int lwork = paths + 9;
-        int info = 0;
-        ComputeSvd("S", "S", &count, &n, A.data(), &paths, s, U.data(), &paths, VT, &ldvt, nullptr, &lwork, &info);
-        if (info != 0) KEZ_FAIL_IN("kez::RunLongstaffSchwartzCpu", "LAPACK error at line ", __LINE__, ": ", info);
+        svd.compute(design, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const Eigen::VectorXd& s = svd.singularValues();
+        const Eigen::MatrixXd& U = svd.matrixU();
+        const Eigen::MatrixXd& V = svd.matrixV();
         if (debug)
             std::printf("> Debug info          : Timestep=%3d, svd0=%.8lf svd1=%.8lf svd2=%.8lf\n", t, s[0], s[1], s[2]);
         // beta = V diag(1 / s) U^T y, with 0 for singular values below 1e-12.
         double uy[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < 3; ++k) {
-            const double* column = U.data() + static_cast<std::size_t>(k) * paths;
+            const double* column = U.data() + static_cast<std::size_t>(k) * count;
             double sum = 0.0;
             for (int j = 0; j < count; ++j) sum += column[j] * flows[j];
             uy[k] = std::fabs(s[k]) < 1e-12 ? 0.0 : sum / s[k];
         }
         double beta[3];
-        for (int j = 0; j < 3; ++j) beta[j] = VT[0 + 3 * j] * uy[0] + VT[1 + 3 * j] * uy[1] + VT[2 + 3 * j] * uy[2];
+        for (int j = 0; j < 3; ++j) beta[j] = V(j, 0) * uy[0] + V(j, 1) * uy[1] + V(j, 2) * uy[2];
         if (debug) {
             DumpBinaryValues("cashflows", t, flows.data(), count);
             std::printf("> Debug info          : Timestep=%3d, beta0=%.8lf beta1=%.8lf beta2=%.8lf\n", t, beta[0],
