@@ -200,10 +200,7 @@ std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
 // ---------------------------------------------------------------- valuation
 
 std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    MetricVectorSink sink(out);
-    calculateValuationMetricsInto(sink);
-    return out;
+    return collectRecords([this](MetricRecordSink& sink) { calculateValuationMetricsInto(sink); });
 }
 
 void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {

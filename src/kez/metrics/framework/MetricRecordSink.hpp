@@ -39,5 +39,14 @@ private:
     std::vector<MetricResult>& records_;
 };
 
+// The list form of an adapter's sink method: `fill` lays the records out into a vector sink.
+template <class Fill>
+std::vector<MetricResult> collectRecords(Fill&& fill) {
+    std::vector<MetricResult> out;
+    MetricVectorSink sink(out);
+    fill(sink);
+    return out;
+}
+
 } // namespace metrics
 } // namespace kez

@@ -500,10 +500,7 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
 // ---- risk --------------------------------------------------------------------------------------
 
 std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
-    std::vector<MetricResult> out;
-    MetricVectorSink sink(out);
-    calculateRiskMetricsInto(sink);
-    return out;
+    return collectRecords([this](MetricRecordSink& sink) { calculateRiskMetricsInto(sink); });
 }
 
 void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {

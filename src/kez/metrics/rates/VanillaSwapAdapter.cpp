@@ -267,10 +267,7 @@ std::vector<std::string> VanillaSwapAdapter::getRequiredMarketDataIDs() const {
 // Valuation
 
 std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    MetricVectorSink sink(out);
-    calculateValuationMetricsInto(sink);
-    return out;
+    return collectRecords([this](MetricRecordSink& sink) { calculateValuationMetricsInto(sink); });
 }
 
 void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {

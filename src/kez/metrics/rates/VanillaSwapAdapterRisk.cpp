@@ -183,10 +183,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
 }
 
 std::vector<MetricResult> VanillaSwapAdapter::calculateRiskMetrics() const {
-    std::vector<MetricResult> out;
-    MetricVectorSink sink(out);
-    calculateRiskMetricsInto(sink);
-    return out;
+    return collectRecords([this](MetricRecordSink& sink) { calculateRiskMetricsInto(sink); });
 }
 
 void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
