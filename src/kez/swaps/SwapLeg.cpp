@@ -458,8 +458,8 @@ double SwapLeg::rateBasisPointValue(const YieldCurve& curve, bool notionalExchan
     } catch (...) {
         throw kPriceFailure;
     }
-    const double base = presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows,
-                                              notionalExchange, 15, initialExchange, finalExchange);
+    const double base = presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange,
+                                              15, initialExchange, finalExchange);
     for (double& r : m_computedRates) r += 0.0001;
     leavePaidPeriodsOut(R, false);
     return presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange, 15,
