@@ -385,7 +385,10 @@ def kez_receiver():
     -> 0.60-0.62x, risk 0.95-1.07x the two bumped NPVs -> 0.55-0.71x, both 0.88-0.95x the three
     NPVs -> 0.48-0.59x. Then the reset-rate DV01's pillar curves made one curve without a copy of
     the given one (same records; two runs, load 9-17): risk 0.57-0.61x -> 0.52-0.58x, both
-    0.50-0.53x -> 0.48-0.51x."""
+    0.50-0.53x -> 0.48-0.51x. Then each leg's PVBP on one set of factors and the swap's leg tables
+    read in place (same records; the two builds by turns, three runs each of 21 rounds, load 8.2-8.3):
+    valuation 0.58-0.64x -> 0.48-0.60x, risk 0.54-0.56x -> 0.46-0.51x, both 0.49-0.50x ->
+    0.43-0.46x."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]

@@ -75,6 +75,10 @@ BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
 // Then the reset-rate DV01's two pillar curves made one curve on the stack, bumped without a
 // copy of the given curve (same records), the two libraries by turns at load 9-12: risk 24-30 ->
 // 21-26 us, both 28-34 -> 25-31 us (valuation unchanged, 3.5-6 us on either).
+// Then the two values of each leg's PVBP discounted on one set of factors, and the swap's NPV,
+// leg values and par rate read from its kept leg tables in place (same records), the two libraries
+// by turns, 15 rounds at load 7-8: valuation 6.2 -> 5.8 us, risk 35.5 -> 32.7 us, both 42.0 ->
+// 39.4 us (fastest rounds 4.1 -> 3.4, 26.8 -> 19.8, 30.3 -> 24.0 us).
 void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
     const auto adapter = tenYearReceiver();
     for (auto _ : state) {

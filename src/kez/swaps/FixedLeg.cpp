@@ -178,11 +178,7 @@ double FixedLeg::DV01() {
 double FixedLeg::PVBP(const YieldCurvePtr&, const YieldCurvePtr& discountCurve) {
     if (!discountCurve) KEZ_FAIL("A fixed leg's PVBP needs a discount curve");
     m_computedRates = m_rates;
-    leavePaidPeriodsOut(discountCurve->m_referenceDate, false);
-    const double base = PresentValue(discountCurve, false, 15, true, true);
-    for (double& r : m_computedRates) r += 0.0001;
-    leavePaidPeriodsOut(discountCurve->m_referenceDate, false);
-    return PresentValue(discountCurve, false, 15, true, true) - base;
+    return rateBasisPointValue(*discountCurve, false, true, true);
 }
 
 void FixedLeg::ShiftRates(double shift) {

@@ -216,11 +216,7 @@ double FloatingLeg::PVBP(const YieldCurvePtr& E, const YieldCurvePtr& D) {
         }
     }
     if (!D) KEZ_FAIL("A floating leg's PVBP needs a discount curve");
-    leavePaidPeriodsOut(D->m_referenceDate, false);
-    const double base = PresentValue(D, true, 15, m_hasInitialExchange, m_hasFinalExchange);
-    for (double& r : m_computedRates) r += 0.0001;
-    leavePaidPeriodsOut(D->m_referenceDate, false);
-    return PresentValue(D, true, 15, m_hasInitialExchange, m_hasFinalExchange) - base;
+    return rateBasisPointValue(*D, true, m_hasInitialExchange, m_hasFinalExchange);
 }
 
 void FloatingLeg::ShiftRates(double shift) {

@@ -379,32 +379,53 @@ double SwapLeg::PresentValueOf(const YieldCurve& curve, const std::vector<double
                                const std::vector<double>& spreadFlows, bool notionalExchange, int roundingDigits,
                                bool initialExchange, bool finalExchange) const {
     if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
+    std::vector<double> factors;
+    try {
+        paymentFactors(curve, factors);
+    } catch (...) {
+        throw kPriceFailure;
+    }
+    return presentValueOnFactors(curve.m_referenceDate, factors, rates, spreadFlows, notionalExchange, roundingDigits,
+                                 initialExchange, finalExchange);
+}
+
+void SwapLeg::paymentFactors(const YieldCurve& curve, std::vector<double>& factors) const {
+    const std::vector<Date>& D = m_paymentSchedule.Dates();
+    const std::size_t n = D.size();
+    factors.resize(n);
+    if (n == 0) return;
+    const Date T = curve.m_referenceDate;
+    const Date S = m_settlementDate.IsNull() ? T : m_settlementDate;
+    // The factor from S to D_i is the ratio of the curve's factors at their times (the inverse
+    // ratio for a date before S comes to the same); S's factor is taken once.
+    const DayCounter& dc = curve.m_dayCounter;
+    const double tS = dc.YearFraction(T, S);
+    const double dfS = curve.DiscountFactor(tS);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = dc.YearFraction(T, D[i]);
+        factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactorAt(D[i], t) / dfS;
+    }
+}
+
+double SwapLeg::presentValueOnFactors(const Date& T, const std::vector<double>& factors,
+                                      const std::vector<double>& rates, const std::vector<double>& spreadFlows,
+                                      bool notionalExchange, int roundingDigits, bool initialExchange,
+                                      bool finalExchange) const {
+    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
     try {
         const std::vector<Date>& D = m_paymentSchedule.Dates();
         const std::size_t n = D.size();
         if (n == 0) return 0.0;
-        const Date T = curve.m_referenceDate;
-        const Date S = m_settlementDate.IsNull() ? T : m_settlementDate;
         const std::vector<double>& F = m_faceValues;
         const std::size_t faces = F.size();
-
-        // The factor from S to D_i is the ratio of the curve's factors at their times (the inverse
-        // ratio for a date before S comes to the same); S's factor is taken once.
-        const DayCounter& dc = curve.m_dayCounter;
-        const double tS = dc.YearFraction(T, S);
-        const double dfS = curve.DiscountFactor(tS);
-        std::vector<double> factors(n), values(n, 0.0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = dc.YearFraction(T, D[i]);
-            factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactorAt(D[i], t) / dfS;
-        }
+        std::vector<double> values(n, 0.0);
 
         if (notionalExchange && faces > 0) {
-            if (D[0] >= T && initialExchange) values[0] = -F[0] * factors[0];
+            if (D[0] >= T && initialExchange) values[0] = -F[0] * factors.at(0);
             const std::size_t last = std::min(n, faces) - 1;
             for (std::size_t i = 1; i <= last; ++i)
-                if (D[i] >= T) values[i] += (F[i - 1] - F[i]) * factors[i];
-            if (D[n - 1] >= T && finalExchange) values[n - 1] += F[last] * factors[n - 1];
+                if (D[i] >= T) values[i] += (F[i - 1] - F[i]) * factors.at(i);
+            if (D[n - 1] >= T && finalExchange) values[n - 1] += F[last] * factors.at(n - 1);
         }
 
         const std::size_t m = m_calculationStartDates.Size();
@@ -423,6 +444,27 @@ double SwapLeg::PresentValueOf(const YieldCurve& curve, const std::vector<double
     } catch (...) {
         throw kPriceFailure;
     }
+}
+
+double SwapLeg::rateBasisPointValue(const YieldCurve& curve, bool notionalExchange, bool initialExchange,
+                                    bool finalExchange) {
+    // Both values discount on the same dates: the factors are found once for the two.
+    const Date& R = curve.m_referenceDate;
+    leavePaidPeriodsOut(R, false);
+    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
+    std::vector<double> factors;
+    try {
+        paymentFactors(curve, factors);
+    } catch (...) {
+        throw kPriceFailure;
+    }
+    const double base = presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange,
+                                              15, initialExchange, finalExchange);
+    for (double& r : m_computedRates) r += 0.0001;
+    leavePaidPeriodsOut(R, false);
+    return presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange, 15,
+                                 initialExchange, finalExchange) -
+           base;
 }
 
 // ------------------------------------------------------------------------------------------------

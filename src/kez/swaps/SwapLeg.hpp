@@ -188,6 +188,16 @@ protected:
     void leavePaidPeriodsOut(const Date& date, bool spreadFlowsToo);
     // The same on the given rates and flows (null: the rates only).
     void leavePaidPeriodsOut(const Date& date, std::vector<double>& rates, std::vector<double>* spreadFlows) const;
+    // PresentValue on the curve after and before the computed rates are raised by one basis
+    // point, the periods paid by the curve's date left out of both.
+    double rateBasisPointValue(const YieldCurve& curve, bool notionalExchange, bool initialExchange,
+                               bool finalExchange);
+    // PresentValueOf in two steps: the factors from the settlement date to the payment dates on
+    // the curve, then the value on them (T the curve's reference date).
+    void paymentFactors(const YieldCurve& curve, std::vector<double>& factors) const;
+    double presentValueOnFactors(const Date& T, const std::vector<double>& factors, const std::vector<double>& rates,
+                                 const std::vector<double>& spreadFlows, bool notionalExchange, int roundingDigits,
+                                 bool initialExchange, bool finalExchange) const;
     // RollDates under two roll rules, {rule, otherRule}, each piece of the schedule rolled once.
     static std::pair<std::vector<Date>, std::vector<Date>>
     rollDatesUnderTwoRules(const Date& rollDate, const Date& effectiveDate, const Date& maturityDate,

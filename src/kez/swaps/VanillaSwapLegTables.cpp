@@ -290,11 +290,22 @@ std::vector<double> VanillaSwap::FloatingLegCumPVs() {
     return m_floatingCumPVs;
 }
 
-double VanillaSwap::FixedLegNPV() { return m_fixedNPV = lastOf(FixedLegCumPVs()); }
+// The tables are read where they are kept: each copy out of them costs more than the sum.
+double VanillaSwap::FixedLegNPV() {
+    if (m_fixedCumPVs.empty()) FixedLegCumPVs();
+    return m_fixedNPV = lastOf(m_fixedCumPVs);
+}
 
-double VanillaSwap::FloatingLegNPV() { return m_floatingNPV = lastOf(FloatingLegCumPVs()); }
+double VanillaSwap::FloatingLegNPV() {
+    if (m_floatingCumPVs.empty()) FloatingLegCumPVs();
+    return m_floatingNPV = lastOf(m_floatingCumPVs);
+}
 
-double VanillaSwap::NPV() { return m_npv = lastOf(FixedLegCumPVs()) + lastOf(FloatingLegCumPVs()); }
+double VanillaSwap::NPV() {
+    if (m_fixedCumPVs.empty()) FixedLegCumPVs();
+    if (m_floatingCumPVs.empty()) FloatingLegCumPVs();
+    return m_npv = lastOf(m_fixedCumPVs) + lastOf(m_floatingCumPVs);
+}
 
 namespace {
 

@@ -23,12 +23,16 @@ namespace kez {
 
 double VanillaSwap::CalculateSwapRateFromNPV(double x) {
     const double floatValue = FloatingLegNPV();
-    const std::vector<double> tau = FixedLegAccrYearFrac();
-    if (FixedLegDiscountFactors().empty()) KEZ_FAIL("The fixed leg has no discount factors: no swap rate");
+    // The kept tables are read in place (each getter fills its table when it is empty).
+    if (m_fixedAccrYearFracs.empty()) FixedLegAccrYearFrac();
+    const std::vector<double>& tau = m_fixedAccrYearFracs;
+    if (m_fixedDiscountFactors.empty()) FixedLegDiscountFactors();
+    if (m_fixedDiscountFactors.empty()) KEZ_FAIL("The fixed leg has no discount factors: no swap rate");
     const std::vector<double> P =
-        factorsByPaymentRow(*m_fixedLeg, FixedLegDiscountFactors(),
+        factorsByPaymentRow(*m_fixedLeg, m_fixedDiscountFactors,
                             vanilla_swap_detail::orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve));
-    const std::vector<std::int32_t> days = FixedLegAccrDays();
+    if (m_fixedAccrDays.empty()) FixedLegAccrDays();
+    const std::vector<std::int32_t>& days = m_fixedAccrDays;
     const std::size_t f = m_fixedExchangeType == EXCHANGE_BOTH || m_fixedExchangeType == EXCHANGE_INITIAL ? 1 : 0;
     const double s = m_fixedPayReceive;
     const std::vector<double>& A = m_fixedLeg->m_amortizationAmounts;
@@ -95,10 +99,12 @@ double VanillaSwap::FixedLegDuration() {
     if (m_fixedDuration >= 1e-6) return m_fixedDuration;
     m_fixedDuration = 0.0;
     std::vector<double> t = FixedLegPaymentDateYearFracs();
-    const std::vector<double> pv = FixedLegPVs();
+    if (m_fixedPVs.empty()) FixedLegPVs();
+    const std::vector<double>& pv = m_fixedPVs;
     if (!(m_fixedNPV >= 1e-6)) FixedLegNPV();
+    if (m_fixedDiscountFactors.empty()) FixedLegDiscountFactors();
     const std::vector<double> P =
-        factorsByPaymentRow(*m_fixedLeg, FixedLegDiscountFactors(),
+        factorsByPaymentRow(*m_fixedLeg, m_fixedDiscountFactors,
                             vanilla_swap_detail::orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve));
     // The initial exchange's row, when the payment dates list periods only.
     if (P.size() == t.size() + 1)
