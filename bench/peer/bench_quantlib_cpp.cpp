@@ -54,7 +54,10 @@ void BM_PeerNormalCdfQuantLib(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerNormalCdfQuantLib);
 
-// 50 nodes of a discount curve over 30 years, 256 lookups spread over them.
+// 50 nodes of a discount curve over 30 years, 256 lookups spread over them. Medians of the
+// ratio to QuantLib over interleaved runs (Release, three sessions at load average 7-10), before
+// and after the kept tables gained one record per interval: linear 0.46-0.47x -> 0.39x, natural
+// cubic 0.52-0.54x -> 0.39-0.42x.
 struct Nodes {
     Nodes() {
         for (int i = 0; i < 50; ++i) {

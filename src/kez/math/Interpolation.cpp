@@ -246,6 +246,24 @@ void SplineCache::Table::buildPolynomials() {
     }
 }
 
+void SplineCache::Table::buildRecords() {
+    const std::size_t intervals = x.size() < 2 ? 0 : x.size() - 1;
+    const bool linear = !slope.empty();
+    const std::size_t stride = linear ? 4 : 6;
+    records.assign(stride * intervals, 0.0);
+    for (std::size_t i = 0; i < intervals; ++i) {
+        double* r = records.data() + stride * i;
+        r[0] = x[i];
+        r[1] = x[i + 1];
+        if (linear) {
+            r[2] = y[i];
+            r[3] = slope[i];
+        } else {
+            std::copy(poly.begin() + 4 * i, poly.begin() + 4 * (i + 1), r + 2);
+        }
+    }
+}
+
 } // namespace detail
 
 
@@ -522,6 +540,7 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildSpli
     // The slopes enter only at clamped ends; natural ends ignore them.
     interpolate1d3Spline(table->x, table->y, m_leftDer, m_rightDer, table->y2, false);
     table->buildPolynomials();
+    table->buildRecords();
     // Values change more often than nodes (a bumped or shifted curve): the index of the nodes
     // serves them all.
     table->indexLike(keptSearchTable());
@@ -547,6 +566,7 @@ std::unique_ptr<detail::SplineCache::Table> Interpolation<XT, YT, ZT>::buildLine
     // Term for term the quotient of the linear formula in Interpolate and interpolateAnywhere.
     for (std::size_t i = 0; i + 1 < n; ++i)
         table->slope[i] = (table->y[i + 1] - table->y[i]) / (table->x[i + 1] - table->x[i]);
+    table->buildRecords();
     table->indexLike(keptSearchTable());
     return table;
 }

@@ -157,6 +157,41 @@ public:
             const std::size_t i = interval(xv);
             return y[i] + slope[i] * (xv - x[i]);
         }
+
+        // The record of the interval of x[0] < v < x[n-1], as interval() finds it. On even nodes
+        // a point's step is its interval but within rounding of a node, so the record of the step
+        // is read at once and a branch that is nearly always predicted moves to a neighbour: the
+        // reads of the record then need not wait for the comparisons with its ends.
+        template <std::size_t Stride>
+        KEZ_HOT_INLINE const double* record(double v) const {
+            if (even) {
+                std::size_t b = static_cast<std::size_t>(static_cast<std::int64_t>((v - origin) * scale));
+                if (b >= buckets) b = buckets - 1;
+                const double* r = records.data() + Stride * b;
+                if (r[0] > v) return r - Stride;
+                if (r[1] <= v) return r + Stride;
+                return r;
+            }
+            return records.data() + Stride * interval(v);
+        }
+
+        // linearInside and evaluateWide from the records, term for term.
+        KEZ_HOT_INLINE double linearRecord(double v) const {
+            const double* r = record<4>(v);
+            return r[2] + r[3] * (v - r[0]);
+        }
+        KEZ_HOT_INLINE double splineRecord(double v) const {
+            const double* r = record<6>(v);
+            const double d = v - r[0];
+            return r[2] + d * (r[3] + d * (r[4] + d * r[5]));
+        }
+
+        // Per interval i, side by side, what a read inside it needs: x[i] and x[i+1], then
+        // y[i] and slope[i] (linear tables) or the four coefficients from poly[4 i] (splines), so
+        // that a read touches one record and no table of pointers. Built with the slopes or the
+        // polynomials; empty in search tables.
+        std::vector<double> records;
+        void buildRecords();
     };
 
     // The tables of one or more interpolators with equal points, and how many hold it.
@@ -329,11 +364,11 @@ public:
             if (method == 6) {
                 const detail::SplineCache::Table* table =
                     m_splines.kept(detail::SplineCache::Natural, X.stampIfTaken(), Y.stampIfTaken());
-                if (table != nullptr && xd > table->lo && xd < table->hi) return table->evaluateWide(xd);
+                if (table != nullptr && xd > table->lo && xd < table->hi) return table->splineRecord(xd);
             } else if (method == 2) {
                 const detail::SplineCache::Table* table =
                     m_splines.kept(detail::SplineCache::Linear, X.stampIfTaken(), Y.stampIfTaken());
-                if (table != nullptr && xd > table->lo && xd < table->hi) return table->linearInside(xd);
+                if (table != nullptr && xd > table->lo && xd < table->hi) return table->linearRecord(xd);
             }
         }
         // Then the same without a kept table, and flat extrapolation, without the checks they

@@ -448,7 +448,9 @@ class InterpolationIndexLayouts : public ::testing::TestWithParam<NodeLayout> {}
 TEST_P(InterpolationIndexLayouts, KeptReadsFindTheScannedInterval) {
     // The interval index takes one comparison where no bucket holds two nodes and searches where
     // one does: both must find the interval a scan finds, at the nodes, a rounding either side of
-    // them and between them, linear reads to the bit and the kept spline to rounding.
+    // them and between them, linear reads to the bit and the kept spline to rounding. The kept
+    // spline is also, to the bit, the cubic of the scanned interval in powers of the distance
+    // from its start (a neighbouring interval's cubic meets it at the node only to rounding).
     const Vec& x = GetParam().x;
     Vec y;
     for (double t : x) y.push_back(std::exp(-0.03 * t) + 0.01 * std::sin(3 * t));
@@ -467,6 +469,13 @@ TEST_P(InterpolationIndexLayouts, KeptReadsFindTheScannedInterval) {
             ASSERT_EQ(linear.Interpolate(t), scannedLinear(x, y, t)) << t;
             const double spline = kez::interpolate1d3Spline(x, y, y2, t);
             ASSERT_NEAR(natural.Interpolate(t), spline, 1e-14 * std::fabs(spline)) << t;
+            std::size_t i = 1;
+            while (!(t < x[i])) ++i;
+            --i;
+            const double h = x[i + 1] - x[i], d = t - x[i];
+            const double c1 = (y[i + 1] - y[i]) / h - h * (2.0 * y2[i] + y2[i + 1]) / 6.0;
+            const double c2 = 0.5 * y2[i], c3 = (y2[i + 1] - y2[i]) / (6.0 * h);
+            ASSERT_EQ(natural.Interpolate(t), y[i] + d * (c1 + d * (c2 + d * c3))) << t;
         }
 }
 
