@@ -25,10 +25,15 @@ namespace {
 // NaN asks a calculation for the configured level.
 constexpr double kBondVaRCalculatorConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
 
+// A position without a usable PV (none, 0 or NaN) is not simulated.
+void bondVaRCalculatorRequirePV(double pv, const char* message) {
+    if (pv == 0.0 || std::isnan(pv)) throw std::runtime_error(message);
+}
+
 double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
     for (const MetricResult& r : position.calculateValuationMetrics())
         if (r.metric_ == Metric::PV) {
-            if (r.value == 0.0 || std::isnan(r.value)) break;
+            bondVaRCalculatorRequirePV(r.value, message);
             return r.value;
         }
     throw std::runtime_error(message);
@@ -433,12 +438,18 @@ std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const Rat
 
 namespace {
 
-// One pass over all distinct configured horizons: the losses per horizon, in scenario order.
+// One pass over all distinct configured horizons: the losses per horizon, in scenario order. The
+// PV is checked from the valuation's records unless the caller found it (pv not null).
 std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
                                                                   const RateInstrument& bond,
                                                                   const Date& valuationDate,
-                                                                  const std::vector<Period>& horizons) {
-    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+                                                                  const std::vector<Period>& horizons,
+                                                                  const double* pv = nullptr) {
+    const char* noPV = "Failed to get current bond value (PV)";
+    if (pv)
+        bondVaRCalculatorRequirePV(*pv, noPV);
+    else
+        bondVaRCalculatorPV0(bond, noPV);
     const auto curve = bond.getCurveForRateScenarios();
     if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
     if (horizons.empty()) {
@@ -457,6 +468,13 @@ std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator&
                                                         const Date& valuationDate, std::vector<Period>& horizons) {
     horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
     return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
+}
+
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons,
+                                                        double pv) {
+    horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
+    return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons, &pv);
 }
 
 namespace {
