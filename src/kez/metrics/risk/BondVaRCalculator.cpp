@@ -441,8 +441,7 @@ namespace {
 // One pass over all distinct configured horizons: the losses per horizon, in scenario order. The
 // PV is checked from the valuation's records unless the caller found it (pv not null).
 std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
-                                                                  const RateInstrument& bond,
-                                                                  const Date& valuationDate,
+                                                                  const RateInstrument& bond, const Date& valuationDate,
                                                                   const std::vector<Period>& horizons,
                                                                   const double* pv = nullptr) {
     const char* noPV = "Failed to get current bond value (PV)";
