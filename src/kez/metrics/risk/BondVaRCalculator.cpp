@@ -294,8 +294,9 @@ void bondVaRCalculatorSortAscending(double* first, double* last) {
         for (std::size_t i = 0; i < n; ++i) ordered[at[bucket[i]]++] = first[i];
     }
     for (std::size_t b = 0; b < n; ++b)
-        if (start[b + 1] - start[b] > 1) std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(start[b]),
-                                                   ordered.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
+        if (start[b + 1] - start[b] > 1)
+            std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                      ordered.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
     std::copy(ordered.begin(), ordered.end(), first);
 }
 
