@@ -91,6 +91,12 @@ BENCHMARK(BM_SwapAdapterTenYearValuationAndRiskRecords)->Unit(benchmark::kMicros
 // A plain five-year 3 % annual bond on a flat 3 % curve, with the adapter's defaults (the VaR and
 // ES records of three levels and four horizons over 5,000 scenarios). Target: the risk call at
 // most 20 times the valuation call. Wall time: the simulation runs on the run mode's workers.
+// Medians of ten interleaved rounds (CPU time, one worker: the run is too small for more), before
+// and after the value check took the PV figure alone instead of the whole valuation, a one-worker
+// run stopped reading the processor count, the draw vectors were built in registers and the
+// tails were ordered by bucket (same records to the bit), load 6-14: valuation 43.8 -> 44.3 us,
+// risk 960 -> 824 us, risk / valuation 21.0 -> 18.4 (the Python calls, five-year bond on a
+// three-pillar curve: 17.4 -> 14.2).
 kez::metrics::BondAdapter& fiveYearBond() {
     static kez::metrics::BondAdapter adapter(boost::make_shared<kez::FixedRateBond>(
         kVal, kez::Date(15, 1, 2030), kez::Annual, 0.03, kez::INTEREST, kez::Date(), 100.0,

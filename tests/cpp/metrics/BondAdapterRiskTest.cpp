@@ -297,6 +297,72 @@ TEST(BondAdapterRisk, VaRRecordsPerLevelAndHorizon) {
     EXPECT_EQ(var.back()->bucket_spec.bucket_value, "3M:99");
 }
 
+// The simulated records check the position's value as the calculator's own curve forms do (from
+// the valuation's PV record): where that check fails, every record says why with the calculator's
+// text; where it passes, the figures are the curve form's.
+struct SimulatedValueCheckCase {
+    const char* name;
+    BondAdapter::PricingMode mode;
+    double marketPrice;
+    bool valuationCurve; // else only a benchmark curve
+};
+
+std::ostream& operator<<(std::ostream& os, const SimulatedValueCheckCase& c) { return os << c.name; }
+
+class SimulatedValueCheck : public ::testing::TestWithParam<SimulatedValueCheckCase> {};
+
+TEST_P(SimulatedValueCheck, AsTheCurveFormsCheckIt) {
+    const SimulatedValueCheckCase& c = GetParam();
+    BondAdapter adapter(fiveYearBond(), "B1");
+    adapter.setPricingMode(c.mode);
+    adapter.setMarketPrice(c.marketPrice);
+    if (c.valuationCurve)
+        adapter.setValuationCurve(keyPillarCurve(0.025));
+    else
+        adapter.SetBenchmarkCurve(keyPillarCurve(0.02));
+    adapter.setMonteCarloSimulationCount(300);
+    adapter.setMonteCarloMetricsEnabled(true, true, false);
+    const auto records = adapter.calculateRiskMetrics();
+    ASSERT_TRUE(adapter.getVaRCalculator());
+    for (const bool es : {false, true}) {
+        const auto got = all(records, es ? Metric::ES : Metric::VAR);
+        ASSERT_EQ(got.size(), 12u) << es;
+        std::size_t i = 0;
+        for (const double level : {0.9, 0.95, 0.99}) {
+            BondVaRCalculator::VaRConfig config = adapter.getVaRCalculator()->getConfig();
+            config.confidence_level = level;
+            const BondVaRCalculator calc(config);
+            std::map<Period, double> profile;
+            std::string failure;
+            try {
+                profile = es ? calc.calculateBondESCurveOptimized(adapter, kIssue)
+                             : calc.calculateBondVaRCurveOptimized(adapter, kIssue);
+            } catch (const std::exception& e) {
+                failure = std::string(es ? "ES" : "VaR") + " step: " + e.what();
+            }
+            for (const char* h : {"1D", "10D", "1M", "3M"}) {
+                const MetricResult& r = *got[i++];
+                if (failure.empty()) {
+                    EXPECT_EQ(r.provenance, MetricProvenance::NORMAL) << h << " " << level;
+                    EXPECT_EQ(r.value, profile.at(Period(h))) << h << " " << level;
+                } else {
+                    EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << h << " " << level;
+                    EXPECT_EQ(r.provenance_detail, failure) << h << " " << level;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pricing, SimulatedValueCheck,
+    ::testing::Values(SimulatedValueCheckCase{"curve_price", BondAdapter::AUTO, 0.0, true},
+                      SimulatedValueCheckCase{"market_price", BondAdapter::MARKET, 101.5, true},
+                      SimulatedValueCheckCase{"market_mode_without_a_price", BondAdapter::MARKET, 0.0, false},
+                      SimulatedValueCheckCase{"market_price_not_a_number", BondAdapter::AUTO,
+                                              std::numeric_limits<double>::quiet_NaN(), true}),
+    [](const ::testing::TestParamInfo<SimulatedValueCheckCase>& info) { return std::string(info.param.name); });
+
 TEST(BondAdapterRisk, LevelLabelsRoundBeforeTheyTruncate) {
     BondAdapter adapter(fiveYearBond());
     adapter.setValuationCurve(keyPillarCurve(0.025));

@@ -447,7 +447,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LossTail,
                                            LossTailCase{"spaced_largest_then_lower", 5000, {0.8, 0.95, 0.5}, true},
                                            LossTailCase{"spaced_largest_short_tail", 5000, {0.95, 0.9}, true},
                                            LossTailCase{"fewest_for_a_threshold", 2048, {0.9, 0.99}},
-                                           LossTailCase{"tail_too_long_for_a_threshold", 5000, {0.7}}),
+                                           LossTailCase{"tail_too_long_for_a_threshold", 5000, {0.7}},
+                                           LossTailCase{"gains_and_losses_in_the_tail", 5000, {0.05, 0.01}}),
                          [](const ::testing::TestParamInfo<LossTailCase>& info) {
                              return std::string(info.param.name);
                          });

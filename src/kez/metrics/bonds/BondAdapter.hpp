@@ -280,6 +280,9 @@ public:
                                                                   const std::string& tradeDate);
     // The settled price of the valuation (throws the MARKET error).
     SettledPrice settlePrice(Bond& work) const;
+    // The valuation's PV figure (signed by position) without its other records; NaN where the
+    // valuation gives none, and what the valuation throws on its way to the figure.
+    double currentPresentValue() const;
 
 private:
     // ---- scenario repricing
@@ -294,6 +297,9 @@ private:
     bool priceFromYieldStep(Bond& work, double yield, SettledPrice& out) const;
     bool priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<YieldCurve>& curve, SettledPrice& out) const;
     void priceFromClean(Bond& work, double clean100, SettledPrice& out, bool deriveYield) const;
+    // The unsigned amount the PV figure takes from a settled price.
+    double settledValue(Bond& work, const SettledPrice& price) const;
+    void requireFiniteValuationInputs() const;
     std::string underlyingCode() const;
     std::string valuationDateText() const;
     boost::shared_ptr<YieldCurve> spreadBondCurve() const;

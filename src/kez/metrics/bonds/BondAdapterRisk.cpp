@@ -528,7 +528,7 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
         if (!simulated) {
             simulated = true;
             try {
-                losses = bondVaRLossesByHorizon(*var_calculator_, *this, D, horizons);
+                losses = bondVaRLossesByHorizon(*var_calculator_, *this, D, horizons, currentPresentValue());
                 for (const std::vector<double>& l : losses) sortedFrom.push_back(l.size());
             } catch (const std::exception& e) {
                 failed = true;

@@ -228,12 +228,33 @@ BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
     return s;
 }
 
-std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    if (!bond_ || hasMatured()) return out;
+double BondAdapter::settledValue(Bond& work, const SettledPrice& price) const {
+    double V = std::fabs(price.dirty_amount);
+    if (!bondValuationFinite(V) || !(V > 0.0)) V = std::fabs(price.dirty100 * getNotional() / 100.0);
+    if ((!bondValuationFinite(V) || !(V > 0.0)) && valuation_curve_) {
+        const double p = work.Price(valuation_curve_);
+        if (bondValuationFinite(p) && p != 0.0) V = std::fabs(p);
+    }
+    return V;
+}
+
+void BondAdapter::requireFiniteValuationInputs() const {
     bondValuationRequireFinite(market_yield_from_trade_, "market yield from trade", instrument_id_);
     bondValuationRequireFinite(market_price_, "market price", instrument_id_);
     bondValuationRequireFinite(yield_bump_bps_, "yield bump (bp)", instrument_id_);
+}
+
+double BondAdapter::currentPresentValue() const {
+    if (!bond_ || hasMatured()) return std::numeric_limits<double>::quiet_NaN();
+    requireFiniteValuationInputs();
+    const std::unique_ptr<Bond> work = workingCopy();
+    return positionSign() * settledValue(*work, settlePrice(*work));
+}
+
+std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!bond_ || hasMatured()) return out;
+    requireFiniteValuationInputs();
 
     // The yield and spread solves keep their targets in the bond: they run on a private copy, so
     // that the adapter's bond is only read and concurrent metric calls do not meet.
@@ -263,13 +284,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
             dpvFailure = "the valuation curve gave no discounted PV: " + currentExceptionText();
         }
     }
-    double V = std::fabs(price.dirty_amount);
-    if (!bondValuationFinite(V) || !(V > 0.0)) V = std::fabs(dirty100 * N / 100.0);
-    if ((!bondValuationFinite(V) || !(V > 0.0)) && valuation_curve_) {
-        const double p = work->Price(valuation_curve_);
-        if (bondValuationFinite(p) && p != 0.0) V = std::fabs(p);
-    }
-    const double pv = s * V;
+    const double pv = s * settledValue(*work, price);
 
     // Trade price and cost basis. A trade date that does not read (the date's bare text) gives no
     // trade-date figures, and the cost records say so.

@@ -25,10 +25,15 @@ namespace {
 // NaN asks a calculation for the configured level.
 constexpr double kBondVaRCalculatorConfiguredLevel = std::numeric_limits<double>::quiet_NaN();
 
+// A position without a usable PV (none, 0 or NaN) is not simulated.
+void bondVaRCalculatorRequirePV(double pv, const char* message) {
+    if (pv == 0.0 || std::isnan(pv)) throw std::runtime_error(message);
+}
+
 double bondVaRCalculatorPV0(const RateInstrument& position, const char* message) {
     for (const MetricResult& r : position.calculateValuationMetrics())
         if (r.metric_ == Metric::PV) {
-            if (r.value == 0.0 || std::isnan(r.value)) break;
+            bondVaRCalculatorRequirePV(r.value, message);
             return r.value;
         }
     throw std::runtime_error(message);
@@ -258,6 +263,45 @@ double BondVaRCalculator::sortedLossQuantile(const std::vector<double>& losses, 
     return std::max(0.0, losses[m - 1]);
 }
 
+namespace {
+
+// Ascending order, as std::sort leaves it, of the few hundred losses a level reads: each loss goes
+// to one of n buckets by where it lies between the least and the largest (a position that never
+// falls as the loss rises), the buckets kept in that order and each sorted on its own. Losses
+// spread over their range fill a bucket or two each, so that the order costs a few passes instead
+// of a comparison sort's; crowded buckets cost what sorting them costs, never more than one sort.
+void bondVaRCalculatorSortAscending(double* first, double* last) {
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (n < 64) {
+        std::sort(first, last);
+        return;
+    }
+    const auto range = std::minmax_element(first, last);
+    const double lo = *range.first, scale = static_cast<double>(n - 1) / (*range.second - lo);
+    if (!(std::isfinite(lo) && std::isfinite(scale) && scale > 0.0)) {
+        std::sort(first, last);
+        return;
+    }
+    std::vector<std::size_t> start(n + 1, 0), bucket(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bucket[i] = std::min(static_cast<std::size_t>((first[i] - lo) * scale), n - 1);
+        ++start[bucket[i] + 1];
+    }
+    for (std::size_t b = 0; b < n; ++b) start[b + 1] += start[b];
+    std::vector<double> ordered(n);
+    {
+        std::vector<std::size_t> at(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) ordered[at[bucket[i]]++] = first[i];
+    }
+    for (std::size_t b = 0; b < n; ++b)
+        if (start[b + 1] - start[b] > 1)
+            std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                      ordered.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
+    std::copy(ordered.begin(), ordered.end(), first);
+}
+
+} // namespace
+
 void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, double confidence) {
     checkedConfidence(confidence, confidence);
     const std::size_t m = losses.size();
@@ -286,7 +330,7 @@ void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, d
                                               [threshold](double l) { return l < threshold; });
             const std::size_t from = static_cast<std::size_t>(split - begin);
             if (from <= k) {
-                std::sort(split, begin + static_cast<std::ptrdiff_t>(sortedFrom));
+                bondVaRCalculatorSortAscending(losses.data() + from, losses.data() + sortedFrom);
                 sortedFrom = from;
                 return;
             }
@@ -295,7 +339,7 @@ void bondVaRSortLossTail(std::vector<double>& losses, std::size_t& sortedFrom, d
     // Losses before sortedFrom are at most the first sorted one: the order statistics from k on
     // come from them alone.
     std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(k), begin + static_cast<std::ptrdiff_t>(sortedFrom));
-    std::sort(begin + static_cast<std::ptrdiff_t>(k) + 1, begin + static_cast<std::ptrdiff_t>(sortedFrom));
+    bondVaRCalculatorSortAscending(losses.data() + k + 1, losses.data() + sortedFrom);
     sortedFrom = k;
 }
 
@@ -433,12 +477,17 @@ std::map<Period, double> BondVaRCalculator::calculateBondFutureESCurve(const Rat
 
 namespace {
 
-// One pass over all distinct configured horizons: the losses per horizon, in scenario order.
+// One pass over all distinct configured horizons: the losses per horizon, in scenario order. The
+// PV is checked from the valuation's records unless the caller found it (pv not null).
 std::vector<std::vector<double>> bondVaRCalculatorOptimizedLosses(const BondVaRCalculator& calc,
-                                                                  const RateInstrument& bond,
-                                                                  const Date& valuationDate,
-                                                                  const std::vector<Period>& horizons) {
-    bondVaRCalculatorPV0(bond, "Failed to get current bond value (PV)");
+                                                                  const RateInstrument& bond, const Date& valuationDate,
+                                                                  const std::vector<Period>& horizons,
+                                                                  const double* pv = nullptr) {
+    const char* noPV = "Failed to get current bond value (PV)";
+    if (pv)
+        bondVaRCalculatorRequirePV(*pv, noPV);
+    else
+        bondVaRCalculatorPV0(bond, noPV);
     const auto curve = bond.getCurveForRateScenarios();
     if (!curve) throw std::runtime_error("Benchmark and valuation curves not set for bond VaR");
     if (horizons.empty()) {
@@ -457,6 +506,13 @@ std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator&
                                                         const Date& valuationDate, std::vector<Period>& horizons) {
     horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
     return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons);
+}
+
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons,
+                                                        double pv) {
+    horizons = bondVaRCalculatorDistinct(calculator.config().horizons);
+    return bondVaRCalculatorOptimizedLosses(calculator, bond, valuationDate, horizons, &pv);
 }
 
 namespace {

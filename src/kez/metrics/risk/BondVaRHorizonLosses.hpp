@@ -14,6 +14,11 @@ namespace metrics {
 // ES of several levels read one run. Throws what the curve forms throw.
 std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
                                                         const Date& valuationDate, std::vector<Period>& horizons);
+// The same for a caller that has found the position's PV figure itself (as its valuation records
+// give it, NaN for none), instead of running the valuation for it.
+std::vector<std::vector<double>> bondVaRLossesByHorizon(const BondVaRCalculator& calculator, const RateInstrument& bond,
+                                                        const Date& valuationDate, std::vector<Period>& horizons,
+                                                        double pv);
 
 // Orders the losses that the quantile and tail mean of a level read (from index floor((m - 1) c)
 // on) ascending, as a full sort would leave them, and no others: a level reads a few hundred of

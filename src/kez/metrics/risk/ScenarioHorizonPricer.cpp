@@ -62,9 +62,15 @@ struct ScenarioHorizonKernel {
         Lane loadings[P::kMaxLoadings], y[P::kMaxTenors + 1], slope[P::kMaxTenors + 1];
         // PcaRateScenarios::scenarioRatesAtHorizons: a component's move at a tenor before the
         // horizon's scaling.
+        const double* d[W];
+        for (int w = 0; w < W; ++w) d[w] = draws[from + (w < count ? w : 0)].data();
         for (std::size_t k = 0; k < m; ++k) {
+            // Built in registers: lanes stored one by one and read back as a vector stall the load.
             Lane z;
-            for (int w = 0; w < W; ++w) z[w] = draws[from + (w < count ? w : 0)][k];
+            if constexpr (W == 4)
+                z = Lane{d[0][k], d[1][k], d[2][k], d[3][k]};
+            else
+                z = Lane{d[0][k], d[1][k]};
             const double* v = p.vectors_.data() + k * l;
             for (std::size_t i = 0; i < l; ++i) loadings[k * l + i] = v[i] * z;
         }
