@@ -434,6 +434,41 @@ INSTANTIATE_TEST_SUITE_P(PortfolioBondVaR, LargeBookSetUp,
                                            LargeBookCase{"OwnPlans", 300, 0.00001}),
                          [](const ::testing::TestParamInfo<LargeBookCase>& info) { return info.param.name; });
 
+// A book of 300 positions on two curves (two plans of 150 like bonds, the two kinds taking turns
+// in the list) over 900 scenarios: more position values than are kept at a time, and the plans
+// priced apart. Each scenario's figure is the single-position engine's values of the two kinds
+// added up in the list's order, to the bit, on every worker split.
+TEST(PortfolioBondScenarios, LargeRunsAddEveryScenarioInBondOrder) {
+    BondVaRConfig config;
+    config.num_simulations = 900;
+    const BondVaRCalculator generator(config);
+    BondAdapterList bonds;
+    for (int i = 0; i < 300; ++i)
+        bonds.push_back(i % 2 ? bondPosition("B" + std::to_string(i), 0.02, 3, 500000.0, 0.031)
+                              : bondPosition("A" + std::to_string(i), 0.05, 7, 2000000.0, 0.025));
+    const Date horizon = kVal + 10;
+    const auto a = generator.simulateValues(*bonds[0], bonds[0]->getValuationCurve(), kVal, {horizon}, nullptr);
+    const auto b = generator.simulateValues(*bonds[1], bonds[1]->getValuationCurve(), kVal, {horizon}, nullptr);
+    ASSERT_EQ(a.values.at(0).size(), 900u);
+    ASSERT_EQ(b.values.at(0).size(), 900u);
+    std::vector<double> expected(900);
+    for (std::size_t k = 0; k < 900; ++k) {
+        double total = 0.0;
+        for (int i = 0; i < 300; ++i) total += i % 2 ? b.values[0][k] : a.values[0][k];
+        expected[k] = total;
+    }
+    const std::vector<std::pair<const char*, const char*>> modes = {
+        {"SINGLETHREAD", nullptr}, {nullptr, "1"}, {nullptr, "3"}, {nullptr, "8"}};
+    for (const auto& m : modes) {
+        ScopedEnv mode("KEZ_RUNMODE", m.first), threads("KEZ_NUM_THREADS", m.second);
+        const PortfolioBondScenarios scenarios(generator, bonds);
+        const auto sums = scenarios.simulate(900, kVal, horizon, PortfolioBondScenarios::Combine::Sum);
+        ASSERT_EQ(sums.size(), 900u);
+        for (std::size_t k = 0; k < 900; ++k)
+            ASSERT_EQ(sums[k], expected[k]) << "scenario " << k << ", " << (m.second ? m.second : m.first);
+    }
+}
+
 // Scenarios priced a few at a time and taken by workers as they come must still fail as one
 // scenario after the other would: with the error of the first scenario whose curve cannot be built.
 // One plan's 30-year rate sits a few basis points above the simple rate (about -1 / t, t some 30.4

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace kez {
 namespace metrics {
@@ -27,12 +30,37 @@ namespace {
 // equals none, so a plan holding one is never shared); the map finds them among many.
 using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double>>;
 
+// A plan's key hashed in the set-up's parallel stage, so that merging the plans on one thread
+// compares in full only the plans whose hashes meet. 0 and -0 are equal rates and hash alike.
+std::uint64_t portfolioBondPlanHash(const PcaRateScenarios::ScenarioPlan& plan) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ static_cast<std::uint32_t>(plan.reference.SerialNumber());
+    for (double b : plan.base) {
+        const double v = b + 0.0;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+bool portfolioBondSamePlan(const PcaRateScenarios::ScenarioPlan& a, const PcaRateScenarios::ScenarioPlan& b) {
+    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.base == b.base;
+}
+
 // Each worker of the set-up takes at least this many bonds (or plans); a smaller book is set up on
 // the calling thread, where a worker's start would cost more than the bonds it takes.
 constexpr std::size_t kPortfolioBondSetUpPerWorker = 64;
 
 // Scenarios a worker prices together in one pass over the book.
 constexpr std::int32_t kPortfolioBondScenarioGroup = 8;
+
+// Bonds (whole plans of them) a scenario work item prices at least: few enough for a block's
+// flows to stay in a core's cache while the workers price it for group after group.
+constexpr std::size_t kPortfolioBondBlockBonds = 64;
+
+// Position values kept at a time: the rows of as many scenarios as fit.
+constexpr std::size_t kPortfolioBondWaveValues = std::size_t(1) << 18;
 
 // Items of one stage a worker takes at a time.
 constexpr std::size_t kPortfolioBondSetUpChunk = 16;
@@ -51,7 +79,9 @@ constexpr std::size_t kPortfolioBondPricedWithCurve = 4;
 // team serves every stage, so a call meets a thread's start once. The failure raised (on the
 // calling thread, once every thread has stopped) is the first in item order of the first stage
 // that fails: items past a failure already met are not run, the ones before it all are, and no
-// later stage starts.
+// later stage starts. A contained stage keeps its failure to itself (run hands it back) and the
+// next stage opens all the same. A thread with nothing open sleeps until a stage opens: spinning,
+// it would take the core of a thread that still has items on a loaded machine.
 class PortfolioBondTeam {
 public:
     struct Stage {
@@ -59,25 +89,22 @@ public:
         std::size_t chunk = 1;
         std::function<void(std::size_t thread, std::size_t item)> work;
         std::function<void()> after;
+        bool contained = false;
     };
 
-    static void run(int threads, std::vector<Stage>& stages) {
+    // The failures of the contained stages, one per stage (null for the others) when asked for.
+    static void run(int threads, std::vector<Stage>& stages, std::vector<std::exception_ptr>* contained = nullptr) {
         PortfolioBondTeam team(stages);
+        team.threads_ = static_cast<std::size_t>(std::max(1, threads));
         team.open(0);
-        std::vector<std::thread> workers;
-        try {
-            for (int t = 1; t < threads; ++t)
-                workers.emplace_back([&team, t] { team.loop(static_cast<std::size_t>(t)); });
-        } catch (...) {
-            // A thread that could not start: the started ones are joined before the error leaves.
-            team.abort_.store(true);
-            for (std::thread& w : workers) w.join();
-            throw;
+        team.member(0);
+        if (team.startError_) std::rethrow_exception(team.startError_);
+        if (contained) contained->assign(stages.size(), nullptr);
+        for (std::size_t s = 0; s < stages.size(); ++s) {
+            if (!team.state_[s].error) continue;
+            if (!stages[s].contained) std::rethrow_exception(team.state_[s].error);
+            if (contained) (*contained)[s] = team.state_[s].error;
         }
-        team.loop(0);
-        for (std::thread& w : workers) w.join();
-        for (State& st : team.state_)
-            if (st.error) std::rethrow_exception(st.error);
     }
 
 private:
@@ -88,6 +115,26 @@ private:
         std::mutex mutex;
         std::exception_ptr error;
     };
+
+    // Thread t starts threads 2t + 1 and 2t + 2, works, and joins them: starting a thread takes a
+    // while, and the last of a team started by one thread in turn would be up only after all the
+    // others. A thread that cannot start stops the team; the error leaves once every started
+    // thread is joined.
+    void member(std::size_t t) {
+        std::vector<std::thread> children;
+        try {
+            for (std::size_t c = 2 * t + 1; c <= 2 * t + 2 && c < threads_; ++c)
+                children.emplace_back([this, c] { member(c); });
+        } catch (...) {
+            {
+                const std::lock_guard<std::mutex> lock(wake_);
+                if (!startError_) startError_ = std::current_exception();
+            }
+            stop();
+        }
+        loop(t);
+        for (std::thread& c : children) c.join();
+    }
 
     // A stage's item count may be set by the `after` of the stage before it.
     explicit PortfolioBondTeam(std::vector<Stage>& stages) : stages_(stages), state_(stages.size()) {}
@@ -101,14 +148,27 @@ private:
     }
 
     void open(std::size_t s) {
-        if (s >= stages_.size()) return;
-        state_[s].chunks = (stages_[s].items + stages_[s].chunk - 1) / stages_[s].chunk;
-        state_[s].opened.store(true, std::memory_order_release);
-        if (state_[s].chunks == 0) finish(s);
+        for (; s < stages_.size(); ++s) {
+            state_[s].chunks = (stages_[s].items + stages_[s].chunk - 1) / stages_[s].chunk;
+            {
+                const std::lock_guard<std::mutex> lock(wake_);
+                state_[s].opened.store(true, std::memory_order_release);
+            }
+            opened_.notify_all();
+            if (state_[s].chunks != 0 || !close(s)) return;
+        }
     }
 
-    // On the thread that completes stage s: its `after`, then the next stage.
-    void finish(std::size_t s) {
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(wake_);
+            abort_.store(true, std::memory_order_release);
+        }
+        opened_.notify_all();
+    }
+
+    // On the thread that completes stage s: its `after`; whether the next stage may open.
+    bool close(std::size_t s) {
         State& st = state_[s];
         if (!st.error && stages_[s].after) {
             try {
@@ -117,20 +177,27 @@ private:
                 fail(st, 0, std::current_exception());
             }
         }
-        if (st.error) {
-            abort_.store(true, std::memory_order_release);
-            return;
+        if (st.error && !stages_[s].contained) {
+            stop();
+            return false;
         }
-        open(s + 1);
+        return true;
+    }
+
+    void finish(std::size_t s) {
+        if (close(s)) open(s + 1);
     }
 
     void loop(std::size_t thread) {
         for (std::size_t s = 0; s < stages_.size(); ++s) {
             State& st = state_[s];
             const Stage& stage = stages_[s];
-            while (!st.opened.load(std::memory_order_acquire)) {
-                if (abort_.load(std::memory_order_acquire)) return;
-                std::this_thread::yield();
+            if (!st.opened.load(std::memory_order_acquire)) {
+                std::unique_lock<std::mutex> lock(wake_);
+                opened_.wait(lock, [&] {
+                    return st.opened.load(std::memory_order_acquire) || abort_.load(std::memory_order_acquire);
+                });
+                if (!st.opened.load(std::memory_order_acquire)) return;
             }
             for (;;) {
                 const std::size_t c = st.next.fetch_add(1, std::memory_order_relaxed);
@@ -152,6 +219,10 @@ private:
     std::vector<Stage>& stages_;
     std::vector<State> state_;
     std::atomic<bool> abort_{false};
+    std::mutex wake_;
+    std::condition_variable opened_;
+    std::size_t threads_ = 1;
+    std::exception_ptr startError_; // guarded by wake_
 };
 
 // `from` on the calendar `into` holds: the default calendar of the thread that made `into`, which
@@ -172,50 +243,297 @@ int portfolioBondSetUpThreads(std::size_t n) {
     return std::max(1, std::min(resolveThreadCount(groups), groups));
 }
 
-// The first failure of a group of scenarios in the order one scenario after the other meets them:
-// by scenario, then the plan curves built before any bond (stage 0, by plan), then the bonds
-// (stage 1, by bond).
-struct PortfolioBondScenariosFailure {
-    std::size_t scenario = 0;
-    int stage = 0;
-    std::size_t index = 0;
-    std::exception_ptr error;
-
-    // Whether a failure already met comes before (scenario j, stage, index): its work is then moot.
-    bool before(std::size_t j, int s, std::size_t i) const {
-        if (!error) return false;
-        if (scenario != j) return scenario < j;
-        if (stage != s) return stage < s;
-        return index < i;
-    }
-    void set(std::size_t j, int s, std::size_t i, std::exception_ptr e) {
-        if (error && before(j, s, i)) return;
-        scenario = j;
-        stage = s;
-        index = i;
-        error = std::move(e);
-    }
-};
-
 } // namespace
 
 double bondPositionScale(const BondAdapter& bond) { return bond.positionSign(); }
 
+namespace {
+
+// combineValues over a row of values, in the order given.
+double portfolioBondCombine(const double* values, std::size_t n, PortfolioBondScenarios::Combine combine) {
+    double total = 0.0;
+    if (combine == PortfolioBondScenarios::Combine::GrossExposure) {
+        for (std::size_t i = 0; i < n; ++i) total += std::max(0.0, values[i]);
+        return total;
+    }
+    for (std::size_t i = 0; i < n; ++i) total += values[i];
+    return combine == PortfolioBondScenarios::Combine::NettedExposure ? std::max(0.0, total) : total;
+}
+
+} // namespace
+
+// The scenario stages of one team. The book is cut into blocks of plans, and a work item prices
+// one block for one group of scenarios, block after block: the workers then share one block's
+// flows at a time, each in its own core's cache, where whole passes over a large book would
+// stream it from memory on every group. A position's value is written to its scenario's row and
+// the block that completes a group combines the group's rows in bond order, so the figures are
+// those of one scenario after the other; the failure kept is the first in (scenario, plan curve,
+// bond) order. The rows of a few scenarios at a time are kept (a wave, one stage): a book of any
+// size needs a bounded buffer.
+struct PortfolioBondScenarios::Run {
+    // The first failure of a group of scenarios in the order one scenario after the other meets them:
+    // by scenario, then the group's draws (stage -1), the plan curves built before any bond (stage
+    // 0, by plan), then the bonds (stage 1, by bond).
+    struct Failure {
+        std::size_t scenario = 0;
+        int stage = 0;
+        std::size_t index = 0;
+        std::exception_ptr error;
+
+        // Whether a failure already met comes before (scenario j, stage, index): its work is then moot.
+        bool before(std::size_t j, int s, std::size_t i) const {
+            if (!error) return false;
+            if (scenario != j) return scenario < j;
+            if (stage != s) return stage < s;
+            return index < i;
+        }
+        void set(std::size_t j, int s, std::size_t i, std::exception_ptr e) {
+            if (error && before(j, s, i)) return;
+            scenario = j;
+            stage = s;
+            index = i;
+            error = std::move(e);
+        }
+    };
+
+    struct Scratch {
+        bool ready = false;
+        std::vector<std::vector<double>> draws, shocks, rates;
+        std::vector<ScenarioPillars> pillars;
+        std::vector<char> loaded;
+        std::vector<boost::shared_ptr<YieldCurve>> curves;
+        // The plan a scenario curve is built from, on the worker's own calendar.
+        PcaRateScenarios::ScenarioPlan local;
+        std::size_t localPlan = 0;
+    };
+    struct Job {
+        std::int32_t n = 0;
+        double root = 0.0;
+        Combine combine = Combine::Sum;
+        std::vector<double>* out = nullptr;
+        std::size_t firstStage = 0;
+        std::unique_ptr<std::atomic<std::size_t>[]> pending; // per group: blocks still to price
+        std::atomic<std::int64_t> failedFrom{std::numeric_limits<std::int64_t>::max()}; // its scenario
+        std::mutex mutex;
+        Failure failure;
+    };
+
+    const PortfolioBondScenarios& book;
+    std::vector<Scratch> scratch; // per thread
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::vector<std::size_t> blockFirst; // the plans of block b: blockFirst[b] .. blockFirst[b + 1]
+    std::size_t wave = 0;                // scenarios per wave, a whole number of groups
+    std::unique_ptr<double[]> rows;      // a wave's values, row by scenario
+
+    static std::size_t groups(std::int32_t n) {
+        return (static_cast<std::size_t>(n) + kPortfolioBondScenarioGroup - 1) / kPortfolioBondScenarioGroup;
+    }
+    // The workers for n scenarios: one unless the run mode allows several, at most one per group.
+    static int threadsFor(std::int32_t n) {
+        if (n <= 0 || !isMultiThreadedRunMode()) return 1;
+        return std::max(1, std::min<int>(resolveThreadCount(n), static_cast<int>(groups(n))));
+    }
+
+    Run(const PortfolioBondScenarios& b, int threads) : book(b), scratch(static_cast<std::size_t>(threads)) {
+        const std::size_t g = kPortfolioBondScenarioGroup;
+        const std::size_t bondCount = std::max<std::size_t>(1, book.bonds_.size());
+        wave = std::max<std::size_t>(1, kPortfolioBondWaveValues / bondCount / g) * g;
+    }
+
+    void add(std::int32_t n, double root, Combine combine, std::vector<double>* out) {
+        jobs.emplace_back(new Job());
+        Job& job = *jobs.back();
+        job.n = n;
+        job.root = root;
+        job.combine = combine;
+        job.out = out;
+    }
+
+    std::size_t waves(const Job& job) const { return (static_cast<std::size_t>(job.n) + wave - 1) / wave; }
+
+    // One stage per wave of each job; their items are set by layOut, once the plans are known.
+    void addStages(std::vector<PortfolioBondTeam::Stage>& stages) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            Job& job = *jobs[j];
+            job.firstStage = stages.size();
+            job.out->assign(static_cast<std::size_t>(job.n), 0.0);
+            for (std::size_t v = 0; v < waves(job); ++v) {
+                PortfolioBondTeam::Stage s;
+                s.work = [this, j, v](std::size_t thread, std::size_t item) {
+                    price(scratch[thread], *jobs[j], v, item);
+                };
+                s.contained = true;
+                stages.push_back(std::move(s));
+            }
+        }
+    }
+
+    std::size_t groupsInWave(const Job& job, std::size_t v) const {
+        const std::size_t first = v * wave;
+        return groups(static_cast<std::int32_t>(std::min<std::size_t>(wave, static_cast<std::size_t>(job.n) - first)));
+    }
+
+    void layOut(std::vector<PortfolioBondTeam::Stage>& stages) {
+        const std::size_t planCount = book.plans_.size();
+        blockFirst.assign(1, 0);
+        for (std::size_t p = 0; p < planCount; ++p)
+            if (book.planFirst_[p + 1] - book.planFirst_[blockFirst.back()] >= kPortfolioBondBlockBonds ||
+                p + 1 == planCount)
+                blockFirst.push_back(p + 1);
+        const std::size_t blocks = blockFirst.size() - 1;
+        std::size_t most = 0;
+        for (const auto& job : jobs) {
+            const std::size_t count = groups(job->n);
+            job->pending.reset(new std::atomic<std::size_t>[count]);
+            for (std::size_t k = 0; k < count; ++k) job->pending[k].store(blocks, std::memory_order_relaxed);
+            for (std::size_t v = 0; v < waves(*job); ++v)
+                stages[job->firstStage + v].items = blocks * groupsInWave(*job, v);
+            most = std::max(most, std::min<std::size_t>(wave, static_cast<std::size_t>(job->n)));
+        }
+        if (blocks && most) rows.reset(new double[most * book.bonds_.size()]);
+    }
+
+    std::exception_ptr error(std::size_t j) const { return jobs[j]->failure.error; }
+
+    void price(Scratch& w, Job& job, std::size_t v, std::size_t item) {
+        const std::size_t bondCount = book.bonds_.size(), g = kPortfolioBondScenarioGroup;
+        const std::vector<PcaRateScenarios::ScenarioPlan>& plans = book.plans_;
+        const std::size_t inWave = groupsInWave(job, v);
+        const std::size_t block = item / inWave, group = v * (wave / g) + item % inWave;
+        const std::int32_t k0 = static_cast<std::int32_t>(group * g);
+        // Work on scenarios after a failure already met is moot.
+        if (job.failedFrom.load(std::memory_order_relaxed) < k0) return;
+        if (!w.ready) {
+            w.draws.resize(g);
+            w.shocks.resize(g);
+            w.rates.resize(g);
+            w.pillars.resize(g);
+            w.loaded.resize(g);
+            w.curves.resize(g);
+            w.local.calendar = Calendar();
+            w.localPlan = plans.size();
+            w.ready = true;
+        }
+        auto curveOf = [&](std::size_t p, std::size_t j) {
+            if (w.localPlan != p) {
+                portfolioBondLocalPlan(plans[p], w.local);
+                w.localPlan = p;
+            }
+            w.curves[j] = book.generator_.scenarioCurveOn(w.local, w.rates[j]);
+        };
+        const std::size_t m = std::min<std::size_t>(g, static_cast<std::size_t>(job.n - k0));
+        double* const row = rows.get() + (static_cast<std::size_t>(k0) - v * wave) * bondCount;
+        Failure failure;
+        try {
+            for (std::size_t j = 0; j < m; ++j) {
+                book.generator_.scenarioDraws(k0 + static_cast<std::int32_t>(j), w.draws[j]);
+                book.generator_.scenarioShocks(w.draws[j], job.root, w.shocks[j]);
+            }
+        } catch (...) {
+            // Before anything else of the group, as when the group's draws come first.
+            failure.set(0, -1, 0, std::current_exception());
+        }
+        for (std::size_t p = blockFirst[block]; p < blockFirst[block + 1]; ++p) {
+            for (std::size_t j = 0; j < m; ++j) {
+                PcaRateScenarios::ratesOnShocks(plans[p], w.shocks[j], w.rates[j]);
+                w.loaded[j] = w.pillars[j].load(book.pillars_[p], w.rates[j]) ? 1 : 0;
+                // The curve is built as soon as a bond needs it, or its rates are refused by it.
+                w.curves[j].reset();
+                if ((book.planNeedsCurve_[p] || !w.loaded[j]) && !failure.before(j, 0, p)) {
+                    try {
+                        curveOf(p, j);
+                    } catch (...) {
+                        failure.set(j, 0, p, std::current_exception());
+                    }
+                }
+            }
+            for (std::size_t b = book.planFirst_[p]; b < book.planFirst_[p + 1]; ++b) {
+                const std::size_t i = book.planBonds_[b];
+                const ScenarioFlowPricer& pricer = book.pricers_[i];
+                for (std::size_t j = 0; j < m; ++j) {
+                    if (failure.before(j, 1, i)) continue;
+                    try {
+                        double price =
+                            w.loaded[j] ? pricer.price(w.pillars[j]) : std::numeric_limits<double>::quiet_NaN();
+                        if (std::isnan(price)) {
+                            if (!w.curves[j]) curveOf(p, j);
+                            price = book.bonds_[i]->calculatePriceWithCurve(w.curves[j].get());
+                        }
+                        if (!std::isfinite(price))
+                            throw std::runtime_error("Scenario " + std::to_string(k0 + static_cast<std::int32_t>(j)) +
+                                                     ": bond " + std::to_string(i) +
+                                                     " has no value on its scenario curve");
+                        row[j * bondCount + i] = book.scales_[i] * price;
+                    } catch (...) {
+                        failure.set(j, 1, i, std::current_exception());
+                    }
+                }
+            }
+        }
+        for (auto& curve : w.curves) curve.reset();
+        if (failure.error) {
+            const std::lock_guard<std::mutex> lock(job.mutex);
+            job.failure.set(static_cast<std::size_t>(k0) + failure.scenario, failure.stage, failure.index,
+                            std::move(failure.error));
+            job.failedFrom.store(static_cast<std::int64_t>(job.failure.scenario), std::memory_order_relaxed);
+            return;
+        }
+        if (job.pending[group].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        std::vector<double>& out = *job.out;
+        for (std::size_t j = 0; j < m; ++j)
+            out[static_cast<std::size_t>(k0) + j] = portfolioBondCombine(row + j * bondCount, bondCount, job.combine);
+    }
+};
+
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
     : generator_(generator.scenarios()), bonds_(bonds) {
+    std::vector<Simulation> none;
+    setUp(none);
+}
+
+PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds,
+                                               std::vector<Simulation>& simulations)
+    : generator_(generator.scenarios()), bonds_(bonds) {
+    setUp(simulations);
+}
+
+void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
+    const BondAdapterList& bonds = bonds_;
     const std::size_t n = bonds.size();
     for (std::size_t i = 0; i < n; ++i)
         if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
+    // A run is checked here, on the calling thread, as simulate checks it; its failure is its own.
+    Run run(*this, 1);
+    const std::size_t noJob = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> jobOf(simulations.size(), noJob);
+    int threads = portfolioBondSetUpThreads(n);
+    for (std::size_t s = 0; s < simulations.size(); ++s) {
+        Simulation& sim = simulations[s];
+        sim.values.clear();
+        if (sim.error) continue;
+        try {
+            if (sim.n < 0)
+                throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(sim.n));
+            const double root = PcaRateScenarios::horizonRoot(sim.valuationDate, sim.horizonDate);
+            jobOf[s] = run.jobs.size();
+            run.add(sim.n, root, sim.combine, &sim.values);
+            threads = std::max(threads, Run::threadsFor(sim.n));
+        } catch (...) {
+            sim.error = std::current_exception();
+        }
+    }
+    run.scratch.resize(static_cast<std::size_t>(threads));
     // Each bond's plan, price and pricer are its own work, and so is each plan's unshocked curve:
     // a large book shares them among workers; the plans are merged and the base value summed in
     // bond order, so the figures and the first failure in bond order are those of one pass.
     std::vector<PcaRateScenarios::ScenarioPlan> own(n);
+    std::vector<std::uint64_t> hashes(n);
+    std::vector<char> shareable(n);
     const std::vector<double> zero(generator_.pca().pc_volatilities.size(), 0.0);
     std::vector<boost::shared_ptr<YieldCurve>> unshocked;
     std::vector<double> prices(n);
     // Each thread builds the unshocked curves on a calendar of its own and releases the curves it
     // built, so that no two threads count the holders of one calendar.
-    const int threads = portfolioBondSetUpThreads(n);
     std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> locals(static_cast<std::size_t>(threads));
     std::vector<std::size_t> builtBy;
     std::vector<char> pricedEarly;
@@ -228,6 +546,7 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         prices[i] = price;
         pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
     };
+    scales_.resize(n);
     std::vector<PortfolioBondTeam::Stage> stages(4);
     stages[0].items = n;
     stages[0].chunk = kPortfolioBondSetUpChunk;
@@ -235,21 +554,33 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         const boost::shared_ptr<YieldCurve> curve = bonds[i]->getValuationCurve();
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
         own[i] = generator_.scenarioPlan(curve);
+        const PcaRateScenarios::ScenarioPlan& plan = own[i];
+        shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
+        if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
+        scales_[i] = bondPositionScale(*bonds[i]);
     };
     stages[0].after = [&] {
         planOf_.reserve(n);
-        scales_.reserve(n);
-        std::map<PortfolioBondScenariosPlanKey, std::size_t> planIndex;
+        plans_.reserve(n);
+        // Plans are looked up by their hash, and compared in full only when the hashes meet; the
+        // rare plan whose hash is another's goes to an ordered map of its key.
+        std::unordered_map<std::uint64_t, std::size_t> byHash;
+        byHash.reserve(n);
+        std::map<PortfolioBondScenariosPlanKey, std::size_t> collided;
         for (std::size_t i = 0; i < n; ++i) {
             PcaRateScenarios::ScenarioPlan& plan = own[i];
             std::size_t p = plans_.size();
-            if (std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); })) {
-                const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
-                p = planIndex.emplace(key, p).first->second;
+            if (shareable[i]) {
+                const auto found = byHash.emplace(hashes[i], p);
+                if (!found.second && !portfolioBondSamePlan(plans_[found.first->second], plan)) {
+                    const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
+                    p = collided.emplace(key, p).first->second;
+                } else {
+                    p = found.first->second;
+                }
             }
             if (p == plans_.size()) plans_.push_back(std::move(plan));
             planOf_.push_back(p);
-            scales_.push_back(bondPositionScale(*bonds[i]));
         }
         unshocked.resize(plans_.size());
         pillars_.resize(plans_.size());
@@ -264,6 +595,7 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
         pricedEarly.assign(n, 0);
         earlyErrors.resize(n);
+        run.layOut(stages);
     };
     stages[1].chunk = kPortfolioBondSetUpChunk;
     stages[1].work = [&](std::size_t thread, std::size_t p) {
@@ -295,6 +627,13 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
         else if (earlyErrors[i])
             std::rethrow_exception(earlyErrors[i]);
     };
+    // What the scenarios read of the set-up, complete once every bond has its pricer.
+    stages[2].after = [&] {
+        for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
+        planNeedsCurve_.assign(plans_.size(), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!pricers_[i].usable()) planNeedsCurve_[planOf_[i]] = 1;
+    };
     // The unshocked curves go on the workers too: released one by one on
     // the calling thread, they would all return their memory to the workers' heaps in turn.
     stages[3].items = locals.size();
@@ -303,125 +642,39 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
             if (builtBy[p] == t) unshocked[p].reset();
         locals[t].reset();
     };
-    PortfolioBondTeam::run(threads, stages);
-    for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
-    planNeedsCurve_.assign(plans_.size(), 0);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!pricers_[i].usable()) planNeedsCurve_[planOf_[i]] = 1;
+    run.addStages(stages);
+    std::vector<std::exception_ptr> failures;
+    PortfolioBondTeam::run(threads, stages, &failures);
+    for (std::size_t s = 0; s < simulations.size(); ++s) {
+        if (jobOf[s] == noJob) continue;
+        std::exception_ptr error = run.error(jobOf[s]);
+        const std::size_t first = run.jobs[jobOf[s]]->firstStage;
+        for (std::size_t v = first; !error && v < first + run.waves(*run.jobs[jobOf[s]]); ++v) error = failures[v];
+        if (error) {
+            simulations[s].error = error;
+            simulations[s].values.clear();
+        }
+    }
 }
 
 double PortfolioBondScenarios::combineValues(const std::vector<double>& values, Combine combine) {
-    double total = 0.0;
-    if (combine == Combine::GrossExposure) {
-        for (double v : values) total += std::max(0.0, v);
-        return total;
-    }
-    for (double v : values) total += v;
-    return combine == Combine::NettedExposure ? std::max(0.0, total) : total;
+    return portfolioBondCombine(values.data(), values.size(), combine);
 }
 
 std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date& valuationDate,
                                                      const Date& horizonDate, Combine combine) const {
     if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
-    const double root = PcaRateScenarios::horizonRoot(valuationDate, horizonDate);
-    std::vector<double> out(static_cast<std::size_t>(n));
-    if (n == 0) return out;
-
-    // A group of scenarios is priced in one pass over the book, plan by plan, so that each bond's
-    // flows are read once for the whole group rather than once per scenario: a book's flows outgrow
-    // a core's cache, and workers that stream them per scenario wait on memory together. Every
-    // price is the one of its own scenario, each scenario's values are combined in bond order, and
-    // the failure raised is the first in (scenario, plan curve, bond) order: the figures and the
-    // failure are those of one scenario after the other.
-    struct Scratch {
-        bool ready = false;
-        std::vector<std::vector<double>> draws, shocks, rates, values;
-        std::vector<ScenarioPillars> pillars;
-        std::vector<char> loaded;
-        std::vector<boost::shared_ptr<YieldCurve>> curves;
-        // The plan a scenario curve is built from, on the worker's own calendar.
-        PcaRateScenarios::ScenarioPlan local;
-        std::size_t localPlan = 0;
-    };
-    const std::size_t groups =
-        (static_cast<std::size_t>(n) + kPortfolioBondScenarioGroup - 1) / kPortfolioBondScenarioGroup;
-    const int threads =
-        isMultiThreadedRunMode() ? std::max(1, std::min<int>(resolveThreadCount(n), static_cast<int>(groups))) : 1;
-    std::vector<Scratch> scratch(static_cast<std::size_t>(threads));
-    const std::size_t bondCount = bonds_.size(), g = kPortfolioBondScenarioGroup;
-
-    std::vector<PortfolioBondTeam::Stage> stages(1);
-    stages[0].items = groups;
-    stages[0].work = [&](std::size_t thread, std::size_t group) {
-        Scratch& w = scratch[thread];
-        if (!w.ready) {
-            w.draws.resize(g);
-            w.shocks.resize(g);
-            w.rates.resize(g);
-            w.values.assign(g, std::vector<double>(bondCount));
-            w.pillars.resize(g);
-            w.loaded.resize(g);
-            w.curves.resize(g);
-            w.local.calendar = Calendar();
-            w.localPlan = plans_.size();
-            w.ready = true;
-        }
-        auto curveOf = [&](std::size_t p, std::size_t j) {
-            if (w.localPlan != p) {
-                portfolioBondLocalPlan(plans_[p], w.local);
-                w.localPlan = p;
-            }
-            w.curves[j] = generator_.scenarioCurveOn(w.local, w.rates[j]);
-        };
-        const std::int32_t k0 = static_cast<std::int32_t>(group * g);
-        const std::size_t m = std::min<std::size_t>(g, static_cast<std::size_t>(n - k0));
-        PortfolioBondScenariosFailure failure;
-        for (std::size_t j = 0; j < m; ++j) {
-            generator_.scenarioDraws(k0 + static_cast<std::int32_t>(j), w.draws[j]);
-            generator_.scenarioShocks(w.draws[j], root, w.shocks[j]);
-        }
-        for (std::size_t p = 0; p < plans_.size(); ++p) {
-            for (std::size_t j = 0; j < m; ++j) {
-                PcaRateScenarios::ratesOnShocks(plans_[p], w.shocks[j], w.rates[j]);
-                w.loaded[j] = w.pillars[j].load(pillars_[p], w.rates[j]) ? 1 : 0;
-                // The curve is built as soon as a bond needs it, or its rates are refused by it.
-                w.curves[j].reset();
-                if ((planNeedsCurve_[p] || !w.loaded[j]) && !failure.before(j, 0, p)) {
-                    try {
-                        curveOf(p, j);
-                    } catch (...) {
-                        failure.set(j, 0, p, std::current_exception());
-                    }
-                }
-            }
-            for (std::size_t b = planFirst_[p]; b < planFirst_[p + 1]; ++b) {
-                const std::size_t i = planBonds_[b];
-                const ScenarioFlowPricer& pricer = pricers_[i];
-                for (std::size_t j = 0; j < m; ++j) {
-                    if (failure.before(j, 1, i)) continue;
-                    try {
-                        double price =
-                            w.loaded[j] ? pricer.price(w.pillars[j]) : std::numeric_limits<double>::quiet_NaN();
-                        if (std::isnan(price)) {
-                            if (!w.curves[j]) curveOf(p, j);
-                            price = bonds_[i]->calculatePriceWithCurve(w.curves[j].get());
-                        }
-                        if (!std::isfinite(price))
-                            throw std::runtime_error("Scenario " + std::to_string(k0 + static_cast<std::int32_t>(j)) +
-                                                     ": bond " + std::to_string(i) +
-                                                     " has no value on its scenario curve");
-                        w.values[j][i] = scales_[i] * price;
-                    } catch (...) {
-                        failure.set(j, 1, i, std::current_exception());
-                    }
-                }
-            }
-        }
-        for (auto& curve : w.curves) curve.reset();
-        if (failure.error) std::rethrow_exception(failure.error);
-        for (std::size_t j = 0; j < m; ++j) out[static_cast<std::size_t>(k0) + j] = combineValues(w.values[j], combine);
-    };
-    PortfolioBondTeam::run(threads, stages);
+    Run run(*this, Run::threadsFor(n));
+    std::vector<double> out;
+    run.add(n, PcaRateScenarios::horizonRoot(valuationDate, horizonDate), combine, &out);
+    std::vector<PortfolioBondTeam::Stage> stages;
+    run.addStages(stages);
+    run.layOut(stages);
+    std::vector<std::exception_ptr> failures;
+    PortfolioBondTeam::run(static_cast<int>(run.scratch.size()), stages, &failures);
+    std::exception_ptr error = run.error(0);
+    for (std::size_t v = 0; !error && v < failures.size(); ++v) error = failures[v];
+    if (error) std::rethrow_exception(error);
     return out;
 }
 

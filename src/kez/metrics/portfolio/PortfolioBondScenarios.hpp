@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,9 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 // says and a scenario's figure depends on k alone, whatever the worker split.
 //
 // A position's value is its amount: the bond's value on the scenario curve (for the bond's face)
-// signed by the position, so that a short position offsets a long one. Each worker prices its
-// scenarios a few at a time in one pass over the book, with scratch space kept between them. A bond whose curve price
+// signed by the position, so that a short position offsets a long one. Workers price a few
+// scenarios at a time over a block of the book, block after block, with scratch space kept between
+// them. A bond whose curve price
 // is plain discounted flows is valued from the scenario's pillar rates of its plan; a scenario
 // curve is built, once per distinct plan (bonds whose valuation curves read the same base rates
 // share it), only for the bonds and scenarios those cannot serve.
@@ -44,6 +46,20 @@ public:
     // set for bond i"), the rate model and PCA settings against each curve, a bond without a value
     // on its unshocked scenario curve.
     PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds);
+
+    // A run of scenarios asked for with the set-up, as simulate would give it.
+    struct Simulation {
+        std::int32_t n = 0;
+        Date valuationDate, horizonDate;
+        Combine combine = Combine::Sum;
+        std::vector<double> values; // the figures, when there is no error
+        std::exception_ptr error;   // what simulate would raise; a run given with one is not run
+    };
+    // The set-up and the given runs on one team of threads, so that a call starts its threads
+    // once. The set-up fails as the constructor above; a run's own failure is kept in it and the
+    // other runs go on.
+    PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds,
+                           std::vector<Simulation>& simulations);
 
     std::size_t size() const { return scales_.size(); }
     // The sum of the positions' values on their unshocked scenario curves: the value scenario
@@ -63,6 +79,10 @@ public:
     static double combineValues(const std::vector<double>& values, Combine combine);
 
 private:
+    struct Run; // the scenario stages of one team, with their workers' scratch space
+
+    void setUp(std::vector<Simulation>& simulations);
+
     const PcaRateScenarios& generator_;
     BondAdapterList bonds_;
     std::vector<PcaRateScenarios::ScenarioPlan> plans_;  // one per distinct plan

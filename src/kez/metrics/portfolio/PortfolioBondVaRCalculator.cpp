@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -22,12 +23,23 @@ double PortfolioBondVaRCalculator::lossQuantile(std::vector<double>& losses, dou
     return std::max(0.0, portfolioSampleQuantile(losses, confidence));
 }
 
-double PortfolioBondVaRCalculator::varOf(const PortfolioBondScenarios& scenarios, const Date& valuationDate,
-                                         const Period& horizon) const {
-    const Date horizonDate = valuationDate.Advance(horizon.length(), horizon.units());
-    std::vector<double> losses = scenarios.simulate(config_.num_simulations, valuationDate, horizonDate,
-                                                    PortfolioBondScenarios::Combine::Sum);
-    const double base = scenarios.baseValue();
+PortfolioBondScenarios::Simulation PortfolioBondVaRCalculator::runAt(const Date& valuationDate,
+                                                                     const Period& horizon) const {
+    PortfolioBondScenarios::Simulation run;
+    run.n = config_.num_simulations;
+    run.valuationDate = valuationDate;
+    run.combine = PortfolioBondScenarios::Combine::Sum;
+    try {
+        run.horizonDate = valuationDate.Advance(horizon.length(), horizon.units());
+    } catch (...) {
+        run.error = std::current_exception();
+    }
+    return run;
+}
+
+double PortfolioBondVaRCalculator::varOf(double base, PortfolioBondScenarios::Simulation& run) const {
+    if (run.error) std::rethrow_exception(run.error);
+    std::vector<double>& losses = run.values;
     for (double& v : losses) v = base - v;
     return lossQuantile(losses, config_.confidence_level);
 }
@@ -35,8 +47,10 @@ double PortfolioBondVaRCalculator::varOf(const PortfolioBondScenarios& scenarios
 double PortfolioBondVaRCalculator::calculatePortfolioVaR(const BondAdapterList& bonds, const Date& valuationDate,
                                                          const Period& horizon) const {
     if (bonds.empty()) return 0.0;
-    const PortfolioBondScenarios scenarios(*scenarios_, bonds);
-    return varOf(scenarios, valuationDate, horizon);
+    // The set-up's failures come first, then the horizon's: the order of set-up then scenarios.
+    std::vector<PortfolioBondScenarios::Simulation> runs(1, runAt(valuationDate, horizon));
+    const PortfolioBondScenarios scenarios(*scenarios_, bonds, runs);
+    return varOf(scenarios.baseValue(), runs[0]);
 }
 
 std::vector<PortfolioBondVaRCalculator::HorizonResult>
@@ -48,24 +62,28 @@ PortfolioBondVaRCalculator::calculatePortfolioVaRByHorizon(const BondAdapterList
 std::vector<PortfolioBondVaRCalculator::HorizonResult>
 PortfolioBondVaRCalculator::calculatePortfolioVaRByHorizon(const BondAdapterList& bonds, const Date& valuationDate,
                                                            const std::vector<Period>& horizons) const {
+    std::vector<PortfolioBondScenarios::Simulation> runs;
+    runs.reserve(horizons.size());
+    for (const Period& horizon : horizons) runs.push_back(runAt(valuationDate, horizon));
     std::unique_ptr<PortfolioBondScenarios> scenarios;
     std::string setupError;
     if (!bonds.empty()) {
         try {
-            scenarios.reset(new PortfolioBondScenarios(*scenarios_, bonds));
+            scenarios.reset(new PortfolioBondScenarios(*scenarios_, bonds, runs));
         } catch (const std::exception& e) {
             setupError = e.what();
         }
     }
     std::map<Period, HorizonResult> merged;
-    for (const Period& horizon : horizons) {
+    for (std::size_t h = 0; h < horizons.size(); ++h) {
+        const Period& horizon = horizons[h];
         HorizonResult r;
         r.horizon = horizon;
         if (!setupError.empty()) {
             r.error = setupError;
         } else if (scenarios) {
             try {
-                r.value = varOf(*scenarios, valuationDate, horizon);
+                r.value = varOf(scenarios->baseValue(), runs[h]);
             } catch (const std::exception& e) {
                 r.error = e.what();
             }

@@ -80,7 +80,10 @@ public:
     static double lossQuantile(std::vector<double>& losses, double confidence);
 
 private:
-    double varOf(const PortfolioBondScenarios& scenarios, const Date& valuationDate, const Period& horizon) const;
+    // A horizon's run of the scenarios (a horizon date that cannot be found is its error), and its
+    // VaR from the scenario values and the positions' base value.
+    PortfolioBondScenarios::Simulation runAt(const Date& valuationDate, const Period& horizon) const;
+    double varOf(double base, PortfolioBondScenarios::Simulation& run) const;
 
     PortfolioVaRConfig config_;
     std::unique_ptr<BondVaRCalculator> scenarios_;
