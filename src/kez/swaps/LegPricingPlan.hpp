@@ -43,6 +43,8 @@ public:
 
 private:
     std::vector<Date> m_dates;
+    // Only compared, never read through: the curve object the times were found on.
+    const YieldCurve* m_madeOn = nullptr;
     Date m_reference;
     DayCounter m_dayCounter;
     std::vector<double> m_times;
