@@ -482,7 +482,8 @@ void walkPlainFactors(const YieldCurve& c, std::size_t count, const TimeAt& time
 
 bool plainDiscountFactorsAtTimes(const YieldCurve& curve, const double* times, std::size_t count, double* factors) {
     if (!plainReadsByWalk(curve)) return false;
-    walkPlainFactors(curve, count, [times](std::size_t i) { return times[i]; }, factors);
+    walkPlainFactors(
+        curve, count, [times](std::size_t i) { return times[i]; }, factors);
     return true;
 }
 

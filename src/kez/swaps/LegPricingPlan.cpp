@@ -24,7 +24,8 @@ namespace leg_plan {
 bool answersByTime(const YieldCurve& curve) { return typeid(curve) == typeid(YieldCurve); }
 
 CurveDates::CurveDates(std::vector<Date> dates, const YieldCurve& curve)
-    : m_dates(std::move(dates)), m_madeOn(&curve), m_reference(curve.m_referenceDate), m_dayCounter(curve.m_dayCounter) {
+    : m_dates(std::move(dates)), m_madeOn(&curve), m_reference(curve.m_referenceDate),
+      m_dayCounter(curve.m_dayCounter) {
     m_times.reserve(m_dates.size());
     for (const Date& d : m_dates) m_times.push_back(m_dayCounter.YearFraction(m_reference, d));
 }
