@@ -388,7 +388,10 @@ def kez_receiver():
     0.50-0.53x -> 0.48-0.51x. Then each leg's PVBP on one set of factors and the swap's leg tables
     read in place (same records; the two builds by turns, three runs each of 21 rounds, load 8.2-8.3):
     valuation 0.58-0.64x -> 0.48-0.60x, risk 0.54-0.56x -> 0.46-0.51x, both 0.49-0.50x ->
-    0.43-0.46x."""
+    0.43-0.46x. Then the bumped curves read at the leg plans' kept times (same records; by turns,
+    three runs each of 21 rounds, load 14.5): valuation 0.47-0.66x -> 0.46-0.58x (median 0.49x
+    both), risk 0.46-0.53x -> 0.43-0.49x (median 0.49x -> 0.45x), both 0.43-0.47x -> 0.38-0.42x
+    (median 0.46x -> 0.38x)."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]

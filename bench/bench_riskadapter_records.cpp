@@ -78,7 +78,9 @@ BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
 // Then the two values of each leg's PVBP discounted on one set of factors, and the swap's NPV,
 // leg values and par rate read from its kept leg tables in place (same records), the two libraries
 // by turns, 15 rounds at load 7-8: valuation 6.2 -> 5.8 us, risk 35.5 -> 32.7 us, both 42.0 ->
-// 39.4 us (fastest rounds 4.1 -> 3.4, 26.8 -> 19.8, 30.3 -> 24.0 us).
+// 39.4 us (fastest rounds 4.1 -> 3.4, 26.8 -> 19.8, 30.3 -> 24.0 us). Then the bumped curves
+// read at the leg plans' kept times (same records), by turns, 12 rounds at load 14: valuation
+// 3.43 -> 3.23 us, risk 19.9 -> 18.1 us, both 23.7 -> 20.8 us.
 void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
     const auto adapter = tenYearReceiver();
     for (auto _ : state) {

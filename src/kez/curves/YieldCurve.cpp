@@ -1,4 +1,5 @@
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/curves/YieldCurveRuns.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -442,6 +443,50 @@ bool YieldCurve::cachedFactor(const Date& date, double& discountFactor, double& 
     return true;
 }
 
+namespace {
+
+// Whether DiscountFactor(t) of the curve is the linear interpolation of continuous zero rates on
+// its pillars (plus the zero-rate spread) that walkPlainFactors repeats.
+bool plainReadsByWalk(const YieldCurve& c) {
+    const CurveInterpolation& ip = c.m_interpolation;
+    const std::size_t nodes = ip.X.size();
+    return typeid(c) == typeid(YieldCurve) && !c.m_isParametricCurve && !c.m_isImpliedCurve &&
+           ip.m_interpolationMethods.empty() && static_cast<int>(ip.m_extrapolation) <= 2 &&
+           c.m_interpolatedVariable == 1 && static_cast<int>(ip.m_method) == 2 && nodes >= 2 && nodes == ip.Y.size();
+}
+
+// The interpolation's own arithmetic on the segment that holds each time, found by walking the
+// nodes (the times of a run mostly rise) instead of searching them for every time; times at or
+// beyond the ends are asked of the curve.
+template <typename TimeAt>
+void walkPlainFactors(const YieldCurve& c, std::size_t count, const TimeAt& timeAt, double* factors) {
+    const CurveInterpolation& ip = c.m_interpolation;
+    const std::size_t nodes = ip.X.size();
+    const double* xs = ip.X.data();
+    const double* ys = ip.Y.data();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = timeAt(i);
+        if (!(t > 0.0 && t > xs[0] && t < xs[nodes - 1])) {
+            factors[i] = c.DiscountFactor(t);
+            continue;
+        }
+        if (xs[k] > t) k = 0;
+        while (xs[k + 1] <= t) ++k;
+        const double r = ys[k] + (ys[k + 1] - ys[k]) / (xs[k + 1] - xs[k]) * (t - xs[k]) + c.m_ZeroRateSpread;
+        factors[i] = std::exp(-r * t);
+    }
+}
+
+} // namespace
+
+bool plainDiscountFactorsAtTimes(const YieldCurve& curve, const double* times, std::size_t count, double* factors) {
+    if (!plainReadsByWalk(curve)) return false;
+    walkPlainFactors(
+        curve, count, [times](std::size_t i) { return times[i]; }, factors);
+    return true;
+}
+
 void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* factors) const {
     // Only this class's own DiscountFactor(date) is repeated here; a derived class answers through
     // its own, date by date.
@@ -452,28 +497,11 @@ void YieldCurve::DiscountFactors(const Date* dates, std::size_t count, double* f
         state = m_dayFactors.find(key);
         if (state == nullptr) state = m_dayFactors.stateFor(key);
     }
-    // A plain curve of continuous zero rates interpolated linearly and read without its day cache
-    // (a bumped copy read once): each date's factor as DiscountFactor(date) gives it, with the
-    // interpolation's own arithmetic on the segment that holds the date's time, found by walking
-    // the nodes (the dates of a run mostly rise) instead of searching them for every date.
-    const CurveInterpolation& ip = m_interpolation;
-    const std::size_t nodes = ip.X.size();
-    if (state == nullptr && typeid(*this) == typeid(YieldCurve) && m_dayFactors.suspended() && answersFromPillars() &&
-        m_interpolatedVariable == 1 && static_cast<int>(ip.m_method) == 2 && nodes >= 2 && nodes == ip.Y.size()) {
-        const double* xs = ip.X.data();
-        const double* ys = ip.Y.data();
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double t = m_dayCounter.YearFraction(m_referenceDate, dates[i]);
-            if (!(t > 0.0 && t > xs[0] && t < xs[nodes - 1])) {
-                factors[i] = DiscountFactor(t);
-                continue;
-            }
-            if (xs[k] > t) k = 0;
-            while (xs[k + 1] <= t) ++k;
-            const double c = ys[k] + (ys[k + 1] - ys[k]) / (xs[k + 1] - xs[k]) * (t - xs[k]) + m_ZeroRateSpread;
-            factors[i] = std::exp(-c * t);
-        }
+    // A plain curve read without its day cache (a bumped copy read once): each date's factor as
+    // DiscountFactor(date) gives it, at the date's time, walking the nodes where the curve allows.
+    if (state == nullptr && m_dayFactors.suspended() && plainReadsByWalk(*this)) {
+        walkPlainFactors(
+            *this, count, [&](std::size_t i) { return m_dayCounter.YearFraction(m_referenceDate, dates[i]); }, factors);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {

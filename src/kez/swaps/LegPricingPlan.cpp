@@ -6,6 +6,7 @@
 
 #include "kez/core/Enumerations.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/curves/YieldCurveRuns.hpp"
 #include "kez/swaps/FixedLeg.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
 
@@ -23,7 +24,8 @@ namespace leg_plan {
 bool answersByTime(const YieldCurve& curve) { return typeid(curve) == typeid(YieldCurve); }
 
 CurveDates::CurveDates(std::vector<Date> dates, const YieldCurve& curve)
-    : m_dates(std::move(dates)), m_reference(curve.m_referenceDate), m_dayCounter(curve.m_dayCounter) {
+    : m_dates(std::move(dates)), m_madeOnValues(curve.m_interpolation.Y.version()), m_reference(curve.m_referenceDate),
+      m_dayCounter(curve.m_dayCounter) {
     m_times.reserve(m_dates.size());
     for (const Date& d : m_dates) m_times.push_back(m_dayCounter.YearFraction(m_reference, d));
 }
@@ -38,8 +40,16 @@ const double* CurveDates::times(const YieldCurve& curve, std::vector<double>& bu
 }
 
 void CurveDates::discountFactors(const YieldCurve& curve, std::vector<double>& buffer, double* factors) const {
-    // The curve's own run of factors: one look at its state for the whole run.
     (void)buffer;
+    // A curve holding the pillar values the run was made on (that curve or a copy) keeps the
+    // factors of its days and reads them as one run (one look at its state). Any other plain curve
+    // of the same reference date and day count, a bumped copy read once, is read at the kept
+    // times: the same numbers without the dates' year fractions. The stamp only picks the faster
+    // way; both give the curve's own factors.
+    if (curve.m_interpolation.Y.stampIfTaken() != m_madeOnValues && answersByTime(curve) &&
+        curve.m_referenceDate == m_reference && curve.m_dayCounter == m_dayCounter &&
+        plainDiscountFactorsAtTimes(curve, m_times.data(), m_times.size(), factors))
+        return;
     curve.DiscountFactors(m_dates.data(), m_dates.size(), factors);
 }
 

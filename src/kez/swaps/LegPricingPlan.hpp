@@ -43,6 +43,8 @@ public:
 
 private:
     std::vector<Date> m_dates;
+    // The stamp of the interpolated pillar values of the curve the times were found on.
+    std::uint64_t m_madeOnValues = 0;
     Date m_reference;
     DayCounter m_dayCounter;
     std::vector<double> m_times;

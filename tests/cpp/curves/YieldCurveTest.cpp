@@ -8,6 +8,7 @@
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/curves/YieldCurveRuns.hpp"
 #include "support/Expect.hpp"
 
 // The file's names, apart from those of the other files compiled with it in one batch.
@@ -190,6 +191,32 @@ TEST(YieldCurve, DiscountFactorsOfARunWithoutTheDayCache) {
         const double expected = t <= 0.0 ? 1.0 : std::exp(-(rate(dates[i]) + 0.004) * t);
         EXPECT_NEAR(factors[i], expected, 1e-15) << dates[i].ToString("-");
     }
+}
+
+// The same hand formula read at given times of the curve's own day count (the times a bumped
+// copy is read at), on a curve whose day cache is live; a curve the walk does not repeat (here
+// one of discount factors) is left to answer for itself.
+TEST(YieldCurve, PlainDiscountFactorsAtTimes) {
+    YieldCurve curve = zeroCurve(1, Continuous);
+    curve.SetZeroRateSpread(-0.002);
+    const double t1 = actAct(ymd(2026, 1, 15)), t2 = actAct(ymd(2027, 1, 15)), t3 = actAct(ymd(2030, 1, 15));
+    const auto rate = [&](double t) {
+        if (t <= t1) return 0.02;
+        if (t <= t2) return 0.02 + (0.025 - 0.02) * (t - t1) / (t2 - t1);
+        if (t <= t3) return 0.025 + (0.03 - 0.025) * (t - t2) / (t3 - t2);
+        return 0.03;
+    };
+    const std::vector<double> times = {0.25, t2, 3.1, 1.2, t1, 4.9, t3, 16.3, 1.7, 0.0, -0.1, t2 + 1e-3};
+    std::vector<double> factors(times.size(), -1.0);
+    ASSERT_TRUE(plainDiscountFactorsAtTimes(curve, times.data(), times.size(), factors.data()));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double expected = times[i] <= 0.0 ? 1.0 : std::exp(-(rate(times[i]) - 0.002) * times[i]);
+        EXPECT_NEAR(factors[i], expected, 1e-15) << times[i];
+    }
+    const std::vector<double> kept = factors;
+    const YieldCurve ofFactors = zeroCurve(2, Continuous);
+    EXPECT_FALSE(plainDiscountFactorsAtTimes(ofFactors, times.data(), times.size(), factors.data()));
+    EXPECT_EQ(factors, kept);
 }
 
 TEST(YieldCurve, NegativeRatesAndNaN) {
