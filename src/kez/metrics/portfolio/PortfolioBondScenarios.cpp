@@ -643,7 +643,8 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         if (pricedEarly[first]) {
             pillars_[p] = std::move(ownPillars[first]);
             bool all = true;
-            for (std::size_t b = planFirst_[p]; all && b < planFirst_[p + 1]; ++b) all = pricedEarly[planBonds_[b]] != 0;
+            for (std::size_t b = planFirst_[p]; all && b < planFirst_[p + 1]; ++b)
+                all = pricedEarly[planBonds_[b]] != 0;
             if (all) return;
         }
         std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
