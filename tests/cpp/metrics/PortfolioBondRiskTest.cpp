@@ -485,6 +485,15 @@ TEST(PortfolioBondScenarios, LargeRunsAddEveryScenarioInBondOrder) {
         ASSERT_EQ(sums.size(), 900u);
         for (std::size_t k = 0; k < 900; ++k)
             ASSERT_EQ(sums[k], expected[k]) << "scenario " << k << ", " << (m.second ? m.second : m.first);
+        // Given with the set-up, the run is the same; the set-up is then released.
+        std::vector<PortfolioBondScenarios::Simulation> runs(1);
+        runs[0].n = 900;
+        runs[0].valuationDate = kVal;
+        runs[0].horizonDate = horizon;
+        const PortfolioBondScenarios withRuns(generator, bonds, runs);
+        ASSERT_FALSE(runs[0].error);
+        EXPECT_EQ(runs[0].values, expected) << (m.second ? m.second : m.first);
+        EXPECT_THROW(withRuns.simulate(8, kVal, horizon, PortfolioBondScenarios::Combine::Sum), std::logic_error);
     }
 }
 

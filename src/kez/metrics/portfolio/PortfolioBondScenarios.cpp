@@ -488,16 +488,16 @@ struct PortfolioBondScenarios::Run {
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
     : generator_(generator.scenarios()), bonds_(bonds) {
     std::vector<Simulation> none;
-    setUp(none);
+    setUp(none, false);
 }
 
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds,
                                                std::vector<Simulation>& simulations)
     : generator_(generator.scenarios()), bonds_(bonds) {
-    setUp(simulations);
+    setUp(simulations, true);
 }
 
-void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
+void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool release) {
     const BondAdapterList& bonds = bonds_;
     const std::size_t n = bonds.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -547,6 +547,9 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
     std::vector<char> ownCurve(n, 0);
     std::vector<ScenarioPillars> ownPillars(n);
     std::vector<std::exception_ptr> ownCurveErrors(n);
+    // The thread that made a bond's plan (and its own curve's pillars), and the one that made its
+    // pricer: the set-up is released by them once the runs are done.
+    std::vector<std::size_t> setUpBy(n, 0), pricerBy(n, 0);
     {
         std::unordered_map<const YieldCurve*, std::size_t> holders;
         holders.reserve(n);
@@ -556,8 +559,9 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         }
         for (std::size_t i = 0; i < n; ++i) ownCurve[i] = curves[i] && holders[curves[i].get()] == 1 ? 1 : 0;
     }
-    auto priceOnUnshocked = [&](std::size_t i) {
+    auto priceOnUnshocked = [&](std::size_t thread, std::size_t i) {
         const std::size_t p = planOf_[i];
+        pricerBy[i] = thread;
         const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
@@ -577,6 +581,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
         if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
         scales_[i] = bondPositionScale(*bonds[i]);
+        setUpBy[i] = pricerBy[i] = thread;
         if (!ownCurve[i]) return;
         std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
         if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
@@ -642,6 +647,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         if (ownCurveErrors[first]) std::rethrow_exception(ownCurveErrors[first]);
         if (pricedEarly[first]) {
             pillars_[p] = std::move(ownPillars[first]);
+            builtBy[p] = setUpBy[first];
             bool all = true;
             for (std::size_t b = planFirst_[p]; all && b < planFirst_[p + 1]; ++b)
                 all = pricedEarly[planBonds_[b]] != 0;
@@ -661,7 +667,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
             if (pricedEarly[i]) continue;
             pricedEarly[i] = 1;
             try {
-                priceOnUnshocked(i);
+                priceOnUnshocked(thread, i);
             } catch (...) {
                 earlyErrors[i] = std::current_exception();
             }
@@ -670,9 +676,9 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
     };
     stages[2].items = n;
     stages[2].chunk = kPortfolioBondSetUpChunk;
-    stages[2].work = [&](std::size_t, std::size_t i) {
+    stages[2].work = [&](std::size_t thread, std::size_t i) {
         if (!pricedEarly[i])
-            priceOnUnshocked(i);
+            priceOnUnshocked(thread, i);
         else if (earlyErrors[i])
             std::rethrow_exception(earlyErrors[i]);
     };
@@ -692,6 +698,27 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         locals[t].reset();
     };
     run.addStages(stages);
+    // A caller that gave its runs needs no more than the base value and the signs: the plans,
+    // pillars and pricers are released by the team, mostly each by the thread that made it, where
+    // the calling thread would free them one by one into the heaps of the others.
+    if (release) {
+        PortfolioBondTeam::Stage last;
+        last.items = locals.size();
+        last.work = [&](std::size_t, std::size_t t) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
+                if (setUpBy[i] != t) continue;
+                own[i] = PcaRateScenarios::ScenarioPlan();
+                ownPillars[i] = ScenarioPillars();
+            }
+            for (std::size_t p = 0; p < plans_.size(); ++p) {
+                if (builtBy[p] == t) pillars_[p] = ScenarioPillars();
+                if (setUpBy[planBonds_[planFirst_[p]]] == t) plans_[p] = PcaRateScenarios::ScenarioPlan();
+            }
+        };
+        last.after = [&] { released_ = true; };
+        stages.push_back(std::move(last));
+    }
     std::vector<std::exception_ptr> failures;
     PortfolioBondTeam::run(threads, stages, &failures);
     for (std::size_t s = 0; s < simulations.size(); ++s) {
@@ -712,6 +739,7 @@ double PortfolioBondScenarios::combineValues(const std::vector<double>& values, 
 
 std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date& valuationDate,
                                                      const Date& horizonDate, Combine combine) const {
+    if (released_) throw std::logic_error("The scenario set-up was released after the runs it was given");
     if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
     Run run(*this, Run::threadsFor(n));
     std::vector<double> out;
