@@ -390,11 +390,15 @@ TEST(PortfolioBondVaR, BadInputFailsBeforeAnyScenario) {
 // A book large enough that its set-up (plans, unshocked prices, pricers) is shared among workers:
 // the figure is the one pass's on every split, and the failure raised is the first in bond order.
 // Rows: bonds on a few shared plans (priced on the plan's curve by all workers), and every bond on
-// a plan of its own (priced as soon as its plan's curve is built, the curve released at once).
+// a plan of its own (priced as soon as its plan's curve is built, the curve released at once), and
+// bonds holding one curve object between them beside bonds holding equal curves of their own. How
+// the curves are held must not move the figure: it is that of the book where every bond holds a
+// curve of its own.
 struct LargeBookCase {
     const char* name;
     int distinctCurves; // bond i is on curve i % distinctCurves
     double rateStep;
+    int ownEvery = 1; // bond i holds a curve object of its own when i % ownEvery == 0, else its curve's first holder's
 };
 
 std::ostream& operator<<(std::ostream& os, const LargeBookCase& c) { return os << c.name; }
@@ -409,6 +413,19 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
                                      1000000.0 + 1000.0 * i, 0.02 + c.rateStep * (i % c.distinctCurves),
                                      i % 5 == 0 ? -2000.0 : kNaN));
     const PortfolioBondVaRCalculator calc(smallConfig(64));
+    double ownCurves = std::nan("");
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        ownCurves = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
+    }
+    // The curve object held is that of the curve's first bond for even curves and of its second
+    // for odd ones, so that a curve's first bond holds its object alone or not.
+    for (int i = 2 * c.distinctCurves; i < 300; ++i) {
+        const int curve = i % c.distinctCurves, holder = curve % 2 == 0 ? curve : curve + c.distinctCurves;
+        if (i % c.ownEvery != 0)
+            bonds[static_cast<std::size_t>(i)]->setValuationCurve(
+                bonds[static_cast<std::size_t>(holder)]->getValuationCurve());
+    }
     BondAdapterList broken = bonds;
     for (int i : {290, 150, 200}) {
         broken[static_cast<std::size_t>(i)] = bondPosition("X", 0.03, 5, 1e6, 0.03);
@@ -422,6 +439,7 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
         const double var = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
         if (&m == &modes.front()) first = var;
         EXPECT_EQ(var, first) << (m.second ? m.second : m.first);
+        EXPECT_EQ(var, ownCurves) << (m.second ? m.second : m.first);
         EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR(broken, kVal, Period("10D")); }),
                   "Valuation curve not set for bond 150")
             << (m.second ? m.second : m.first);
@@ -431,7 +449,8 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
 
 INSTANTIATE_TEST_SUITE_P(PortfolioBondVaR, LargeBookSetUp,
                          ::testing::Values(LargeBookCase{"SharedPlans", 7, 0.0005},
-                                           LargeBookCase{"OwnPlans", 300, 0.00001}),
+                                           LargeBookCase{"OwnPlans", 300, 0.00001},
+                                           LargeBookCase{"SharedAndOwnCurveObjects", 7, 0.0005, 3}),
                          [](const ::testing::TestParamInfo<LargeBookCase>& info) { return info.param.name; });
 
 // A book of 300 positions on two curves (two plans of 150 like bonds, the two kinds taking turns
@@ -466,6 +485,15 @@ TEST(PortfolioBondScenarios, LargeRunsAddEveryScenarioInBondOrder) {
         ASSERT_EQ(sums.size(), 900u);
         for (std::size_t k = 0; k < 900; ++k)
             ASSERT_EQ(sums[k], expected[k]) << "scenario " << k << ", " << (m.second ? m.second : m.first);
+        // Given with the set-up, the run is the same; the set-up is then released.
+        std::vector<PortfolioBondScenarios::Simulation> runs(1);
+        runs[0].n = 900;
+        runs[0].valuationDate = kVal;
+        runs[0].horizonDate = horizon;
+        const PortfolioBondScenarios withRuns(generator, bonds, runs);
+        ASSERT_FALSE(runs[0].error);
+        EXPECT_EQ(runs[0].values, expected) << (m.second ? m.second : m.first);
+        EXPECT_THROW(withRuns.simulate(8, kVal, horizon, PortfolioBondScenarios::Combine::Sum), std::logic_error);
     }
 }
 

@@ -488,16 +488,16 @@ struct PortfolioBondScenarios::Run {
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds)
     : generator_(generator.scenarios()), bonds_(bonds) {
     std::vector<Simulation> none;
-    setUp(none);
+    setUp(none, false);
 }
 
 PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds,
                                                std::vector<Simulation>& simulations)
     : generator_(generator.scenarios()), bonds_(bonds) {
-    setUp(simulations);
+    setUp(simulations, true);
 }
 
-void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
+void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool release) {
     const BondAdapterList& bonds = bonds_;
     const std::size_t n = bonds.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -536,10 +536,32 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
     // built, so that no two threads count the holders of one calendar.
     std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> locals(static_cast<std::size_t>(threads));
     std::vector<std::size_t> builtBy;
-    std::vector<char> pricedEarly;
-    std::vector<std::exception_ptr> earlyErrors;
-    auto priceOnUnshocked = [&](std::size_t i) {
+    std::vector<char> pricedEarly(n, 0);
+    std::vector<std::exception_ptr> earlyErrors(n);
+    // A bond whose valuation curve object is its own has its unshocked curve built, and is priced
+    // on it, with its plan in the first stage: the merge of the plans on one thread then waits for
+    // no curve. Its plan may still meet another's (equal rates on another object), whose curve is
+    // the same. A curve's failure waits for the plan stage, a price's for the bond stage, so that
+    // failures keep their order.
+    std::vector<boost::shared_ptr<YieldCurve>> curves(n);
+    std::vector<char> ownCurve(n, 0);
+    std::vector<ScenarioPillars> ownPillars(n);
+    std::vector<std::exception_ptr> ownCurveErrors(n);
+    // The thread that made a bond's plan (and its own curve's pillars), and the one that made its
+    // pricer: the set-up is released by them once the runs are done.
+    std::vector<std::size_t> setUpBy(n, 0), pricerBy(n, 0);
+    {
+        std::unordered_map<const YieldCurve*, std::size_t> holders;
+        holders.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            curves[i] = bonds[i]->getValuationCurve();
+            if (curves[i]) ++holders[curves[i].get()];
+        }
+        for (std::size_t i = 0; i < n; ++i) ownCurve[i] = curves[i] && holders[curves[i].get()] == 1 ? 1 : 0;
+    }
+    auto priceOnUnshocked = [&](std::size_t thread, std::size_t i) {
         const std::size_t p = planOf_[i];
+        pricerBy[i] = thread;
         const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
         if (!std::isfinite(price))
             throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
@@ -547,17 +569,42 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
     };
     scales_.resize(n);
+    pricers_.resize(n);
     std::vector<PortfolioBondTeam::Stage> stages(4);
     stages[0].items = n;
     stages[0].chunk = kPortfolioBondSetUpChunk;
-    stages[0].work = [&](std::size_t, std::size_t i) {
-        const boost::shared_ptr<YieldCurve> curve = bonds[i]->getValuationCurve();
+    stages[0].work = [&](std::size_t thread, std::size_t i) {
+        const boost::shared_ptr<YieldCurve>& curve = curves[i];
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
         own[i] = generator_.scenarioPlan(curve);
         const PcaRateScenarios::ScenarioPlan& plan = own[i];
         shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
         if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
         scales_[i] = bondPositionScale(*bonds[i]);
+        setUpBy[i] = pricerBy[i] = thread;
+        if (!ownCurve[i]) return;
+        std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
+        if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
+        portfolioBondLocalPlan(plan, *local);
+        std::vector<double> rates;
+        boost::shared_ptr<YieldCurve> built;
+        try {
+            built = generator_.scenarioCurve(*local, zero, 0.0, rates);
+        } catch (...) {
+            ownCurveErrors[i] = std::current_exception();
+            return;
+        }
+        ownPillars[i].reset(*built, rates);
+        pricedEarly[i] = 1;
+        try {
+            const double price = bonds[i]->calculatePriceWithCurve(built.get());
+            if (!std::isfinite(price))
+                throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
+            prices[i] = price;
+            pricers_[i] = ScenarioFlowPricer(*bonds[i], *built, ownPillars[i], price);
+        } catch (...) {
+            earlyErrors[i] = std::current_exception();
+        }
     };
     stages[0].after = [&] {
         planOf_.reserve(n);
@@ -584,8 +631,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         }
         unshocked.resize(plans_.size());
         pillars_.resize(plans_.size());
-        pricers_.resize(n);
-        builtBy.resize(plans_.size());
+        builtBy.assign(plans_.size(), 0);
         stages[1].items = plans_.size();
         planFirst_.assign(plans_.size() + 1, 0);
         for (std::size_t i = 0; i < n; ++i) ++planFirst_[planOf_[i] + 1];
@@ -593,12 +639,20 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         planBonds_.resize(n);
         std::vector<std::size_t> next(planFirst_.begin(), planFirst_.end() - 1);
         for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
-        pricedEarly.assign(n, 0);
-        earlyErrors.resize(n);
         run.layOut(stages);
     };
     stages[1].chunk = kPortfolioBondSetUpChunk;
     stages[1].work = [&](std::size_t thread, std::size_t p) {
+        const std::size_t first = planBonds_[planFirst_[p]];
+        if (ownCurveErrors[first]) std::rethrow_exception(ownCurveErrors[first]);
+        if (pricedEarly[first]) {
+            pillars_[p] = std::move(ownPillars[first]);
+            builtBy[p] = setUpBy[first];
+            bool all = true;
+            for (std::size_t b = planFirst_[p]; all && b < planFirst_[p + 1]; ++b)
+                all = pricedEarly[planBonds_[b]] != 0;
+            if (all) return;
+        }
         std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
         if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
         portfolioBondLocalPlan(plans_[p], *local);
@@ -610,9 +664,10 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         // A bond's failure here is raised in bond order by the next stage, after every curve's.
         for (std::size_t b = planFirst_[p]; b < planFirst_[p + 1]; ++b) {
             const std::size_t i = planBonds_[b];
+            if (pricedEarly[i]) continue;
             pricedEarly[i] = 1;
             try {
-                priceOnUnshocked(i);
+                priceOnUnshocked(thread, i);
             } catch (...) {
                 earlyErrors[i] = std::current_exception();
             }
@@ -621,9 +676,9 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
     };
     stages[2].items = n;
     stages[2].chunk = kPortfolioBondSetUpChunk;
-    stages[2].work = [&](std::size_t, std::size_t i) {
+    stages[2].work = [&](std::size_t thread, std::size_t i) {
         if (!pricedEarly[i])
-            priceOnUnshocked(i);
+            priceOnUnshocked(thread, i);
         else if (earlyErrors[i])
             std::rethrow_exception(earlyErrors[i]);
     };
@@ -643,6 +698,27 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations) {
         locals[t].reset();
     };
     run.addStages(stages);
+    // A caller that gave its runs needs no more than the base value and the signs: the plans,
+    // pillars and pricers are released by the team, mostly each by the thread that made it, where
+    // the calling thread would free them one by one into the heaps of the others.
+    if (release) {
+        PortfolioBondTeam::Stage last;
+        last.items = locals.size();
+        last.work = [&](std::size_t, std::size_t t) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
+                if (setUpBy[i] != t) continue;
+                own[i] = PcaRateScenarios::ScenarioPlan();
+                ownPillars[i] = ScenarioPillars();
+            }
+            for (std::size_t p = 0; p < plans_.size(); ++p) {
+                if (builtBy[p] == t) pillars_[p] = ScenarioPillars();
+                if (setUpBy[planBonds_[planFirst_[p]]] == t) plans_[p] = PcaRateScenarios::ScenarioPlan();
+            }
+        };
+        last.after = [&] { released_ = true; };
+        stages.push_back(std::move(last));
+    }
     std::vector<std::exception_ptr> failures;
     PortfolioBondTeam::run(threads, stages, &failures);
     for (std::size_t s = 0; s < simulations.size(); ++s) {
@@ -663,6 +739,7 @@ double PortfolioBondScenarios::combineValues(const std::vector<double>& values, 
 
 std::vector<double> PortfolioBondScenarios::simulate(std::int32_t n, const Date& valuationDate,
                                                      const Date& horizonDate, Combine combine) const {
+    if (released_) throw std::logic_error("The scenario set-up was released after the runs it was given");
     if (n < 0) throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(n));
     Run run(*this, Run::threadsFor(n));
     std::vector<double> out;

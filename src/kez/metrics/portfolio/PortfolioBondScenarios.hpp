@@ -57,7 +57,8 @@ public:
     };
     // The set-up and the given runs on one team of threads, so that a call starts its threads
     // once. The set-up fails as the constructor above; a run's own failure is kept in it and the
-    // other runs go on.
+    // other runs go on. The set-up is released with the runs: size, baseValue and positionScale
+    // still answer, simulate throws std::logic_error.
     PortfolioBondScenarios(const BondVaRCalculator& generator, const BondAdapterList& bonds,
                            std::vector<Simulation>& simulations);
 
@@ -81,7 +82,7 @@ public:
 private:
     struct Run; // the scenario stages of one team, with their workers' scratch space
 
-    void setUp(std::vector<Simulation>& simulations);
+    void setUp(std::vector<Simulation>& simulations, bool release);
 
     const PcaRateScenarios& generator_;
     BondAdapterList bonds_;
@@ -94,6 +95,7 @@ private:
     std::vector<ScenarioFlowPricer> pricers_;            // per bond
     std::vector<double> scales_;
     double base_ = 0.0;
+    bool released_ = false;
 };
 
 // The factor from a bond's value on a curve to the position's amount: its sign.
