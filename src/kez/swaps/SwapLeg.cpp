@@ -378,32 +378,33 @@ double SwapLeg::PresentValue(YieldCurvePtr discountCurve, bool notionalExchange,
 double SwapLeg::PresentValueOf(const YieldCurve& curve, const std::vector<double>& rates,
                                const std::vector<double>& spreadFlows, bool notionalExchange, int roundingDigits,
                                bool initialExchange, bool finalExchange) const {
-    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
     std::vector<double> factors;
-    try {
-        paymentFactors(curve, factors);
-    } catch (...) {
-        throw kPriceFailure;
-    }
+    paymentFactors(curve, factors);
     return presentValueOnFactors(curve.m_referenceDate, factors, rates, spreadFlows, notionalExchange, roundingDigits,
                                  initialExchange, finalExchange);
 }
 
+// Any failure, an unknown payment type first, is the leg's pricing failure.
 void SwapLeg::paymentFactors(const YieldCurve& curve, std::vector<double>& factors) const {
-    const std::vector<Date>& D = m_paymentSchedule.Dates();
-    const std::size_t n = D.size();
-    factors.resize(n);
-    if (n == 0) return;
-    const Date T = curve.m_referenceDate;
-    const Date S = m_settlementDate.IsNull() ? T : m_settlementDate;
-    // The factor from S to D_i is the ratio of the curve's factors at their times (the inverse
-    // ratio for a date before S comes to the same); S's factor is taken once.
-    const DayCounter& dc = curve.m_dayCounter;
-    const double tS = dc.YearFraction(T, S);
-    const double dfS = curve.DiscountFactor(tS);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = dc.YearFraction(T, D[i]);
-        factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactorAt(D[i], t) / dfS;
+    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
+    try {
+        const std::vector<Date>& D = m_paymentSchedule.Dates();
+        const std::size_t n = D.size();
+        factors.resize(n);
+        if (n == 0) return;
+        const Date T = curve.m_referenceDate;
+        const Date S = m_settlementDate.IsNull() ? T : m_settlementDate;
+        // The factor from S to D_i is the ratio of the curve's factors at their times (the inverse
+        // ratio for a date before S comes to the same); S's factor is taken once.
+        const DayCounter& dc = curve.m_dayCounter;
+        const double tS = dc.YearFraction(T, S);
+        const double dfS = curve.DiscountFactor(tS);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = dc.YearFraction(T, D[i]);
+            factors[i] = std::fabs(t - tS) <= kSameTime ? 1.0 : curve.DiscountFactorAt(D[i], t) / dfS;
+        }
+    } catch (...) {
+        throw kPriceFailure;
     }
 }
 
@@ -451,13 +452,8 @@ double SwapLeg::rateBasisPointValue(const YieldCurve& curve, bool notionalExchan
     // Both values discount on the same dates: the factors are found once for the two.
     const Date& R = curve.m_referenceDate;
     leavePaidPeriodsOut(R, false);
-    if (m_paymentType < IN_ARREARS || m_paymentType > IN_DISCOUNT) throw kPriceFailure;
     std::vector<double> factors;
-    try {
-        paymentFactors(curve, factors);
-    } catch (...) {
-        throw kPriceFailure;
-    }
+    paymentFactors(curve, factors);
     const double base = presentValueOnFactors(R, factors, m_computedRates, m_multiCurveSpreadAdjFlows, notionalExchange,
                                               15, initialExchange, finalExchange);
     for (double& r : m_computedRates) r += 0.0001;
