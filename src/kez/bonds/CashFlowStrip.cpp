@@ -86,6 +86,9 @@ bool CashFlowStrip::DiscountedFlowsFrom(const Date& reference, const DatedAmount
                                         std::vector<double>& amounts) const {
     if (costOfCarry()) return false;
     const bool everyFlow = GetAttribute("tradestatus") == "NEW";
+    const std::size_t most = m_strip.size() + (appended ? 1 : 0);
+    dates.reserve(dates.size() + most);
+    amounts.reserve(amounts.size() + most);
     auto add = [&](const DatedAmount& flow) {
         if (flow.GetDate() < reference && !everyFlow) return;
         dates.push_back(flow.GetDate());

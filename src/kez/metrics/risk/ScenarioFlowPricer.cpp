@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -30,6 +31,8 @@ bool ScenarioPillars::reset(const YieldCurve& unshocked, const std::vector<doubl
     if (offset == 1 && !(ip.Y[0] == rates[0])) return false;
     offset_ = offset;
     x_.assign(ip.X.begin(), ip.X.end());
+    ascending_ = true;
+    for (std::size_t i = 0; i + 1 < n; ++i) ascending_ = ascending_ && x_[i] < x_[i + 1];
     y_.assign(n, 0.0);
     slope_.assign(n, 0.0);
     if (!load(rates)) {
@@ -64,6 +67,7 @@ bool ScenarioPillars::load(const ScenarioPillars& shape, const std::vector<doubl
     // written by the load: only the times and their layout are copied.
     x_ = shape.x_;
     offset_ = shape.offset_;
+    ascending_ = shape.ascending_;
     y_.resize(x_.size());
     slope_.resize(x_.size());
     if (!slope_.empty()) slope_.back() = 0.0;
@@ -84,8 +88,14 @@ ScenarioFlowPricer::Point ScenarioFlowPricer::point(const ScenarioPillars& pilla
     const std::size_t n = pillars.size();
     const double first = pillars.time(0), last = pillars.time(n - 1);
     if (t > first && t < last) {
+        // The last segment whose first pillar is at or before t (of the first n - 1).
         std::size_t i = 0;
-        while (i + 2 < n && pillars.time(i + 1) <= t) ++i;
+        if (pillars.ascending()) {
+            const double* x = pillars.times();
+            i = static_cast<std::size_t>(std::upper_bound(x + 1, x + n - 1, t) - (x + 1));
+        } else {
+            while (i + 2 < n && pillars.time(i + 1) <= t) ++i;
+        }
         p.segment = i;
         p.dx = t - pillars.time(i);
     } else {
@@ -128,13 +138,15 @@ ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurv
     reference_ = at(reference);
     points_.reserve(flows.dates.size());
     for (const Date& d : flows.dates) points_.push_back(at(d));
+    between_.reserve(points_.size());
     for (const Point& p : points_) between_.push_back(between(reference_, p));
-    amounts_ = flows.amounts;
+    amounts_ = std::move(flows.amounts);
     settlement_ = at(flows.settlement);
     exCoupon_ = flows.exCoupon;
     if (exCoupon_) exDate_ = at(flows.exDate);
     exAmount_ = flows.exAmount;
     shift_ = flows.shift;
+    segments_.reserve(points_.size() + 3);
     auto reads = [&](const Point& p) {
         if (p.t > 0.0 && p.side == 0) segments_.push_back(p.segment);
     };

@@ -35,6 +35,10 @@ public:
 
     std::size_t size() const { return x_.size(); }
     double time(std::size_t i) const { return x_[i]; }
+    const double* times() const { return x_.data(); }
+    // Whether the times strictly increase, as a curve's pillars do: a time's segment can then be
+    // found by bisection.
+    bool ascending() const { return ascending_; }
     double value(std::size_t i) const { return y_[i]; }
     double slope(std::size_t i) const { return slope_[i]; }
 
@@ -43,6 +47,7 @@ private:
 
     std::vector<double> x_, y_, slope_;
     std::size_t offset_ = 0; // 1 when the curve's first pillar is the reference date it added
+    bool ascending_ = false;
 };
 
 // A position's curve price on the scenario curves of one set of pillars, from the discounted flows
