@@ -431,6 +431,13 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
         broken[static_cast<std::size_t>(i)] = bondPosition("X", 0.03, 5, 1e6, 0.03);
         broken[static_cast<std::size_t>(i)]->setValuationCurve(boost::shared_ptr<YieldCurve>());
     }
+    // Several horizons in one call share the set-up, which must outlive every horizon's scenarios.
+    const std::vector<Period> horizons = {Period("1D"), Period("10D"), Period("1M")};
+    std::vector<double> alone;
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        for (const Period& h : horizons) alone.push_back(calc.calculatePortfolioVaR(bonds, kVal, h));
+    }
     double first = std::nan("");
     const std::vector<std::pair<const char*, const char*>> modes = {
         {"SINGLETHREAD", nullptr}, {nullptr, "1"}, {nullptr, "3"}, {nullptr, "8"}};
@@ -440,6 +447,10 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
         if (&m == &modes.front()) first = var;
         EXPECT_EQ(var, first) << (m.second ? m.second : m.first);
         EXPECT_EQ(var, ownCurves) << (m.second ? m.second : m.first);
+        const auto together = calc.calculatePortfolioVaRByHorizon(bonds, kVal, horizons);
+        ASSERT_EQ(together.size(), horizons.size());
+        for (std::size_t h = 0; h < horizons.size(); ++h)
+            EXPECT_EQ(together[h].value, alone[h]) << horizons[h].text() << " " << (m.second ? m.second : m.first);
         EXPECT_EQ(exceptionWhat([&] { calc.calculatePortfolioVaR(broken, kVal, Period("10D")); }),
                   "Valuation curve not set for bond 150")
             << (m.second ? m.second : m.first);

@@ -21,6 +21,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <unistd.h>
+
 namespace kez {
 namespace metrics {
 
@@ -72,11 +74,134 @@ constexpr std::size_t kPortfolioBondSetUpChunk = 16;
 // its curve for them to be priced by all workers.
 constexpr std::size_t kPortfolioBondPricedWithCurve = 4;
 
-// Stages of work run one after the other by a team of threads started here and joined before it
-// returns. Threads take a stage's items a chunk at a time as they come, a stage's `after` runs on
+// Threads kept between calls for the teams below. A team's start and end on threads of its own
+// cost more than a whole set-up of a large book: a new thread starts on the core of the thread
+// that made it and is moved to an idle core only milliseconds later, and eight of them took
+// 0.6-0.8 ms to come up and 0.4-0.5 ms to end and be joined, in a call of 11-13 ms. Woken from
+// the pool they are all up within about 0.1 ms, on idle cores, and their heaps stay warm.
+//
+// run gives a task to count - 1 threads (taking idle ones, starting more as needed), runs task 0
+// on the calling thread, and returns once every task it gave has returned; a thread that cannot be
+// started is reported through `started` (false) before task 0 runs. Several calls may run at once,
+// each on threads of its own. The pool is never destroyed, so that no thread is joined while a
+// static destructor of the process runs; its threads only wait between tasks. A child process
+// made by fork holds none of them: it starts a pool of its own.
+class PortfolioBondPool {
+public:
+    using Task = std::function<void(std::size_t)>;
+
+    static PortfolioBondPool& get() {
+        static std::atomic<PortfolioBondPool*> current{nullptr};
+        const pid_t self = ::getpid();
+        PortfolioBondPool* pool = current.load(std::memory_order_acquire);
+        while (pool == nullptr || pool->owner_ != self) {
+            auto* fresh = new PortfolioBondPool(self);
+            fresh->parent_ = pool; // a forked child's pool keeps its parent's (whose threads it lacks) in reach
+            if (current.compare_exchange_strong(pool, fresh, std::memory_order_acq_rel)) return *fresh;
+            delete fresh; // another thread made one first: take it
+        }
+        return *pool;
+    }
+
+    void run(std::size_t count, const Task& task, const std::function<void(bool started)>& started) {
+        Latch latch;
+        std::vector<Worker*> given;
+        given.reserve(count > 0 ? count - 1 : 0);
+        bool all = true;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            while (given.size() + 1 < count && !idle_.empty()) {
+                given.push_back(idle_.back());
+                idle_.pop_back();
+            }
+        }
+        try {
+            while (given.size() + 1 < count) {
+                std::unique_ptr<Worker> w(new Worker());
+                Worker* raw = w.get();
+                raw->thread = std::thread([this, raw] { serve(*raw); });
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    workers_.push_back(std::move(w));
+                }
+                given.push_back(raw);
+            }
+        } catch (...) {
+            all = false;
+        }
+        latch.left = given.size();
+        for (std::size_t t = 0; t < given.size(); ++t) {
+            Worker& w = *given[t];
+            {
+                const std::lock_guard<std::mutex> lock(w.mutex);
+                w.task = &task;
+                w.index = t + 1;
+                w.latch = &latch;
+            }
+            w.wake.notify_one();
+        }
+        started(all);
+        task(0);
+        std::unique_lock<std::mutex> lock(latch.mutex);
+        latch.done.wait(lock, [&] { return latch.left == 0; });
+    }
+
+private:
+    struct Latch {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::size_t left = 0;
+    };
+    struct Worker {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        const Task* task = nullptr; // guarded by mutex
+        std::size_t index = 0;
+        Latch* latch = nullptr;
+    };
+
+    explicit PortfolioBondPool(pid_t owner) : owner_(owner) {}
+
+    // A task must not throw (a team's member catches what its work raises); the thread goes back
+    // to the idle list before it counts down, after which the call may have returned.
+    void serve(Worker& w) {
+        for (;;) {
+            const Task* task = nullptr;
+            std::size_t index = 0;
+            Latch* latch = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(w.mutex);
+                w.wake.wait(lock, [&] { return w.task != nullptr; });
+                task = w.task;
+                index = w.index;
+                latch = w.latch;
+                w.task = nullptr;
+            }
+            (*task)(index);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                idle_.push_back(&w);
+            }
+            {
+                const std::lock_guard<std::mutex> lock(latch->mutex);
+                if (--latch->left == 0) latch->done.notify_all();
+            }
+        }
+    }
+
+    const pid_t owner_;
+    PortfolioBondPool* parent_ = nullptr;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Worker>> workers_; // guarded by mutex_
+    std::vector<Worker*> idle_;                    // guarded by mutex_
+};
+
+// Stages of work run one after the other by a team: the calling thread and threads of the pool
+// above. Threads take a stage's items a chunk at a time as they come, a stage's `after` runs on
 // the thread that finishes its last item, and the next stage opens then. A thread that the machine
 // starts late joins whatever stage is open instead of holding up a split fixed in advance, and one
-// team serves every stage, so a call meets a thread's start once. The failure raised (on the
+// team serves every stage, so a call wakes its threads once. The failure raised (on the
 // calling thread, once every thread has stopped) is the first in item order of the first stage
 // that fails: items past a failure already met are not run, the ones before it all are, and no
 // later stage starts. A contained stage keeps its failure to itself (run hands it back) and the
@@ -90,6 +215,9 @@ public:
         std::function<void(std::size_t thread, std::size_t item)> work;
         std::function<void()> after;
         bool contained = false;
+        // Item t is run by thread t alone (items at most the team's threads): for work on what
+        // thread t made, such as returning its memory to its own heap.
+        bool pinned = false;
     };
 
     // The failures of the contained stages, one per stage (null for the others) when asked for.
@@ -97,7 +225,7 @@ public:
         PortfolioBondTeam team(stages);
         team.threads_ = static_cast<std::size_t>(std::max(1, threads));
         team.open(0);
-        team.member(0);
+        team.lead();
         if (team.startError_) std::rethrow_exception(team.startError_);
         if (contained) contained->assign(stages.size(), nullptr);
         for (std::size_t s = 0; s < stages.size(); ++s) {
@@ -116,24 +244,34 @@ private:
         std::exception_ptr error;
     };
 
-    // Thread t starts threads 2t + 1 and 2t + 2, works, and joins them: starting a thread takes a
-    // while, and the last of a team started by one thread in turn would be up only after all the
-    // others. A thread that cannot start stops the team; the error leaves once every started
-    // thread is joined.
-    void member(std::size_t t) {
-        std::vector<std::thread> children;
-        try {
-            for (std::size_t c = 2 * t + 1; c <= 2 * t + 2 && c < threads_; ++c)
-                children.emplace_back([this, c] { member(c); });
-        } catch (...) {
+    // A team of one is the calling thread alone. A thread that cannot be started stops the team
+    // before the calling thread works (a member missing would hold a stage pinned to it open); the
+    // error leaves once every started member has stopped.
+    void lead() {
+        if (threads_ == 1) {
+            loop(0);
+            return;
+        }
+        const PortfolioBondPool::Task member = [this](std::size_t t) {
+            try {
+                loop(t);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(wake_);
+                    if (!startError_) startError_ = std::current_exception();
+                }
+                stop();
+            }
+        };
+        PortfolioBondPool::get().run(threads_, member, [this](bool started) {
+            if (started) return;
             {
                 const std::lock_guard<std::mutex> lock(wake_);
-                if (!startError_) startError_ = std::current_exception();
+                if (!startError_)
+                    startError_ = std::make_exception_ptr(std::runtime_error("Could not start a worker thread"));
             }
             stop();
-        }
-        loop(t);
-        for (std::thread& c : children) c.join();
+        });
     }
 
     // A stage's item count may be set by the `after` of the stage before it.
@@ -198,6 +336,16 @@ private:
                     return st.opened.load(std::memory_order_acquire) || abort_.load(std::memory_order_acquire);
                 });
                 if (!st.opened.load(std::memory_order_acquire)) return;
+            }
+            if (stage.pinned) {
+                if (thread >= st.chunks) continue;
+                try {
+                    stage.work(thread, thread);
+                } catch (...) {
+                    fail(st, thread, std::current_exception());
+                }
+                if (st.done.fetch_add(1, std::memory_order_acq_rel) + 1 == st.chunks) finish(s);
+                continue;
             }
             for (;;) {
                 const std::size_t c = st.next.fetch_add(1, std::memory_order_relaxed);
@@ -324,6 +472,12 @@ struct PortfolioBondScenarios::Run {
     std::vector<std::size_t> blockFirst; // the plans of block b: blockFirst[b] .. blockFirst[b + 1]
     std::size_t wave = 0;                // scenarios per wave, a whole number of groups
     std::unique_ptr<double[]> rows;      // a wave's values, row by scenario
+    // Called once block b has been priced for the last time (every group of the last wave of the
+    // last job that has scenarios), on the thread that priced its last item: what only that
+    // block's items read may go then, while the other blocks are still priced.
+    std::function<void(std::size_t block)> blockDone;
+    std::size_t lastJob = 0, lastWave = 0;
+    std::unique_ptr<std::atomic<std::size_t>[]> blockLeft; // per block: items of the last wave to price
 
     static std::size_t groups(std::int32_t n) {
         return (static_cast<std::size_t>(n) + kPortfolioBondScenarioGroup - 1) / kPortfolioBondScenarioGroup;
@@ -361,6 +515,9 @@ struct PortfolioBondScenarios::Run {
                 PortfolioBondTeam::Stage s;
                 s.work = [this, j, v](std::size_t thread, std::size_t item) {
                     price(scratch[thread], *jobs[j], v, item);
+                    if (!blockDone || j != lastJob || v != lastWave) return;
+                    const std::size_t block = item / groupsInWave(*jobs[j], v);
+                    if (blockLeft[block].fetch_sub(1, std::memory_order_acq_rel) == 1) blockDone(block);
                 };
                 s.contained = true;
                 stages.push_back(std::move(s));
@@ -391,6 +548,20 @@ struct PortfolioBondScenarios::Run {
             most = std::max(most, std::min<std::size_t>(wave, static_cast<std::size_t>(job->n)));
         }
         if (blocks && most) rows.reset(new double[most * book.bonds_.size()]);
+        bool any = false;
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            if (waves(*jobs[j]) == 0) continue;
+            any = true;
+            lastJob = j;
+            lastWave = waves(*jobs[j]) - 1;
+        }
+        if (!any || !blockDone) {
+            blockDone = nullptr;
+            return;
+        }
+        blockLeft.reset(new std::atomic<std::size_t>[blocks]);
+        for (std::size_t b = 0; b < blocks; ++b)
+            blockLeft[b].store(groupsInWave(*jobs[lastJob], lastWave), std::memory_order_relaxed);
     }
 
     std::exception_ptr error(std::size_t j) const { return jobs[j]->failure.error; }
@@ -526,7 +697,9 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     // Each bond's plan, price and pricer are its own work, and so is each plan's unshocked curve:
     // a large book shares them among workers; the plans are merged and the base value summed in
     // bond order, so the figures and the first failure in bond order are those of one pass.
-    std::vector<PcaRateScenarios::ScenarioPlan> own(n);
+    // Made by the workers: a plan made here would hold the calling thread's calendar, which every
+    // worker would then count down on one word as it replaces it.
+    std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> own(n);
     std::vector<std::uint64_t> hashes(n);
     std::vector<char> shareable(n);
     const std::vector<double> zero(generator_.pca().pc_volatilities.size(), 0.0);
@@ -550,15 +723,6 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     // The thread that made a bond's plan (and its own curve's pillars), and the one that made its
     // pricer: the set-up is released by them once the runs are done.
     std::vector<std::size_t> setUpBy(n, 0), pricerBy(n, 0);
-    {
-        std::unordered_map<const YieldCurve*, std::size_t> holders;
-        holders.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            curves[i] = bonds[i]->getValuationCurve();
-            if (curves[i]) ++holders[curves[i].get()];
-        }
-        for (std::size_t i = 0; i < n; ++i) ownCurve[i] = curves[i] && holders[curves[i].get()] == 1 ? 1 : 0;
-    }
     auto priceOnUnshocked = [&](std::size_t thread, std::size_t i) {
         const std::size_t p = planOf_[i];
         pricerBy[i] = thread;
@@ -570,14 +734,30 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     };
     scales_.resize(n);
     pricers_.resize(n);
-    std::vector<PortfolioBondTeam::Stage> stages(4);
+    std::vector<PortfolioBondTeam::Stage> stages(5);
+    // The bonds' curves are read on the team: the calling thread would meet each bond object, and
+    // its curve's count of holders, cold from the cache one after the other.
     stages[0].items = n;
     stages[0].chunk = kPortfolioBondSetUpChunk;
-    stages[0].work = [&](std::size_t thread, std::size_t i) {
+    stages[0].work = [&](std::size_t, std::size_t i) { curves[i] = bonds[i]->getValuationCurve(); };
+    stages[0].after = [&] {
+        std::vector<std::pair<const YieldCurve*, std::size_t>> held;
+        held.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (curves[i]) held.emplace_back(curves[i].get(), i);
+        std::sort(held.begin(), held.end());
+        for (std::size_t a = 0, b = 0; a < held.size(); a = b) {
+            for (b = a + 1; b < held.size() && held[b].first == held[a].first; ++b) {}
+            if (b == a + 1) ownCurve[held[a].second] = 1;
+        }
+    };
+    stages[1].items = n;
+    stages[1].chunk = kPortfolioBondSetUpChunk;
+    stages[1].work = [&](std::size_t thread, std::size_t i) {
         const boost::shared_ptr<YieldCurve>& curve = curves[i];
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
-        own[i] = generator_.scenarioPlan(curve);
-        const PcaRateScenarios::ScenarioPlan& plan = own[i];
+        own[i].reset(new PcaRateScenarios::ScenarioPlan(generator_.scenarioPlan(curve)));
+        const PcaRateScenarios::ScenarioPlan& plan = *own[i];
         shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
         if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
         scales_[i] = bondPositionScale(*bonds[i]);
@@ -606,7 +786,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             earlyErrors[i] = std::current_exception();
         }
     };
-    stages[0].after = [&] {
+    stages[1].after = [&] {
         planOf_.reserve(n);
         plans_.reserve(n);
         // Plans are looked up by their hash, and compared in full only when the hashes meet; the
@@ -615,7 +795,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         byHash.reserve(n);
         std::map<PortfolioBondScenariosPlanKey, std::size_t> collided;
         for (std::size_t i = 0; i < n; ++i) {
-            PcaRateScenarios::ScenarioPlan& plan = own[i];
+            PcaRateScenarios::ScenarioPlan& plan = *own[i];
             std::size_t p = plans_.size();
             if (shareable[i]) {
                 const auto found = byHash.emplace(hashes[i], p);
@@ -632,7 +812,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         unshocked.resize(plans_.size());
         pillars_.resize(plans_.size());
         builtBy.assign(plans_.size(), 0);
-        stages[1].items = plans_.size();
+        stages[2].items = plans_.size();
         planFirst_.assign(plans_.size() + 1, 0);
         for (std::size_t i = 0; i < n; ++i) ++planFirst_[planOf_[i] + 1];
         for (std::size_t p = 0; p < plans_.size(); ++p) planFirst_[p + 1] += planFirst_[p];
@@ -641,8 +821,8 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
         run.layOut(stages);
     };
-    stages[1].chunk = kPortfolioBondSetUpChunk;
-    stages[1].work = [&](std::size_t thread, std::size_t p) {
+    stages[2].chunk = kPortfolioBondSetUpChunk;
+    stages[2].work = [&](std::size_t thread, std::size_t p) {
         const std::size_t first = planBonds_[planFirst_[p]];
         if (ownCurveErrors[first]) std::rethrow_exception(ownCurveErrors[first]);
         if (pricedEarly[first]) {
@@ -674,16 +854,16 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         }
         unshocked[p].reset();
     };
-    stages[2].items = n;
-    stages[2].chunk = kPortfolioBondSetUpChunk;
-    stages[2].work = [&](std::size_t thread, std::size_t i) {
+    stages[3].items = n;
+    stages[3].chunk = kPortfolioBondSetUpChunk;
+    stages[3].work = [&](std::size_t thread, std::size_t i) {
         if (!pricedEarly[i])
             priceOnUnshocked(thread, i);
         else if (earlyErrors[i])
             std::rethrow_exception(earlyErrors[i]);
     };
     // What the scenarios read of the set-up, complete once every bond has its pricer.
-    stages[2].after = [&] {
+    stages[3].after = [&] {
         for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
         planNeedsCurve_.assign(plans_.size(), 0);
         for (std::size_t i = 0; i < n; ++i)
@@ -691,25 +871,45 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     };
     // The unshocked curves go on the workers too: released one by one on
     // the calling thread, they would all return their memory to the workers' heaps in turn.
-    stages[3].items = locals.size();
-    stages[3].work = [&](std::size_t, std::size_t t) {
+    stages[4].items = locals.size();
+    stages[4].pinned = true;
+    stages[4].work = [&](std::size_t, std::size_t t) {
         for (std::size_t p = 0; p < unshocked.size(); ++p)
             if (builtBy[p] == t) unshocked[p].reset();
         locals[t].reset();
     };
     run.addStages(stages);
     // A caller that gave its runs needs no more than the base value and the signs: the plans,
-    // pillars and pricers are released by the team, mostly each by the thread that made it, where
-    // the calling thread would free them one by one into the heaps of the others.
+    // pillars and pricers are released by the team, where the calling thread would free them one
+    // by one into the heaps of the others. A block's go as soon as its last item is priced, while
+    // the other blocks are still priced; a last stage, each thread on what it made, releases the
+    // workers' scratch space and whatever a run that did not price every block left.
     if (release) {
+        run.blockDone = [&](std::size_t b) {
+            for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {
+                pillars_[p] = ScenarioPillars();
+                std::vector<Period>().swap(plans_[p].pillars);
+                std::vector<double>().swap(plans_[p].base);
+                for (std::size_t k = planFirst_[p]; k < planFirst_[p + 1]; ++k) {
+                    const std::size_t i = planBonds_[k];
+                    pricers_[i] = ScenarioFlowPricer();
+                    own[i].reset();
+                    ownPillars[i] = ScenarioPillars();
+                    curves[i].reset();
+                }
+            }
+        };
         PortfolioBondTeam::Stage last;
         last.items = locals.size();
+        last.pinned = true;
         last.work = [&](std::size_t, std::size_t t) {
+            run.scratch[t] = Run::Scratch();
             for (std::size_t i = 0; i < n; ++i) {
                 if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
                 if (setUpBy[i] != t) continue;
-                own[i] = PcaRateScenarios::ScenarioPlan();
+                own[i].reset();
                 ownPillars[i] = ScenarioPillars();
+                curves[i].reset();
             }
             for (std::size_t p = 0; p < plans_.size(); ++p) {
                 if (builtBy[p] == t) pillars_[p] = ScenarioPillars();
