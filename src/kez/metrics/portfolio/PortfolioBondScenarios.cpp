@@ -747,7 +747,8 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             if (curves[i]) held.emplace_back(curves[i].get(), i);
         std::sort(held.begin(), held.end());
         for (std::size_t a = 0, b = 0; a < held.size(); a = b) {
-            for (b = a + 1; b < held.size() && held[b].first == held[a].first; ++b) {}
+            for (b = a + 1; b < held.size() && held[b].first == held[a].first; ++b) {
+            }
             if (b == a + 1) ownCurve[held[a].second] = 1;
         }
     };
