@@ -25,8 +25,12 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 namespace PortfolioBondRiskTest {
@@ -463,6 +467,58 @@ INSTANTIATE_TEST_SUITE_P(PortfolioBondVaR, LargeBookSetUp,
                                            LargeBookCase{"OwnPlans", 300, 0.00001},
                                            LargeBookCase{"SharedAndOwnCurveObjects", 7, 0.0005, 3}),
                          [](const ::testing::TestParamInfo<LargeBookCase>& info) { return info.param.name; });
+
+// The workers are kept between calls: calls from several threads at once each get workers of
+// their own, and a child process made by fork (which holds none of the parent's threads) starts
+// its own instead of waiting for threads it does not have.
+TEST(PortfolioBondVaR, KeptWorkersServeConcurrentCallsAndForkedChildren) {
+    BondAdapterList bonds;
+    for (int i = 0; i < 200; ++i)
+        bonds.push_back(bondPosition("B" + std::to_string(i), 0.02 + 0.0002 * (i % 11), 1 + i % 12, 1e6,
+                                     0.02 + 0.00001 * i, i % 4 == 0 ? -3000.0 : kNaN));
+    const PortfolioBondVaRCalculator calc(smallConfig(96));
+    double alone = kNaN;
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        alone = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
+    }
+    ASSERT_GT(alone, 0.0);
+    ScopedEnv threads("KEZ_NUM_THREADS", "4");
+    EXPECT_EQ(calc.calculatePortfolioVaR(bonds, kVal, Period("10D")), alone);
+    std::vector<double> got(4, kNaN);
+    {
+        std::vector<std::thread> callers;
+        for (std::size_t c = 0; c < got.size(); ++c)
+            callers.emplace_back([&, c] {
+                for (int round = 0; round < 3; ++round) got[c] = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
+            });
+        for (std::thread& t : callers) t.join();
+    }
+    for (double v : got) EXPECT_EQ(v, alone);
+#if !defined(__SANITIZE_THREAD__)
+    // The thread sanitizer refuses threads in a child of a process that has some.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60); // a child waiting for the parent's threads would hang: end it instead
+        const double v = calc.calculatePortfolioVaR(bonds, kVal, Period("10D"));
+        const ssize_t written = ::write(fds[1], &v, sizeof v);
+        ::_exit(written == static_cast<ssize_t>(sizeof v) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double fromChild = kNaN;
+    const ssize_t read = ::read(fds[0], &fromChild, sizeof fromChild);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(read, static_cast<ssize_t>(sizeof fromChild));
+    EXPECT_EQ(fromChild, alone);
+#endif
+}
 
 // A book of 300 positions on two curves (two plans of 150 like bonds, the two kinds taking turns
 // in the list) over 900 scenarios: more position values than are kept at a time, and the plans
