@@ -20,7 +20,20 @@ pairs: the sines and cosines about 50 ms, the logarithms 12 ms, the generator an
 lanes; about 35 ms of page clearing, timed alone): 1.9-2.0x in single-thread mode, 1.3-1.4x otherwise
 (interleaved medians of 15 processes on a loaded machine). A fresh C++ process saw 17,900 faults
 in its first pricing while each step's regression built its decomposition afresh (the allocator
-handed the blocks back at each step's end); one decomposition for all steps leaves 6,400."""
+handed the blocks back at each step's end); one decomposition for all steps leaves 6,400.
+
+With the generator's lanes drawn in blocks of 256, two lanes at a time without branches (the same
+numbers), the draw's own CPU time in a C++ process (generator, logarithms, sines and cosines) went
+from about 129 ms to 111 ms. In this benchmark the gain is of the size of the noise of a loaded
+machine: interleaved medians of 21 processes each at a load average of 7 to 12, single-thread mode
+253 ms first against 128 ms (1.97x) before, 237 ms against 131 ms (1.80x) after, the default mode
+185 ms first both; in three other sessions the single-thread first pricing moved by -6, -2 and
++5 ms. What is left of the first pricing in single-thread mode is not the generator: the libm
+sincos and log of 1.87 million pairs (about 27 and 5 ns a pair in random order, 50 and 10 ms; every
+call reads the status register and so waits for the arithmetic before it) and the first touch of
+about 64 MiB, which on this machine's virtual machines costs about 1.1 ms per MiB for pages new to
+the process (0.14 ms for pages it has just freed). The vector maths library's sin, cos and log differ from libm in the last bits of 64 %, 64 %
+and 24 % of such values, which would move every seeded figure that uses these normals."""
 import argparse
 import os
 import statistics

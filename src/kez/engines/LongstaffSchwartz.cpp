@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -285,16 +286,28 @@ public:
         seek(firstPair);
         const std::size_t pairs = count / 2;
         const auto lanes = [&](std::size_t from, std::size_t to) {
-            for (std::size_t k = from; k < to; ++k) {
-                Lane& lane = m_lanes[k];
-                // The first pair of this fill that lane k draws, then every kLanes-th.
-                for (std::size_t i = (k + kLanes - m_next) % kLanes; i < pairs; i += kLanes) {
-                    const double x = uniform(lane);
-                    const double y = uniform(lane) * 2.0;
-                    const double radius = std::sqrt(-2.0 * std::log(x));
-                    out[2 * i] = std::sin(y * 3.1415926535897932) * radius;
-                    out[2 * i + 1] = std::cos(y * 3.1415926535897932) * radius;
+            LaneBlock block;
+            for (std::size_t a = from; a < to;) {
+                // Neighbouring lanes draw neighbouring pairs, except across lane m_next, where the
+                // pair index wraps: a block of lanes never straddles it, so that each round of the
+                // block writes one run of the output.
+                std::size_t b = std::min(to, a + kBlock);
+                if (a < m_next && b > m_next) b = m_next;
+                block.load(m_lanes.data() + a, b - a);
+                for (std::size_t i = (a + kLanes - m_next) % kLanes; i < pairs; i += kLanes) {
+                    const std::size_t n = std::min(b - a, pairs - i);
+                    block.draw(n);
+                    double* pair = out + 2 * i;
+                    for (std::size_t j = 0; j < n; ++j) {
+                        const double x = block.x[j];
+                        const double y = block.y[j] * 2.0;
+                        const double radius = std::sqrt(-2.0 * std::log(x));
+                        pair[2 * j] = std::sin(y * 3.1415926535897932) * radius;
+                        pair[2 * j + 1] = std::cos(y * 3.1415926535897932) * radius;
+                    }
                 }
+                block.store(m_lanes.data() + a, b - a);
+                a = b;
             }
         };
         const std::size_t workers = fillWorkers(pairs);
@@ -322,6 +335,85 @@ private:
     };
     struct Matrix {
         std::uint64_t a[3][3];
+    };
+
+    typedef double Pair __attribute__((vector_size(16)));
+
+    // One step of both components and the uniform, on one lane or on two lanes at once. The
+    // states are integers below 2^32 held in doubles: the products stay below 2^53 and every
+    // remainder is formed exactly, so the draws are those of the integer recursion, two lanes at
+    // a time and with selects in place of the branches on the signs.
+    template <class T>
+    static T mrgStep(T& s10, T& s11, T& s12, T& s20, T& s21, T& s22) {
+        constexpr double m1 = static_cast<double>(kM1), m2 = static_cast<double>(kM2);
+        // Adding and taking away 1.5 * 2^52 rounds a quotient below 2^51 to an integer.
+        constexpr double round = 6755399441055744.0;
+        const T zero{};
+        T p1 = 1403580.0 * s11 - 810728.0 * s10;
+        p1 -= ((p1 * (1.0 / m1) + round) - round) * m1;
+        p1 = p1 < zero ? p1 + m1 : p1;
+        s10 = s11;
+        s11 = s12;
+        s12 = p1;
+        T p2 = 527612.0 * s22 - 1370589.0 * s20;
+        p2 -= ((p2 * (1.0 / m2) + round) - round) * m2;
+        p2 = p2 < zero ? p2 + m2 : p2;
+        s20 = s21;
+        s21 = s22;
+        s22 = p2;
+        const T r = p1 - p2;
+        return (r <= zero ? r + m1 : r) * 2.3283065498378288e-10;
+    }
+
+    static constexpr std::size_t kBlock = 256;
+
+    // The states of up to kBlock neighbouring lanes, component by component, and one round of
+    // their uniforms.
+    struct LaneBlock {
+        alignas(16) double s[6][kBlock];
+        alignas(16) double x[kBlock];
+        alignas(16) double y[kBlock];
+
+        void load(const Lane* lanes, std::size_t n) {
+            for (std::size_t j = 0; j < n; ++j)
+                for (int c = 0; c < 3; ++c) {
+                    s[c][j] = static_cast<double>(lanes[j].s1[c]);
+                    s[3 + c][j] = static_cast<double>(lanes[j].s2[c]);
+                }
+        }
+        void store(Lane* lanes, std::size_t n) const {
+            for (std::size_t j = 0; j < n; ++j)
+                for (int c = 0; c < 3; ++c) {
+                    lanes[j].s1[c] = static_cast<std::uint64_t>(s[c][j]);
+                    lanes[j].s2[c] = static_cast<std::uint64_t>(s[3 + c][j]);
+                }
+        }
+        // Two uniforms from each of lanes 0 .. n - 1: the first into x, the second into y.
+        void draw(std::size_t n) {
+            const auto at = [](const double* p) {
+                Pair v;
+                std::memcpy(&v, p, sizeof v);
+                return v;
+            };
+            const auto put = [](double* p, const Pair& v) { std::memcpy(p, &v, sizeof v); };
+            std::size_t j = 0;
+            for (; j + 2 <= n; j += 2) {
+                Pair s10 = at(s[0] + j), s11 = at(s[1] + j), s12 = at(s[2] + j);
+                Pair s20 = at(s[3] + j), s21 = at(s[4] + j), s22 = at(s[5] + j);
+                put(x + j, mrgStep(s10, s11, s12, s20, s21, s22));
+                put(y + j, mrgStep(s10, s11, s12, s20, s21, s22));
+                put(s[0] + j, s10);
+                put(s[1] + j, s11);
+                put(s[2] + j, s12);
+                put(s[3] + j, s20);
+                put(s[4] + j, s21);
+                put(s[5] + j, s22);
+            }
+            if (j < n) {
+                x[j] = mrgStep(s[0][j], s[1][j], s[2][j], s[3][j], s[4][j], s[5][j]);
+                y[j] = mrgStep(s[0][j], s[1][j], s[2][j], s[3][j], s[4][j], s[5][j]);
+            }
+        }
     };
 
     static Matrix step1() { return Matrix{{{0, 1, 0}, {0, 0, 1}, {kM1 - 810728, 1403580, 0}}}; }
@@ -356,24 +448,6 @@ private:
         for (; n; n >>= 1, base = multiply<M>(base, base))
             if (n & 1U) r = multiply<M>(r, base);
         return r;
-    }
-
-    static double uniform(Lane& l) {
-        std::int64_t p1 = 1403580LL * static_cast<std::int64_t>(l.s1[1]) - 810728LL * static_cast<std::int64_t>(l.s1[0]);
-        p1 %= kM1;
-        if (p1 < 0) p1 += kM1;
-        l.s1[0] = l.s1[1];
-        l.s1[1] = l.s1[2];
-        l.s1[2] = static_cast<std::uint64_t>(p1);
-        std::int64_t p2 = 527612LL * static_cast<std::int64_t>(l.s2[2]) - 1370589LL * static_cast<std::int64_t>(l.s2[0]);
-        p2 %= kM2;
-        if (p2 < 0) p2 += kM2;
-        l.s2[0] = l.s2[1];
-        l.s2[1] = l.s2[2];
-        l.s2[2] = static_cast<std::uint64_t>(p2);
-        std::int64_t r = p1 - p2;
-        if (r <= 0) r += kM1;
-        return static_cast<double>(r) * 2.3283065498378288e-10;
     }
 
     // The threads that share a fill of this many pairs: one where the run mode asks for one, or
