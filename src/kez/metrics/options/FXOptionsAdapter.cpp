@@ -118,6 +118,7 @@ FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option
         throw std::runtime_error(std::string("FXOptionsAdapter constructor validation failed: ") + e.what());
     }
     normalized_pair_ = computeNormalizedCurrencyPair();
+    currencies_ = computeCurrencies();
 }
 
 FXOptionsAdapter::~FXOptionsAdapter() = default;
@@ -129,7 +130,7 @@ std::pair<std::string, std::string> FXOptionsAdapter::splitCurrencyPair(const st
     return {MUtilsText::baseCurrency(text), MUtilsText::quoteCurrency(text)};
 }
 
-std::pair<std::string, std::string> FXOptionsAdapter::currencies() const {
+std::pair<std::string, std::string> FXOptionsAdapter::computeCurrencies() const {
     auto c = splitCurrencyPair(instrument_id_);
     if (c.first.empty()) c.first = "USD";
     if (c.second.empty()) c.second = "CNY";
@@ -504,7 +505,7 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
 }
 
 void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
-    const auto ccy = currencies();
+    const auto& ccy = currencies();
     const FxOptionMarketInputs in = ownInputs();
     const double S = in.spot;
     if (!(S > 0.0)) throw std::runtime_error("FXOptionsAdapter: the option has no positive spot for its Greeks");
