@@ -305,44 +305,45 @@ TEST_P(CdsAdapterSeasonedTest, ValuesTheRolledPeriodsStillToBePaid) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CdsAdapterTest, CdsAdapterSeasonedTest,
-    ::testing::Values(
-        // Valued mid-period: the two quarters paid before 2024-08-05 are gone; the holiday on
-        // Friday 2024-09-20 rolls that payment to Monday 2024-09-23; the maturity 2025-06-20 is a
-        // quarter date itself and pays once.
-        SeasonedCase{"SeasonedMidPeriod",
-                     Date(5, 8, 2024),
-                     Date(20, 6, 2025),
-                     {Date(20, 9, 2024)},
-                     {{Date(20, 6, 2024), Date(22, 9, 2024), Date(23, 9, 2024)},
-                      {Date(23, 9, 2024), Date(19, 12, 2024), Date(20, 12, 2024)},
-                      {Date(20, 12, 2024), Date(19, 3, 2025), Date(20, 3, 2025)},
-                      {Date(20, 3, 2025), Date(20, 6, 2025), Date(20, 6, 2025)}}},
-        // On the trade date: the first period starts on the quarter date before the first,
-        // 2023-12-20, rolled past its holiday to 2023-12-21 (no default risk before the trade
-        // date); Thursday 2024-06-20 rolls to Friday 2024-06-21.
-        SeasonedCase{"FirstPeriodFromTheRolledQuarterBefore",
-                     kTrade,
-                     Date(20, 12, 2024),
-                     {Date(20, 12, 2023), Date(20, 6, 2024)},
-                     {{Date(21, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
-                      {Date(20, 3, 2024), Date(20, 6, 2024), Date(21, 6, 2024)},
-                      {Date(21, 6, 2024), Date(19, 9, 2024), Date(20, 9, 2024)},
-                      {Date(20, 9, 2024), Date(20, 12, 2024), Date(20, 12, 2024)}}},
-        // Valued on the first pay date, which is still to be paid; the maturity 2024-09-20 is a
-        // holiday, so its quarter date and the maturity both roll to 2024-09-23 and pay once,
-        // the last period still ending on the maturity date.
-        SeasonedCase{"OnAPayDateMaturityRolled",
-                     Date(20, 3, 2024),
-                     Date(20, 9, 2024),
-                     {Date(20, 9, 2024)},
-                     {{Date(20, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
-                      {Date(20, 3, 2024), Date(19, 6, 2024), Date(20, 6, 2024)},
-                      {Date(20, 6, 2024), Date(20, 9, 2024), Date(23, 9, 2024)}}},
-        // Valued after the maturity: nothing left to pay, a value of 0 and no risky PV01.
-        SeasonedCase{"AfterMaturity", Date(1, 7, 2025), Date(20, 6, 2025), {}, {}}),
-    [](const ::testing::TestParamInfo<SeasonedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CdsAdapterTest, CdsAdapterSeasonedTest,
+                         ::testing::Values(
+                             // Valued mid-period: the two quarters paid before 2024-08-05 are gone; the holiday on
+                             // Friday 2024-09-20 rolls that payment to Monday 2024-09-23; the maturity 2025-06-20 is a
+                             // quarter date itself and pays once.
+                             SeasonedCase{"SeasonedMidPeriod",
+                                          Date(5, 8, 2024),
+                                          Date(20, 6, 2025),
+                                          {Date(20, 9, 2024)},
+                                          {{Date(20, 6, 2024), Date(22, 9, 2024), Date(23, 9, 2024)},
+                                           {Date(23, 9, 2024), Date(19, 12, 2024), Date(20, 12, 2024)},
+                                           {Date(20, 12, 2024), Date(19, 3, 2025), Date(20, 3, 2025)},
+                                           {Date(20, 3, 2025), Date(20, 6, 2025), Date(20, 6, 2025)}}},
+                             // On the trade date: the first period starts on the quarter date before the first,
+                             // 2023-12-20, rolled past its holiday to 2023-12-21 (no default risk before the trade
+                             // date); Thursday 2024-06-20 rolls to Friday 2024-06-21.
+                             SeasonedCase{"FirstPeriodFromTheRolledQuarterBefore",
+                                          kTrade,
+                                          Date(20, 12, 2024),
+                                          {Date(20, 12, 2023), Date(20, 6, 2024)},
+                                          {{Date(21, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
+                                           {Date(20, 3, 2024), Date(20, 6, 2024), Date(21, 6, 2024)},
+                                           {Date(21, 6, 2024), Date(19, 9, 2024), Date(20, 9, 2024)},
+                                           {Date(20, 9, 2024), Date(20, 12, 2024), Date(20, 12, 2024)}}},
+                             // Valued on the first pay date, which is still to be paid; the maturity 2024-09-20 is a
+                             // holiday, so its quarter date and the maturity both roll to 2024-09-23 and pay once,
+                             // the last period still ending on the maturity date.
+                             SeasonedCase{"OnAPayDateMaturityRolled",
+                                          Date(20, 3, 2024),
+                                          Date(20, 9, 2024),
+                                          {Date(20, 9, 2024)},
+                                          {{Date(20, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
+                                           {Date(20, 3, 2024), Date(19, 6, 2024), Date(20, 6, 2024)},
+                                           {Date(20, 6, 2024), Date(20, 9, 2024), Date(23, 9, 2024)}}},
+                             // Valued after the maturity: nothing left to pay, a value of 0 and no risky PV01.
+                             SeasonedCase{"AfterMaturity", Date(1, 7, 2025), Date(20, 6, 2025), {}, {}}),
+                         [](const ::testing::TestParamInfo<SeasonedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace CdsAdapterTest
 } // namespace
