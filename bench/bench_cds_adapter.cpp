@@ -39,7 +39,10 @@ kez::metrics::CdsAdapter& fiveYearBuyer() {
 // Medians on a loaded machine: 7093 ns before a period's survival at its start was taken from the
 // period before, 3939-6254 ns after. Laid out through the vector sink, with a row's year fraction to
 // its payment found once, by turns with the library before (CPU time): 5339-5515 ns before,
-// 4304-6283 ns after, within the noise.
+// 4304-6283 ns after, within the noise. The rows' figures read in one pass without making the rows
+// (the pay dates' discount factors in one call, the quarter dates made directly, the calendar's
+// codes resolved once), by turns with the library before (two sessions of three runs, load
+// 2.9-4.1, CPU time): 3414-6257 ns before, 1881-2195 ns after.
 void BM_CdsAdapterValuationRecords(benchmark::State& state) {
     const kez::metrics::CdsAdapter& adapter = fiveYearBuyer();
     for (auto _ : state) benchmark::DoNotOptimize(adapter.calculateValuationMetrics());
@@ -48,7 +51,8 @@ BENCHMARK(BM_CdsAdapterValuationRecords);
 
 // The same swap. Medians on a loaded machine: 25875 ns before the valuation records were built in
 // place, 11445-19465 ns after; 19862 ns before the survival at a period's start was reused,
-// 10884-11854 ns after.
+// 10884-11854 ns after. The rows' figures read in one pass (as above): 9449-11254 ns before,
+// 6477-8382 ns after.
 void BM_CdsAdapterValuationAndRisk(benchmark::State& state) {
     const kez::Date today(18, 3, 2024);
     auto discount = boost::make_shared<kez::YieldCurve>(today, std::vector<kez::Date>{today + 20000},

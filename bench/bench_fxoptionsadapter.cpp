@@ -66,7 +66,10 @@ BENCHMARK(BM_FxOptionsAdapterVanillaPrice);
 // after (the vector's own copy from the laid-out records is unchanged; the move is what Python's
 // records pay for on top). Laid out through the vector sink, by turns with the library before (a
 // loaded machine, CPU time): 3099-3756 ns before, 3009-4207 ns after; Python's records no longer
-// take this path (see bench_quantlib_peer.py, "FX call").
+// take this path (see bench_quantlib_peer.py, "FX call"). The pair's currencies found once on
+// construction and each record made from its metric, value, currency and unit and then given the
+// layout's texts rather than copied whole, by turns with the library before (three runs, load
+// 3.0-3.2, CPU time): 2752-3334 ns before, 2275-2665 ns after.
 void BM_FxOptionsAdapterRiskMetricsVanilla(benchmark::State& state) {
     const FXOptionsAdapter a = adapter(vanilla());
     for (auto _ : state) benchmark::DoNotOptimize(a.calculateRiskMetrics());

@@ -313,7 +313,11 @@ def cds_moved_npv(e):
     (with the row's year fraction to its payment found once): the case of ours below, 7.57 us against
     11.50 us (0.66x) before, 6.06-6.60 us against 11.64-11.86 us (0.52-0.56x) after; by turns in one
     process, 7.9-14.0 us against 12.3-26.0 us (0.57-0.64x) before, 6.3-11.2 us against 11.9-22.4 us
-    (0.51-0.53x) after."""
+    (0.51-0.53x) after. The rows' figures read in one pass without making the rows (the pay dates'
+    discount factors in one call, the quarter dates made directly; same records), the builds by
+    turns (bench_peer_rounds.py, two sessions of three runs of 21 rounds, load 2.9-4.1): 6.17-6.92 us
+    against 11.69-13.78 us (0.50-0.53x) before, 4.64-8.64 us against 11.55-23.27 us (0.37-0.40x)
+    after."""
     cds, hazard, ref, turn = e["cds"]
     on_date(ref)
     turn[0] ^= 1
@@ -351,7 +355,12 @@ def fx_greeks(e):
     10.34-10.44 us (0.53x) after; by turns in one process, 8.3-17.3 us against 11.2-28.5 us
     (0.61-0.74x) before, 5.4-10.6 us against 10.8-19.7 us (0.50-0.54x) after. Of ours now, about a
     third is the records' copies (their longer texts allocate), a quarter making the Python objects
-    and a third releasing them."""
+    and a third releasing them. The pair's currencies found once on construction and each record
+    made from its metric, value, currency and unit and then given the layout's texts rather than
+    copied whole (same records), the builds by turns (three runs of 21 rounds, load 3.0-3.2):
+    5.79-5.86 us against 11.23-11.42 us (0.51-0.52x) before, 5.27-7.20 us against 10.95-15.42 us
+    (0.47-0.48x) after. What remains is the records themselves: making and releasing each record's
+    Python object is about three fifths of the call, building the sixteen records a quarter."""
     option, spot, ref, turn = e["fx"]
     on_date(ref)
     turn[0] ^= 1

@@ -5,14 +5,18 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/time/Calendar.hpp"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 namespace CdsAdapterTest {
@@ -236,6 +240,110 @@ TEST(CdsAdapterTest, ScenarioRepricingMatchesAnAdapterRebuiltOnTheScenarioCurves
         EXPECT_NE(std::string(e.what()).find("'" + ids[1] + "'"), std::string::npos) << e.what();
     }
 }
+
+// Swaps valued after their trade date and on an adapter calendar with holidays, against a hand
+// reading of their schedules: the quarter dates from the first 20 March/June/September/December
+// after the step-in date (trade + 1), each rolled to the next business day, a date rolled onto the
+// next one counted once; the periods paid on or after the valuation date; the first of them starts
+// on the pay date before it, or on the rolled quarter date three months before the first when
+// there is none, and the last ends on the maturity date. On the flat curves of Market (dated the
+// trade date, survival 1 before it): alpha = (end + 1 - start) / 365, df = exp(-0.03 (pay - T) / 365),
+// Q(d) = exp(-0.02 max(d - T, 0) / 365); RPV01 = sum alpha df Q(end + 1), protection =
+// 0.6 N sum (Q(start) - Q(end + 1)) df, PV = protection - 0.01 N RPV01.
+struct SeasonedCase {
+    const char* name;
+    Date valuation;
+    Date maturity;
+    std::vector<Date> holidays;
+    // start, last day (inclusive) and pay date of each period still to be paid
+    std::vector<std::array<Date, 3>> periods;
+};
+
+class CdsAdapterSeasonedTest : public ::testing::TestWithParam<SeasonedCase> {};
+
+TEST_P(CdsAdapterSeasonedTest, ValuesTheRolledPeriodsStillToBePaid) {
+    const SeasonedCase& c = GetParam();
+    const Market m;
+    auto calendar = boost::make_shared<kez::Calendar>();
+    calendar->AddHolidays(c.holidays);
+    // The swap refuses to be built valued after its maturity; the adapter reads the date as it stands.
+    auto cds = kez_test::cds(kTrade, c.maturity, std::min(c.valuation, c.maturity), 0.01, 1, 0.4, 1e7);
+    cds->m_valuationDate = c.valuation;
+    CdsAdapter adapter(cds, "CDS1", "T1");
+    adapter.setCreditCurve(m.credit.get());
+    adapter.setYieldCurve(m.discount.get());
+    adapter.setNotional(1e7);
+    adapter.setCalendar(calendar);
+
+    const auto Q = [](const Date& d) { return std::exp(-0.02 * std::max(d - kTrade, 0) / 365.0); };
+    double rpv01 = 0.0, protection = 0.0;
+    for (const auto& p : c.periods) {
+        const Date end = p[1] + 1;
+        const double df = std::exp(-0.03 * (p[2] - kTrade) / 365.0);
+        rpv01 += (end - p[0]) / 365.0 * df * Q(end);
+        protection += 0.6 * 1e7 * (Q(p[0]) - Q(end)) * df;
+    }
+    const double pv = protection - 0.01 * 1e7 * rpv01;
+
+    const auto records = adapter.calculateValuationMetrics();
+    EXPECT_NEAR(valueOf(records, Metric::PV), pv, 1e-9 * 1e7);
+    EXPECT_NEAR(adapter.reprice(UnifiedMarketScenario()), pv, 1e-9 * 1e7);
+    if (c.periods.empty()) {
+        for (const MetricResult& r : records) EXPECT_NE(r.metric_, Metric::RPV01);
+        EXPECT_TRUE(adapter.calculateRiskMetrics().empty());
+        return;
+    }
+    EXPECT_NEAR(valueOf(records, Metric::RPV01), rpv01, 1e-13);
+    EXPECT_NEAR(valueOf(records, Metric::PV_PROTECTION), protection, 1e-9 * 1e7);
+    EXPECT_NEAR(valueOf(adapter.calculateRiskMetrics(), Metric::CS01), -1e-4 * 1e7 * rpv01, 1e-9);
+    const auto rows = adapter.calculateCdsSchedule();
+    ASSERT_EQ(rows.size(), c.periods.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].acc_start, c.periods[i][0].ToString("-")) << i;
+        EXPECT_EQ(rows[i].acc_end, c.periods[i][1].ToString("-")) << i;
+        EXPECT_EQ(rows[i].pay_date, c.periods[i][2].ToString("-")) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CdsAdapterTest, CdsAdapterSeasonedTest,
+                         ::testing::Values(
+                             // Valued mid-period: the two quarters paid before 2024-08-05 are gone; the holiday on
+                             // Friday 2024-09-20 rolls that payment to Monday 2024-09-23; the maturity 2025-06-20 is a
+                             // quarter date itself and pays once.
+                             SeasonedCase{"SeasonedMidPeriod",
+                                          Date(5, 8, 2024),
+                                          Date(20, 6, 2025),
+                                          {Date(20, 9, 2024)},
+                                          {{Date(20, 6, 2024), Date(22, 9, 2024), Date(23, 9, 2024)},
+                                           {Date(23, 9, 2024), Date(19, 12, 2024), Date(20, 12, 2024)},
+                                           {Date(20, 12, 2024), Date(19, 3, 2025), Date(20, 3, 2025)},
+                                           {Date(20, 3, 2025), Date(20, 6, 2025), Date(20, 6, 2025)}}},
+                             // On the trade date: the first period starts on the quarter date before the first,
+                             // 2023-12-20, rolled past its holiday to 2023-12-21 (no default risk before the trade
+                             // date); Thursday 2024-06-20 rolls to Friday 2024-06-21.
+                             SeasonedCase{"FirstPeriodFromTheRolledQuarterBefore",
+                                          kTrade,
+                                          Date(20, 12, 2024),
+                                          {Date(20, 12, 2023), Date(20, 6, 2024)},
+                                          {{Date(21, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
+                                           {Date(20, 3, 2024), Date(20, 6, 2024), Date(21, 6, 2024)},
+                                           {Date(21, 6, 2024), Date(19, 9, 2024), Date(20, 9, 2024)},
+                                           {Date(20, 9, 2024), Date(20, 12, 2024), Date(20, 12, 2024)}}},
+                             // Valued on the first pay date, which is still to be paid; the maturity 2024-09-20 is a
+                             // holiday, so its quarter date and the maturity both roll to 2024-09-23 and pay once,
+                             // the last period still ending on the maturity date.
+                             SeasonedCase{"OnAPayDateMaturityRolled",
+                                          Date(20, 3, 2024),
+                                          Date(20, 9, 2024),
+                                          {Date(20, 9, 2024)},
+                                          {{Date(20, 12, 2023), Date(19, 3, 2024), Date(20, 3, 2024)},
+                                           {Date(20, 3, 2024), Date(19, 6, 2024), Date(20, 6, 2024)},
+                                           {Date(20, 6, 2024), Date(20, 9, 2024), Date(23, 9, 2024)}}},
+                             // Valued after the maturity: nothing left to pay, a value of 0 and no risky PV01.
+                             SeasonedCase{"AfterMaturity", Date(1, 7, 2025), Date(20, 6, 2025), {}, {}}),
+                         [](const ::testing::TestParamInfo<SeasonedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace CdsAdapterTest
 } // namespace

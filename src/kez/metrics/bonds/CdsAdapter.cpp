@@ -36,47 +36,112 @@ struct SchedulePeriod {
     Date end; // inclusive
 };
 
-std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar) {
+// The pay dates of the swap's periods, rolled and without repeats, and where the periods still to
+// be paid begin: the period paid on pay[i] starts on pay[i - 1] (on `firstStart` for i = 0) and
+// ends the day before its payment, the last one on the maturity date.
+struct ScheduleDates {
+    std::vector<Date> pay;
+    std::size_t first = 0;
+    Date firstStart;
+    Date maturity;
+    std::size_t size() const { return pay.size() - first; }
+    Date start(std::size_t k) const { return first + k > 0 ? pay[first + k - 1] : firstStart; }
+    Date end(std::size_t k) const { return k + 1 == size() ? maturity : pay[first + k] + (-1); }
+};
+
+void scheduleDates(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar, ScheduleDates& out) {
     const Date T = cds.m_tradeDate;
     const Date M = cds.m_maturityDate;
     const Date V = cds.m_valuationDate;
     if (T.IsNull() || M.IsNull() || V.IsNull()) throw std::invalid_argument("CdsAdapter: the swap's dates are not set");
     const Date stepIn = T + 1;
     const Date F = firstImmDateAfter(stepIn);
-    const Calendar C = calendar ? *calendar : Calendar();
 
-    std::vector<Date> dates;
+    std::vector<Date>& dates = out.pay;
+    dates.clear();
+    out.first = 0;
+    out.maturity = M;
     if (F < M) {
+        dates.reserve(static_cast<std::size_t>((M - F) / 89) + 3);
+        // The 20th of every third month from F, as F.Advance(3 k, Months) gives it, without taking
+        // each date apart again.
+        const int month0 = F.Month() - 1;
+        const int year0 = F.Year();
         for (int k = 0;; ++k) {
-            const Date d = F.Advance(3 * k, Months);
+            const int months = month0 + 3 * k;
+            const int year = year0 + months / 12;
+            if (year >= 2200) throw "Year out of bounds after increasing date";
+            const Date d(20, months % 12 + 1, year);
             if (d > M) break;
             dates.push_back(d);
         }
         dates.push_back(M);
-        for (Date& d : dates) d = C.Adjust(d, Following);
-        std::sort(dates.begin(), dates.end());
+        if (calendar) {
+            calendar->Adjust(dates.data(), dates.data() + dates.size(), Following);
+        } else {
+            const Calendar C;
+            C.Adjust(dates.data(), dates.data() + dates.size(), Following);
+        }
+        // Rolling forward keeps the order; a date rolled onto the next one leaves a repeat.
         dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
     } else {
         dates.push_back(M);
     }
-
-    std::vector<SchedulePeriod> periods;
-    if (V > M) return periods;
+    if (V > M) {
+        out.first = dates.size();
+        return;
+    }
     std::size_t i = 0;
     while (i < dates.size() && dates[i] < V) ++i;
-    const std::size_t n = dates.size() - i;
-    for (std::size_t k = 0; k < n; ++k) {
-        SchedulePeriod p;
-        p.pay = dates[i + k];
-        if (i + k > 0) {
-            p.start = dates[i + k - 1];
-        } else {
-            p.start = calendar ? calendar->Adjust(F.Advance(-3, Months), Following) : stepIn;
-        }
-        p.end = (k + 1 == n) ? M : p.pay + (-1);
-        periods.push_back(p);
+    out.first = i;
+    if (i == 0) out.firstStart = calendar ? calendar->Adjust(F.Advance(-3, Months), Following) : stepIn;
+}
+
+std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar) {
+    ScheduleDates dates;
+    scheduleDates(cds, calendar, dates);
+    std::vector<SchedulePeriod> periods(dates.size());
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        periods[k].pay = dates.pay[dates.first + k];
+        periods[k].start = dates.start(k);
+        periods[k].end = dates.end(k);
     }
     return periods;
+}
+
+// The figures of one row that the values and the sensitivities read.
+struct RowFigures {
+    double t_years;
+    double prem_factor;
+    double prot_factor;
+};
+
+// Calls row(figures) for each period still to be paid, in order, with the figures buildScheduleRows
+// gives the row (to the bit): the discount factors of all pay dates are read in one pass, and each
+// period's survival at its start is the one at the end of the period before where they meet.
+template <class Row>
+void forEachRowFigures(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar,
+                       const CreditCurve& credit, const YieldCurve& discount, Row&& row) {
+    ScheduleDates dates;
+    scheduleDates(cds, calendar, dates);
+    const std::size_t n = dates.size();
+    if (n == 0) return;
+    const Date V = cds.m_valuationDate;
+    std::vector<double> df(n);
+    discount.DiscountFactors(dates.pay.data() + dates.first, n, df.data());
+    Date lastEnd;
+    double lastQ = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Date pay = dates.pay[dates.first + k];
+        const Date start = dates.start(k);
+        const Date end = dates.end(k) + 1;
+        const double alphaFull = (end - start) / 365.0;
+        const double Q = credit.NoDefaultProbability(end);
+        const double Qprev = !lastEnd.IsNull() && start == lastEnd ? lastQ : credit.NoDefaultProbability(start);
+        lastEnd = end;
+        lastQ = Q;
+        row(RowFigures{(pay - V) / 365.0, alphaFull * df[k] * Q, (Qprev - Q) * df[k]});
+    }
 }
 
 } // namespace cds_adapter
@@ -127,16 +192,6 @@ MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::stri
 }
 
 std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const {
-    return scheduleRows(credit, discount, true);
-}
-
-// Writing the three dates of every row as text cost more than the figures of the row.
-std::vector<CdsScheduleRow> CdsAdapter::scheduleFigures(const CreditCurve* credit, const YieldCurve* discount) const {
-    return scheduleRows(credit, discount, false);
-}
-
-std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, const YieldCurve* discount,
-                                                     bool withDates) const {
     std::vector<CdsScheduleRow> rows;
     if (!credit || !discount) return rows;
     const DayCounter act365(DayCounter::Act365Fixed);
@@ -150,11 +205,9 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
     double lastQ = 0.0;
     for (const cds_adapter::SchedulePeriod& p : periods) {
         CdsScheduleRow& row = rows.emplace_back();
-        if (withDates) {
-            row.pay_date = p.pay.ToString("-");
-            row.acc_start = p.start.ToString("-");
-            row.acc_end = p.end.ToString("-");
-        }
+        row.pay_date = p.pay.ToString("-");
+        row.acc_start = p.start.ToString("-");
+        row.acc_end = p.end.ToString("-");
         row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
         row.alpha_full = act365.YearFraction(p.start, p.end + 1);
         row.t_years = act365.YearFraction(V, p.pay);
@@ -179,17 +232,27 @@ std::vector<CdsScheduleRow> CdsAdapter::scheduleRows(const CreditCurve* credit, 
     return rows;
 }
 
-CdsAdapter::LegValues CdsAdapter::legValues(const std::vector<CdsScheduleRow>& rows) const {
+CdsAdapter::LegValues CdsAdapter::legValues(double protectionFactor, double premiumFactor, std::size_t rows) const {
     LegValues v;
+    v.protection = (1.0 - cds_->m_recoveryRate) * notional_ * protectionFactor;
+    v.premium = notional_ * cds_->m_spread * premiumFactor;
+    v.pv = v.protection - v.premium;
+    v.premiumFactor = premiumFactor;
+    v.rows = rows;
+    return v;
+}
+
+// The values read the rows' figures alone: neither the rows' date texts nor the rows themselves
+// are made, and the pay dates' discount factors come in one pass over the curve.
+CdsAdapter::LegValues CdsAdapter::legValues(const CreditCurve& credit, const YieldCurve& discount) const {
     double prot = 0.0, prem = 0.0;
-    for (const CdsScheduleRow& r : rows) {
+    std::size_t rows = 0;
+    cds_adapter::forEachRowFigures(*cds_, calendar_, credit, discount, [&](const cds_adapter::RowFigures& r) {
         prot += r.prot_factor;
         prem += r.prem_factor;
-    }
-    v.protection = (1.0 - cds_->m_recoveryRate) * notional_ * prot;
-    v.premium = notional_ * cds_->m_spread * prem;
-    v.pv = v.protection - v.premium;
-    return v;
+        ++rows;
+    });
+    return legValues(prot, prem, rows);
 }
 
 std::vector<CdsScheduleRow> CdsAdapter::calculateCdsSchedule() const {
@@ -206,16 +269,14 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
 void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     if (!credit_curve_ || !yield_curve_) return;
     sink.reserve(13);
-    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
-    const LegValues legs = legValues(rows);
+    const LegValues legs = legValues(*credit_curve_, *yield_curve_);
     const double A = cds_->m_accruedPremium;
-    double rpv01 = 0.0;
-    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    const double rpv01 = legs.premiumFactor;
     const double N = notional_;
     // The records as makeMetric and makeAmount lay them out, built in place on one currency text:
     // making, copying and moving them cost more than the legs' figures.
     const std::string currency = getCurrency();
-    const UnitCode unit = parseUnitCode("currency");
+    const UnitCode unit = UnitCode::CCY; // parseUnitCode("currency")
     const bool notional = hasNotional();
     const auto add = [&](Metric metric, double value, const char* description, bool amount) {
         const bool missing = amount && !notional;
@@ -229,7 +290,7 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     add(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", true);
     add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", false);
     add(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", true);
-    if (!rows.empty()) {
+    if (legs.rows > 0) {
         add(Metric::RPV01, rpv01, "Risky PV01", false);
         add(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", true);
         add(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", true);
@@ -283,7 +344,7 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
         out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
         // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
         if (yield_curve_) {
-            const double pv = legValues(scheduleFigures(credit_curve_.get(), yield_curve_.get())).pv;
+            const double pv = legValues(*credit_curve_, *yield_curve_).pv;
             out.push_back(makeAmount(Metric::JUMP_TO_DEFAULT, (1.0 - R) * notional_ - pv,
                                      "Jump-to-Default ((1 - R) x notional - PV)", "currency"));
         }
@@ -298,13 +359,20 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
 std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!credit_curve_ || !yield_curve_) return out;
-    const std::vector<CdsScheduleRow> rows = scheduleFigures(credit_curve_.get(), yield_curve_.get());
+    std::vector<cds_adapter::RowFigures> rows;
+    double prot0 = 0.0, prem0 = 0.0;
+    cds_adapter::forEachRowFigures(*cds_, calendar_, *credit_curve_, *yield_curve_,
+                                   [&](const cds_adapter::RowFigures& r) {
+                                       rows.push_back(r);
+                                       prot0 += r.prot_factor;
+                                       prem0 += r.prem_factor;
+                                   });
     if (rows.empty()) return out;
     out.reserve(7);
     const double N = notional_;
     const double R = cds_->m_recoveryRate;
     const double s = cds_->m_spread;
-    const double pv0 = legValues(rows).pv;
+    const double pv0 = legValues(prot0, prem0, rows.size()).pv;
     static const std::pair<double, const char*> kBuckets[] = {
         {0.5, "0.5Y"}, {1.0, "1Y"}, {3.0, "3Y"}, {5.0, "5Y"}, {10.0, "10Y"}};
     const std::size_t nk = sizeof kBuckets / sizeof kBuckets[0];
@@ -327,7 +395,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     // figures add up to the parallel one exactly.
     const auto reweighted = [&](std::size_t key, bool parallel) {
         double prot = 0.0, prem = 0.0;
-        for (const CdsScheduleRow& r : rows) {
+        for (const cds_adapter::RowFigures& r : rows) {
             const double w = parallel ? 1.0 : weight(key, r.t_years);
             const double e = 1.0 - 0.0001 * w * r.t_years;
             prot += r.prot_factor * e;
@@ -335,8 +403,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
         }
         return N * (1.0 - R) * prot - N * s * prem;
     };
-    double rpv01 = 0.0;
-    for (const CdsScheduleRow& r : rows) rpv01 += r.prem_factor;
+    const double rpv01 = prem0;
     out.push_back(makeAmount(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
     out.push_back(makeAmount(Metric::DV01, reweighted(0, true) - pv0, "Interest rate sensitivity 1bp",
                              "currency per 1bp"));
@@ -364,13 +431,13 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!credit_curve_ || !yield_curve_ || !prev_credit_curve_ || !prev_yield_curve_) return out;
-    const auto previous = scheduleFigures(prev_credit_curve_.get(), prev_yield_curve_.get());
-    const auto ratesMoved = scheduleFigures(prev_credit_curve_.get(), yield_curve_.get());
-    const auto current = scheduleFigures(credit_curve_.get(), yield_curve_.get());
-    if (previous.empty() || ratesMoved.empty() || current.empty()) return out;
-    const double pvPrev = legValues(previous).pv;
-    const double pvMid = legValues(ratesMoved).pv;
-    const double pvCur = legValues(current).pv;
+    const LegValues previous = legValues(*prev_credit_curve_, *prev_yield_curve_);
+    const LegValues ratesMoved = legValues(*prev_credit_curve_, *yield_curve_);
+    const LegValues current = legValues(*credit_curve_, *yield_curve_);
+    if (previous.rows == 0 || ratesMoved.rows == 0 || current.rows == 0) return out;
+    const double pvPrev = previous.pv;
+    const double pvMid = ratesMoved.pv;
+    const double pvCur = current.pv;
     const double carry = pvPrev - pvPrev;
     const double rates = pvMid - pvPrev;
     const double credit = pvCur - pvMid;
@@ -415,13 +482,13 @@ double CdsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
         throw std::runtime_error("CdsAdapter: no notional (the swap was built on notional 0 and setNotional was not "
                                  "called)");
     // The same schedule and legs as the PV record; a pricing failure is the caller's to see.
-    return legValues(scheduleFigures(credit, discount)).pv;
+    return legValues(*credit, *discount).pv;
 }
 
 double CdsAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!credit_curve_ || !curve) return nan;
-    return legValues(scheduleFigures(credit_curve_.get(), curve)).pv;
+    return legValues(*credit_curve_, *curve).pv;
 }
 
 } // namespace metrics

@@ -97,23 +97,25 @@ public:
     std::vector<CdsScheduleRow> buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const;
 
 private:
-    // The rows' figures alone, their date texts left empty: what the values and sensitivities read.
-    std::vector<CdsScheduleRow> scheduleFigures(const CreditCurve* credit, const YieldCurve* discount) const;
-    std::vector<CdsScheduleRow> scheduleRows(const CreditCurve* credit, const YieldCurve* discount,
-                                             bool withDates) const;
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     // makeMetric for an amount that scales with the notional: NaN, ERROR_FALLBACK, without one.
     MetricResult makeAmount(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     bool hasNotional() const;
-    // Protection leg, premium leg and PV of rows.
+    // Protection leg, premium leg and PV of the rows, the premium leg per unit of notional and
+    // spread (the risky PV01), and how many rows there were.
     struct LegValues {
         double protection = 0.0;
         double premium = 0.0;
         double pv = 0.0;
+        double premiumFactor = 0.0;
+        std::size_t rows = 0;
     };
-    LegValues legValues(const std::vector<CdsScheduleRow>& rows) const;
+    // From the sums of the rows' protection and premium factors.
+    LegValues legValues(double protectionFactor, double premiumFactor, std::size_t rows) const;
+    // The legs on the given curves, on the schedule of buildScheduleRows.
+    LegValues legValues(const CreditCurve& credit, const YieldCurve& discount) const;
     std::string creditId() const;
     std::string discountId() const;
 

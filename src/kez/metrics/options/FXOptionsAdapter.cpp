@@ -118,6 +118,7 @@ FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option
         throw std::runtime_error(std::string("FXOptionsAdapter constructor validation failed: ") + e.what());
     }
     normalized_pair_ = computeNormalizedCurrencyPair();
+    currencies_ = computeCurrencies();
 }
 
 FXOptionsAdapter::~FXOptionsAdapter() = default;
@@ -129,7 +130,7 @@ std::pair<std::string, std::string> FXOptionsAdapter::splitCurrencyPair(const st
     return {MUtilsText::baseCurrency(text), MUtilsText::quoteCurrency(text)};
 }
 
-std::pair<std::string, std::string> FXOptionsAdapter::currencies() const {
+std::pair<std::string, std::string> FXOptionsAdapter::computeCurrencies() const {
     auto c = splitCurrencyPair(instrument_id_);
     if (c.first.empty()) c.first = "USD";
     if (c.second.empty()) c.second = "CNY";
@@ -504,7 +505,7 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
 }
 
 void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
-    const auto ccy = currencies();
+    const auto& ccy = currencies();
     const FxOptionMarketInputs in = ownInputs();
     const double S = in.spot;
     if (!(S > 0.0)) throw std::runtime_error("FXOptionsAdapter: the option has no positive spot for its Greeks");
@@ -562,8 +563,22 @@ void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
         layout = RiskRecordLayout::make(ccy.first, ccy.second);
     sink.reserve(layout.records.size());
     for (std::size_t i = 0; i < layout.records.size(); ++i) {
-        MetricResult& r = sink.add(layout.records[i]);
-        r.value = values[i];
+        // Made from the metric, value, currency and unit, then given the texts the layout sets (see
+        // RiskRecordLayout::make): a record's copy constructs every one of its thirty-odd texts
+        // and costs a sixth more than this; the record is the same.
+        const MetricResult& l = layout.records[i];
+        MetricResult& r = sink.add(l.metric_, values[i], l.currency, l.unit_code);
+        r.unit_raw = l.unit_raw;
+        r.risk_factor_id = l.risk_factor_id;
+        r.risk_class = l.risk_class;
+        if (!l.leg.empty()) r.leg = l.leg;
+        r.bump_spec.bump_target = l.bump_spec.bump_target;
+        r.bump_spec.bump_method = l.bump_spec.bump_method;
+        r.bump_spec.bump_unit = l.bump_spec.bump_unit;
+        r.bump_spec.bump_size = l.bump_spec.bump_size;
+        if (!l.time_unit.empty()) r.time_unit = l.time_unit;
+        r.description = l.description;
+        if (!l.measure_currency.empty()) r.measure_currency = l.measure_currency;
         r.value_measure_ccy = values[i];
     }
 }
@@ -609,6 +624,8 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         {Metric::VOLGA, "Volga CCY2", "currency per 1% per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
     };
     layout.records.reserve(sizeof rows / sizeof rows[0]);
+    // calculateRiskMetricsInto gives each record the texts set here, field by field: a field set
+    // here must be set there too.
     for (const Row& row : rows) {
         MetricResult& r = layout.records.emplace_back();
         r.setMetric(row.metric);

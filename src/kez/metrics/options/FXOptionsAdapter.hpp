@@ -132,7 +132,8 @@ private:
     std::string computeNormalizedCurrencyPair() const;
     double yearsSinceSnapshot(const std::string& snapshotDate) const;
     // CCY1 and CCY2 of the instrument id, with the "USD"/"CNY" defaults.
-    std::pair<std::string, std::string> currencies() const;
+    const std::pair<std::string, std::string>& currencies() const { return currencies_; }
+    std::pair<std::string, std::string> computeCurrencies() const;
     // A fresh product with the held product's terms at the given inputs.
     std::unique_ptr<FXOptionBase> rebuild(const FxOptionMarketInputs& inputs) const;
     // The held product's own inputs (what an empty scenario resolves to).
@@ -155,6 +156,8 @@ private:
     // The pair code of currency_pair_ or of the instrument id, kept as they change: every reprice
     // reads it, and reading it from the texts costs more than the price.
     std::string normalized_pair_;
+    // currencies(), found once: the instrument id does not change, and every record names them.
+    std::pair<std::string, std::string> currencies_;
 };
 
 } // namespace metrics
