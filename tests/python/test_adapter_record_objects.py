@@ -100,3 +100,58 @@ def test_records_belong_to_python_and_outlive_adapter_and_call(case):
     assert [r.description for r in kept] == [
         "kept record %d, a text longer than the small-string buffer" % i for i in range(count)]
     assert {r.bucket_spec.bucket_value for r in kept} == {"5Y"}
+
+
+# The records' storage is reused from call to call and from thread to thread: a record still held
+# must keep every field, whichever thread made it, freed its neighbours or ended.
+REUSE_CASES = {
+    "FX option risk": (fx_adapter, "calculateRiskMetrics"),
+    "swap valuation": (swap_adapter, "calculateValuationMetrics"),
+    "swap attribution (C++ list)": (swap_adapter, "calculateAttributionMetrics"),
+    "CDS valuation": (cds_adapter, "calculateValuationMetrics"),
+}
+
+
+def dicts(records):
+    return [json.dumps(r.to_dict(), sort_keys=True, default=str) for r in records]
+
+
+@pytest.mark.parametrize("case", sorted(REUSE_CASES))
+def test_held_records_survive_reuse_of_storage_in_calls_and_threads(case):
+    import threading
+
+    make, method = REUSE_CASES[case]
+    adapter = make()
+    want = dicts(getattr(adapter, method)())
+    assert want
+    held = list(getattr(adapter, method)())
+    # Every other record freed, then many records made and freed around the rest, by plain
+    # construction too.
+    del held[::2]
+    for _ in range(40):
+        getattr(adapter, method)()
+        [kez.MetricResult(kez.Metric_DV01, 1.0, "EUR", kez.UnitCode_CCY_PER_BP) for _ in range(20)]
+    assert dicts(held) == want[1::2]
+
+    made = {}
+
+    def work(k):
+        for _ in range(5):
+            getattr(adapter, method)()
+        made[k] = getattr(adapter, method)()
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    # Made in threads that have ended, freed here; and made here, freed in a thread.
+    assert [dicts(made[k]) for k in range(4)] == [want] * 4
+    made.clear()
+    mine = [getattr(adapter, method)() for _ in range(3)]
+    freer = threading.Thread(target=mine.clear)
+    freer.start()
+    freer.join()
+    assert not mine
+    assert dicts(held) == want[1::2]
+    assert dicts(getattr(adapter, method)()) == want
