@@ -155,3 +155,39 @@ def test_held_records_survive_reuse_of_storage_in_calls_and_threads(case):
     assert not mine
     assert dicts(held) == want[1::2]
     assert dicts(getattr(adapter, method)()) == want
+
+
+def filled_record(k):
+    # Every field of a record set away from its default, the texts longer than the small-string buffer.
+    r = kez.MetricResult()
+    for name in kez._kez_record_fields(kez.MetricResult):
+        value = getattr(r, name)
+        if isinstance(value, bool):
+            continue
+        if isinstance(value, str):
+            setattr(r, name, "%s of an earlier record %d, well beyond the small-string buffer" % (name, k))
+        elif isinstance(value, float):
+            setattr(r, name, 7.25 + k)
+        elif isinstance(value, int):
+            setattr(r, name, 3)
+    r.bucket_spec = kez.BucketSpec("BY_TENOR", "TENOR", "earlier bucket label %d, long enough for the heap" % k)
+    r.bump_spec = kez.BumpSpec("earlier bump target %d, long enough" % k, "RELATIVE", "PCT", 2.5)
+    return r
+
+
+@pytest.mark.parametrize("case", sorted(REUSE_CASES))
+def test_records_in_reused_storage_carry_nothing_of_earlier_records(case):
+    import threading
+
+    make, method = REUSE_CASES[case]
+    adapter = make()
+    # A thread of its own starts with nothing kept: its records are made afresh.
+    fresh = {}
+    worker = threading.Thread(target=lambda: fresh.setdefault("records", dicts(getattr(adapter, method)())))
+    worker.start()
+    worker.join()
+    for _ in range(3):
+        earlier = [filled_record(k) for k in range(80)]
+        assert len({r.run_id for r in earlier}) == 80
+        del earlier
+        assert dicts(getattr(adapter, method)()) == fresh["records"]
