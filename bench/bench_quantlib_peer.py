@@ -400,7 +400,16 @@ def kez_receiver():
     0.43-0.46x. Then the bumped curves read at the leg plans' kept times (same records; by turns,
     three runs each of 21 rounds, load 14.5): valuation 0.47-0.66x -> 0.46-0.58x (median 0.49x
     both), risk 0.46-0.53x -> 0.43-0.49x (median 0.49x -> 0.45x), both 0.43-0.47x -> 0.38-0.42x
-    (median 0.46x -> 0.38x)."""
+    (median 0.46x -> 0.38x). Then the storage of the records Python owns kept per thread for the
+    next call's records, the swap's record descriptions copied with their known lengths and the
+    floating leg plan's scratch put on the stack (same records; the two builds in alternate
+    processes, twelve runs each of 21 rounds, load 7.4-9.7): valuation median 0.624x -> 0.573x one
+    NPV (6.26 -> 5.78 us), risk 0.487x -> 0.465x the two bumped NPVs (19.2 -> 18.1 us), both
+    0.438x -> 0.410x the three NPVs (25.4 -> 23.5 us); in runs of a quieter hour (load 5.3-6.7)
+    valuation 0.566x -> 0.521x, risk 0.454x -> 0.436x, both 0.408x -> 0.390x. What remains of the
+    valuation call is mostly its fifteen records: some 100 ns each to build and free in C++ (thirty
+    texts) and some 130 ns each for their Python objects (the proxy, its 'this' and their release),
+    beside one valuation of the kept copy for the PV record."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]

@@ -80,7 +80,10 @@ BENCHMARK(BM_SwapAdapterTenYearRiskRecords)->Unit(benchmark::kMicrosecond);
 // by turns, 15 rounds at load 7-8: valuation 6.2 -> 5.8 us, risk 35.5 -> 32.7 us, both 42.0 ->
 // 39.4 us (fastest rounds 4.1 -> 3.4, 26.8 -> 19.8, 30.3 -> 24.0 us). Then the bumped curves
 // read at the leg plans' kept times (same records), by turns, 12 rounds at load 14: valuation
-// 3.43 -> 3.23 us, risk 19.9 -> 18.1 us, both 23.7 -> 20.8 us.
+// 3.43 -> 3.23 us, risk 19.9 -> 18.1 us, both 23.7 -> 20.8 us. Then the descriptions copied at their
+// known lengths and the floating leg plan's scratch on the stack (same records), by turns, four
+// runs of five repetitions at load 2.3-4.9: valuation 3.09 -> 2.99 us, risk 17.7 -> 16.5 us, both
+// 20.9 -> 20.0 us.
 void BM_SwapAdapterTenYearValuationAndRiskRecords(benchmark::State& state) {
     const auto adapter = tenYearReceiver();
     for (auto _ : state) {

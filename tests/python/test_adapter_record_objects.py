@@ -100,3 +100,94 @@ def test_records_belong_to_python_and_outlive_adapter_and_call(case):
     assert [r.description for r in kept] == [
         "kept record %d, a text longer than the small-string buffer" % i for i in range(count)]
     assert {r.bucket_spec.bucket_value for r in kept} == {"5Y"}
+
+
+# The records' storage is reused from call to call and from thread to thread: a record still held
+# must keep every field, whichever thread made it, freed its neighbours or ended.
+REUSE_CASES = {
+    "FX option risk": (fx_adapter, "calculateRiskMetrics"),
+    "swap valuation": (swap_adapter, "calculateValuationMetrics"),
+    "swap attribution (C++ list)": (swap_adapter, "calculateAttributionMetrics"),
+    "CDS valuation": (cds_adapter, "calculateValuationMetrics"),
+}
+
+
+def dicts(records):
+    return [json.dumps(r.to_dict(), sort_keys=True, default=str) for r in records]
+
+
+@pytest.mark.parametrize("case", sorted(REUSE_CASES))
+def test_held_records_survive_reuse_of_storage_in_calls_and_threads(case):
+    import threading
+
+    make, method = REUSE_CASES[case]
+    adapter = make()
+    want = dicts(getattr(adapter, method)())
+    assert want
+    held = list(getattr(adapter, method)())
+    # Every other record freed, then many records made and freed around the rest, by plain
+    # construction too.
+    del held[::2]
+    for _ in range(40):
+        getattr(adapter, method)()
+        [kez.MetricResult(kez.Metric_DV01, 1.0, "EUR", kez.UnitCode_CCY_PER_BP) for _ in range(20)]
+    assert dicts(held) == want[1::2]
+
+    made = {}
+
+    def work(k):
+        for _ in range(5):
+            getattr(adapter, method)()
+        made[k] = getattr(adapter, method)()
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    # Made in threads that have ended, freed here; and made here, freed in a thread.
+    assert [dicts(made[k]) for k in range(4)] == [want] * 4
+    made.clear()
+    mine = [getattr(adapter, method)() for _ in range(3)]
+    freer = threading.Thread(target=mine.clear)
+    freer.start()
+    freer.join()
+    assert not mine
+    assert dicts(held) == want[1::2]
+    assert dicts(getattr(adapter, method)()) == want
+
+
+def filled_record(k):
+    # Every field of a record set away from its default, the texts longer than the small-string buffer.
+    r = kez.MetricResult()
+    for name in kez._kez_record_fields(kez.MetricResult):
+        value = getattr(r, name)
+        if isinstance(value, bool):
+            continue
+        if isinstance(value, str):
+            setattr(r, name, "%s of an earlier record %d, well beyond the small-string buffer" % (name, k))
+        elif isinstance(value, float):
+            setattr(r, name, 7.25 + k)
+        elif isinstance(value, int):
+            setattr(r, name, 3)
+    r.bucket_spec = kez.BucketSpec("BY_TENOR", "TENOR", "earlier bucket label %d, long enough for the heap" % k)
+    r.bump_spec = kez.BumpSpec("earlier bump target %d, long enough" % k, "RELATIVE", "PCT", 2.5)
+    return r
+
+
+@pytest.mark.parametrize("case", sorted(REUSE_CASES))
+def test_records_in_reused_storage_carry_nothing_of_earlier_records(case):
+    import threading
+
+    make, method = REUSE_CASES[case]
+    adapter = make()
+    # A thread of its own starts with nothing kept: its records are made afresh.
+    fresh = {}
+    worker = threading.Thread(target=lambda: fresh.setdefault("records", dicts(getattr(adapter, method)())))
+    worker.start()
+    worker.join()
+    for _ in range(3):
+        earlier = [filled_record(k) for k in range(80)]
+        assert len({r.run_id for r in earlier}) == 80
+        del earlier
+        assert dicts(getattr(adapter, method)()) == fresh["records"]

@@ -23,6 +23,7 @@
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 #include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
 #include "metrics/framework/MetricsScenarioAccess.hpp"
+#include "metrics/framework/RecordStorage.hpp"
 #include "kez/metrics/options/FXOptionsAdapter.hpp"
 #include "metrics/options/FXOptionsAdapterAccess.hpp"
 
@@ -177,6 +178,29 @@ UnitCode_CCY; or of the given Metric_* code, value, currency and UnitCode_* code
 %template(MetricResultVector) std::vector<kez::metrics::MetricResult>;
 %{
 namespace kezrecords {
+// Python's records live in the thread's kept storage (RecordStorage.hpp).
+template <class... Args>
+kez::metrics::MetricResult* newRecord(Args&&... args) {
+    void* storage = kez::takeRecordStorage();
+    try {
+        return ::new (storage) kez::metrics::MetricResult(std::forward<Args>(args)...);
+    } catch (...) {
+        kez::giveRecordStorage(storage);
+        throw;
+    }
+}
+
+inline void deleteRecord(kez::metrics::MetricResult* record) noexcept {
+    if (!record) return;
+    record->~MetricResult();
+    kez::giveRecordStorage(record);
+}
+
+struct RecordDelete {
+    void operator()(kez::metrics::MetricResult* record) const noexcept { deleteRecord(record); }
+};
+using RecordPtr = std::unique_ptr<kez::metrics::MetricResult, RecordDelete>;
+
 // The Python object of a record that Python owns. SWIG's own route marks the record class as
 // modified for every object it makes (PyType_Modified), which empties the interpreter's attribute
 // cache of the class each time: a call that hands out a dozen records then paid for the object
@@ -185,7 +209,7 @@ namespace kezrecords {
 inline PyObject* ownedRecord(kez::metrics::MetricResult* record, swig_type_info* type) {
     PyObject* pointer = SwigPyObject_New(record, type, SWIG_POINTER_OWN);
     if (!pointer) {
-        delete record;
+        deleteRecord(record);
         return nullptr;
     }
     const SwigPyClientData* data = static_cast<const SwigPyClientData*>(type->clientdata);
@@ -212,11 +236,11 @@ class OwnedRecords final : public kez::metrics::MetricRecordSink {
 public:
     void reserve(std::size_t count) override { records_.reserve(records_.size() + count); }
     kez::metrics::MetricResult& add(const kez::metrics::MetricResult& record) override {
-        return keep(std::make_unique<kez::metrics::MetricResult>(record));
+        return keep(RecordPtr(newRecord(record)));
     }
     kez::metrics::MetricResult& add(kez::metrics::Metric metric, double value, const std::string& currency,
                                     kez::metrics::UnitCode unit) override {
-        return keep(std::make_unique<kez::metrics::MetricResult>(metric, value, currency, unit));
+        return keep(RecordPtr(newRecord(metric, value, currency, unit)));
     }
     // The tuple of owned records that a list of records reaches Python as; NULL with the Python
     // error set. The records not handed over yet stay here.
@@ -235,14 +259,18 @@ public:
     }
 
 private:
-    kez::metrics::MetricResult& keep(std::unique_ptr<kez::metrics::MetricResult> record) {
+    kez::metrics::MetricResult& keep(RecordPtr record) {
         records_.push_back(std::move(record));
         return *records_.back();
     }
-    std::vector<std::unique_ptr<kez::metrics::MetricResult>> records_;
+    std::vector<RecordPtr> records_;
 };
 } // namespace kezrecords
 %}
+// Python's records give their storage back to the thread's store (above).
+%extend kez::metrics::MetricResult {
+    ~MetricResult() { kezrecords::deleteRecord($self); }
+}
 %feature("novaluewrapper") kezrecords::OwnedRecords;
 %typemap(out) kezrecords::OwnedRecords {
     $result = $1.toTuple($descriptor(kez::metrics::MetricResult*));
@@ -262,7 +290,7 @@ private:
     PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(records.size()));
     if (!tuple) SWIG_fail;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        PyObject* record = kezrecords::ownedRecord(new kez::metrics::MetricResult(std::move(records[i])),
+        PyObject* record = kezrecords::ownedRecord(kezrecords::newRecord(std::move(records[i])),
                                                    $descriptor(kez::metrics::MetricResult*));
         if (!record) {
             Py_DECREF(tuple);

@@ -101,6 +101,7 @@ double FixedLegPlan::value(const YieldCurve& curve, const double* chainFactors) 
 namespace {
 
 constexpr double kPlanSameTime = 1e-10;
+constexpr std::size_t kPlanStackScratch = 512;
 
 } // namespace
 
@@ -211,8 +212,12 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
     const std::size_t n = m_periods.size();
     const std::vector<Date>& pay = m_payments.dates();
     const std::size_t rows = pay.size();
-    std::vector<double> work(m_chain.size() + n + 2 * rows), buffer;
-    double* const chainFactors = work.data();
+    // The scratch of one valuation: a swap of a few dozen periods fits on the stack, where the
+    // heap's path for blocks of this size cost more than the valuation's arithmetic.
+    const std::size_t scratch = m_chain.size() + n + 2 * rows;
+    double onStack[kPlanStackScratch];
+    std::vector<double> onHeap(scratch > kPlanStackScratch ? scratch : 0), buffer;
+    double* const chainFactors = scratch > kPlanStackScratch ? onHeap.data() : onStack;
     double* const rates = chainFactors + m_chain.size();
     double* const factors = rates + n;
     double* const values = factors + rows;

@@ -278,7 +278,7 @@ void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) c
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
     const double npv = s.NPV();
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
-    const auto add = [&](Metric metric, double value, const char* description, int unit) -> MetricResult& {
+    const auto add = [&](Metric metric, double value, std::string_view description, int unit) -> MetricResult& {
         return vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy);
     };
 

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -101,15 +102,16 @@ inline const VanillaSwapAdapterUnit& vanillaSwapAdapterUnit(int which) {
 enum { kSwapCcy, kSwapPercent, kSwapPerBp, kSwapYears, kSwapPerBp2 };
 
 // One record of the swap laid out where the sink keeps it: what record() makes, field by field,
-// without the texts of a record spec copied in and out.
-inline MetricResult& vanillaSwapAdapterAdd(MetricRecordSink& sink, Metric metric, double value, const char* description,
-                                           int unit, const std::string& ccy,
+// without the texts of a record spec copied in and out. The descriptions are literals, whose
+// lengths are known where they are written: a record's texts are copied, not measured.
+inline MetricResult& vanillaSwapAdapterAdd(MetricRecordSink& sink, Metric metric, double value,
+                                           std::string_view description, int unit, const std::string& ccy,
                                            const std::string& riskFactor = std::string(), const char* leg = "") {
     const VanillaSwapAdapterUnit& u = vanillaSwapAdapterUnit(unit);
     MetricResult& r = sink.add(metric, value, ccy, u.code);
-    r.description = description;
+    r.description.assign(description.data(), description.size());
     r.unit_raw = u.text;
-    r.risk_class = "RATES";
+    r.risk_class.assign("RATES", 5);
     if (!riskFactor.empty()) r.risk_factor_id = riskFactor;
     if (*leg != '\0') r.leg = leg;
     r.measure_currency = ccy;

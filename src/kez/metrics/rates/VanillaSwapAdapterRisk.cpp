@@ -195,7 +195,7 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
     const bool allCurves = c1 && c2 && c3;
 
-    auto add = [&](Metric metric, double value, const char* description, int unit, const BumpSpec& bump,
+    auto add = [&](Metric metric, double value, std::string_view description, int unit, const BumpSpec& bump,
                    const char* subMetric = "") {
         MetricResult& r = vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy, factor);
         if (*subMetric != '\0') r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
