@@ -82,7 +82,8 @@ constexpr std::size_t kPortfolioBondPricedWithCurve = 4;
 //
 // run gives a task to count - 1 threads (taking idle ones, starting more as needed), runs task 0
 // on the calling thread, and returns once every task it gave has returned; a thread that cannot be
-// started is reported through `started` (false) before task 0 runs. Several calls may run at once,
+// started is reported through `started` (false) before task 0 runs. Neither the task nor `started`
+// may throw: the threads given a task read it and the call's latch. Several calls may run at once,
 // each on threads of its own. The pool is never destroyed, so that no thread is joined while a
 // static destructor of the process runs; its threads only wait between tasks. A child process
 // made by fork holds none of them: it starts a pool of its own.
@@ -117,14 +118,17 @@ public:
         }
         try {
             while (given.size() + 1 < count) {
+                // Held by the pool before its thread starts: a worker whose thread cannot start
+                // stays there unstarted and is never given a task.
                 std::unique_ptr<Worker> w(new Worker());
                 Worker* raw = w.get();
-                raw->thread = std::thread([this, raw] { serve(*raw); });
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     workers_.push_back(std::move(w));
+                    idle_.reserve(workers_.size()); // so that a worker going back to it never allocates
                 }
-                given.push_back(raw);
+                raw->thread = std::thread([this, raw] { serve(*raw); });
+                given.push_back(raw); // within the capacity reserved above
             }
         } catch (...) {
             all = false;
@@ -265,10 +269,15 @@ private:
         };
         PortfolioBondPool::get().run(threads_, member, [this](bool started) {
             if (started) return;
+            std::exception_ptr error;
+            try {
+                throw std::runtime_error("Could not start a worker thread");
+            } catch (...) {
+                error = std::current_exception();
+            }
             {
                 const std::lock_guard<std::mutex> lock(wake_);
-                if (!startError_)
-                    startError_ = std::make_exception_ptr(std::runtime_error("Could not start a worker thread"));
+                if (!startError_) startError_ = error;
             }
             stop();
         });
