@@ -134,6 +134,10 @@ void positionScenarioCounters(benchmark::State& state, double positionScenarios)
 // Portfolio bond VaR at 10D over {bonds, scenarios, workers} (workers 0: single-thread run mode).
 // Targets with own curves: per position-scenario at most 3 times the bare arithmetic below, linear
 // in bonds x scenarios, and at 1,000 x 500 at least 5 times faster on 8 workers than on 1.
+// Medians of 3 repetitions, quiet machine (load 1.4-4): before the workers were kept between calls
+// (and the set-up's curves read, and blocks released, on them) 1000/500 took 51.9-52.1 ms on 1
+// worker and 12.9-15.5 ms on 8 (3.4-4.0x), 1000/8/8 5.4 ms; after, 49.5-55.8 ms against 8.9-12.2 ms,
+// session medians 4.8-5.1x, 1000/8/8 2.8 ms.
 void BM_PortfolioBondVaROwnCurves(benchmark::State& state) {
     const auto bonds = scenarioPortfolio(static_cast<int>(state.range(0)), true);
     kez::metrics::PortfolioVaRConfig config;
