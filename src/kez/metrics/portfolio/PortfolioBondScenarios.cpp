@@ -895,17 +895,24 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     // the other blocks are still priced; a last stage, each thread on what it made, releases the
     // workers' scratch space and whatever a run that did not price every block left.
     if (release) {
+        // What bond i's set-up holds beside its pricer, and plan p's tables.
+        auto releaseBond = [&](std::size_t i) {
+            own[i].reset();
+            ownPillars[i] = ScenarioPillars();
+            curves[i].reset();
+        };
+        auto releasePlan = [&](std::size_t p) {
+            std::vector<Period>().swap(plans_[p].pillars);
+            std::vector<double>().swap(plans_[p].base);
+        };
         run.blockDone = [&](std::size_t b) {
             for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {
                 pillars_[p] = ScenarioPillars();
-                std::vector<Period>().swap(plans_[p].pillars);
-                std::vector<double>().swap(plans_[p].base);
+                releasePlan(p);
                 for (std::size_t k = planFirst_[p]; k < planFirst_[p + 1]; ++k) {
                     const std::size_t i = planBonds_[k];
                     pricers_[i] = ScenarioFlowPricer();
-                    own[i].reset();
-                    ownPillars[i] = ScenarioPillars();
-                    curves[i].reset();
+                    releaseBond(i);
                 }
             }
         };
@@ -916,14 +923,11 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             run.scratch[t] = Run::Scratch();
             for (std::size_t i = 0; i < n; ++i) {
                 if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
-                if (setUpBy[i] != t) continue;
-                own[i].reset();
-                ownPillars[i] = ScenarioPillars();
-                curves[i].reset();
+                if (setUpBy[i] == t) releaseBond(i);
             }
             for (std::size_t p = 0; p < plans_.size(); ++p) {
                 if (builtBy[p] == t) pillars_[p] = ScenarioPillars();
-                if (setUpBy[planBonds_[planFirst_[p]]] == t) plans_[p] = PcaRateScenarios::ScenarioPlan();
+                if (setUpBy[planBonds_[planFirst_[p]]] == t) releasePlan(p);
             }
         };
         last.after = [&] { released_ = true; };
