@@ -905,7 +905,8 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             std::vector<Period>().swap(plans_[p].pillars);
             std::vector<double>().swap(plans_[p].base);
         };
-        run.blockDone = [&](std::size_t b) {
+        // The hook and the stage run after this block: they hold copies of the two helpers.
+        run.blockDone = [&, releaseBond, releasePlan](std::size_t b) {
             for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {
                 pillars_[p] = ScenarioPillars();
                 releasePlan(p);
@@ -919,7 +920,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         PortfolioBondTeam::Stage last;
         last.items = locals.size();
         last.pinned = true;
-        last.work = [&](std::size_t, std::size_t t) {
+        last.work = [&, releaseBond, releasePlan](std::size_t, std::size_t t) {
             run.scratch[t] = Run::Scratch();
             for (std::size_t i = 0; i < n; ++i) {
                 if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
