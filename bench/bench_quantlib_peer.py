@@ -409,7 +409,10 @@ def kez_receiver():
     valuation 0.566x -> 0.521x, risk 0.454x -> 0.436x, both 0.408x -> 0.390x. What remains of the
     valuation call is mostly its fifteen records: some 100 ns each to build and free in C++ (thirty
     texts) and some 130 ns each for their Python objects (the proxy, its 'this' and their release),
-    beside one valuation of the kept copy for the PV record."""
+    beside one valuation of the kept copy for the PV record. Then the record class made on a base
+    that holds the record itself, with SWIG's pointer object made only when asked for (same records;
+    thread CPU, 21 rounds): valuation 0.54x one NPV (5.80 us, load 3.0) -> 0.41-0.42x (4.61-5.00 us,
+    load 1.3-2.9), risk 0.37x -> 0.35x the two bumped NPVs, both 0.35x -> 0.30x the three NPVs."""
     ref = "2025/01/15"
     pillars = [(1, 2, 2025), (1, 4, 2025), (1, 7, 2025), (1, 1, 2026), (1, 1, 2027), (1, 1, 2028), (1, 1, 2030),
                (1, 1, 2032), (1, 1, 2035), (1, 1, 2040), (1, 1, 2045), (1, 1, 2055)]

@@ -191,3 +191,152 @@ def test_records_in_reused_storage_carry_nothing_of_earlier_records(case):
         assert len({r.run_id for r in earlier}) == 80
         del earlier
         assert dicts(getattr(adapter, method)()) == fresh["records"]
+
+
+# The record object holds its record itself; SWIG's pointer object ('this') is made when asked for.
+# Whatever the caller does with 'this', 'thisown', copies, views and attributes of its own, every
+# record is freed exactly once and never read after it is freed.
+def swap_records():
+    return swap_adapter().calculateValuationMetrics()
+
+
+def test_this_outlives_its_record_object_and_converts_back():
+    record = swap_records()[0]
+    value, this = record.value, record.this
+    assert this.own() is False and record.thisown
+    del record
+    gc.collect()
+    # The pointer object held elsewhere took the record over when its record object went.
+    assert this.own() is True
+    revived = kez.MetricResult.__new__(kez.MetricResult)
+    revived.this = this
+    del this
+    assert revived.value == value and revived.thisown
+
+
+@pytest.mark.parametrize("copy_name", ["copy", "deepcopy"])
+def test_copies_are_records_of_their_own(copy_name):
+    import copy
+
+    record = swap_records()[0]
+    value = record.value
+    # Before: copy.copy gave a second object on the same record (a change to the copy changed the
+    # original) and copy.deepcopy raised.
+    twin = getattr(copy, copy_name)(record)
+    assert type(twin) is kez.MetricResult and twin.thisown
+    assert twin.to_dict() == record.to_dict()
+    twin.value = value + 1.0
+    twin.description = "the copy's own description, longer than the small-string buffer"
+    assert record.value == value and record.description != twin.description
+
+
+THISOWN_SCRIPT = """
+import gc, kez
+records = kez.MetricResultVector([kez.MetricResult(kez.Metric_DV01, 2.5, 'USD', kez.UnitCode_CCY)])
+view = records[0]
+try:
+    view.thisown = True
+except ValueError as e:
+    print('refused:', e)
+del view
+gc.collect()
+print(records[0].value)
+del records
+gc.collect()
+print('ended')
+"""
+
+
+def test_a_view_into_a_list_cannot_be_given_to_python_to_free():
+    import subprocess
+    import sys
+
+    # Before: accepted, and the element was freed twice (the process aborted when the list went).
+    done = subprocess.run([sys.executable, "-c", THISOWN_SCRIPT], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.split("\n")
+    assert lines[0].startswith("refused: MetricResult.thisown: this record is a view") and lines[1:3] == ["2.5",
+                                                                                                         "ended"]
+
+
+def test_a_view_keeps_its_list_alive():
+    records = kez.MetricResultVector(list(swap_records()))
+    want = [r.to_dict() for r in records]
+    views = [records[i] for i in range(len(records))]
+    assert not any(v.thisown for v in views)
+    del records
+    gc.collect()
+    for _ in range(20):
+        swap_records()
+    assert [v.to_dict() for v in views] == want
+
+
+def test_given_up_records_can_be_taken_back():
+    record = swap_records()[0]
+    record.thisown = False
+    assert not record.thisown
+    record.thisown = True
+    assert record.thisown and record.value == record.to_dict()["value"]
+
+
+BAD_THIS = [
+    ("an integer", lambda: 5, TypeError, "expected the pointer object of a MetricResult"),
+    ("another class's pointer", lambda: kez.BucketSpec().this, TypeError, "expected the pointer object"),
+]
+
+
+@pytest.mark.parametrize("name, make, error, text", BAD_THIS, ids=[c[0] for c in BAD_THIS])
+def test_this_takes_only_a_records_pointer_object(name, make, error, text):
+    record = swap_records()[0]
+    value = record.value
+    with pytest.raises(error, match=text):
+        record.this = make()
+    with pytest.raises(AttributeError, match="cannot be deleted"):
+        del record.this
+    assert record.value == value
+
+
+def test_an_uninitialised_record_says_so():
+    bare = kez.MetricResult.__new__(kez.MetricResult)
+    assert not bare.thisown
+    with pytest.raises(TypeError, match="MetricResult"):
+        bare.value
+    with pytest.raises(AttributeError, match="never initialised"):
+        bare.this
+
+
+def test_records_take_attributes_of_the_callers_own_and_weak_references():
+    import weakref
+
+    record = swap_records()[0]
+    record.book = "rates desk"
+    assert record.book == "rates desk" and record.__dict__ == {"book": "rates desk"}
+    del record.book
+    with pytest.raises(AttributeError):
+        record.book
+    # An attribute of the caller's never hides a field.
+    record.value = 3.0
+    assert record.value == 3.0 and "value" not in record.__dict__
+    ref = weakref.ref(record)
+    assert ref() is record
+    del record
+    gc.collect()
+    assert ref() is None
+
+
+def test_records_go_back_into_the_library():
+    records = swap_records()
+    listed = kez.MetricResultVector(records)
+    assert [r.value for r in listed] == [r.value for r in records]
+    summary = kez.UnifiedAttributionCalculator.summarizeToSimpleFramework(listed, kez.ProductType_IRS, "T")
+    assert isinstance(summary, kez.SimplifiedAttributionResult)
+
+
+def test_a_subclass_of_the_record_class_works_as_a_record():
+    class Tagged(kez.MetricResult):
+        pass
+
+    tagged = Tagged(kez.Metric_DV01, 4.0, "EUR", kez.UnitCode_CCY_PER_BP)
+    tagged.tag = "mine"
+    assert tagged.value == 4.0 and tagged.tag == "mine" and tagged.thisown
+    assert kez.MetricResultVector([tagged])[0].value == 4.0

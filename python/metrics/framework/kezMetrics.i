@@ -28,6 +28,8 @@
 #include "metrics/options/FXOptionsAdapterAccess.hpp"
 
 #include <memory>
+
+#include <structmember.h>
 %}
 
 %include "std_vector.i"
@@ -201,33 +203,234 @@ struct RecordDelete {
 };
 using RecordPtr = std::unique_ptr<kez::metrics::MetricResult, RecordDelete>;
 
-// The Python object of a record that Python owns. SWIG's own route marks the record class as
-// modified for every object it makes (PyType_Modified), which empties the interpreter's attribute
-// cache of the class each time: a call that hands out a dozen records then paid for the object
-// set-up several times over, and every attribute read after it for the cache refill. The object
-// here is the same (the class's instance, its 'this' the owning pointer object) made without that.
+// The Python object of a result record. SWIG's proxy of a C++ object is an instance of its class
+// that holds a second object, the pointer object ('this'), in its attribute dictionary: three
+// objects made and freed per record, and the record freed through a call of SWIG's destructor
+// wrapper. An adapter call hands out a dozen or more records, and that cost more than computing
+// their figures. The record class derives from the base below instead, which holds the record
+// itself: one object per record. SWIG's argument conversion still reads 'this', which is made
+// when first asked for (reading any field does) without taking the record over, and set by SWIG's
+// own routes (a record made in Python, a view into a list) as before. Attributes of the caller's
+// own, and SWIG's link from a view to its list, live in a dictionary made when one is set.
+struct RecordObject {
+    PyObject_HEAD
+    kez::metrics::MetricResult* record; // NULL until the object is initialised
+    PyObject* self_pointer;             // SWIG's pointer object, once asked for or set
+    PyObject* extra;                    // attributes set by the caller; NULL until one is
+    PyObject* weaklist;
+    int owns;  // this object frees the record (SWIG's pointer object frees it when it owns it instead)
+    int owned; // the record was handed over to be owned: thisown may be set to True again
+};
+
+// One object in the module however many of its units include this.
+#define KEZ_RECORD_HIDDEN __attribute__((visibility("hidden")))
+inline KEZ_RECORD_HIDDEN PyTypeObject* recordBase = nullptr;
+
+inline RecordObject* recordObject(PyObject* self) { return reinterpret_cast<RecordObject*>(self); }
+
+inline SwigPyObject* recordPointer(const RecordObject* o) {
+    return reinterpret_cast<SwigPyObject*>(o->self_pointer);
+}
+
+// Lets go of the record: freed here when this object owns it and nothing else holds its pointer
+// object; a pointer object held elsewhere (a 'this' kept by the caller) is left owning it.
+inline void recordRelease(RecordObject* o) {
+    SwigPyObject* pointer = recordPointer(o);
+    if (o->owns && o->record && !(pointer && pointer->own)) {
+        if (pointer && Py_REFCNT(o->self_pointer) > 1) {
+            // An owning pointer object holds the module's type table, as SwigPyObject_New does for one.
+            pointer->own = SWIG_POINTER_OWN;
+            Py_XINCREF(Swig_Capsule_global);
+        } else {
+            deleteRecord(o->record);
+        }
+    }
+    o->record = nullptr;
+    o->owns = o->owned = 0;
+    Py_CLEAR(o->self_pointer);
+}
+
+inline void recordDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    RecordObject* o = recordObject(self);
+    if (o->weaklist) PyObject_ClearWeakRefs(self);
+    recordRelease(o);
+    Py_CLEAR(o->extra);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+inline int recordTraverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(recordObject(self)->extra);
+    return 0;
+}
+
+inline int recordClear(PyObject* self) {
+    Py_CLEAR(recordObject(self)->extra);
+    return 0;
+}
+
+inline PyObject* recordGetAttr(PyObject* self, PyObject* name) {
+    return _PyObject_GenericGetAttrWithDict(self, name, recordObject(self)->extra, 0);
+}
+
+inline int recordSetAttr(PyObject* self, PyObject* name, PyObject* value) {
+    RecordObject* o = recordObject(self);
+    if (!o->extra && value) {
+        // A field, 'this' or 'thisown' is set through its descriptor; anything else is the caller's own.
+        PyObject* descriptor = _PyType_Lookup(Py_TYPE(self), name);
+        if (!(descriptor && Py_TYPE(descriptor)->tp_descr_set) && !(o->extra = PyDict_New())) return -1;
+    }
+    return _PyObject_GenericSetAttrWithDict(self, name, value, o->extra);
+}
+
+inline PyObject* recordGetThis(PyObject* self, void*) {
+    RecordObject* o = recordObject(self);
+    if (!o->self_pointer) {
+        if (!o->record) {
+            PyErr_SetString(PyExc_AttributeError, "MetricResult.this: the record was never initialised");
+            return nullptr;
+        }
+        o->self_pointer = SwigPyObject_New(o->record, SWIGTYPE_p_kez__metrics__MetricResult, 0);
+        if (!o->self_pointer) return nullptr;
+    }
+    Py_INCREF(o->self_pointer);
+    return o->self_pointer;
+}
+
+inline int recordSetThis(PyObject* self, PyObject* value, void*) {
+    RecordObject* o = recordObject(self);
+    if (!value) {
+        PyErr_SetString(PyExc_AttributeError, "MetricResult.this cannot be deleted");
+        return -1;
+    }
+    if (value == o->self_pointer) return 0;
+    SwigPyObject* pointer = SwigPyObject_Check(value) ? reinterpret_cast<SwigPyObject*>(value) : nullptr;
+    if (!pointer || pointer->ty != SWIGTYPE_p_kez__metrics__MetricResult || !pointer->ptr) {
+        PyErr_SetString(PyExc_TypeError, "MetricResult.this: expected the pointer object of a MetricResult");
+        return -1;
+    }
+    Py_INCREF(value);
+    recordRelease(o);
+    o->self_pointer = value;
+    o->record = static_cast<kez::metrics::MetricResult*>(pointer->ptr);
+    o->owned = pointer->own != 0;
+    return 0;
+}
+
+inline PyObject* recordGetOwn(PyObject* self, void*) {
+    const RecordObject* o = recordObject(self);
+    const SwigPyObject* pointer = recordPointer(o);
+    return PyBool_FromLong(o->owns || (pointer && pointer->own));
+}
+
+inline int recordSetOwn(PyObject* self, PyObject* value, void*) {
+    RecordObject* o = recordObject(self);
+    if (!value) {
+        PyErr_SetString(PyExc_AttributeError, "MetricResult.thisown cannot be deleted");
+        return -1;
+    }
+    const int own = PyObject_IsTrue(value);
+    if (own < 0) return -1;
+    SwigPyObject* pointer = recordPointer(o);
+    if (!own) {
+        o->owns = 0;
+        if (pointer) pointer->own = 0;
+    } else if (!o->owns && !(pointer && pointer->own)) {
+        // A view into a list (or a record never owned) would free memory its holder frees again.
+        if (!o->owned) {
+            PyErr_SetString(PyExc_ValueError, "MetricResult.thisown: this record is a view into the object that "
+                                              "holds it (a list of records); Python cannot take it over");
+            return -1;
+        }
+        o->owns = 1;
+    }
+    return 0;
+}
+
+inline PyObject* recordGetDict(PyObject* self, void*) {
+    RecordObject* o = recordObject(self);
+    if (!o->extra && !(o->extra = PyDict_New())) return nullptr;
+    Py_INCREF(o->extra);
+    return o->extra;
+}
+
+inline int recordSetDict(PyObject* self, PyObject* value, void*) {
+    if (!value || !PyDict_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "MetricResult.__dict__ must be set to a dictionary");
+        return -1;
+    }
+    Py_INCREF(value);
+    Py_XSETREF(recordObject(self)->extra, value);
+    return 0;
+}
+
+inline KEZ_RECORD_HIDDEN PyGetSetDef recordGetSets[] = {
+    {const_cast<char*>("this"), recordGetThis, recordSetThis, const_cast<char*>("SWIG's pointer object of the record"),
+     nullptr},
+    {const_cast<char*>("thisown"), recordGetOwn, recordSetOwn,
+     const_cast<char*>("True when Python frees the record with this object"), nullptr},
+    {const_cast<char*>("__dict__"), recordGetDict, recordSetDict, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr}};
+inline KEZ_RECORD_HIDDEN PyMemberDef recordMembers[] = {
+    {const_cast<char*>("__weaklistoffset__"), T_PYSSIZET, offsetof(RecordObject, weaklist), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr}};
+inline KEZ_RECORD_HIDDEN PyType_Slot recordSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(recordDealloc)},
+                                                      {Py_tp_traverse, reinterpret_cast<void*>(recordTraverse)},
+                                                      {Py_tp_clear, reinterpret_cast<void*>(recordClear)},
+                                                      {Py_tp_getattro, reinterpret_cast<void*>(recordGetAttr)},
+                                                      {Py_tp_setattro, reinterpret_cast<void*>(recordSetAttr)},
+                                                      {Py_tp_getset, recordGetSets},
+                                                      {Py_tp_members, recordMembers},
+                                                      {Py_tp_new, reinterpret_cast<void*>(PyType_GenericNew)},
+                                                      {0, nullptr}};
+inline KEZ_RECORD_HIDDEN PyType_Spec recordSpec = {"kez._RecordBase", static_cast<int>(sizeof(RecordObject)), 0,
+                                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC,
+                                                   recordSlots};
+
+// Makes the base class and adds it to the module as _RecordBase; -1 with the Python error set.
+inline int addRecordBase(PyObject* module) {
+    PyObject* type = PyType_FromSpec(&recordSpec);
+    if (!type) return -1;
+    recordBase = reinterpret_cast<PyTypeObject*>(type);
+    Py_INCREF(type); // the module's reference below; the first stays with recordBase
+    if (PyModule_AddObject(module, "_RecordBase", type) != 0) {
+        Py_DECREF(type);
+        return -1;
+    }
+    return 0;
+}
+
+// The Python object of a record that Python owns: an instance of the registered record class, made
+// without SWIG's route (which marks the class as modified for every object it makes, emptying the
+// interpreter's attribute cache of the class each time).
 inline PyObject* ownedRecord(kez::metrics::MetricResult* record, swig_type_info* type) {
+    const SwigPyClientData* data = static_cast<const SwigPyClientData*>(type->clientdata);
+    PyTypeObject* base = recordBase;
+    if (data && !data->newraw && data->newargs && PyType_Check(data->newargs) && base &&
+        PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(data->newargs), base)) {
+        PyTypeObject* klass = reinterpret_cast<PyTypeObject*>(data->newargs);
+        PyObject* object = klass->tp_alloc(klass, 0);
+        if (!object) {
+            deleteRecord(record);
+            return nullptr;
+        }
+        RecordObject* o = recordObject(object);
+        o->record = record;
+        o->owns = o->owned = 1;
+        return object;
+    }
+    // Not the layout this was written for: SWIG's route (the pointer object owns the record).
     PyObject* pointer = SwigPyObject_New(record, type, SWIG_POINTER_OWN);
     if (!pointer) {
         deleteRecord(record);
         return nullptr;
     }
-    const SwigPyClientData* data = static_cast<const SwigPyClientData*>(type->clientdata);
-    if (!data || data->newraw || !data->newargs || !PyType_Check(data->newargs)) {
-        // Not the layout this was written for: SWIG's route (the pointer object owns the record).
-        PyObject* shadow = data ? SWIG_Python_NewShadowInstance(const_cast<SwigPyClientData*>(data), pointer)
-                                : pointer;
-        if (shadow != pointer) Py_DECREF(pointer);
-        return shadow;
-    }
-    // The empty tuple is the interpreter's one shared object: nothing is allocated here.
-    PyObject* noArguments = PyTuple_New(0);
-    PyTypeObject* klass = reinterpret_cast<PyTypeObject*>(data->newargs);
-    PyObject* object = noArguments ? klass->tp_new(klass, noArguments, nullptr) : nullptr;
-    Py_XDECREF(noArguments);
-    if (object && PyObject_SetAttr(object, SWIG_This(), pointer) != 0) Py_CLEAR(object);
-    Py_DECREF(pointer);
-    return object;
+    PyObject* shadow = data ? SWIG_Python_NewShadowInstance(const_cast<SwigPyClientData*>(data), pointer) : pointer;
+    if (shadow != pointer) Py_DECREF(pointer);
+    return shadow;
 }
 
 // The records of one adapter call, each built straight into the storage its Python object owns
@@ -281,6 +484,7 @@ private:
 %init %{
     SWIG_This();
     PyUnicode_InternInPlace(&Swig_This_global);
+    if (kezrecords::addRecordBase(m) != 0) return NULL;
 %}
 // A returned list of records reaches Python as the same tuple of owned records, each moved out of the
 // list rather than copied: a record holds some thirty texts, an adapter call returns a dozen or more,
@@ -326,6 +530,29 @@ gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value
 
 %include "kez/metrics/framework/MetricTypes.hpp"
 %include "kez/metrics/framework/MetricResult.hpp"
+// The record class on the base that holds the record itself (kezrecords::RecordObject above): the
+// class SWIG wrote, with its fields and methods, made again on that base and registered in its place.
+%pythoncode %{
+def _kez_record_class(cls):
+    namespace = {k: v for k, v in vars(cls).items() if k not in ("__dict__", "__weakref__", "thisown")}
+    namespace["__slots__"] = ()
+    record = type(cls.__name__, (_kez._RecordBase,), namespace)
+
+    def __copy__(self):
+        """A record of its own with the same fields."""
+        return record(self)
+
+    def __deepcopy__(self, memo):
+        """A record of its own with the same fields (a record holds no other objects)."""
+        return record(self)
+
+    record.__copy__, record.__deepcopy__ = __copy__, __deepcopy__
+    return record
+
+
+MetricResult = _kez_record_class(MetricResult)
+_kez.MetricResult_swigregister(MetricResult)
+%}
 // Helpers for the library's own catch blocks: nothing for Python to call.
 %ignore kez::metrics::currentExceptionText;
 %ignore kez::metrics::appendFlagged;
