@@ -403,6 +403,7 @@ struct LargeBookCase {
     int distinctCurves; // bond i is on curve i % distinctCurves
     double rateStep;
     int ownEvery = 1; // bond i holds a curve object of its own when i % ownEvery == 0, else its curve's first holder's
+    int keptEvery = 0; // the caller holds bond i's curve object as well when i % keptEvery == 0
 };
 
 std::ostream& operator<<(std::ostream& os, const LargeBookCase& c) { return os << c.name; }
@@ -430,6 +431,9 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
             bonds[static_cast<std::size_t>(i)]->setValuationCurve(
                 bonds[static_cast<std::size_t>(holder)]->getValuationCurve());
     }
+    std::vector<boost::shared_ptr<YieldCurve>> kept;
+    for (int i = 0; c.keptEvery && i < 300; i += c.keptEvery)
+        kept.push_back(bonds[static_cast<std::size_t>(i)]->getValuationCurve());
     BondAdapterList broken = bonds;
     for (int i : {290, 150, 200}) {
         broken[static_cast<std::size_t>(i)] = bondPosition("X", 0.03, 5, 1e6, 0.03);
@@ -465,7 +469,9 @@ TEST_P(LargeBookSetUp, IsTheOnePassOnEveryWorkerSplit) {
 INSTANTIATE_TEST_SUITE_P(PortfolioBondVaR, LargeBookSetUp,
                          ::testing::Values(LargeBookCase{"SharedPlans", 7, 0.0005},
                                            LargeBookCase{"OwnPlans", 300, 0.00001},
-                                           LargeBookCase{"SharedAndOwnCurveObjects", 7, 0.0005, 3}),
+                                           LargeBookCase{"SharedAndOwnCurveObjects", 7, 0.0005, 3},
+                                           LargeBookCase{"OwnCurveObjectsAlsoHeldByTheCaller", 300, 0.00001, 1, 2},
+                                           LargeBookCase{"SharedAndCallerHeldCurveObjects", 7, 0.0005, 3, 4}),
                          [](const ::testing::TestParamInfo<LargeBookCase>& info) { return info.param.name; });
 
 // The workers are kept between calls: calls from several threads at once each get workers of

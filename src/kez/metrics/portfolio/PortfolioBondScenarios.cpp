@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -64,8 +65,11 @@ constexpr std::size_t kPortfolioBondBlockBonds = 64;
 // Position values kept at a time: the rows of as many scenarios as fit.
 constexpr std::size_t kPortfolioBondWaveValues = std::size_t(1) << 18;
 
+// How long a thread of a team looks for the next stage to open before it sleeps.
+constexpr int kPortfolioBondTeamSpinMicros = 50;
+
 // Items of one stage a worker takes at a time.
-constexpr std::size_t kPortfolioBondSetUpChunk = 16;
+constexpr std::size_t kPortfolioBondSetUpChunk = 4;
 
 // A plan with at most this many bonds has them priced on its unshocked curve as soon as it is
 // built, and the curve released at once: a thread then builds every such curve in the memory its
@@ -209,8 +213,9 @@ private:
 // calling thread, once every thread has stopped) is the first in item order of the first stage
 // that fails: items past a failure already met are not run, the ones before it all are, and no
 // later stage starts. A contained stage keeps its failure to itself (run hands it back) and the
-// next stage opens all the same. A thread with nothing open sleeps until a stage opens: spinning,
-// it would take the core of a thread that still has items on a loaded machine.
+// next stage opens all the same. A thread with nothing open looks again for some microseconds,
+// yielding its core, then sleeps until a stage opens: spinning on, it would take the core of a
+// thread that still has items on a loaded machine.
 class PortfolioBondTeam {
 public:
     struct Stage {
@@ -335,11 +340,23 @@ private:
         if (close(s)) open(s + 1);
     }
 
+    // A stage usually opens within microseconds of the last: a thread that finds the next one shut
+    // looks again for a short while before it sleeps, since being woken takes some tens of
+    // microseconds. Whether the stage opened.
+    static bool awaitOpen(const State& st) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kPortfolioBondTeamSpinMicros);
+        for (int k = 0;; ++k) {
+            if (st.opened.load(std::memory_order_acquire)) return true;
+            if ((k & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::yield();
+        }
+    }
+
     void loop(std::size_t thread) {
         for (std::size_t s = 0; s < stages_.size(); ++s) {
             State& st = state_[s];
             const Stage& stage = stages_[s];
-            if (!st.opened.load(std::memory_order_acquire)) {
+            if (!st.opened.load(std::memory_order_acquire) && !awaitOpen(st)) {
                 std::unique_lock<std::mutex> lock(wake_);
                 opened_.wait(lock, [&] {
                     return st.opened.load(std::memory_order_acquire) || abort_.load(std::memory_order_acquire);
@@ -577,7 +594,7 @@ struct PortfolioBondScenarios::Run {
 
     void price(Scratch& w, Job& job, std::size_t v, std::size_t item) {
         const std::size_t bondCount = book.bonds_.size(), g = kPortfolioBondScenarioGroup;
-        const std::vector<PcaRateScenarios::ScenarioPlan>& plans = book.plans_;
+        const std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>>& plans = book.plans_;
         const std::size_t inWave = groupsInWave(job, v);
         const std::size_t block = item / inWave, group = v * (wave / g) + item % inWave;
         const std::int32_t k0 = static_cast<std::int32_t>(group * g);
@@ -596,7 +613,7 @@ struct PortfolioBondScenarios::Run {
         }
         auto curveOf = [&](std::size_t p, std::size_t j) {
             if (w.localPlan != p) {
-                portfolioBondLocalPlan(plans[p], w.local);
+                portfolioBondLocalPlan(*plans[p], w.local);
                 w.localPlan = p;
             }
             w.curves[j] = book.generator_.scenarioCurveOn(w.local, w.rates[j]);
@@ -615,7 +632,7 @@ struct PortfolioBondScenarios::Run {
         }
         for (std::size_t p = blockFirst[block]; p < blockFirst[block + 1]; ++p) {
             for (std::size_t j = 0; j < m; ++j) {
-                PcaRateScenarios::ratesOnShocks(plans[p], w.shocks[j], w.rates[j]);
+                PcaRateScenarios::ratesOnShocks(*plans[p], w.shocks[j], w.rates[j]);
                 w.loaded[j] = w.pillars[j].load(book.pillars_[p], w.rates[j]) ? 1 : 0;
                 // The curve is built as soon as a bond needs it, or its rates are refused by it.
                 w.curves[j].reset();
@@ -748,12 +765,17 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
     // its curve's count of holders, cold from the cache one after the other.
     stages[0].items = n;
     stages[0].chunk = kPortfolioBondSetUpChunk;
-    stages[0].work = [&](std::size_t, std::size_t i) { curves[i] = bonds[i]->getValuationCurve(); };
+    // A curve object with no holder but its bond and this copy is its bond's own at once; the others
+    // (held by several bonds, or by the caller as well) are sorted to find the ones no other bond
+    // holds. Holders only come and go around a copy, never below the bonds that hold the object.
+    stages[0].work = [&](std::size_t, std::size_t i) {
+        curves[i] = bonds[i]->getValuationCurve();
+        if (curves[i] && curves[i].use_count() <= 2) ownCurve[i] = 1;
+    };
     stages[0].after = [&] {
         std::vector<std::pair<const YieldCurve*, std::size_t>> held;
-        held.reserve(n);
         for (std::size_t i = 0; i < n; ++i)
-            if (curves[i]) held.emplace_back(curves[i].get(), i);
+            if (curves[i] && !ownCurve[i]) held.emplace_back(curves[i].get(), i);
         std::sort(held.begin(), held.end());
         for (std::size_t a = 0, b = 0; a < held.size(); a = b) {
             for (b = a + 1; b < held.size() && held[b].first == held[a].first; ++b) {
@@ -805,18 +827,19 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         byHash.reserve(n);
         std::map<PortfolioBondScenariosPlanKey, std::size_t> collided;
         for (std::size_t i = 0; i < n; ++i) {
-            PcaRateScenarios::ScenarioPlan& plan = *own[i];
+            // The plan objects stay where the workers made them: only their owners move here.
+            const PcaRateScenarios::ScenarioPlan& plan = *own[i];
             std::size_t p = plans_.size();
             if (shareable[i]) {
                 const auto found = byHash.emplace(hashes[i], p);
-                if (!found.second && !portfolioBondSamePlan(plans_[found.first->second], plan)) {
+                if (!found.second && !portfolioBondSamePlan(*plans_[found.first->second], plan)) {
                     const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
                     p = collided.emplace(key, p).first->second;
                 } else {
                     p = found.first->second;
                 }
             }
-            if (p == plans_.size()) plans_.push_back(std::move(plan));
+            if (p == plans_.size()) plans_.push_back(std::move(own[i]));
             planOf_.push_back(p);
         }
         unshocked.resize(plans_.size());
@@ -845,7 +868,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         }
         std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
         if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
-        portfolioBondLocalPlan(plans_[p], *local);
+        portfolioBondLocalPlan(*plans_[p], *local);
         std::vector<double> rates;
         unshocked[p] = generator_.scenarioCurve(*local, zero, 0.0, rates);
         builtBy[p] = thread;
@@ -901,10 +924,7 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             ownPillars[i] = ScenarioPillars();
             curves[i].reset();
         };
-        auto releasePlan = [&](std::size_t p) {
-            std::vector<Period>().swap(plans_[p].pillars);
-            std::vector<double>().swap(plans_[p].base);
-        };
+        auto releasePlan = [&](std::size_t p) { plans_[p].reset(); };
         // The hook and the stage run after this block: they hold copies of the two helpers.
         run.blockDone = [&, releaseBond, releasePlan](std::size_t b) {
             for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,7 +87,7 @@ private:
 
     const PcaRateScenarios& generator_;
     BondAdapterList bonds_;
-    std::vector<PcaRateScenarios::ScenarioPlan> plans_;  // one per distinct plan
+    std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> plans_; // one per distinct plan
     std::vector<std::size_t> planOf_;                    // per bond
     std::vector<std::size_t> planFirst_, planBonds_;     // the bonds of plan p, in bond order:
                                                          // planBonds_[planFirst_[p] .. planFirst_[p + 1])
