@@ -319,6 +319,8 @@ def test_records_take_attributes_of_the_callers_own_and_weak_references():
     assert record.value == 3.0 and "value" not in record.__dict__
     ref = weakref.ref(record)
     assert ref() is record
+    # A record that holds itself through an attribute of the caller's is collected as a cycle.
+    record.me = record
     del record
     gc.collect()
     assert ref() is None
