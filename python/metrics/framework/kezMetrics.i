@@ -312,6 +312,8 @@ inline int recordSetThis(PyObject* self, PyObject* value, void*) {
         PyErr_SetString(PyExc_TypeError, "MetricResult.this: expected the pointer object of a MetricResult");
         return -1;
     }
+    // Another pointer object of the record held already changes nothing: the record stays as it is owned.
+    if (pointer->ptr == o->record) return 0;
     Py_INCREF(value);
     recordRelease(o);
     o->self_pointer = value;
