@@ -137,7 +137,11 @@ void positionScenarioCounters(benchmark::State& state, double positionScenarios)
 // Medians of 3 repetitions, quiet machine (load 1.4-4): before the workers were kept between calls
 // (and the set-up's curves read, and blocks released, on them) 1000/500 took 51.9-52.1 ms on 1
 // worker and 12.9-15.5 ms on 8 (3.4-4.0x), 1000/8/8 5.4 ms; after, 49.5-55.8 ms against 8.9-12.2 ms,
-// session medians 4.8-5.1x, 1000/8/8 2.8 ms.
+// session medians 4.8-5.1x, 1000/8/8 2.8 ms. Then less of the set-up on one thread (the own-curve
+// sort skipped for curve objects no one else holds, the plans' owners merged instead of the plans,
+// a short look before a team thread sleeps): by turns with the build before, 8 rounds of 3 each on
+// a machine whose single-thread time wandered from 59 to 98 ms, 8 workers 13.25 -> 13.15 ms
+// (median; 12.8 -> 12.5 ms in an earlier 6 rounds), the ratio's median 5.60x -> 5.79x.
 void BM_PortfolioBondVaROwnCurves(benchmark::State& state) {
     const auto bonds = scenarioPortfolio(static_cast<int>(state.range(0)), true);
     kez::metrics::PortfolioVaRConfig config;
