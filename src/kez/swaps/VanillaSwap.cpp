@@ -38,114 +38,125 @@ VanillaSwap::VanillaSwap(const VanillaSwap& other) = default;
 VanillaSwap::~VanillaSwap() = default;
 
 VanillaSwap::VanillaSwap(
-    const Date& a1, const Date& a2, const Date& a3, const Date& a4, int a5, double a6, double a7, double a8,
-    const Calendar& a9, const YieldCurve& a10, Frequency a11, DateAdjusterRule a12, const kez::DayCounter& a13,
-    Frequency a14, DateAdjusterRule a15, const kez::DayCounter& a16, Frequency a17, DateAdjusterRule a18,
-    const kez::DayCounter& a19, Frequency a20, DateAdjusterRule a21, const kez::DayCounter& a22, Frequency a23,
-    const Period& a24, DateAdjusterRule a25, const YieldCurve& a26, const YieldCurve& a27, const Calendar& a28,
-    bool a29, int a30, int a31, const std::map<Date, double>& a32, int a33, double a34, int a35, const Date& a36,
-    int a37, int a38, double a39, int a40, const Date& a41, int a42, const std::vector<Date>& a43,
-    const std::vector<double>& a44, const std::vector<double>& a45, const std::vector<Date>& a46,
-    const std::vector<double>& a47, const std::vector<double>& a48, bool a49, bool a50, bool a51, bool a52, bool a53,
-    bool a54, bool a55, bool a56, bool a57, bool a58, int a59, int a60, bool a61, Frequency a62, bool a63,
-    Frequency a64, const kez::DayCounter& a65)
-    : m_rebuildLegsOnCurves(true), m_paymentCalendar(boost::make_shared<Calendar>(a9)),
-      m_floatingCalendar(m_paymentCalendar), m_fixedDiscountYieldCurve(a10),
-      m_floatingEstimationYieldCurve(a26), m_floatingDiscountYieldCurve(a27) {
-    m_fixedExchangeType = a33;
-    m_floatingExchangeType = a38;
-    if (a33 == EXCHANGE_NONE && a38 == EXCHANGE_NONE) {
+    const Date& referenceDate, const Date& startDate, const Date& endDate, const Date& rollDate, int payReceive,
+    double notional, double fixedRate, double margin, const Calendar& paymentCalendar,
+    const YieldCurve& fixedDiscountCurve, Frequency fixedPaymentFrequency, DateAdjusterRule fixedPaymentDateAdjuster,
+    const kez::DayCounter& fixedPaymentDayCount, Frequency fixedResetFrequency, DateAdjusterRule fixedResetDateAdjuster,
+    const kez::DayCounter& fixedResetDayCount, Frequency floatPaymentFrequency,
+    DateAdjusterRule floatPaymentDateAdjuster, const kez::DayCounter& floatPaymentDayCount,
+    Frequency floatResetFrequency, DateAdjusterRule floatResetDateAdjuster, const kez::DayCounter& floatResetDayCount,
+    Frequency fixingFrequency, const Period& fixingIndexTenor, DateAdjusterRule fixingDateAdjuster,
+    const YieldCurve& floatEstimationCurve, const YieldCurve& floatDiscountCurve, const Calendar& fixingCalendar,
+    bool fixInAdvance, int fixDaysBackward, int fixingMethod, const std::map<Date, double>& pastFixings,
+    int fixedExchangeType, double fixedBalloon, int fixedBalloonIsRatio, const Date& fixedFirstAmortisationDate,
+    int fixedAmortisationType, int floatingExchangeType, double floatingBalloon, int floatingBalloonIsRatio,
+    const Date& floatingFirstAmortisationDate, int floatingAmortisationType,
+    const std::vector<Date>& fixedCustomPaymentDates, const std::vector<double>& fixedInputResetRates,
+    const std::vector<double>& fixedAmortisationAmounts, const std::vector<Date>& floatingCustomPaymentDates,
+    const std::vector<double>& floatingInputResetRates, const std::vector<double>& floatingAmortisationAmounts,
+    bool fixedEndOfMonth, bool fixedLongStub, bool fixedForward, bool fixedAdjustFirst, bool fixedAdjustLast,
+    bool floatingEndOfMonth, bool floatingLongStub, bool floatingForward, bool floatingAdjustFirst,
+    bool floatingAdjustLast, int fixedPaymentLag, int floatPaymentLag, bool fixedCompounding,
+    Frequency fixedCompoundingFrequency, bool forwardRateCompounding, Frequency forwardRateCompoundingFrequency,
+    const kez::DayCounter& fixingDayCounter)
+    : m_rebuildLegsOnCurves(true), m_paymentCalendar(boost::make_shared<Calendar>(paymentCalendar)),
+      m_floatingCalendar(m_paymentCalendar), m_fixedDiscountYieldCurve(fixedDiscountCurve),
+      m_floatingEstimationYieldCurve(floatEstimationCurve), m_floatingDiscountYieldCurve(floatDiscountCurve) {
+    m_fixedExchangeType = fixedExchangeType;
+    m_floatingExchangeType = floatingExchangeType;
+    if (fixedExchangeType == EXCHANGE_NONE && floatingExchangeType == EXCHANGE_NONE) {
         m_notionalExchange = m_initialExchange = m_finalExchange = false;
     } else {
         m_notionalExchange = true;
-        m_initialExchange = a33 == EXCHANGE_BOTH || a33 == EXCHANGE_INITIAL;
-        m_finalExchange = a33 == EXCHANGE_BOTH || a33 == EXCHANGE_FINAL;
+        m_initialExchange = fixedExchangeType == EXCHANGE_BOTH || fixedExchangeType == EXCHANGE_INITIAL;
+        m_finalExchange = fixedExchangeType == EXCHANGE_BOTH || fixedExchangeType == EXCHANGE_FINAL;
     }
-    m_UnadjustedEndDate = a3;
+    m_UnadjustedEndDate = endDate;
     m_eomRule = 1;
-    m_SwapStartLag = a1 <= a2 ? a2 - a1 : 0;
-    m_fixedPaymentLag = a59;
-    m_floatPaymentLag = a60;
-    m_referenceDate = a1;
-    m_startDate = a2;
-    m_endDate = a3;
-    m_rollDate = a4;
-    m_payReceive = a5;
-    m_notional = a6;
-    m_fixedRate = a7;
-    m_floatingMargin = a8;
-    m_calendar = a9;
-    m_fixedPaymentFrequency = a11;
-    m_fixedPaymentDateAdjuster = a12;
-    m_fixedPaymentDayCount = a13;
-    m_fixedResetFrequency = a14;
-    m_fixedResetDateAdjuster = a15;
-    m_fixedResetDayCount = a16;
-    m_floatPaymentFrequency = a17;
-    m_floatPaymentDateAdjuster = a18;
-    m_floatPaymentDayCount = a19;
-    m_floatResetFrequency = a20;
-    m_floatResetDateAdjuster = a21;
-    m_floatResetDayCount = a22;
-    m_fixingFrequency = a23;
-    m_fixingIndexTenor = a24;
-    m_fixingDateAdjuster = a25;
-    m_fixingDayCounter = a65;
-    m_fixedCompounding = a61;
-    m_fixedCompoundingFrequency = continuousWhenUnset(a61, a62);
-    m_forwardRateCompounding = a63;
-    m_forwardRateCompoundingFrequency = continuousWhenUnset(a63, a64);
-    m_fixingCalendarCopy = a28;
-    m_fixInAdvance = a29;
-    m_fixDaysBackward = a30;
-    m_fixingMethod = a31;
-    m_pastFixings = a32;
-    m_fixedBalloon = a34;
-    m_fixedBalloonIsRatio = a35;
-    m_fixedFirstAmortisationDate = a36;
-    m_fixedAmortisationType = a37;
-    m_floatingBalloon = a39;
-    m_floatingBalloonIsRatio = a40;
-    m_floatingFirstAmortisationDate = a41;
-    m_floatingAmortisationType = a42;
-    m_fixedCustomPaymentDates = a43;
-    m_fixedInputResetRates = a44;
-    m_fixedAmortisationAmounts = a45;
-    m_floatingCustomPaymentDates = a46;
-    m_floatingInputResetRates = a47;
-    m_floatingAmortisationAmounts = a48;
-    m_fixedScheduleFlags = {{a49, a50, a51, a52, a53}};
-    m_floatingScheduleFlags = {{a54, a55, a56, a57, a58}};
+    m_SwapStartLag = referenceDate <= startDate ? startDate - referenceDate : 0;
+    m_fixedPaymentLag = fixedPaymentLag;
+    m_floatPaymentLag = floatPaymentLag;
+    m_referenceDate = referenceDate;
+    m_startDate = startDate;
+    m_endDate = endDate;
+    m_rollDate = rollDate;
+    m_payReceive = payReceive;
+    m_notional = notional;
+    m_fixedRate = fixedRate;
+    m_floatingMargin = margin;
+    m_calendar = paymentCalendar;
+    m_fixedPaymentFrequency = fixedPaymentFrequency;
+    m_fixedPaymentDateAdjuster = fixedPaymentDateAdjuster;
+    m_fixedPaymentDayCount = fixedPaymentDayCount;
+    m_fixedResetFrequency = fixedResetFrequency;
+    m_fixedResetDateAdjuster = fixedResetDateAdjuster;
+    m_fixedResetDayCount = fixedResetDayCount;
+    m_floatPaymentFrequency = floatPaymentFrequency;
+    m_floatPaymentDateAdjuster = floatPaymentDateAdjuster;
+    m_floatPaymentDayCount = floatPaymentDayCount;
+    m_floatResetFrequency = floatResetFrequency;
+    m_floatResetDateAdjuster = floatResetDateAdjuster;
+    m_floatResetDayCount = floatResetDayCount;
+    m_fixingFrequency = fixingFrequency;
+    m_fixingIndexTenor = fixingIndexTenor;
+    m_fixingDateAdjuster = fixingDateAdjuster;
+    m_fixingDayCounter = fixingDayCounter;
+    m_fixedCompounding = fixedCompounding;
+    m_fixedCompoundingFrequency = continuousWhenUnset(fixedCompounding, fixedCompoundingFrequency);
+    m_forwardRateCompounding = forwardRateCompounding;
+    m_forwardRateCompoundingFrequency = continuousWhenUnset(forwardRateCompounding, forwardRateCompoundingFrequency);
+    m_fixingCalendarCopy = fixingCalendar;
+    m_fixInAdvance = fixInAdvance;
+    m_fixDaysBackward = fixDaysBackward;
+    m_fixingMethod = fixingMethod;
+    m_pastFixings = pastFixings;
+    m_fixedBalloon = fixedBalloon;
+    m_fixedBalloonIsRatio = fixedBalloonIsRatio;
+    m_fixedFirstAmortisationDate = fixedFirstAmortisationDate;
+    m_fixedAmortisationType = fixedAmortisationType;
+    m_floatingBalloon = floatingBalloon;
+    m_floatingBalloonIsRatio = floatingBalloonIsRatio;
+    m_floatingFirstAmortisationDate = floatingFirstAmortisationDate;
+    m_floatingAmortisationType = floatingAmortisationType;
+    m_fixedCustomPaymentDates = fixedCustomPaymentDates;
+    m_fixedInputResetRates = fixedInputResetRates;
+    m_fixedAmortisationAmounts = fixedAmortisationAmounts;
+    m_floatingCustomPaymentDates = floatingCustomPaymentDates;
+    m_floatingInputResetRates = floatingInputResetRates;
+    m_floatingAmortisationAmounts = floatingAmortisationAmounts;
+    m_fixedScheduleFlags = {{fixedEndOfMonth, fixedLongStub, fixedForward, fixedAdjustFirst, fixedAdjustLast}};
+    m_floatingScheduleFlags = {
+        {floatingEndOfMonth, floatingLongStub, floatingForward, floatingAdjustFirst, floatingAdjustLast}};
     // Each leg accrues at its payment frequency; a different reset frequency only switches the
     // accrual day count to the payment one.
-    if (a20 != a17) {
-        m_floatResetFrequency = a17;
-        m_floatResetDayCount = a19;
+    if (floatResetFrequency != floatPaymentFrequency) {
+        m_floatResetFrequency = floatPaymentFrequency;
+        m_floatResetDayCount = floatPaymentDayCount;
     }
-    if (a14 != a11) {
-        m_fixedResetFrequency = a11;
-        m_fixedResetDayCount = a13;
+    if (fixedResetFrequency != fixedPaymentFrequency) {
+        m_fixedResetFrequency = fixedPaymentFrequency;
+        m_fixedResetDayCount = fixedPaymentDayCount;
     }
     // Readers of the schedule settings (carry and roll copies, default keys) find the legs' own.
-    m_FixedFrequency = a11;
-    m_FloatingFrequency = a17;
-    m_FixedAdjusterRule = a12;
-    m_FloatAdjusterRule = a18;
+    m_FixedFrequency = fixedPaymentFrequency;
+    m_FloatingFrequency = floatPaymentFrequency;
+    m_FixedAdjusterRule = fixedPaymentDateAdjuster;
+    m_FloatAdjusterRule = floatPaymentDateAdjuster;
     m_FixedLastOpenday = false;
     m_FloatLastOpenday = false;
     m_IndexEstimation = true;
 
     // LME fixings follow the floating payment rule.
-    m_legFixingRule = static_cast<int>(a25) == 6 ? a18 : a25;
-    m_legResetFrequency = a23;
-    m_fixedDiscountCurve = boost::make_shared<YieldCurve>(a10);
-    m_floatingEstimationCurve = boost::make_shared<YieldCurve>(a26);
-    m_floatingDiscountCurve = boost::make_shared<YieldCurve>(a27);
-    m_fixedLeg = buildFixedLeg(a10);
-    m_floatingPayReceive = a5 == -1 ? 1 : -1;
-    m_floatingLeg = buildFloatingLeg(a26, a27);
-    m_sign = m_fixedPayReceive = a5;
-    m_SettlementDate = a1;
+    m_legFixingRule = static_cast<int>(fixingDateAdjuster) == 6 ? floatPaymentDateAdjuster : fixingDateAdjuster;
+    m_legResetFrequency = fixingFrequency;
+    m_fixedDiscountCurve = boost::make_shared<YieldCurve>(fixedDiscountCurve);
+    m_floatingEstimationCurve = boost::make_shared<YieldCurve>(floatEstimationCurve);
+    m_floatingDiscountCurve = boost::make_shared<YieldCurve>(floatDiscountCurve);
+    m_fixedLeg = buildFixedLeg(fixedDiscountCurve);
+    m_floatingPayReceive = payReceive == -1 ? 1 : -1;
+    m_floatingLeg = buildFloatingLeg(floatEstimationCurve, floatDiscountCurve);
+    m_sign = m_fixedPayReceive = payReceive;
+    m_SettlementDate = referenceDate;
     prefillCaches();
 }
 
