@@ -31,6 +31,11 @@ if ! python3 -c "import pytest" 2>/dev/null; then
   echo "setup: installing pytest"
   python3 -m pip install -q pytest 2>/dev/null || python3 -m pip install -q --break-system-packages pytest
 fi
+# The shape check of the sources (tests/code_shape) measures functions with lizard.
+if ! python3 -c "import lizard" 2>/dev/null; then
+  echo "setup: installing lizard (Python package, the shape check only)"
+  python3 -m pip install -q lizard 2>/dev/null || python3 -m pip install -q --break-system-packages lizard
+fi
 # The peer library of the cross-check suite (tests/crosscheck); the library itself never links it.
 if ! python3 -c "import QuantLib" 2>/dev/null; then
   echo "setup: installing QuantLib (Python wheel, tests only)"

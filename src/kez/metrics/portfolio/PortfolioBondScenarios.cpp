@@ -1,3 +1,6 @@
+// Long file: the worker pool, the team and the run state are file-local and shared by the set-up
+// stage and both scenario waves; a split by stage would only move them into a header.
+
 #include "kez/metrics/portfolio/PortfolioBondScenarios.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
