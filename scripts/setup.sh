@@ -11,8 +11,8 @@ packages=(g++ cmake ninja-build ccache pkg-config
           libspdlog-dev libfmt-dev libeigen3-dev libfftw3-dev libnlopt-dev libnlopt-cxx-dev
           libcjson-dev swig python3-dev python3.11-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          # the format check of changed lines (git clang-format)
-          clang-format
+          # the format and parameter-name checks of changed lines (git clang-format, clang-tidy)
+          clang-format clang-tidy
           # the report check loads the HTML VaR reports, whose headings are Chinese, in headless chromium
           chromium fonts-wqy-microhei)
 missing=()
