@@ -570,11 +570,21 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
 }
 
 double BondAdapter::computeBatchAlignedPv() const {
-    // NaN when the valuation fails: the repricing turns it into an error naming the instrument.
+    // A base that cannot be valued is an error that keeps the valuation's own reason (which curve,
+    // which date): the repricing names the instrument around it.
+    std::vector<MetricResult> records;
     try {
-        for (const MetricResult& r : calculateValuationMetrics())
-            if (r.metric_ == Metric::PV) return r.value;
+        records = calculateValuationMetrics();
     } catch (...) {
+        throw std::runtime_error("BondAdapter: base valuation failed (instrument=" + instrument_id_ +
+                                 "): " + currentExceptionText());
+    }
+    for (const MetricResult& r : records) {
+        if (r.metric_ != Metric::PV) continue;
+        if (!std::isfinite(r.value) && !r.provenance_detail.empty())
+            throw std::runtime_error("BondAdapter: base valuation gave no PV (instrument=" + instrument_id_ +
+                                     "): " + r.provenance_detail);
+        return r.value;
     }
     return std::numeric_limits<double>::quiet_NaN();
 }

@@ -610,8 +610,8 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
         }
     }
     const double dF = (useForwardMove && startForward > 0.0) ? F - startForward : dS;
-    const double r1 = zeroRateOrNaN(base_discount_curve_ ? base_discount_curve_ : base_curve_, maturity);
-    const double r2 = zeroRateOrNaN(discount ? discount : term_curve_, maturity);
+    const double r1 = windowZeroRate(base_discount_curve_ ? base_discount_curve_ : base_curve_, maturity);
+    const double r2 = windowZeroRate(discount ? discount : term_curve_, maturity);
     const double dr1 = useRateMoves ? r1 - startBaseRate : 0.0;
     const double dr2 = useRateMoves ? r2 - startTermRate : 0.0;
     std::string fullRevalFailure;

@@ -337,8 +337,8 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
     const double dS = fx_rate_ - startSpot;
     const double F = ndfMarketForward(base_curve_, term_curve_, fx_rate_);
     const double dF = (useForwardMove && startForward > 0.0) ? F - startForward : dS;
-    const double r1 = zeroRateOrNaN(base_curve_, settle);
-    const double r2 = zeroRateOrNaN(term_curve_, settle);
+    const double r1 = windowZeroRate(base_curve_, settle);
+    const double r2 = windowZeroRate(term_curve_, settle);
     const double dr1 = useRateMoves ? r1 - startBaseRate : 0.0;
     const double dr2 = useRateMoves ? r2 - startTermRate : 0.0;
     if (blockFailure.empty()) {

@@ -58,7 +58,7 @@ std::string normalizeCurrencyPairText(const std::string& text) {
     return out;
 }
 
-double zeroRateOrNaN(const boost::shared_ptr<YieldCurve>& curve, const Date& date) {
+double windowZeroRate(const boost::shared_ptr<YieldCurve>& curve, const Date& date) {
     if (!curve || date.IsNull()) return 0.0;
     try {
         return curve->ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);

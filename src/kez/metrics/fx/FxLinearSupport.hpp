@@ -70,9 +70,10 @@ MetricResult makeFxDiscountDv01(double value, const std::string& termCurrency);
 std::string currencyOrUsd(const std::string& text);
 // Slashes and blanks dropped, upper-cased ("usd/cny" gives "USDCNY").
 std::string normalizeCurrencyPairText(const std::string& text);
-// Continuous zero rate of the curve at the date; the par rate when that fails; 0 without a curve
-// or date; NaN when both fail.
-double zeroRateOrNaN(const boost::shared_ptr<YieldCurve>& curve, const Date& date);
+// The rate an explain window reads: the continuous zero rate of the curve at the date, the par
+// rate when that fails, NaN when both fail. Without a curve or date it is 0, as the window's
+// anchors record it then, so that no curve reads as no rate move (never as a move from a rate).
+double windowZeroRate(const boost::shared_ptr<YieldCurve>& curve, const Date& date);
 bool datesDiffer(const Date& a, const Date& b);
 
 // Appends the seven records of one attribution window (window, spot, forward points, rate CCY1,

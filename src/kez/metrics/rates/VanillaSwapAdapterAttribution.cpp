@@ -218,14 +218,25 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
             const double T = s.MDuration();
             double sum = 0.0;
             int count = 0;
+            // A tenor the curves cannot answer leaves the average to the others; the records built on
+            // it say which tenors it left out and why.
+            std::string skippedTenors;
             for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
                 try {
                     sum += parRateDifference(*previous_curve_, *c2, advanceByTenor(r0, t));
                     ++count;
                 } catch (...) {
+                    skippedTenors +=
+                        (skippedTenors.empty() ? "" : "; ") + std::string(t) + " (" + currentExceptionText() + ")";
                 }
             }
             const double u = count > 0 ? sum / count : parRateDifference(*previous_curve_, *c2, s.EndDate());
+            const std::string averageNote =
+                skippedTenors.empty()
+                    ? std::string()
+                    : (count > 0 ? "average par-rate change over the tenors that priced, without "
+                                 : "average par-rate change at the swap's end, every tenor failed: ") +
+                          skippedTenors;
             in.rate_level = negativeProduct(T, u);
             // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
             // total it would have added to is no total.
@@ -278,6 +289,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
                 else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !carryFailure.empty())
                     setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                                   "VanillaSwapAdapter: carry effect: " + carryFailure);
+                if (!averageNote.empty() && total && r.provenance == MetricProvenance::NORMAL &&
+                    (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO ||
+                     r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO))
+                    setProvenance(r, MetricProvenance::DEGRADED, "VanillaSwapAdapter: " + averageNote);
             }
             out.insert(out.end(), built.begin(), built.end());
         } catch (...) {
