@@ -118,3 +118,29 @@ def test_xccy_adapter_shares_the_swap_and_keeps_it(m):
     assert calc.calculateXCCYEE(adapter, "2025-01-02", "3M") >= 0.0
     with pytest.raises(TypeError, match="XCurrencySwap object"):
         kez.XCurrencySwapAdapter(xccy(m).getHandler())
+
+
+@pytest.mark.parametrize("ref, skipped", [("2025-01-15", None), ("2192-06-15", "10Y")])
+def test_rate_level_average_says_which_tenors_it_left_out(ref, skipped):
+    # The rate-level split averages the par-rate change at 1Y, 3Y, 5Y and 10Y; from 2192 the 10Y
+    # date lies past the last date the library holds, so the average is of the other three.
+    calendar = kez.MCalendar("", "SWA", json.dumps([]))
+    tenors = ["3M", "6M", "1Y", "2Y", "5Y"]
+    today = kez.MYieldCurve(ref, json.dumps(tenors), json.dumps([0.025] * 5), 2, calendar, 0, "")
+    before = kez.MYieldCurve(ref, json.dumps(tenors), json.dumps([0.024] * 5), 2, calendar, 0, "")
+    c, e = calendar.getHandler(), today.getHandler()
+    end = ref.replace(ref[:4], str(int(ref[:4]) + 3), 1)
+    swap = kez.MVanillaSwap(ref, ref, end, ref, -1, 1e6, 0.01, 0.0, c, e, 1, 0, 2, 1, 0, 2, 2, 0, 0,
+                            2, 0, 0, 2, "6M", 0, e, e, c, True, 0, 1, "", "", 3, 0.0, 0, "", 0, 3, 0.0, 0, "", 0,
+                            "", "", "", "", "", "", False, False, True, True, True, False, False, True, True, True,
+                            0, 0, False, 366, False, 366, 0)
+    adapter = kez.VanillaSwapAdapter(swap, "IRS1", "T1", "BOOK")
+    adapter.SetPreviousCurve(before)
+    level = [r for r in adapter.calculateAttributionMetrics()
+             if r.metric_ == kez.Metric_RATE_LEVEL_EFFECT_PORTFOLIO and not r.bucket_spec.bucket_value]
+    assert len(level) == 1 and level[0].value == level[0].value  # the figure stays
+    if skipped is None:
+        assert level[0].provenance == kez.MetricProvenance_NORMAL
+    else:
+        assert level[0].provenance == kez.MetricProvenance_DEGRADED
+        assert skipped in level[0].provenance_detail and "outside of range" in level[0].provenance_detail

@@ -440,9 +440,9 @@ TEST(FxWindowSplit, CentExactAndNaNFlagged) {
 // it), never the 0 that reads as "rates did not move".
 TEST(FxLinearRates, FailingCurveGivesNoRate) {
     const auto failing = kez_test::failingCurve(kRef);
-    EXPECT_TRUE(std::isnan(zeroRateOrNaN(failing, kOneYear)));
-    EXPECT_NEAR(zeroRateOrNaN(flatCurve(0.02), kOneYear), 0.02, 1e-12);
-    EXPECT_EQ(zeroRateOrNaN(nullptr, kOneYear), 0.0); // no curve: no rate to move
+    EXPECT_TRUE(std::isnan(windowZeroRate(failing, kOneYear)));
+    EXPECT_NEAR(windowZeroRate(flatCurve(0.02), kOneYear), 0.02, 1e-12);
+    EXPECT_EQ(windowZeroRate(nullptr, kOneYear), 0.0); // no curve: no rate to move
 }
 
 // Each fallback of the FX adapters says why it was taken, with the failure's own text.
