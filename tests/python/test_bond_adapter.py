@@ -72,6 +72,11 @@ def test_valuation_at_a_market_yield_and_a_bump():
     with pytest.raises(ValueError, match="market yield from trade is not a finite number"):
         adapter.calculateValuationMetrics()
     assert math.isnan(adapter.computeBatchAlignedPv())
+    # The batch base of a VaR run fails with the valuation's own reason, not only "no PV".
+    base = kez.UnifiedMarketScenario()
+    base.is_var_valuation_base = True
+    with pytest.raises(RuntimeError, match="base valuation gave no PV.*market yield from trade is not a finite"):
+        adapter.reprice(base)
 
 
 def test_market_price_quantity_and_trade_date():

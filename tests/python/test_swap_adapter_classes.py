@@ -143,4 +143,4 @@ def test_rate_level_average_says_which_tenors_it_left_out(ref, skipped):
         assert level[0].provenance == kez.MetricProvenance_NORMAL
     else:
         assert level[0].provenance == kez.MetricProvenance_DEGRADED
-        assert skipped in level[0].provenance_detail and "outside of range" in level[0].provenance_detail
+        assert skipped in level[0].provenance_detail and "out of bounds" in level[0].provenance_detail

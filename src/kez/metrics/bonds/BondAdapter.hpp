@@ -103,6 +103,9 @@ public:
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     // The first PV record of the valuation; NaN when there is none or the valuation fails.
     double computeBatchAlignedPv() const;
+    // The same, with the reason in FAILURE when it is NaN (the valuation's error or its PV record's
+    // detail), for the callers that must say why.
+    double computeBatchAlignedPv(std::string& failure) const;
 
     // ---- risk, key-rate, accounting and credit metrics
     // Key-rate durations (years per 1bp) on getCurveForKeyRateRisk, only while the process-wide

@@ -96,10 +96,13 @@ double BondAdapter::priceOnScenarioCurve(const boost::shared_ptr<YieldCurve>& cu
 double BondAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!bond_) throw std::runtime_error("BondAdapter: bond is null");
     if (scenario.is_var_valuation_base) {
-        const double base = computeBatchAlignedPv();
-        // A base that could not be valued is no base: a P&L against NaN or 0 would be wrong.
+        std::string failure;
+        const double base = computeBatchAlignedPv(failure);
+        // A base that could not be valued is no base: a P&L against NaN or 0 would be wrong. The
+        // error keeps the valuation's own reason (which curve, which date).
         if (!std::isfinite(base))
-            throw std::runtime_error("BondAdapter: base valuation gave no PV (instrument=" + instrument_id_ + ")");
+            throw std::runtime_error("BondAdapter: base valuation gave no PV (instrument=" + instrument_id_ + ")" +
+                                     (failure.empty() ? std::string() : ": " + failure));
         return base;
     }
 

@@ -570,22 +570,25 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
 }
 
 double BondAdapter::computeBatchAlignedPv() const {
-    // A base that cannot be valued is an error that keeps the valuation's own reason (which curve,
-    // which date): the repricing names the instrument around it.
+    std::string failure;
+    return computeBatchAlignedPv(failure);
+}
+
+double BondAdapter::computeBatchAlignedPv(std::string& failure) const {
+    failure.clear();
     std::vector<MetricResult> records;
     try {
         records = calculateValuationMetrics();
     } catch (...) {
-        throw std::runtime_error("BondAdapter: base valuation failed (instrument=" + instrument_id_ +
-                                 "): " + currentExceptionText());
+        failure = currentExceptionText();
+        return std::numeric_limits<double>::quiet_NaN();
     }
     for (const MetricResult& r : records) {
         if (r.metric_ != Metric::PV) continue;
-        if (!std::isfinite(r.value) && !r.provenance_detail.empty())
-            throw std::runtime_error("BondAdapter: base valuation gave no PV (instrument=" + instrument_id_ +
-                                     "): " + r.provenance_detail);
+        if (!std::isfinite(r.value)) failure = r.provenance_detail;
         return r.value;
     }
+    failure = "the valuation gave no PV record";
     return std::numeric_limits<double>::quiet_NaN();
 }
 

@@ -36,6 +36,29 @@ void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::stri
     r.provenance_detail = detail;
 }
 
+// The average par-rate change over 1Y, 3Y, 5Y and 10Y. A tenor the curves cannot answer leaves the
+// average to the others (to the swap's end when none answers), and NOTE says which it left out and
+// why, for the records built on the average.
+double averageParRateChange(const YieldCurve& previous, const YieldCurve& current, const Date& r0, const Date& end,
+                            std::string& note) {
+    double sum = 0.0;
+    int count = 0;
+    std::string skipped;
+    for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
+        try {
+            sum += parRateDifference(previous, current, advanceByTenor(r0, t));
+            ++count;
+        } catch (...) {
+            skipped += (skipped.empty() ? "" : "; ") + std::string(t) + " (" + currentExceptionText() + ")";
+        }
+    }
+    if (!skipped.empty())
+        note = (count > 0 ? "average par-rate change over the tenors that priced, without "
+                          : "average par-rate change at the swap's end, every tenor failed: ") +
+               skipped;
+    return count > 0 ? sum / count : parRateDifference(previous, current, end);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -216,27 +239,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
             RateAttributionDecomposition in;
             const Date r0 = c2->m_referenceDate;
             const double T = s.MDuration();
-            double sum = 0.0;
-            int count = 0;
-            // A tenor the curves cannot answer leaves the average to the others; the records built on
-            // it say which tenors it left out and why.
-            std::string skippedTenors;
-            for (const char* t : {"1Y", "3Y", "5Y", "10Y"}) {
-                try {
-                    sum += parRateDifference(*previous_curve_, *c2, advanceByTenor(r0, t));
-                    ++count;
-                } catch (...) {
-                    skippedTenors +=
-                        (skippedTenors.empty() ? "" : "; ") + std::string(t) + " (" + currentExceptionText() + ")";
-                }
-            }
-            const double u = count > 0 ? sum / count : parRateDifference(*previous_curve_, *c2, s.EndDate());
-            const std::string averageNote =
-                skippedTenors.empty()
-                    ? std::string()
-                    : (count > 0 ? "average par-rate change over the tenors that priced, without "
-                                 : "average par-rate change at the swap's end, every tenor failed: ") +
-                          skippedTenors;
+            std::string averageNote;
+            const double u = averageParRateChange(*previous_curve_, *c2, r0, s.EndDate(), averageNote);
             in.rate_level = negativeProduct(T, u);
             // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
             // total it would have added to is no total.
