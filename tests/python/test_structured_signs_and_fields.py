@@ -198,3 +198,25 @@ def test_float_fields_hold_every_numeric_kind():
     d = kez.MStructuredDerivativeProductDef("SnowballNote", SNOWBALL)
     assert json.loads(d.getFloatFields()) == ["InitialPrice", "KnockInBarrier", "KnockOutBarrier", "Coupon",
                                               "Notional", "ParticipationRate"]
+
+
+DIVIDES_BY_ZERO = """packages:
+  - name: DividesByZero
+    structure:
+      strikes: [Strike]
+      basis: Act365Fixed
+    payoff:
+      ExpiryDate: "Z = 0 OPT PAYS MAX(SPOT() - Strike, 0) / Z"
+"""
+
+
+def test_a_divisor_that_can_only_be_zero_is_said_in_words(tmp_path):
+    path = tmp_path / "divides.yaml"
+    path.write_text(DIVIDES_BY_ZERO)
+    d = kez.MStructuredDerivativeProductDef("DividesByZero", str(path))
+    p = kez.MStructuredDerivativeProduct(d, "2025-12-01", "2025-12-01", "2026-09-01", "2026-09-01", 41.0, 1.0, 0.33,
+                                         1, 0.005, None, None, 0.025, 1, 2, 1, 1000, json.dumps({"Strike": K}))
+    with pytest.raises(RuntimeError) as raised:
+        p.Price(True)
+    assert "DividesByZero" in str(raised.value) and "can only be 0" in str(raised.value)
+    assert "{" not in str(raised.value)
