@@ -41,6 +41,11 @@ if ! python3 -c "import QuantLib" 2>/dev/null; then
   echo "setup: installing QuantLib (Python wheel, tests only)"
   python3 -m pip install -q QuantLib==1.44 2>/dev/null || python3 -m pip install -q --break-system-packages QuantLib==1.44
 fi
+# The Monte Carlo peer of the cross-checks whose products have no closed form (tests/crosscheck).
+if ! python3 -c "import numpy" 2>/dev/null; then
+  echo "setup: installing numpy (tests only)"
+  python3 -m pip install -q numpy 2>/dev/null || python3 -m pip install -q --break-system-packages numpy
+fi
 
 # Where nvcc builds the kernels, the kernel check reads the library's device code with cuobjdump,
 # which the toolkit here lacks; NVIDIA's wheel ships it.

@@ -265,6 +265,11 @@ void MStructuredDerivativeProduct::buildFromName(const char* productName, const 
         m_configFilePath.clear();
         if (recorded) configPathRegistry().forget(this);
         throw;
+    } catch (const MissingTradeFieldError& e) {
+        m_product.reset();
+        m_configFilePath.clear();
+        if (recorded) configPathRegistry().forget(this);
+        throw ProductArgumentError(std::string("Failed to create MStructuredDerivativeProduct: ") + e.what());
     } catch (const std::exception& e) {
         m_product.reset();
         m_configFilePath.clear();
@@ -288,6 +293,9 @@ void MStructuredDerivativeProduct::buildFromDefinition(const StructuredDerivativ
     } catch (const ProductArgumentError&) {
         m_product.reset();
         throw;
+    } catch (const MissingTradeFieldError& e) {
+        m_product.reset();
+        throw ProductArgumentError(std::string("Failed to create MStructuredDerivativeProduct: ") + e.what());
     } catch (const std::exception& e) {
         m_product.reset();
         KEZ_FAIL_IN(kProductCtor, "Failed to create MStructuredDerivativeProduct: ", e.what());
@@ -522,7 +530,9 @@ namespace {
 
 // A risk figure, NaN for a missing or malformed horizon and for any failure of the product.
 template <class Measure>
-double productRiskAt(const char* horizon, Measure measure) {
+double productRiskAt(const char* horizon, double confidenceLevel, Measure measure) {
+    // A level outside (0, 1] is the caller's error, raised whatever the horizon.
+    StructuredDerivativeProduct::checkedConfidence(confidenceLevel);
     if (horizon == nullptr || *horizon == '\0') return std::numeric_limits<double>::quiet_NaN();
     try {
         return measure(Period(std::string(horizon)));
@@ -533,7 +543,8 @@ double productRiskAt(const char* horizon, Measure measure) {
 
 // {"10D":value,...} with the stream's default notation; "{}" for any failure.
 template <class Curve>
-const char* productRiskCurve(Curve curve) {
+const char* productRiskCurve(double confidenceLevel, Curve curve) {
+    StructuredDerivativeProduct::checkedConfidence(confidenceLevel);
     std::string text;
     try {
         const std::map<Period, double> values = curve();
@@ -564,42 +575,42 @@ const char* productRiskCurve(Curve curve) {
 
 double MStructuredDerivativeProduct::VaR(const char* horizon, double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::VaR");
-    return productRiskAt(horizon, [&](const Period& h) { return p.VaR(h, confidenceLevel); });
+    return productRiskAt(horizon, confidenceLevel, [&](const Period& h) { return p.VaR(h, confidenceLevel); });
 }
 
 double MStructuredDerivativeProduct::CVaR(const char* horizon, double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::CVaR");
-    return productRiskAt(horizon, [&](const Period& h) { return p.CVaR(h, confidenceLevel); });
+    return productRiskAt(horizon, confidenceLevel, [&](const Period& h) { return p.CVaR(h, confidenceLevel); });
 }
 
 double MStructuredDerivativeProduct::ES(const char* horizon, double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::ES");
-    return productRiskAt(horizon, [&](const Period& h) { return p.CVaR(h, confidenceLevel); });
+    return productRiskAt(horizon, confidenceLevel, [&](const Period& h) { return p.CVaR(h, confidenceLevel); });
 }
 
 double MStructuredDerivativeProduct::PFE(const char* horizon, double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::PFE");
-    return productRiskAt(horizon, [&](const Period& h) { return p.PFE(h, confidenceLevel); });
+    return productRiskAt(horizon, confidenceLevel, [&](const Period& h) { return p.PFE(h, confidenceLevel); });
 }
 
 const char* MStructuredDerivativeProduct::VaRCurve(double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::VaRCurve");
-    return productRiskCurve([&] { return p.VaRCurve(confidenceLevel); });
+    return productRiskCurve(confidenceLevel, [&] { return p.VaRCurve(confidenceLevel); });
 }
 
 const char* MStructuredDerivativeProduct::CVaRCurve(double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::CVaRCurve");
-    return productRiskCurve([&] { return p.CVaRCurve(confidenceLevel); });
+    return productRiskCurve(confidenceLevel, [&] { return p.CVaRCurve(confidenceLevel); });
 }
 
 const char* MStructuredDerivativeProduct::ESCurve(double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::ESCurve");
-    return productRiskCurve([&] { return p.CVaRCurve(confidenceLevel); });
+    return productRiskCurve(confidenceLevel, [&] { return p.CVaRCurve(confidenceLevel); });
 }
 
 const char* MStructuredDerivativeProduct::PFECurve(double confidenceLevel) {
     StructuredDerivativeProduct& p = held("kez::MStructuredDerivativeProduct::PFECurve");
-    return productRiskCurve([&] { return p.PFECurve(confidenceLevel); });
+    return productRiskCurve(confidenceLevel, [&] { return p.PFECurve(confidenceLevel); });
 }
 
 const char* MStructuredDerivativeProduct::RiskUnavailableReason(const char* horizon, bool pfe) {

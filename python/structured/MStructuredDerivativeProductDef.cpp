@@ -103,8 +103,8 @@ const char* MStructuredDerivativeProductDef::getCalendarFields() {
 const char* MStructuredDerivativeProductDef::getFloatFields() {
     const PackageConfig& c = held("kez::MStructuredDerivativeProductDef::getFloatFields").getConfig();
     std::vector<std::string> fields;
-    for (const auto* list : {&c.m_strikeFields, &c.m_barrierFields, &c.m_yieldFields, &c.m_amountFields,
-                             &c.m_percentageFields})
+    for (const auto* list : {&c.m_strikeFields, &c.m_barrierFields, &c.m_koBarrierFields, &c.m_yieldFields,
+                             &c.m_amountFields, &c.m_percentageFields})
         fields.insert(fields.end(), list->begin(), list->end());
     return productDefFieldText(fields);
 }

@@ -25,7 +25,9 @@ dayCounter is the day-count code, 0 Act360). Failures raise RuntimeError \"Faile
 MStructuredDerivativeProductDef: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getStringFields "The argument field names (as getArgumentFields)."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getFloatFields
-"Strike, barrier, yield, amount and percentage field names, in that order, as one JSON array."
+"Every declared numeric field name as one JSON array: strikes, barriers, knock-out barriers
+(ko_barriers), yields, amounts and percentages, in that order. The argument fields are texts or numbers
+and are listed by getArgumentFields."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getConfigPath
 "The definition file's path (at most 2047 characters); \"\" for the list form and after Dispose."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getHandler
@@ -44,8 +46,12 @@ variables: field \"Strike\" is a JSON string, not a number); empty or None is no
 Price(True) is the amount the scripts' OPT PAYS statements pay, as written: it does not scale with
 notional (scripts that want a notional multiply by it themselves); Price(False) divides it by the
 notional. The sign is the holder's: -1 x buySell x the discounted expected payoff, so a bought call
-prices negative (a cost) and the sold one positive. Greeks are multiplied by the direction
-(buySell, +1 buy, -1 sell) when positionScaled is True. The local volatility and the calendar are
+prices negative (a cost) and the sold one positive. Every Greek (the single methods and the maps
+alike) is the change of Price(positionScaled) for the move it names, with the sign of that change: a
+note whose Price(True) rises with the spot has a positive Delta. A field that the definition declares
+(strikes, barriers, ko_barriers, yields, amounts, percentages, arguments) and that neither variables nor
+the product's own inputs (notional, initialPrice, textVariables) give, or a trade date that a schedule
+starts or ends at and that dateVariables do not give, raises ValueError naming each. The local volatility and the calendar are
 copied; the discount curve is shared, so disposing of or deleting its MYieldCurve changes nothing.
 After Dispose every method raises \"MStructuredDerivativeProduct not initialized!\" (AllGreeks and
 BasicGreeks \"not initialized!\")."
@@ -67,7 +73,13 @@ RuntimeError \"Failed to create MStructuredDerivativeProduct from product name: 
 create MStructuredDerivativeProduct: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaR
 "VaR at the horizon (a period text, \"10D\") and confidence level, from the simulated horizon values
-(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure.
+(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure, and NaN
+when VAR_VALUE_<horizon> is the same on every path and a gain against the price while the price moves
+with the spot (the script's horizon value does not revalue the product, and the floor would give a
+silent 0; RiskUnavailableReason says so). confidenceLevel: NaN takes
+the configured 0.95; a level in (0, 1] is used as given (1 the largest loss); anything else (99 meant
+as 99 %, 1.5, 0, negatives) raises ValueError naming confidenceLevel, as do CVaR, ES, PFE and the
+curves.
 Each path's loss is Price(True) + buySell x v, v the path's VAR_VALUE_<horizon> (what the
 definition's \"VarObservationDate\" script writes as VAR_VALUE), and VaR is the confidence quantile of
 these losses, floored at 0. The loss is the position's when the script writes the holder's amounts
@@ -88,8 +100,9 @@ value is VaR's loss, Price(True) + buySell x VAR_VALUE_<horizon>, with the sign 
 %feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
 or at every horizon of the curve forms for '', cannot be read: the pricing failure, a definition without
-var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, and a horizon date after the
-expiry; '' when they can.";
+var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, a horizon value that is the
+same on every path (a gain) while the price moves with the spot, and a horizon date after the expiry; '' when
+they can.";
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityGammaCash "EquityGamma(True) x spot: d2V/dS2 x S, the change of Delta per unit relative move of the spot; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1PctCash "The same as EquityGammaCash: GammaDiff1Pct(True) x spot, in currency units; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::DistanceToBarrierSigma
@@ -173,36 +186,36 @@ spot raises \"OptionData.spot not valid!\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedSpot "The price with the spot moved by shift (a fraction of the spot): amount in currency units with positionScaled True, per unit of notional with False."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedRate "The price with the rate input moved by shift (decimal): amount in currency units with positionScaled True, per unit of notional with False."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtParallelDiscountCurve "The price with the discount curve (or the rates without one) moved one basis point in the direction of shift: amount in currency units with positionScaled True, per unit of notional with False."
-%feature("docstring") kez::MStructuredDerivativeProduct::Delta "dV/dS: value change per unit of spot, a central difference of repricings at spot +/- the spot bump (the figure the Greek maps give as 'delta'); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Delta "dV/dS: value change per unit of spot, a central difference of repricings at spot +/- the spot bump (the figure the Greek maps give as 'delta'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Gamma "d2V/dS2: per unit of spot squared, from repricings at spot +/- the spot bump; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Vega "dV/dsigma: per unit of volatility (1.00 = 100 %), from repricings at volatility +/- the volatility bump (EquityVega is the same per vol point); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Theta "value change over one calendar day (the valuation date moved one day); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Rho "dV/dr of the discount rate alone (the product's discountRate input; curve and model rates unmoved), per unit of rate (EquityRho bumps the curve per basis point); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Vanna "d2V/dS dsigma: per unit of spot and unit of volatility; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Volga "d2V/dsigma2: per unit of volatility squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::ForwardDelta "Delta x exp(-discount rate x T): per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Charm "change of Delta over one calendar day, per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::ForwardDelta "Delta x exp(-discount rate x T): per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Charm "change of Delta over one calendar day, per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Speed "d3V/dS3: per unit of spot cubed; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Color "change of Gamma over one calendar day, per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::Ultima "d3V/dsigma3: per unit of volatility cubed; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityDelta "EquityDeltaCash / spot: per unit of spot, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityDeltaCash "S dV/dS: value change per unit relative move of the spot (per 100 %), from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDelta "EquityDeltaCash / spot: per unit of spot, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDeltaCash "S dV/dS: value change per unit relative move of the spot (per 100 %), from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityGamma "d2V/dS2 per unit of spot squared, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityVega "value change for one vol point (+0.01 of volatility); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityTheta "value change over one calendar day; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityRho "half the difference of repricings on the discount curve moved +/- 1 basis point: per basis point of the curve (the Greek maps' 'rho'); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRho "half the difference of repricings on the discount curve moved +/- 1 basis point: per basis point of the curve (the Greek maps' 'rho'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoCurve "the same as EquityRho: per basis point of the discount curve; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoQ "half the difference of repricings at the underlying's yield (rate2) +/- 1 %: per 1 % of the yield; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1Pct "DeltaDiff1PctCash / spot: per unit of spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1PctCash "value change per unit relative move of the spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1Pct "DeltaDiff1PctCash / spot: per unit of spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1PctCash "value change per unit relative move of the spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
 %feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1Pct "the same as EquityGamma: per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::ResultByVariable "The value of the named script variable after pricing (float; NaN for an unknown name)."
 %feature("docstring") kez::MStructuredDerivativeProduct::getUnderlyingPrice "The initial price of the underlying (price units)."
 %feature("docstring") kez::MStructuredDerivativeProduct::GetTraceFileName "The trace file name of the product's scripted structure."
 %feature("docstring") kez::MStructuredDerivativeProduct::EventDates "The product's event dates as a JSON array of date texts."
 %feature("docstring") kez::MStructuredDerivativeProduct::Events "The product's dated payoff scripts as a JSON object {date: script}."
-%feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}, each in the unit of the method of its name: delta as Delta() (per unit of spot), gamma, vega (per unit of volatility), theta (per day), vanna, volga, forwardDelta, charm, speed, color, ultima; rho as EquityRho() (per basis point of the curve); multiplied by the direction when positionScaled is True."
-%feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}: delta as Delta() (per unit of spot), gamma (per unit of spot squared), vega (per unit of volatility), theta (per day), rho as EquityRho() (per basis point of the curve); multiplied by the direction when positionScaled is True."
+%feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}, each in the unit of the method of its name: delta as Delta() (per unit of spot), gamma, vega (per unit of volatility), theta (per day), vanna, volga, forwardDelta, charm, speed, color, ultima; rho as EquityRho() (per basis point of the curve); each the change of Price(positionScaled), signed as that change."
+%feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}: delta as Delta() (per unit of spot), gamma (per unit of spot squared), vega (per unit of volatility), theta (per day), rho as EquityRho() (per basis point of the curve); each the change of Price(positionScaled), signed as that change."
 %feature("docstring") kez::MStructuredDerivativeProduct::AllMetrics "Prices and risk figures as a JSON object {name: value}."
 %feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units), over the losses of VaR and with its sign convention; NaN on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::PFE "PFE at the horizon (a period text) and confidence level (currency units); NaN on any failure."

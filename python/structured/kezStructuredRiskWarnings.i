@@ -27,9 +27,9 @@ def _kez_structured_risk_warnings():
 
         def method(self, confidenceLevel=0.95):
             text = original(self, confidenceLevel)
-            if text == "{}":
-                warnings.warn("MStructuredDerivativeProduct.%s(%r) is empty: %s"
-                              % (name, confidenceLevel,
+            if text == "{}" or "null" in text:
+                warnings.warn("MStructuredDerivativeProduct.%s(%r) is %s: %s"
+                              % (name, confidenceLevel, "empty" if text == "{}" else "null at some horizons",
                                  self.RiskUnavailableReason("", pfe) or "the simulation gave no figure"),
                               RuntimeWarning, stacklevel=2)
             return text

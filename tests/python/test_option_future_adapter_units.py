@@ -212,9 +212,11 @@ def structured(monkeypatch):
 def test_structured_greek_maps_give_delta_as_delta(structured):
     delta = structured.Delta()
     # A call's delta: e^{-qT} N(d1) at S 40, K 42, 27 %, r 3.5 %, q 1 %, T 1.5 (Monte Carlo, 20000 paths).
+    # The script pays the holder's amounts as written, so Price(True) of this buySell 1 trade is minus
+    # the call's value, and Delta, the change of Price(True), is minus the call's delta.
     T = 1.5
     d1 = (math.log(40 / 42) + (0.035 - 0.01 + 0.5 * 0.27 ** 2) * T) / (0.27 * math.sqrt(T))
-    assert delta == pytest.approx(math.exp(-0.01 * T) * 0.5 * (1 + math.erf(d1 / math.sqrt(2))), abs=0.02)
+    assert delta == pytest.approx(-math.exp(-0.01 * T) * 0.5 * (1 + math.erf(d1 / math.sqrt(2))), abs=0.02)
     for name in ("BasicGreeks", "AllGreeks"):
         assert json.loads(getattr(structured, name)())["delta"] == pytest.approx(delta, rel=1e-5), name  # JSON of six digits
     for name in ("Delta", "Vega", "Rho", "EquityVega", "EquityRho"):
@@ -223,7 +225,8 @@ def test_structured_greek_maps_give_delta_as_delta(structured):
     a.setNotional(1.0)
     vega = [r for r in a.calculateRiskMetrics() if r.metric_name == "VEGA"][0]
     assert vega.unit_code == kez.UnitCode_CCY_PER_PCT
-    assert vega.value == pytest.approx(json.loads(structured.AllGreeks())["vega"] * 0.01, rel=1e-5)
+    # The adapter's value is PV() = -Price(True), so its vega is the product's negated.
+    assert vega.value == pytest.approx(-json.loads(structured.AllGreeks())["vega"] * 0.01, rel=1e-5)
 
 
 @pytest.mark.parametrize("call", [lambda p: p.VaR("10D", 0.99), lambda p: p.ES("10D", 0.99), lambda p: p.VaRCurve()])

@@ -138,7 +138,7 @@ SHIPPED_CASES = [
                                           "DividendYield": 0.01}, True),
     ("snowball.yaml", "SnowballNote", {"InitialPrice": 100.0, "KnockInBarrier": 80.0, "KnockOutBarrier": 103.0,
                                        "Coupon": 0.12, "Notional": 1000000.0, "ParticipationRate": 1.0,
-                                       "RiskFreeRate": 0.04}, True),
+                                       "RiskFreeRate": 0.04}, "cause"),
     ("snowball.yaml", "SharkFin", {"Strike": 100.0, "UpperBarrier": 120.0, "RebateRate": 0.02, "Notional": 100.0,
                                    "ParticipationRate": 1.0}, False),
     ("sharkfin.json", "SharkFin", {"Strike": 100.0, "UpperBarrier": 120.0, "RebateRate": 0.02, "Notional": 100.0,
@@ -154,7 +154,14 @@ def test_every_shipped_definition_prices(file, name, fields, var):
     assert math.isfinite(price)
     if var:
         for horizon in ("1D", "10D"):
-            assert math.isfinite(p.VaR(horizon, 0.99)), horizon
+            if var == "cause":
+                # No path knocks in or out within 10 days: the script's horizon value is the same on
+                # every path while the note moves with the index, so the figure is NaN with its cause.
+                with pytest.warns(RuntimeWarning):
+                    assert math.isnan(p.VaR(horizon, 0.99)), horizon
+                assert p.RiskUnavailableReason(horizon), horizon
+            else:
+                assert math.isfinite(p.VaR(horizon, 0.99)), horizon
 
 
 def black_scholes_call(spot, strike, vol, rate, dividend, tau):

@@ -363,6 +363,50 @@ ProductTradeData StructuredDerivativeProduct::commonInputs(
     return in;
 }
 
+namespace {
+namespace structured_product {
+
+// A declared field that no variable fills would be read by the script as a variable holding 0: a
+// call without its strike prices as a forward, a snowball without its coupon as a pure loss.
+void refuseUnsuppliedFields(const PackageConfig& package, const ProductTradeData& in) {
+    std::string missing;
+    const auto check = [&](const std::vector<std::string>& fields, const char* kind) {
+        for (const auto& field : fields) {
+            const std::string key = lower(field);
+            if (in.numbers.count(key) != 0 || in.texts.count(key) != 0) continue;
+            if ((key == "participationrate" || key == "participaterate") && !std::isnan(in.participationRate)) continue;
+            missing += (missing.empty() ? "" : ", ") + field + " (" + kind + ")";
+        }
+    };
+    check(package.m_strikeFields, "strikes");
+    check(package.m_barrierFields, "barriers");
+    check(package.m_koBarrierFields, "ko_barriers");
+    check(package.m_yieldFields, "yields");
+    check(package.m_amountFields, "amounts");
+    check(package.m_percentageFields, "percentages");
+    check(package.m_argumentFields, "arguments");
+    if (!missing.empty())
+        throw MissingTradeFieldError("the definition of '" + package.m_name +
+                                     "' declares fields that the trade's variables do not give: " + missing);
+    // A rule schedule whose start or end names a trade date that is not given would have no dates,
+    // and its observations would silently never happen.
+    TradeDateReferences references{in.referenceDate, in.startDate, in.endDate, in.expiryDate,
+                                   in.premiumDate,   &in.dates,    &in.texts};
+    for (const ScheduleConfig& schedule : package.m_schedules) {
+        if (!schedule.m_name.empty() && in.texts.count(lower(schedule.m_name) + "/dates") != 0) continue;
+        for (const std::string* end : {&schedule.m_start, &schedule.m_end}) {
+            if (end->empty() || (*end)[0] != '@') continue;
+            if (resolveScheduleDate(*end, references, package).IsNull())
+                throw MissingTradeFieldError("the schedule '" + schedule.m_name + "' of '" + package.m_name +
+                                             "' runs from " + schedule.m_start + " to " + schedule.m_end +
+                                             ", and the trade's dates do not give " + end->substr(1));
+        }
+    }
+}
+
+} // namespace structured_product
+} // namespace
+
 void StructuredDerivativeProduct::finishConstruction(ProductTradeData in,
                                                      const std::map<std::string, double>& variables,
                                                      const std::map<std::string, std::string>& tradeFields) {
@@ -417,6 +461,7 @@ void StructuredDerivativeProduct::finishConstruction(ProductTradeData in,
     if (!std::isfinite(in.initialPrice))
         throw std::runtime_error("Invalid initialPrice value: value must be a valid number");
     in.numbers["initialprice"] = in.initialPrice;
+    refuseUnsuppliedFields(package, in);
 
     // Past fixings: both lists present and non-empty.
     const std::string* datesText = nullptr;
@@ -543,12 +588,22 @@ boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::setupStructure(
     }
     m_inputs = trade;
     m_priced = false;
+    m_riskDelta = structured_product::kProductNaN;
     m_pathsCollected = false;
     m_variablePaths.clear();
     return m_structure;
 }
 
 boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::buildStructure(const ProductTradeData& input) const {
+    boost::shared_ptr<VAdovazStructure> built = buildScriptedStructure(input);
+    // The product's Greeks are changes of its own Price(amount), whichever side the script is
+    // written from: the maps and the single Greeks then agree in sign with the price they explain.
+    if (built) built->SetGreeksFollowPrice(true);
+    return built;
+}
+
+boost::shared_ptr<VAdovazStructure>
+StructuredDerivativeProduct::buildScriptedStructure(const ProductTradeData& input) const {
     const ProductTradeData trade = input;
     const auto package = m_packages.find(trade.name);
     if (package == m_packages.end()) {
@@ -612,7 +667,15 @@ VAdovazStructure& StructuredDerivativeProduct::structure() {
 double StructuredDerivativeProduct::Price(bool amount) {
     VAdovazStructure& s = structure();
     if (!m_priced) {
-        m_price = s.Price(s.GetModelType(), true);
+        try {
+            m_price = s.Price(s.GetModelType(), true);
+        } catch (const std::runtime_error& e) {
+            // The script passes' own text names the divisor's domain, the point set {0}.
+            if (std::string(e.what()) != "Division by {0}") throw;
+            throw std::runtime_error("the payoff script of '" + m_inputs.name +
+                                     "' divides by an expression that can only be 0 (a divisor whose domain is "
+                                     "the single point 0)");
+        }
         m_variablePaths.clear();
         for (const auto& name : s.CollectedVariableNames()) {
             std::vector<double> values = s.CollectedValues(name);
@@ -738,10 +801,9 @@ std::map<std::string, double> StructuredDerivativeProduct::BasicGreeks(bool amou
 }
 
 double StructuredDerivativeProduct::EquityRho(bool amount) {
-    const double up = std::fabs(PriceAtParallelDiscountCurve(0.0001, amount));
-    const double down = std::fabs(PriceAtParallelDiscountCurve(-0.0001, amount));
-    const double rho = (up - down) * 0.5;
-    return amount ? rho * m_inputs.direction : rho;
+    const double up = PriceAtParallelDiscountCurve(0.0001, amount);
+    const double down = PriceAtParallelDiscountCurve(-0.0001, amount);
+    return (up - down) * 0.5;
 }
 
 double StructuredDerivativeProduct::PriceAtParallelDiscountCurve(double shift, bool amount) {
@@ -857,20 +919,55 @@ std::vector<double> StructuredDerivativeProduct::sortedLosses(const std::vector<
     return losses;
 }
 
+double StructuredDerivativeProduct::checkedConfidence(double confidence) {
+    const double level = std::isnan(confidence) ? kConfiguredConfidence : confidence;
+    if (!(level > 0.0 && level <= 1.0)) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", level);
+        throw std::invalid_argument(std::string("confidenceLevel must lie in (0, 1] (0.99 for 99 %), got ") + value);
+    }
+    return level;
+}
+
+std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<double>& values, const Period& horizon) {
+    if (values.size() < 2) return std::string();
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (*low != *high) return std::string();
+    // One loss on every path, floored at 0 when it is a gain: a 0 that says nothing of the risk when
+    // the price itself moves with the spot.
+    const double loss = m_price + m_inputs.direction * values.front();
+    if (loss > 0.0) return std::string();
+    if (std::isnan(m_riskDelta)) m_riskDelta = Delta(true);
+    if (m_riskDelta == 0.0) return std::string();
+    char delta[64], gain[64];
+    std::snprintf(delta, sizeof delta, "%.6g", m_riskDelta);
+    std::snprintf(gain, sizeof gain, "%.6g", -loss);
+    return "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
+           "' writes is the same on every path (a gain of " + gain +
+           " against the price), while the price moves with the spot (Delta " + delta +
+           "): the script's horizon value does not revalue the product, so its VaR and ES would be a silent 0";
+}
+
 double StructuredDerivativeProduct::VaR(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     if (beyondExpiry(horizon)) return 0.0;
-    const auto losses = sortedLosses(horizonPaths("VAR_VALUE_", "VaR", horizon));
-    return std::max(0.0, interpolatedQuantile(losses, confidence));
+    const auto& values = horizonPaths("VAR_VALUE_", "VaR", horizon);
+    if (!stillHorizonReason(values, horizon).empty()) return structured_product::kProductNaN;
+    return std::max(0.0, interpolatedQuantile(sortedLosses(values), confidence));
 }
 
 double StructuredDerivativeProduct::CVaR(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     if (beyondExpiry(horizon)) return 0.0;
-    return tailMean(sortedLosses(horizonPaths("VAR_VALUE_", "CVaR", horizon)), confidence);
+    const auto& values = horizonPaths("VAR_VALUE_", "CVaR", horizon);
+    if (!stillHorizonReason(values, horizon).empty()) return structured_product::kProductNaN;
+    return tailMean(sortedLosses(values), confidence);
 }
 
 double StructuredDerivativeProduct::PFE(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     const auto& values = horizonPaths("PFE_VALUE_", "PFE", horizon);
     std::vector<double> exposures(values.size());
@@ -935,7 +1032,10 @@ std::string StructuredDerivativeProduct::RiskUnavailableReason(const std::string
     }
     const std::string key = structured_product::upper(std::string(pfe ? "PFE_VALUE_" : "VAR_VALUE_") + period.text());
     const auto it = m_variablePaths.find(key);
-    if (it != m_variablePaths.end() && !it->second.empty()) return std::string();
+    if (it != m_variablePaths.end() && !it->second.empty()) {
+        if (pfe || beyondExpiry(period)) return std::string();
+        return stillHorizonReason(it->second, period);
+    }
     const char* section = pfe ? "pfe_config" : "var_config";
     const auto package = m_packages.find(m_inputs.name);
     const bool configured =
@@ -954,16 +1054,19 @@ std::string StructuredDerivativeProduct::RiskUnavailableReason(const std::string
 }
 
 std::map<Period, double> StructuredDerivativeProduct::VaRCurve(double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     return structured_product::curveOf(curveHorizons(false), [&](const Period& h) { return VaR(h, confidence); });
 }
 
 std::map<Period, double> StructuredDerivativeProduct::CVaRCurve(double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     return structured_product::curveOf(curveHorizons(false), [&](const Period& h) { return CVaR(h, confidence); });
 }
 
 std::map<Period, double> StructuredDerivativeProduct::PFECurve(double confidence) {
+    confidence = checkedConfidence(confidence);
     EnsurePriced();
     return structured_product::curveOf(curveHorizons(true), [&](const Period& h) { return PFE(h, confidence); });
 }

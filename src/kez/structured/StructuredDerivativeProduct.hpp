@@ -6,7 +6,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ namespace kez {
 
 class LocalVol;
 class YieldCurve;
+
+// A declared trade field, or a trade date a schedule names, that the trade does not give.
+struct MissingTradeFieldError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
 
 // The dates of one schedule of a package for a trade: the trade's explicit "<name>/dates" list,
 // else the rule schedule from the resolved start and end (empty when either does not resolve).
@@ -84,6 +91,8 @@ public:
     std::string Events() const;
 
     // ---- Greeks (forwarded to the structure) ----
+    // Every Greek is the change of Price(amount) for the move it names, signed as that price is: a
+    // note whose Price(True) rises with the spot has a positive Delta, in the maps as alone.
     double Delta(bool amount);
     double Gamma(bool amount);
     double Vega(bool amount);
@@ -127,6 +136,13 @@ public:
     static Date HorizonDate(const Date& referenceDate, const Period& horizon, const Calendar& calendar) {
         return horizonDate(referenceDate, horizon, calendar);
     }
+    // Confidence levels: NaN takes the configured 0.95, a level in (0, 1] is used as given (1 is the
+    // largest loss), anything else (99 meant as 99 %, 1.5, 0, negatives) throws std::invalid_argument
+    // naming confidenceLevel. A horizon whose VAR_VALUE is the same on every path, a gain against the
+    // price, while the price moves with the spot gives VaR and CVaR NaN (not the floor's 0), its
+    // cause in RiskUnavailableReason.
+    static constexpr double kConfiguredConfidence = 0.95;
+    static double checkedConfidence(double confidence);
     double VaR(const Period& horizon, double confidence);
     double CVaR(const Period& horizon, double confidence);
     double PFE(const Period& horizon, double confidence);
@@ -162,8 +178,10 @@ private:
     double m_price = 0.0;
     std::map<std::string, std::vector<double>> m_variablePaths;
     std::string m_configPath;
+    double m_riskDelta = std::numeric_limits<double>::quiet_NaN(); // Delta(true), once a risk figure needs it
 
     VAdovazStructure& structure();
+    boost::shared_ptr<VAdovazStructure> buildScriptedStructure(const ProductTradeData& trade) const;
     ProductTradeData commonInputs(const StructuredDerivativeProductDef& definition, const Date& referenceDate,
                                   const Date& startDate, const Date& expiryDate, const Date& endDate,
                                   double notional, double initialPrice, const Calendar& calendar,
@@ -178,6 +196,8 @@ private:
     bool beyondExpiry(const Period& horizon) const;
     std::vector<double> sortedLosses(const std::vector<double>& values) const;
     std::vector<Period> curveHorizons(bool pfe) const;
+    // Why the horizon's values cannot give a loss (empty when they can).
+    std::string stillHorizonReason(const std::vector<double>& values, const Period& horizon);
 };
 
 } // namespace kez

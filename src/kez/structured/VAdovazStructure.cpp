@@ -283,7 +283,7 @@ double VAdovazStructure::Price(std::int32_t modelType, bool inAmount) {
     key.compile = m_compile;
     key.fuzzyEpsilon = m_fuzzyEpsilon;
     if (key == greekKey()) {
-        m_cachedBasePrice = std::abs(result);
+        m_cachedBasePrice = result;
         m_cacheValid = true;
         m_cachedInAmount = inAmount;
         m_cachedNumSimulations = m_numSimulations;
@@ -464,11 +464,11 @@ double VAdovazStructure::GetBasePrice(bool inAmount) {
     const std::int32_t n = structureRepricingPaths(m_numSimulations, 5000);
     const BasePriceKey key = greekKey();
     if (m_cacheValid && m_cachedInAmount == inAmount && m_cachedNumSimulations == n && m_cachedKey == key)
-        return m_cachedBasePrice;
+        return level(m_cachedBasePrice);
     const double opt = greekRun(m_spot, m_volatility, m_riskFreeRate, m_underlyingRate, m_discountRate,
                                 m_referenceDay, m_modelParams, n, std::string(),
                                 "GetBasePrice: not find result when pricing!", kVAdovazBasePrice);
-    double value = std::abs(opt * m_direction);
+    double value = -m_direction * opt;
     if (!inAmount)
         value /= m_notional;
     m_cachedBasePrice = value;
@@ -476,7 +476,7 @@ double VAdovazStructure::GetBasePrice(bool inAmount) {
     m_cachedInAmount = inAmount;
     m_cachedNumSimulations = n;
     m_cachedKey = key;
-    return value;
+    return level(value);
 }
 
 // ---------------------------------------------------------------- bump sizes
@@ -577,7 +577,7 @@ double VAdovazStructure::Delta(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = spotBump();
-    return -(DeltaPrice("spot", h, inAmount) - DeltaPrice("spot", -h, inAmount)) / (2.0 * h);
+    return slopeSign() * (DeltaPrice("spot", h, inAmount) - DeltaPrice("spot", -h, inAmount)) / (2.0 * h);
 }
 
 double VAdovazStructure::ForwardDelta(bool inAmount) {
@@ -590,8 +590,8 @@ double VAdovazStructure::Gamma(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = spotBump();
-    const double up = std::abs(DeltaPrice("spot", h, inAmount));
-    const double down = std::abs(DeltaPrice("spot", -h, inAmount));
+    const double up = level(DeltaPrice("spot", h, inAmount));
+    const double down = level(DeltaPrice("spot", -h, inAmount));
     const double base = GetBasePrice(inAmount);
     return scaled((up - 2.0 * base + down) / (h * h), inAmount);
 }
@@ -600,8 +600,8 @@ double VAdovazStructure::Vega(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = volatilityBump();
-    const double up = std::abs(DeltaPrice("volatility", h, inAmount));
-    const double down = std::abs(DeltaPrice("volatility", -h, inAmount));
+    const double up = level(DeltaPrice("volatility", h, inAmount));
+    const double down = level(DeltaPrice("volatility", -h, inAmount));
     return scaled((up - down) / (2.0 * h), inAmount);
 }
 
@@ -609,8 +609,8 @@ double VAdovazStructure::Volga(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = volatilityBump();
-    const double up = std::abs(DeltaPrice("volatility", h, inAmount));
-    const double down = std::abs(DeltaPrice("volatility", -h, inAmount));
+    const double up = level(DeltaPrice("volatility", h, inAmount));
+    const double down = level(DeltaPrice("volatility", -h, inAmount));
     const double base = GetBasePrice(inAmount);
     return scaled((up - 2.0 * base + down) / (h * h), inAmount);
 }
@@ -619,7 +619,7 @@ double VAdovazStructure::Vanna(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double hS = spotBump(), hV = volatilityBump();
-    const auto P = [&](double x, double a) { return std::abs(DeltaPrice("spot_Volatility", x, inAmount, a)); };
+    const auto P = [&](double x, double a) { return level(DeltaPrice("spot_Volatility", x, inAmount, a)); };
     return scaled((P(hS, hV) - P(hS, -hV) - P(-hS, hV) + P(-hS, -hV)) / (4.0 * hS * hV), inAmount);
 }
 
@@ -629,15 +629,15 @@ double VAdovazStructure::Theta(bool inAmount) {
     const double base = GetBasePrice(inAmount);
     if (m_timeToExpiry < kVAdovazOneDay)
         return 0.0;
-    return scaled(std::abs(DeltaPrice("time", 1.0, inAmount)) - base, inAmount);
+    return scaled(level(DeltaPrice("time", 1.0, inAmount)) - base, inAmount);
 }
 
 double VAdovazStructure::Rho(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = rateBump();
-    const double up = std::abs(DeltaPrice("discountRate", h, inAmount));
-    const double down = std::abs(DeltaPrice("discountRate", -h, inAmount));
+    const double up = level(DeltaPrice("discountRate", h, inAmount));
+    const double down = level(DeltaPrice("discountRate", -h, inAmount));
     return scaled((up - down) / (2.0 * h), inAmount);
 }
 
@@ -645,10 +645,10 @@ double VAdovazStructure::Charm(bool inAmount) {
     if (!(m_timeToExpiry >= kVAdovazOneDay))
         return 0.0;
     const double h = spotBump();
-    const double timeUp = std::abs(DeltaPrice("spot_time", h, inAmount, 1.0));
-    const double timeDown = std::abs(DeltaPrice("spot_time", -h, inAmount, 1.0));
-    const double up = std::abs(DeltaPrice("spot", h, inAmount));
-    const double down = std::abs(DeltaPrice("spot", -h, inAmount));
+    const double timeUp = level(DeltaPrice("spot_time", h, inAmount, 1.0));
+    const double timeDown = level(DeltaPrice("spot_time", -h, inAmount, 1.0));
+    const double up = level(DeltaPrice("spot", h, inAmount));
+    const double down = level(DeltaPrice("spot", -h, inAmount));
     return scaled(((timeUp - timeDown) - (up - down)) / (2.0 * h), inAmount);
 }
 
@@ -656,11 +656,11 @@ double VAdovazStructure::Color(bool inAmount) {
     if (!(m_timeToExpiry >= kVAdovazOneDay))
         return 0.0;
     const double h = spotBump();
-    const double timeUp = std::abs(DeltaPrice("spot_time", h, inAmount, 1.0));
-    const double timeMid = std::abs(DeltaPrice("time", 1.0, inAmount));
-    const double timeDown = std::abs(DeltaPrice("spot_time", -h, inAmount, 1.0));
-    const double up = std::abs(DeltaPrice("spot", h, inAmount));
-    const double down = std::abs(DeltaPrice("spot", -h, inAmount));
+    const double timeUp = level(DeltaPrice("spot_time", h, inAmount, 1.0));
+    const double timeMid = level(DeltaPrice("time", 1.0, inAmount));
+    const double timeDown = level(DeltaPrice("spot_time", -h, inAmount, 1.0));
+    const double up = level(DeltaPrice("spot", h, inAmount));
+    const double down = level(DeltaPrice("spot", -h, inAmount));
     const double base = GetBasePrice(inAmount);
     return scaled(((timeUp - 2.0 * timeMid + timeDown) - (up - 2.0 * base + down)) / (h * h), inAmount);
 }
@@ -669,7 +669,7 @@ double VAdovazStructure::Speed(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = spotBump();
-    const auto P = [&](double x) { return std::abs(DeltaPrice("spot", x, inAmount)); };
+    const auto P = [&](double x) { return level(DeltaPrice("spot", x, inAmount)); };
     const double up2 = P(2.0 * h), up = P(h), down = P(-h), down2 = P(-2.0 * h);
     const double base = GetBasePrice(inAmount);
     return scaled(((up2 - 2.0 * up + base) - (base - 2.0 * down + down2)) / (h * h) / (2.0 * h), inAmount);
@@ -679,7 +679,7 @@ double VAdovazStructure::Ultima(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double h = volatilityBump();
-    const auto P = [&](double x) { return std::abs(DeltaPrice("volatility", x, inAmount)); };
+    const auto P = [&](double x) { return level(DeltaPrice("volatility", x, inAmount)); };
     const double up2 = P(2.0 * h), up = P(h), down = P(-h), down2 = P(-2.0 * h);
     const double base = GetBasePrice(inAmount);
     return scaled(((up2 - 2.0 * up + base) - (base - 2.0 * down + down2)) / (h * h) / (2.0 * h), inAmount);
@@ -689,7 +689,7 @@ double VAdovazStructure::DeltaDiff1PctCash(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double c = 0.01 * m_spot;
-    return -(DeltaPrice("spot", c, inAmount) - DeltaPrice("spot", 0.0, inAmount)) / c * m_spot;
+    return slopeSign() * (DeltaPrice("spot", c, inAmount) - DeltaPrice("spot", 0.0, inAmount)) / c * m_spot;
 }
 
 double VAdovazStructure::DeltaDiff1Pct(bool inAmount) {
@@ -702,7 +702,7 @@ double VAdovazStructure::EquityDeltaCash(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double c = m_spot / 100.0;
-    return -(DeltaPrice("spot", c, inAmount) - DeltaPrice("spot", -c, inAmount)) / (2.0 * c) * m_spot;
+    return slopeSign() * (DeltaPrice("spot", c, inAmount) - DeltaPrice("spot", -c, inAmount)) / (2.0 * c) * m_spot;
 }
 
 double VAdovazStructure::EquityDelta(bool inAmount) {
@@ -715,7 +715,7 @@ double VAdovazStructure::EquityGamma(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
     const double c = m_spot / 100.0;
-    const auto P = [&](double x) { return std::abs(DeltaPrice("spot", x, inAmount)); };
+    const auto P = [&](double x) { return level(DeltaPrice("spot", x, inAmount)); };
     return scaled((P(c) - 2.0 * P(0.0) + P(-c)) / (c * c), inAmount);
 }
 
@@ -728,32 +728,28 @@ double VAdovazStructure::GammaDiff1PctCash() { return GammaDiff1Pct(true) * m_sp
 double VAdovazStructure::EquityRhoQ(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
-    const double up = std::abs(DeltaPrice("rate2", 0.01, inAmount));
-    const double down = std::abs(DeltaPrice("rate2", -0.01, inAmount));
+    const double up = level(DeltaPrice("rate2", 0.01, inAmount));
+    const double down = level(DeltaPrice("rate2", -0.01, inAmount));
     return scaled((up - down) * 0.5, inAmount);
 }
 
 double VAdovazStructure::EquityTheta(bool inAmount) {
     if (!(m_timeToExpiry >= kVAdovazOneDay))
         return 0.0;
-    return scaled(std::abs(DeltaPrice("time", 1.0, inAmount)) - std::abs(DeltaPrice("spot", 0.0, inAmount)),
-                  inAmount);
+    return scaled(level(DeltaPrice("time", 1.0, inAmount)) - level(DeltaPrice("spot", 0.0, inAmount)), inAmount);
 }
 
 double VAdovazStructure::EquityVega(bool inAmount) {
     if (!(m_timeToExpiry > 0.0))
         return 0.0;
-    return scaled(std::abs(DeltaPrice("volatility", 0.01, inAmount, 0.0, 2)) -
-                      std::abs(DeltaPrice("spot", 0.0, inAmount)),
+    return scaled(level(DeltaPrice("volatility", 0.01, inAmount, 0.0, 2)) - level(DeltaPrice("spot", 0.0, inAmount)),
                   inAmount);
 }
 
 // ---------------------------------------------------------------- Greek maps
 
 void VAdovazStructure::fillGrid(PriceGrid& g, bool inAmount, bool basic, double hS, double hV, double hR) {
-    const auto P = [&](const char* name, double x, double a = 0.0) {
-        return std::abs(DeltaPrice(name, x, inAmount, a));
-    };
+    const auto P = [&](const char* name, double x, double a = 0.0) { return level(DeltaPrice(name, x, inAmount, a)); };
     const bool oneDay = m_timeToExpiry >= kVAdovazOneDay;
     g.base = GetBasePrice(inAmount);
     g.spotUp = P("spot", hS);

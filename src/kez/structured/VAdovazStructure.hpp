@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -58,6 +59,11 @@ public:
     // "error", "info", "debug", "trace", any case) sets the log level, any other leaves it.
     void SetPricingConfig(const PricingConfig& config);
     void SetBarrierLevel(double level) { m_barrierLevel = level; }
+    // On: every Greek is the change of Price(inAmount) itself, signed as the price is, with no
+    // further factor of the direction. Off (the default): the Greeks of the script's own value, the
+    // second-order ones and the maps taken on |price| and multiplied by the direction in amounts.
+    void SetGreeksFollowPrice(bool on) { m_greeksFollowPrice = on; }
+    bool GreeksFollowPrice() const { return m_greeksFollowPrice; }
 
     // ---- pricing ----
     // One run under the given model code. 0 without a run when the reference date is on or after
@@ -93,8 +99,8 @@ public:
     double PriceAtBumped(const std::string& name, double bump, bool inAmount) {
         return DeltaPrice(name, bump, inAmount, 0.0, 0);
     }
-    // |unbumped price| under the Greek settings (path default 5000), cached; a Price run made under
-    // exactly those settings fills the cache too.
+    // |unbumped price| (the signed price when the Greeks follow the price) under the Greek settings
+    // (path default 5000), cached; a Price run made under exactly those settings fills the cache too.
     double GetBasePrice(bool inAmount);
 
     double spotBump();
@@ -195,6 +201,7 @@ private:
     std::int32_t m_greekSeed = 12345;
     bool m_barrierAwareBumps = true;
     std::int32_t m_greekRepetitions = 10;
+    bool m_greeksFollowPrice = false;
     std::string m_greekRandomSource = "Pseudo";
     double m_barrierLevel = 0.0;
     double m_cachedBasePrice = 0.0;  // NaN from construction on
@@ -233,7 +240,11 @@ private:
                     const char* missingMessage, const char* function);
     std::vector<double> bumpedParams(double y, std::int32_t bumpKind) const;
     double barrierFactor();
-    double scaled(double value, bool inAmount) const { return inAmount ? value * m_direction : value; }
+    double scaled(double value, bool inAmount) const {
+        return m_greeksFollowPrice || !inAmount ? value : value * m_direction;
+    }
+    double level(double price) const { return m_greeksFollowPrice ? price : std::abs(price); }
+    double slopeSign() const { return m_greeksFollowPrice ? 1.0 : -1.0; }
     void fillGrid(PriceGrid& grid, bool inAmount, bool basic, double hS, double hV, double hR);
 };
 

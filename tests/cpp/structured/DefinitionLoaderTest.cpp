@@ -58,7 +58,8 @@ TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
     EXPECT_DOUBLE_EQ(c.m_pricingConfig.m_fuzzyEpsilon, 0.001);
     ASSERT_EQ(c.m_schedules.size(), 2u);
     EXPECT_EQ(c.m_schedules[0].m_name, "KnockOutDates");
-    EXPECT_EQ(c.m_schedules[0].m_start, "@StartDate");
+    // The knock-out is observed from the end of the lock-up, never on the trade date.
+    EXPECT_EQ(c.m_schedules[0].m_start, "@LockEndDate");
     EXPECT_EQ(c.m_schedules[0].m_frequency, "Monthly");
     EXPECT_EQ(c.m_schedules[0].m_dateAdjuster, "ModifiedFollowing");
     EXPECT_EQ(c.m_schedules[1].m_name, "KnockInDates");
