@@ -50,6 +50,20 @@ inline std::size_t insertPosition(std::size_t size, std::ptrdiff_t index) {
   if ($1 == PTRDIFF_MIN) SWIG_exception_fail(SWIG_IndexError, "index out of range");
 }
 
+%feature("docstring") std::vector::_kez_pop_back
+"pop_back(): removes the last element (pop() removes it and returns it). An empty list raises IndexError
+'the list is empty' and stays empty.";
+%feature("docstring") std::vector::_kez_front
+"front(): a copy of the first element (change it with x[0] = element). An empty list raises IndexError
+'the list is empty'.";
+%feature("docstring") std::vector::_kez_back
+"back(): a copy of the last element (change it with x[-1] = element). An empty list raises IndexError
+'the list is empty'.";
+%feature("docstring") std::vector::insert
+"insert(index, x) or insert(index, n, x): puts x (n copies of x) before the element at index, as
+list.insert does: a negative index counts from the end, and an index past either end inserts at that
+end.";
+
 %extend std::vector {
   void _kez_pop_back() {
     if ($self->empty()) throw std::out_of_range("pop_back: the list is empty");
@@ -71,6 +85,7 @@ inline std::size_t insertPosition(std::size_t size, std::ptrdiff_t index) {
   }
 %pythoncode %{
 def __iter__(self):
+    """Iterates copies of the elements by index; the walk ends where the list ends now."""
     return _kez_list_walk(self)
 %}
 }
@@ -78,12 +93,16 @@ def __iter__(self):
 %extend std::map {
 %pythoncode %{
 def __iter__(self):
+    """Iterates the keys in sorted order; RuntimeError once the map changes size."""
     return _kez_map_walk(self, 0)
 def iterkeys(self):
+    """Iterates the keys in sorted order; RuntimeError once the map changes size."""
     return _kez_map_walk(self, 0)
 def itervalues(self):
+    """Iterates copies of the values in key order; RuntimeError once the map changes."""
     return _kez_map_walk(self, 1)
 def iteritems(self):
+    """Iterates (key, copy of the value) in key order; RuntimeError once the map changes."""
     return _kez_map_walk(self, 2)
 %}
 }

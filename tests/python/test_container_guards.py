@@ -21,6 +21,10 @@ except ImportError:
     kez_testhooks = None
 
 _log = None  # in a child: the file naming the step in progress
+# A row walks every class; a hang is a form that never returns, so the limit is generous on a
+# sanitizer build and still far below the minutes a one-step-at-a-time move of 2**40 takes.
+SANITIZED = any(name in os.environ.get("LD_PRELOAD", "") for name in ("asan", "tsan"))
+ROW_LIMIT = 10.0 * (6 if SANITIZED else 1)
 
 
 def step(text):
@@ -29,7 +33,7 @@ def step(text):
         _log.flush()
 
 
-def forked(check, timeout=10.0):
+def forked(check, timeout=ROW_LIMIT):
     """Runs check() (a list of problems) in a forked child; a crash, a hang or a problem fails here."""
     global _log
     fd, path = tempfile.mkstemp(prefix="kez_container_")
