@@ -40,6 +40,7 @@ curve.getHandler(). help(kez.MSwapCurve) shows a class with its codes and units.
 %feature("autodoc", "1");
 
 %include "exceptions.i"
+%include "kezContainers.i"
 %include "kezRecordGuards.i"
 %include "std_string.i"
 %include "strings.i"

@@ -4,11 +4,13 @@
 
 %pythoncode %{
 _KEZ_LIST_USE = ("It behaves as a Python list: len(), indexing and slices (negative indices too), iteration, "
-                 "'in', append(), pop(), clear(); list(x) copies it out, and every argument of this type "
+                 "'in', append(), insert(index, element), pop(), clear(); an element read from it is a copy "
+                 "(change one with x[i] = element); list(x) copies it out, and every argument of this type "
                  "also takes a Python list (or tuple) of the elements.")
 _KEZ_DICT_USE = ("It behaves as a Python dict: len(), x[key], x[key] = value, del x[key], 'in', keys(), "
-                 "values(), items() and iteration over the keys in sorted order; dict(x) copies it out, and "
-                 "every argument of this type also takes a Python dict.")
+                 "values(), items() and iteration over the keys in sorted order (a change of size during the "
+                 "iteration raises RuntimeError); x[key] is a copy (change it with x[key] = value); dict(x) "
+                 "copies it out, and every argument of this type also takes a Python dict.")
 _KEZ_OBJECT_MAP_USE = ("It behaves as a Python dict keyed by the market-data id (a text): len(), x[id], "
                        "x[id] = object, del x[id], 'in', keys(), values(), items(), iteration over the ids. It "
                        "is a view of the record it came from: a change reaches the record; assign a whole map "
@@ -105,10 +107,8 @@ _KEZ_CONTAINER_HELP = {
                       "(volatilities as decimals).", _KEZ_OBJECT_MAP_USE),
     "LocalVolMap": ("a map of underlying id to local-volatility surface.", _KEZ_OBJECT_MAP_USE),
     # plain helper classes
-    "SwigPyIterator": ("the iterator object the list and dict classes return from iterator(); it walks the "
-                       "elements of the container it came from.",
-                       "Use Python iteration instead (for x in container); next(it) gives the next element "
-                       "and raises StopIteration at the end."),
+    "SwigPyIterator": ("SWIG's iterator class; no list or dict class of this module hands one out.",
+                       "Use Python iteration (for x in container), indices and keys instead."),
     "MKEZ": ("MKEZ(): the module's version holder; it holds nothing.",
              "MKEZ.KezVersion() gives the build's version text (version, build date and time, source revision)."),
     "_ValuationSnapshotSet": ("the horizon snapshots on their way to CommodityFutureAdapter.setBucketSnapshots: "

@@ -2,6 +2,7 @@
 %module kez_testhooks
 
 %include "exceptions.i"
+%include "kezContainers.i"
 %include "std_string.i"
 %include "std_vector.i"
 %include "std_map.i"

@@ -233,12 +233,13 @@ def test_copies_are_records_of_their_own(copy_name):
 THISOWN_SCRIPT = """
 import gc, kez
 records = kez.MetricResultVector([kez.MetricResult(kez.Metric_DV01, 2.5, 'USD', kez.UnitCode_CCY)])
-view = records[0]
+element = records[0]
+print('a copy:', element.thisown)
 try:
-    view.thisown = True
+    element.thisown = True
 except ValueError as e:
     print('refused:', e)
-del view
+del element
 gc.collect()
 print(records[0].value)
 del records
@@ -247,23 +248,22 @@ print('ended')
 """
 
 
-def test_a_view_into_a_list_cannot_be_given_to_python_to_free():
+def test_an_element_read_from_a_list_cannot_be_freed_twice():
     import subprocess
     import sys
 
-    # Before: accepted, and the element was freed twice (the process aborted when the list went).
+    # Once a view into the list, whose thisown = True freed the element twice (the process aborted when
+    # the list went); an element read is now a copy that its Python object owns already.
     done = subprocess.run([sys.executable, "-c", THISOWN_SCRIPT], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    lines = done.stdout.split("\n")
-    assert lines[0].startswith("refused: MetricResult.thisown: this record is a view") and lines[1:3] == ["2.5",
-                                                                                                         "ended"]
+    assert done.stdout.split("\n")[:3] == ["a copy: True", "2.5", "ended"]
 
 
-def test_a_view_keeps_its_list_alive():
+def test_an_element_outlives_its_list():
     records = kez.MetricResultVector(list(swap_records()))
     want = [r.to_dict() for r in records]
     views = [records[i] for i in range(len(records))]
-    assert not any(v.thisown for v in views)
+    assert all(v.thisown for v in views)  # copies of their own
     del records
     gc.collect()
     for _ in range(20):

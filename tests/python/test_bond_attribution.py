@@ -51,11 +51,15 @@ def test_post_processors_work_on_a_list_in_place():
     adapter.syncHorizonPnlFromWindowPnl(records)
     assert {r.metric_name for r in records} >= {"DAILY_PNL", "DISCOUNTED_PNL", "HORIZON_PNL"}
     stray = kez.MetricResultVector(list(records))
-    stray[0].bucket_spec.bucket_value = "MTD"  # a component of a horizon without a window
+    first = stray[0]
+    first.bucket_spec.bucket_value = "MTD"  # a component of a horizon without a window
+    stray[0] = first
     assert len(adapter.eraseIncompleteWindowSchemeA(stray)) == len(records) - 1
     # A plain list is taken too; the list itself stays as it was.
     mtd = kez.MetricResultVector(list(records))
-    mtd[0].bucket_spec.bucket_value = "MTD"
+    first = mtd[0]
+    first.bucket_spec.bucket_value = "MTD"
+    mtd[0] = first
     plain = [r for r in records if r.metric_ == kez.Metric_WINDOW_PNL] + [mtd[0]]
     assert [r.metric_ for r in adapter.eraseIncompleteWindowSchemeA(plain)] == [kez.Metric_WINDOW_PNL]
     assert len(plain) == 2

@@ -279,7 +279,7 @@ def test_facade_lists_behave_as_python_lists():
     assert [x for x in kez.MFundPortfolioAdapterVector(1).iterator()] == [None]
     twice = kez.MFundPortfolioAdapterVector(2, v[0])
     assert [x.getPortfolioKey() for x in twice] == ["P", "P"]
-    twice.insert(twice.begin(), v[1])
+    twice.insert(0, v[1])
     assert twice.front().getPortfolioKey() == "Q" and twice.pop().getPortfolioKey() == "P"
     twice.clear()
     assert twice.empty() and twice.size() == 0

@@ -1,7 +1,7 @@
 """Record attributes, nested records and list iterators from hostile Python: every attribute of every
 record class of the module takes None, a wrong type and a value of its type; every nested record or list
-read from a record outlives the record; every list class refuses iterators of another list, stale ones,
-and front()/back() of an empty list. The classes are found by walking the module, so a class added later
+read from a record outlives the record; no list or map class takes an iterator (of another list, a stale
+one) or reads through one, and front()/back() of an empty list raise IndexError. The classes are found by walking the module, so a class added later
 is covered without a row of its own. Everything that could crash runs in a child interpreter, so that a
 crash fails the row (naming the step in progress) instead of ending the run."""
 import gc
@@ -48,11 +48,21 @@ def swig_classes():
 
 def list_classes():
     return sorted(n for n, c in swig_classes().items()
-                  if all(m in vars(c) for m in ("begin", "insert", "erase", "front", "back", "pop", "append")))
+                  if all(m in vars(c) for m in ("insert", "front", "back", "pop", "append")))
 
 
 def map_classes():
-    return sorted(n for n, c in swig_classes().items() if all(m in vars(c) for m in ("begin", "erase", "has_key")))
+    return sorted(n for n, c in swig_classes().items() if all(m in vars(c) for m in ("erase", "has_key", "keys")))
+
+
+def refused(call):
+    """True when the call raises: a form that takes or gives an iterator is gone (AttributeError), and an
+    iterator where an index is due is the wrong type."""
+    try:
+        call()
+    except (AttributeError, TypeError, ValueError, IndexError, StopIteration):
+        return True
+    return False
 
 
 def record_classes():
@@ -196,7 +206,7 @@ def check_nested_lifetimes():
 
 
 def check_list_iterators(name):
-    """In the child: the iterator forms of one list class."""
+    """In the child: the iterator forms of one list class are refused, the index forms work."""
     cls = getattr(kez, name)
     empty, other = cls(), cls(12)
     for end in ("front", "back"):
@@ -206,10 +216,7 @@ def check_list_iterators(name):
             return f"{name}.{end} of an empty list answered"
         except IndexError:
             pass
-    # An element of a list that is never changed: one read from `other` would be a view into it, and
-    # `other` moves its elements as it grows.
-    keep = cls(1)
-    element = keep[0]
+    element = cls(1)[0]
     for label, call in (("insert(iterator of another list)", lambda: empty.insert(other.begin(), element)),
                         ("insert(iterator of another list, n, x)", lambda: empty.insert(other.begin(), 2, element)),
                         ("erase(iterator of another list)", lambda: empty.erase(other.begin())),
@@ -217,54 +224,30 @@ def check_list_iterators(name):
                         ("erase(end)", lambda: other.erase(other.end())),
                         ("erase(last before first)", lambda: other.erase(other.end(), other.begin()))):
         step(f"{name}.{label}")
-        try:
-            call()
+        if not refused(call):
             return f"{name}.{label} was taken"
-        except ValueError:
-            pass
     step(f"{name}: stale iterators")
-    stale = other.begin()
-    for _ in range(300):
-        other.append(element)
-    for label, call in (("insert", lambda: other.insert(stale, element)), ("erase", lambda: other.erase(stale))):
-        try:
-            call()
-            return f"{name}.{label} took a stale iterator"
-        except ValueError:
-            pass
+    for label, call in (("insert", lambda: other.insert(other.begin(), element)),
+                        ("erase", lambda: other.erase(other.begin()))):
+        if not refused(call):
+            return f"{name}.{label} took an iterator"
     step(f"{name}: reads through iterators at no element")
-    stale = other.begin()
-    for _ in range(300):
-        other.append(element)
     for label, call in (("end().value()", lambda: other.end().value()),
                         ("empty begin().value()", lambda: empty.begin().value()),
                         ("rend().value()", lambda: other.rend().value()),
-                        ("stale value()", lambda: stale.value())):
-        try:
-            call()
+                        ("end().next()", lambda: other.end().next()),
+                        ("begin().previous()", lambda: other.begin().previous()),
+                        ("begin().incr()", lambda: other.begin().incr())):
+        if not refused(call):
             return f"{name}.{label} read an element"
-        except IndexError:
-            pass
-    for label, call in (("end().next()", lambda: other.end().next()),
-                        ("begin().previous()", lambda: other.begin().previous())):
-        try:
-            call()
-            return f"{name}.{label} read an element"
-        except StopIteration:
-            pass
-    # A moved iterator is the iterator itself, not a proxy that outlives it.
-    moved = other.begin().incr()
-    [cls(8).begin() for _ in range(200)]
-    if other.begin().distance(moved) != 1:
-        return f"{name}: begin().incr() lost its iterator"
-    step(f"{name}: valid iterators")
+    step(f"{name}: the index forms")
     size = len(other)
-    other.insert(other.begin() + 1, element)
-    other.insert(other.end(), element)
-    other.erase(other.begin())
-    other.erase(other.begin(), other.begin() + 2)
+    other.insert(1, element)
+    other.insert(len(other), element)
+    del other[0]
+    del other[0:2]
     if len(other) != size + 2 - 1 - 2:
-        return f"{name}: the valid iterator forms changed the length to {len(other)}"
+        return f"{name}: the index forms changed the length to {len(other)}"
     other.front(), other.back()
     return None
 
@@ -285,26 +268,14 @@ def check_map_iterators(name):
             return None
     except TypeError:
         return None  # a map keyed by codes: its keys are not texts
-    step(f"{name}.erase(iterator of another map)")
-    try:
-        mine.erase(other.begin())
-        return f"{name}.erase took an iterator of another map"
-    except ValueError:
-        pass
-    step(f"{name}.erase(end)")
-    try:
-        mine.erase(mine.end())
-        return f"{name}.erase took its end"
-    except ValueError:
-        pass
-    step(f"{name}.end().value()")
-    try:
-        mine.end().value()
-        return f"{name}.end().value() read an element"
-    except IndexError:
-        pass
-    mine.erase(mine.begin())
-    return None if not mine.has_key("a") else f"{name}.erase(begin) left its key"
+    for label, call in (("erase(iterator of another map)", lambda: mine.erase(other.begin())),
+                        ("erase(end)", lambda: mine.erase(mine.end())),
+                        ("end().value()", lambda: mine.end().value())):
+        step(f"{name}.{label}")
+        if not refused(call):
+            return f"{name}.{label} was taken"
+    mine.erase("a")
+    return None if not mine.has_key("a") else f"{name}.erase(key) left its key"
 
 
 # ---- the faults as reported, each in its own child
@@ -359,16 +330,16 @@ REPRODUCTIONS = {
         try:
             v.insert(o.begin(), 1.0)
             raise SystemExit("taken")
-        except ValueError:
-            pass
+        except (AttributeError, TypeError, ValueError):
+            pass  # the iterator forms are gone
         """,
     "FactorShockVector.insert(iterator of another list)": """
         v = kez.FactorShockVector(); o = kez.FactorShockVector(30, kez.FactorShock())
         try:
             v.insert(o.begin(), kez.FactorShock())
             raise SystemExit("taken")
-        except ValueError:
-            pass
+        except (AttributeError, TypeError, ValueError):
+            pass  # the iterator forms are gone
         """,
     "DoubleVector().front() and back()": """
         for end in ("front", "back"):

@@ -87,7 +87,7 @@ def test_factor_shock_vector_sequence_protocol():
     v = kez.FactorShockVector(3, shock("LEVEL", 5))
     assert len(v) == 3 and bool(v) and v[0].shock_value == 5
     v.append(shock("SLOPE", 1))
-    v.insert(v.begin(), shock("CURVATURE", 2))
+    v.insert(0, shock("CURVATURE", 2))
     assert [s.factor_type for s in v] == ["CURVATURE", "LEVEL", "LEVEL", "LEVEL", "SLOPE"]
     assert v.front().factor_type == "CURVATURE" and v.back().factor_type == "SLOPE"
     assert [s.factor_type for s in v[1:3]] == ["LEVEL", "LEVEL"]

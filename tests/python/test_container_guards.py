@@ -1,0 +1,513 @@
+"""Lists and maps from hostile Python: no form takes or hands out an iterator, an element read from a
+list or map is a copy that outlives any change of its container, the ends of an empty list and the
+smallest index raise IndexError, and iterating a map that changes raises instead of reading erased
+entries. Every list and map class is found by walking the module, so a class added later is covered
+without a row of its own. Each row runs in a forked child, so that a crash or a hang fails that row
+(naming the step in progress) and nothing else. The test-hook module is loaded when it is there: it
+wraps the same C++ list and map types, and objects made by kez may then carry its classes."""
+import gc
+import os
+import signal
+import tempfile
+import time
+
+import pytest
+
+import kez
+
+try:
+    import kez_testhooks  # noqa: F401  (loaded for its effect on the shared SWIG types)
+except ImportError:
+    kez_testhooks = None
+
+_log = None  # in a child: the file naming the step in progress
+# A row walks every class; a hang is a form that never returns, so the limit is generous on a
+# sanitizer build and still far below the minutes a one-step-at-a-time move of 2**40 takes.
+SANITIZED = any(name in os.environ.get("LD_PRELOAD", "") for name in ("asan", "tsan"))
+ROW_LIMIT = 10.0 * (6 if SANITIZED else 1)
+
+
+def step(text):
+    if _log is not None:
+        _log.write(text + "\n")
+        _log.flush()
+
+
+def forked(check, timeout=ROW_LIMIT):
+    """Runs check() (a list of problems) in a forked child; a crash, a hang or a problem fails here."""
+    global _log
+    fd, path = tempfile.mkstemp(prefix="kez_container_")
+    os.close(fd)
+    pid = os.fork()
+    if pid == 0:
+        code = 0
+        try:
+            _log = open(path, "w")
+            problems = check()
+            _log.write("RESULT %r\n" % (problems,))
+        except BaseException as e:  # the child must never return into pytest
+            try:
+                _log.write("RAISED %r\n" % (e,))
+            finally:
+                code = 3
+        finally:
+            try:
+                _log.flush()
+            finally:
+                os._exit(code)
+    deadline = time.monotonic() + timeout
+    status = None
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            status = "hang"
+            break
+        time.sleep(0.005)
+    with open(path, errors="replace") as f:
+        lines = f.read().splitlines()
+    os.unlink(path)
+    where = lines[-1] if lines else "(no step)"
+    if status == "hang":
+        pytest.fail(f"the child did not end within {timeout} s, at: {where}")
+    if os.WIFSIGNALED(status):
+        pytest.fail(f"the child ended by signal {os.WTERMSIG(status)} at: {where}")
+    assert os.WEXITSTATUS(status) == 0, f"the child failed: {where}"
+    assert where.startswith("RESULT "), where
+    assert eval(where[len("RESULT "):]) == []
+
+
+def swig_classes():
+    return {n: c for n, c in sorted(vars(kez).items()) if isinstance(c, type) and "thisown" in dir(c)}
+
+
+def list_classes():
+    return [n for n, c in swig_classes().items()
+            if all(hasattr(c, m) for m in ("append", "pop", "push_back", "resize", "__getitem__", "__len__"))]
+
+
+def map_classes():
+    return [n for n, c in swig_classes().items() if all(hasattr(c, m) for m in ("has_key", "keys", "__getitem__"))]
+
+
+def refused(call):
+    """True when the call raises one of the errors a refused (or absent) form gives."""
+    try:
+        call()
+    except (AttributeError, TypeError, ValueError, IndexError, StopIteration, NotImplementedError):
+        return True
+    return False
+
+
+TEXT, NOISE_TEXT = "Q" * 60, "Z" * 60
+NUMBER, NOISE_NUMBER = 4321.5, -7.25
+
+
+def mark(x, text, number):
+    """Writes a text (else a number) into the first attribute of the record x that keeps it; returns the
+    attribute and the value, or None when x is not a record with such an attribute."""
+    for attr, prop in sorted(vars(type(x)).items()):
+        if not isinstance(prop, property) or prop.fset is None or attr == "thisown":
+            continue
+        for value in (text, number):
+            try:
+                setattr(x, attr, value)
+                if getattr(x, attr) == value:
+                    return attr, value
+            except (TypeError, ValueError, AttributeError, RuntimeError, OverflowError):
+                pass
+    return None
+
+
+def element_of(cls):
+    return cls(1)[0]
+
+
+# ---- lists
+
+def iterator_forms(v, o, e):
+    return {
+        "insert(iterator's pointer object)": lambda: v.insert(o.begin().this, e),
+        "erase(iterator's pointer object)": lambda: v.erase(o.begin().this),
+        "insert(iterator of another list)": lambda: v.insert(o.begin(), e),
+        "insert(iterator of another list, n, x)": lambda: v.insert(o.begin(), 2, e),
+        "erase(iterator of another list)": lambda: v.erase(o.begin()),
+        "begin().advance(2**40)": lambda: o.begin().advance(2 ** 40),
+        "begin().advance(-2**40)": lambda: o.begin().advance(-2 ** 40),
+        "begin().incr(2**40)": lambda: o.begin().incr(2 ** 40),
+        "begin() + 2**40": lambda: o.begin() + 2 ** 40,
+        "empty begin().decr().value()": lambda: v.begin().decr().value(),
+        "rend().value()": lambda: o.rend().value(),
+        "iterator().value() after clear": lambda: (lambda it: (o.clear(), it.value()))(o.iterator()),
+    }
+
+
+def check_list_iterator_forms():
+    problems = []
+    for name in list_classes():
+        cls = getattr(kez, name)
+        for label, call in iterator_forms(cls(), cls(12), element_of(cls)).items():
+            step(f"{name}.{label}")
+            if not refused(call):
+                problems.append(f"{name}.{label} was taken")
+    return problems
+
+
+def check_pop_back_of_an_empty_list():
+    problems = []
+    for name in list_classes():
+        step(f"{name}().pop_back()")
+        v = getattr(kez, name)()
+        try:
+            v.pop_back()
+            problems.append(f"{name}().pop_back() answered")
+        except IndexError as e:
+            if "the list is empty" not in str(e):
+                problems.append(f"{name}().pop_back(): {e}")
+        except OverflowError:
+            pass
+        if len(v) != 0:
+            problems.append(f"{name}: pop_back() of an empty list left {len(v)} elements")
+        for end in ("front", "back"):
+            step(f"{name}().{end}()")
+            if not refused(getattr(v, end)):
+                problems.append(f"{name}().{end}() answered")
+    return problems
+
+
+def loop_variable(v):
+    for x in v:
+        return x
+
+
+LIST_READS = {"v[2]": lambda v: v[2], "v[-2]": lambda v: v[-2], "front()": lambda v: v.front(),
+              "back()": lambda v: v.back(), "for x in v": loop_variable}
+LIST_CHANGES = {"clear()": lambda v, e: v.clear(), "pop()": lambda v, e: [v.pop() for _ in range(len(v))],
+                "resize(0)": lambda v, e: v.resize(0), "del v[0:3]": lambda v, e: v.__delitem__(slice(0, 3)),
+                "300 appends": lambda v, e: [v.append(e) for _ in range(300)]}
+
+
+def check_list_elements_after_a_change(read, change):
+    problems = []
+    for name in list_classes():
+        cls = getattr(kez, name)
+        step(f"{name}: {read} then {change}")
+        v = cls(4)
+        x = LIST_READS[read](v)
+        how = mark(x, TEXT, NUMBER)
+        if how is None:
+            continue  # numbers, texts and shared objects: nothing of the list to dangle into
+        attr, value = how
+        LIST_CHANGES[change](v, element_of(cls))
+        gc.collect()
+        junk = [cls(4) for _ in range(300)]
+        noise = NOISE_TEXT if value == TEXT else NOISE_NUMBER
+        for j in junk:
+            for k in range(len(j)):
+                y = j[k]
+                setattr(y, attr, noise)
+                j[k] = y
+        if getattr(x, attr) != value:
+            problems.append(f"{name}: {read} read {getattr(x, attr)!r} after {change}")
+    return problems
+
+
+def check_list_element_writes():
+    """An element read is a copy: a change reaches the list by assignment, and only by assignment."""
+    problems = []
+    for name in list_classes():
+        cls = getattr(kez, name)
+        step(f"{name}: write through v[1] = x")
+        v = cls(3)
+        x = v[1]
+        how = mark(x, TEXT, NUMBER)
+        if how is None:
+            continue
+        attr, value = how
+        if getattr(v[1], attr) == value:
+            problems.append(f"{name}: a change of an element read from the list reached the list")
+        v[1] = x
+        if getattr(v[1], attr) != value or getattr(v[0], attr) == value:
+            problems.append(f"{name}: v[1] = x did not reach element 1 alone")
+    return problems
+
+
+def check_smallest_index():
+    problems = []
+    for name in list_classes():
+        cls = getattr(kez, name)
+        for label, call in (("v[-2**63]", lambda v: v[-2 ** 63]),
+                            ("v[-2**63] = x", lambda v: v.__setitem__(-2 ** 63, element_of(cls))),
+                            ("del v[-2**63]", lambda v: v.__delitem__(-2 ** 63)),
+                            ("v[2**63 - 1]", lambda v: v[2 ** 63 - 1])):
+            step(f"{name}: {label}")
+            v = cls(1)
+            try:
+                call(v)
+                problems.append(f"{name}: {label} answered")
+            except IndexError:
+                pass
+            if len(v) != 1:
+                problems.append(f"{name}: {label} changed the length to {len(v)}")
+    return problems
+
+
+LIST_ROWS = {
+    "iterator forms": check_list_iterator_forms,
+    "pop_back of an empty list": check_pop_back_of_an_empty_list,
+    "element writes": check_list_element_writes,
+    "smallest index": check_smallest_index,
+}
+
+
+def test_the_walk_finds_the_lists_and_maps():
+    lists, maps = set(list_classes()), set(map_classes())
+    assert {"DoubleVector", "StringVector", "FactorShockVector", "MetricResultVector", "CashFlowVector",
+            "MFundPortfolioAdapterVector", "MBondPortfolioAdapterVector", "ChildMetricLists"} <= lists
+    assert {"StringDoubleMap", "StringStringMap", "OptionPreviousStateMap", "ScenarioResultMap",
+            "EquityMarketSnapshotMap", "MetricsByProductTypeMap"} <= maps
+    assert not lists & maps
+    for name in ("StringDoubleMap", "StringStringMap", "OptionPreviousStateMap", "ScenarioResultMap",
+                 "EquityMarketSnapshotMap", "MetricsByClassificationMap", "StringDoubleMapMap", "ScenarioParameterMap"):
+        assert a_filled_map(name, 2) is not None, name
+
+
+@pytest.mark.parametrize("row", sorted(LIST_ROWS))
+def test_every_list_class(row):
+    forked(LIST_ROWS[row])
+
+
+@pytest.mark.parametrize("read", sorted(LIST_READS))
+@pytest.mark.parametrize("change", sorted(LIST_CHANGES))
+def test_a_list_element_outlives_a_change_of_its_list(read, change):
+    forked(lambda: check_list_elements_after_a_change(read, change))
+
+
+# Python's own list.insert is the reference: a negative index counts from the end, one outside the
+# list inserts at the nearer end.
+INSERT_CASES = [(0, 1), (2, 1), (5, 1), (100, 1), (-1, 1), (-5, 1), (-100, 1), (-2 ** 63, 1), (2 ** 63 - 1, 1),
+                (1, 3), (-2, 2), (7, 0)]
+
+
+@pytest.mark.parametrize("index,count", INSERT_CASES)
+def test_insert_at_an_index_as_a_python_list_does(index, count):
+    start = [1.0, 2.0, 3.0, 4.0, 5.0]
+    expected = list(start)
+    for _ in range(count):
+        expected.insert(index, 9.0)
+    for cls in (kez.DoubleVector, kez.StringVector):
+        convert = float if cls is kez.DoubleVector else str
+        v = cls([convert(x) for x in start])
+        if count == 1:
+            v.insert(index, convert(9.0))
+        else:
+            v.insert(index, count, convert(9.0))
+        assert list(v) == [convert(x) for x in expected]
+
+
+def test_lists_made_by_kez_with_the_test_hooks_loaded():
+    # With the test-hook module loaded these objects may carry its list classes.
+    def check():
+        problems = []
+        for label, make in (("Scenario().tags", lambda: kez.Scenario().tags),
+                            ("TradeVaRConfig().confidence_levels", lambda: kez.TradeVaRConfig().confidence_levels),
+                            ("ScenarioGroup().scenario_ids", lambda: kez.ScenarioGroup().scenario_ids)):
+            step(label)
+            v = make()
+            v.clear()
+            if not refused(v.pop_back) or len(v) != 0:
+                problems.append(f"{label} ({type(v).__module__}.{type(v).__name__}): pop_back() of an empty list")
+            other = make()
+            try:
+                other.append(0.5)
+            except TypeError:
+                other.append("x")
+            for form, call in iterator_forms(v, other, other[0]).items():
+                step(f"{label}: {form}")
+                if not refused(call):
+                    problems.append(f"{label} ({type(v).__module__}.{type(v).__name__}).{form} was taken")
+        return problems
+    forked(check)
+
+
+# ---- maps
+
+def map_value_candidates():
+    yield lambda: 0.5
+    yield lambda: "v"
+    for name, cls in swig_classes().items():
+        if name.startswith("M") and not name.endswith(("Vector", "Map", "Lists")):
+            continue  # the module's objects are not map values; records and lists are
+        try:
+            cls()
+        except Exception:
+            continue
+        yield cls
+
+
+_map_fill = {}
+
+
+def a_filled_map(name, count):
+    """A map of the class with `count` entries, the value it holds and its key maker; None when no
+    candidate value fits."""
+    cls = getattr(kez, name)
+    if name not in _map_fill:
+        _map_fill[name] = None
+        for key in ("k0", 1):
+            for make in map_value_candidates():
+                try:
+                    cls()[key] = make()
+                except (TypeError, ValueError, NotImplementedError):
+                    continue
+                _map_fill[name] = ((lambda i: "k%02d" % i) if isinstance(key, str) else (lambda i: i), make)
+                break
+            if _map_fill[name] is not None:
+                break
+    if _map_fill[name] is None:
+        return None
+    make_key, make = _map_fill[name]
+    m, value = cls(), make()
+    for i in range(count):
+        m[make_key(i)] = value
+    return m, value, make_key
+
+
+MAP_WALKS = {"iter(m)": lambda m: iter(m), "iterkeys()": lambda m: m.iterkeys(),
+             "itervalues()": lambda m: m.itervalues(), "iteritems()": lambda m: m.iteritems(),
+             "key_iterator()": lambda m: m.key_iterator(), "value_iterator()": lambda m: m.value_iterator(),
+             "iterator()": lambda m: m.iterator()}
+
+
+def check_map_walks_after_a_change(walk):
+    problems = []
+    for name in map_classes():
+        step(f"{name}: fill")
+        filled = a_filled_map(name, 20)
+        if filled is None:
+            continue  # a map keyed by codes takes no key from Python; those keyed by texts are checked below
+        m, value, make_key = filled
+        step(f"{name}.{walk}")
+        try:
+            it = MAP_WALKS[walk](m)
+        except AttributeError:
+            continue  # the form is gone
+        next(it)
+        m.clear()
+        gc.collect()
+        junk = [a_filled_map(name, 20) for _ in range(20)]
+        step(f"{name}.{walk}: the rest after clear()")
+        try:
+            rest = [x for _, x in zip(range(100), it)]
+        except RuntimeError:
+            continue
+        if rest:
+            problems.append(f"{name}.{walk} went on after clear() with {len(rest)} entries")
+        del junk
+    return problems
+
+
+def check_map_iterator_forms():
+    problems = []
+    for name in map_classes():
+        cls = getattr(kez, name)
+        filled = a_filled_map(name, 2)
+        if filled is None:
+            continue
+        other, value, make_key = filled
+        forms = {
+            "erase(iterator's pointer object)": lambda: cls().erase(other.begin().this),
+            "erase(iterator of another map)": lambda: cls().erase(other.begin()),
+            "erase(find(k)) after clear()": lambda: (lambda m, it: (m.clear(), m.erase(it)))(
+                other, other.find(make_key(0))),
+            "empty begin().incr()": lambda: cls().begin().incr(),
+            "end().value()": lambda: cls().end().value(),
+        }
+        for label, call in forms.items():
+            step(f"{name}.{label}")
+            if not refused(call):
+                problems.append(f"{name}.{label} was taken")
+    return problems
+
+
+def check_map_records_after_their_map():
+    problems = []
+    for name in map_classes():
+        for change in ("del m", "m.clear()", "del m[k]"):
+            step(f"{name}: m[k] then {change}")
+            filled = a_filled_map(name, 4)
+            if filled is None:
+                continue
+            m, value, make_key = filled
+            x = m[make_key(2)]
+            how = mark(x, TEXT, NUMBER)
+            if how is None:
+                continue
+            attr, mark_value = how
+            if change == "del m":
+                del m
+            elif change == "m.clear()":
+                m.clear()
+            else:
+                del m[make_key(2)]
+            gc.collect()
+            noise = NOISE_TEXT if mark_value == TEXT else NOISE_NUMBER
+            junk = []
+            for _ in range(200):
+                o = a_filled_map(name, 4)[0]
+                for i in range(4):
+                    y = o[make_key(i)]
+                    setattr(y, attr, noise)
+                    o[make_key(i)] = y
+                junk.append(o)
+            if getattr(x, attr) != mark_value:
+                problems.append(f"{name}: m[k] read {getattr(x, attr)!r} after {change}")
+    return problems
+
+
+def check_nested_map_record():
+    def make(tag):
+        g = kez.ScenarioGroupResult()
+        s = kez.ScenarioResult()
+        s.scenario_id = tag * 40
+        g.scenario_results["S1"] = s
+        return g
+    step("ScenarioGroupResult().scenario_results['S1'] after its record")
+    x = make("T").scenario_results["S1"]
+    gc.collect()
+    junk = [make("C") for _ in range(3000)]
+    del junk
+    return [] if x.scenario_id == "T" * 40 else [f"the record read {x.scenario_id[:10]!r}"]
+
+
+MAP_ROWS = {
+    "iterator forms": check_map_iterator_forms,
+    "records after their map": check_map_records_after_their_map,
+    "a record of a record's map": check_nested_map_record,
+}
+
+
+@pytest.mark.parametrize("row", sorted(MAP_ROWS))
+def test_every_map_class(row):
+    forked(MAP_ROWS[row])
+
+
+@pytest.mark.parametrize("walk", sorted(MAP_WALKS))
+def test_a_map_walk_stops_when_its_map_changes(walk):
+    forked(lambda: check_map_walks_after_a_change(walk))
+
+
+def test_a_map_walk_raises_as_a_dict_does():
+    m = kez.StringDoubleMap({"a": 1.0, "b": 2.0, "c": 3.0})
+    assert list(m) == ["a", "b", "c"] and list(m.itervalues()) == [1.0, 2.0, 3.0]
+    assert list(m.iteritems()) == [("a", 1.0), ("b", 2.0), ("c", 3.0)]
+    for walk in ("__iter__", "iterkeys", "itervalues", "iteritems"):
+        it = getattr(m, walk)()
+        next(it)
+        m["d"] = 4.0
+        with pytest.raises(RuntimeError, match="changed size during iteration"):
+            next(it)
+        del m["d"]
