@@ -25,7 +25,7 @@ method, the pricing method (the constructor's is kept; Price(method) and the Gre
    KEZ_RUNMODE \"CPU\" or \"SINGLETHREAD\" keeps it on the calling thread and KEZ_NUM_THREADS (1 to 64) sets the worker count.
 Barone-Adesi-Whaley (American, methods 1 and 2) is an approximation whose error grows with expiry: on an
 at-the-money put (S 80, r 4.5 %, q 2 %, volatility 27 %) it is 0.14 % above a fine finite-difference value
-at one year and 4.0 % above at twelve years (18.3104 against 17.6103); prefer method 6 for long-dated
+at one year and 4.0 % above at twelve years (18.31 against 17.61); prefer method 6 for long-dated
 American options. It needs a non-negative rate when early exercise can pay: an American call with r < 0
 (and q > 0) raises \"Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise\".
 The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
