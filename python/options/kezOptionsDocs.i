@@ -23,6 +23,11 @@ method, the pricing method (the constructor's is kept; Price(method) and the Gre
    13    raises (no European value)                least-squares Monte Carlo at constant volatility
    other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present, else CPU threads;
    KEZ_RUNMODE \"CPU\" or \"SINGLETHREAD\" keeps it on the calling thread and KEZ_NUM_THREADS (1 to 64) sets the worker count.
+Barone-Adesi-Whaley (American, methods 1 and 2) is an approximation whose error grows with expiry: on an
+at-the-money put (S 80, r 4.5 %, q 2 %, volatility 27 %) it is 0.14 % above a fine finite-difference value
+at one year and 4.0 % above at twelve years (18.31 against 17.61); prefer method 6 for long-dated
+American options. It needs a non-negative rate when early exercise can pay: an American call with r < 0
+(and q > 0) raises \"Barone-Adesi-Whaley approximation needs a non-negative rate for early exercise\".
 The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
 continuously compounded (and Price() then prices with code 0, so an American option built so is
 priced with an explicit code, Price(1) for example); with any other method they are

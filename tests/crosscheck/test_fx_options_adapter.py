@@ -14,6 +14,12 @@ market by hand (GarmanKohlagenProcess, AnalyticEuropeanEngine).
   expiry): repriced at a shocked spot against the peer's vanilla and cash-or-nothing prices over the
   surviving terminal spots (the composition of test_fx_barrier_options.py), every barrier type,
   bought and sold, to 1e-9 of notional x spot.
+- The daily explain of a vanilla against a previous state taken from a scenario of yesterday's spot
+  (within 1 % of today's): DAILY_PNL is the peer's value today minus its value at yesterday's spot
+  one day longer to expiry; DELTA_PNL and GAMMA_PNL are the peer's delta and gamma at the state's
+  market times the move, THETA_PNL the peer's theta per year over one day, and the residual what is
+  left: second order (the cross term of delta and time, third order in spot), to 1e-8 of notional x
+  spot; expiries of 30 days or more.
 - The DELTA and GAMMA records against central differences of reprice itself (spot +- 1e-4 S), to
   1e-4 of the value (the vega row against a surface bump is in the C++ suite).
 """
@@ -152,3 +158,36 @@ def test_bad_handles_and_scenarios():
         raise AssertionError("no error")
     except TypeError as e:
         assert "option" in str(e) and "FXOptionBase" in str(e)
+
+
+def test_vanilla_daily_explain_against_garman_kohlhagen_greeks(rng):
+    mm = Mismatches("FX options adapter daily explain")
+    for _ in range(cases(60)):
+        S, K, sigma, rd, rf, days, _ = draw(rng)
+        days = max(days, 30)
+        call = rng.random() < 0.5
+        buy = rng.choice([1, -1])
+        S0 = S * math.exp(rng.uniform(-0.01, 0.01))
+        case = dict(S=S, S0=S0, K=K, sigma=sigma, rd=rd, rf=rf, days=days, call=call, buy=buy)
+        T = days / 365.0
+        option = kez.MVanillaOption(0 if call else 1, K, sigma, T, T, rd, rf, S, buy, 1e6)
+        a = adapter(option, S)
+        a.setPreviousStateFromScenario(scenario(S0), "")
+        out = {}
+        for r in a.calculateAttributionMetrics():
+            out.setdefault(r.metric_name, r.value)
+        payoff = ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K)
+        ql.Settings.instance().evaluationDate = QREF
+        at_state = ql.VanillaOption(payoff, ql.EuropeanExercise(QREF + days))
+        at_state.setPricingEngine(ql.AnalyticEuropeanEngine(gk(S0, rd, rf, sigma)))
+        scale = buy * 1e6
+        dS = S - S0
+        daily = scale * (peer(payoff, days, S, rd, rf, sigma) - peer(payoff, days + 1, S0, rd, rf, sigma))
+        terms = {"DELTA_PNL": scale * at_state.delta() * dS, "GAMMA_PNL": scale * 0.5 * at_state.gamma() * dS * dS,
+                 "THETA_PNL": scale * at_state.theta() / 365.0, "VEGA_PNL": 0.0, "RHO_PNL": 0.0}
+        tol = 1e-8 * 1e6 * S
+        mm.abs(case, "DAILY_PNL", out["DAILY_PNL"], daily, tol)
+        for name, value in terms.items():
+            mm.abs(case, name, out[name], value, tol)
+        mm.abs(case, "OPTION_RESIDUAL_PNL", out["OPTION_RESIDUAL_PNL"], daily - sum(terms.values()), 3 * tol)
+    mm.check()

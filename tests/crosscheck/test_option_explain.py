@@ -10,6 +10,11 @@ with expiry and delivery on one date; the adapters re-create a vanilla Black-Sch
   the current adapter after the move. Each term is QuantLib's Greek at the earlier market times the
   move (delta dS, 1/2 gamma dS^2, vega dsigma, rho dr, theta per year x 1/365), all times the
   notional; the residual is QuantLib's exact value change minus the sum of those terms.
+- Explain of an option built from numbers (no surface, no curve): the moves are measured from the
+  option's own volatility and rate. Such an option (method 0: continuous rates) takes its volatility
+  over T (reference to expiry) and its rates over Td (spot date, two days on, to delivery): QuantLib
+  prices it with the flat rates r Td / T and q Td / T over T, so its rho is QuantLib's times Td / T.
+  Spot, volatility and rate moves on one day (no time passes).
 - VOLGA: N dVega_per_point / dsigma per basis point = N S e^{-qT} phi(d1) sqrt(T) d1 d2 / sigma x 1e-6.
 - reprice: a scenario surface under each id the adapter lists for it ('<u>_VOL'; the bare '<u>'
   still read) reprices to QuantLib at that volatility.
@@ -191,6 +196,37 @@ def test_commodity_explain_against_black76_greeks(rng):
         g0 = black76(c["call"], F0, c["K"], vol0, r0, T0)
         g1 = black76(c["call"], F1, c["K"], vol1, r1, T1)
         expected = explained(g0, c["buy"], F1 - F0, vol1 - vol0, r1 - r0, (ref1 - ref0).days / 365.0)
+        exact = c["buy"] * N * (g1["v"] - g0["v"])
+        expected["OPTION_RESIDUAL_PNL"] = exact - sum(expected.values())
+        check_explain(mm, c, a1, expected, N * max(c["S"], c["K"]))
+    mm.check()
+
+
+def listed_adapter(c, S, vol, r, expiry):
+    o = kez.MVanillaOption(0 if c["call"] else 1, REF.isoformat(), S, expiry.isoformat(), expiry.isoformat(), c["K"],
+                           r, c["q"], vol, REF.isoformat(), 1, 0, 0, c["buy"], N, 10000, 0.0, CALENDAR.getHandler())
+    a = kez.EquityOptionAdapter(o.getHandler(), U, "EQO", "T1", "BOOK")
+    a._kez_keep = o
+    return a
+
+
+def test_equity_explain_on_the_options_own_inputs_against_quantlib_greeks(rng):
+    mm = Mismatches("equity option explain, option on numbers")
+    for _ in range(cases(40)):
+        c = draw(rng)
+        if c["move"] == "day":
+            c["move"] = "vol"
+        expiry = REF + datetime.timedelta(days=c["days"])
+        (_, S0, vol0, r0), (_, S1, vol1, r1) = moved(c)
+        a0 = listed_adapter(c, S0, vol0, r0, expiry)
+        a1 = listed_adapter(c, S1, vol1, r1, expiry)
+        a1.setPreviousState(previous_state(a0, REF))
+        # Rates act over Td = T - 2 days: QuantLib's flat rates scaled by Td / T give the same value.
+        f = (c["days"] - 2) / c["days"]
+        g0 = bsm(REF, expiry, c["call"], S0, c["K"], vol0, r0 * f, c["q"] * f)
+        g1 = bsm(REF, expiry, c["call"], S1, c["K"], vol1, r1 * f, c["q"] * f)
+        g0["rho"] *= f
+        expected = explained(g0, c["buy"], S1 - S0, vol1 - vol0, r1 - r0, 0.0)
         exact = c["buy"] * N * (g1["v"] - g0["v"])
         expected["OPTION_RESIDUAL_PNL"] = exact - sum(expected.values())
         check_explain(mm, c, a1, expected, N * max(c["S"], c["K"]))

@@ -14,6 +14,9 @@ QuantLib's Black-Scholes-Merton process on Act365Fixed flat curves (see test_van
   normal distribution), and QuantLib's American grid (FdBlackScholesVanillaEngine, 200 x 200) agrees
   with the European value to its discretisation. Elsewhere at a negative rate the peer's grid finds
   an early-exercise premium, and both approximations refuse.
+- The range the help gives for Barone-Adesi-Whaley: on an at-the-money put (S 80, r 4.5 %, q 2 %,
+  27 %) it lies 0.14 % above QuantLib's American grid (FdBlackScholesVanillaEngine, 2000 x 2000) at
+  one year and 4.0 % above at twelve years.
 - The 100-step tree refuses exactly where its up probability, worked out here, leaves [0, 1].
 - Strikes implied from spot and forward deltas, plain and premium-adjusted, against QuantLib's
   BlackDeltaCalculator where its strike lies in the search range [S / 1.5, 1.5 S]; each strike gives
@@ -23,6 +26,7 @@ import math
 
 import QuantLib as ql
 
+import kez
 import kez_testhooks as hooks
 from conftest import cases
 from test_vanilla_options import peer_option, process
@@ -186,6 +190,19 @@ def test_negative_rates_where_early_exercise_pays(rng):
             except RuntimeError:
                 refused = True
             mm.equal(case, f"method {method} refused", refused, True)
+    mm.check()
+
+
+def test_barone_adesi_whaley_drifts_above_a_fine_grid_with_expiry():
+    mm = Mismatches("Barone-Adesi-Whaley against a fine grid")
+    for years, gap in ((1, 0.0014), (12, 0.040)):
+        case = dict(S=80.0, K=80.0, sigma=0.27, T=float(years), rd=0.045, rf=0.02, put=True)
+        option = peer_option(True, 80.0, 365 * years, True)
+        option.setPricingEngine(ql.FdBlackScholesVanillaEngine(process(80.0, 0.045, 0.02, 0.27), 2000, 2000))
+        grid = option.NPV()
+        # A bought American put (exercise 1) on method 1, one unit.
+        value = kez.MVanillaOption(1, 80.0, 0.27, years, years, 0.045, 0.02, 80.0, 1, 1.0, 1, 1).DiscMarketValue(True)
+        mm.abs(case, "gap over the grid", value / grid - 1.0, gap, 5e-4)
     mm.check()
 
 

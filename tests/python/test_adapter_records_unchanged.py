@@ -15,7 +15,9 @@ The stored copy is written, not compared, when KEZ_RECORDS_CAPTURE=1 is set:
     KEZ_RECORDS_CAPTURE=1 PYTHONPATH=<build>/python:<build>/tests/python/modules \\
         python3 -m pytest -q tests/python/test_adapter_records_unchanged.py
 
-The copy in the repository was captured from the library before the reshaping started. Every date
+The copy in the repository was captured from the library before the reshaping started; since then
+the FX options' first-currency records (leg CCY1) carry CCY1 as currency, the currency of their
+amounts, where the capture had the premium currency. Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

@@ -112,8 +112,11 @@ def fx_adapter():
 @pytest.mark.parametrize("method", ["calculateAttributionMetrics", "calculateValuationMetrics",
                                     "calculateRiskMetrics"])
 def test_fx_option_records_carry_the_premium_currency(method):
+    # Amounts are USD, the premium currency, except the first-currency forms (leg GBP: deltas, gammas,
+    # rho and phi over spot, vanna, volga, the GBP quantity), which are amounts of GBP.
     records = list(getattr(fx_adapter(), method)())
-    assert records and {r.currency for r in records} == {"USD"}, [(r.metric_name, r.currency) for r in records]
+    assert records and all(r.currency == ("GBP" if r.leg == "GBP" else "USD") for r in records), \
+        [(r.metric_name, r.leg, r.currency) for r in records]
 
 
 @pytest.mark.parametrize("make, product", [

@@ -193,9 +193,9 @@ equity (index) future position (ProductType_EQUITY_FUTURES), over a copy of the 
 MEquityFuture or its getHandler() handle. None or a null handle raises ValueError 'EquityFuture pointer
 is null'; a handle of another class TypeError. Records in CNY, risk class EQUITY.";
 %feature("docstring") kez::MEquityFutureAdapter::setSpotPrice "setSpotPrice(price)
-the underlying's price (index points or currency per unit).";
+the underlying's price (index points or currency per unit); NaN, infinite or negative raises ValueError.";
 %feature("docstring") kez::MEquityFutureAdapter::setMarketPrice "setMarketPrice(price)
-the future's market price.";
+the future's market price; NaN, infinite or negative raises ValueError.";
 %feature("docstring") kez::MEquityFutureAdapter::setPreviousState "setPreviousState(a, b=0.0, c=0.0)
 the previous day's price, spot and basis.";
 %feature("docstring") kez::MEquityFutureAdapter::getMaturityDate "getMaturityDate() -> str
@@ -243,9 +243,9 @@ a commodity-future position (ProductType_COMMODITY_FUTURES), over a copy of the 
 MCommodityFuture. None raises ValueError 'CommodityFuture pointer is null'. Records in CNY, risk class
 COMMODITY.";
 %feature("docstring") kez::MCommodityFutureAdapter::setSpotPrice "setSpotPrice(price)
-the commodity's spot price (currency per unit).";
+the commodity's spot price (currency per unit); NaN, infinite or negative raises ValueError.";
 %feature("docstring") kez::MCommodityFutureAdapter::setMarketPrice "setMarketPrice(price)
-the future's market price (currency per unit).";
+the future's market price (currency per unit); NaN, infinite or negative raises ValueError.";
 %feature("docstring") kez::MCommodityFutureAdapter::getMaturityDate "getMaturityDate() -> str
 the delivery date, 'YYYY-MM-DD'.";
 %feature("docstring") kez::MCommodityFutureAdapter::setForwardCurve "setForwardCurve(curve)

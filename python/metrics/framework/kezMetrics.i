@@ -668,7 +668,11 @@ def _kez_repriceable_identity(base, bases, adapters):
 "FXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one FX
 option position over a copy of the option behind the handle (MVanillaOption, MDigitalOption,
 MVanillaBarriers or MDoubleDigitalOption getHandler()); a null handle raises ValueError, a handle of
-another class TypeError. Values are in the pair's second currency. reprice(scenario) rebuilds the option
+another class TypeError. Values are in the pair's second currency (CCY2); the first-currency forms (leg
+CCY1: the CCY1 DELTA, GAMMA, FORWARD_DELTA, RHO, PHI, VANNA and VOLGA records and the CCY1 QUANTITY) are
+amounts of CCY1 and carry CCY1 as currency. setPreviousStateFromScenario(scenario, snapshot_date) values
+the previous state at the scenario's market one day before (the explain's time step; a horizon's state
+the years since its snapshot date), so DAILY_PNL includes the decay THETA_PNL charges. reprice(scenario) rebuilds the option
 with its own amount, direction and pricing method at the scenario's '<pair>' spot (moved from the VaR
 reference spot) and '<pair>_VOL' surface (volatility and rates) and prices it once; a scenario with
 nothing for the pair raises. calculateRiskMetrics: sixteen records; DELTA, GAMMA and VEGA are central

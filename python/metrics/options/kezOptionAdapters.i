@@ -71,7 +71,10 @@ KEZ_OPTION_ADAPTER_IGNORES(CommodityOptionAdapter)
 "EquityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the metric
 adapter of one option on an equity or index, over a copy of the option behind the handle
 (MVanillaOption, MDigitalOption, MVanillaBarriers or MDoubleDigitalOption, or its getHandler()); None
-raises ValueError, another class TypeError. Values are in CNY, signed as the discounted market value (a
+raises ValueError, another class TypeError. Values are in the option's currency: the one given to
+setCurrency(code) (a three-letter ISO code, else ValueError naming currency), else the calendar's when the
+option is built on a calendar of one currency (MCalendar('[\"USD\"]', ...) gives USD), else CNY; every
+valuation, risk, explain and cash-flow record carries it. Signed as the discounted market value (a
 bought option is positive). setVolSurface(surface) and setDividendCurve(curve) keep copies and
 re-create a held vanilla Black-Scholes on the surface's spot, volatility at strike and expiry, risk-free
 zero rate and dividend yield (continuous). reprice(scenario) reads the scenario's surface (surface key,
@@ -85,7 +88,12 @@ per-point vega for 1bp of volatility),
 DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with provenance ERROR_FALLBACK
 (option VaR comes from full repricing). getCurrentGreeks() (the explain's input) is per unit: delta
 dV/dS, gamma d2V/dS2, vega dV/dsigma, theta dV/dt per year, rho dV/dr, price = PV; the explain's theta
-term covers the time since the previous state's snapshot_date (one day without one).";
+term covers the time since the previous state's snapshot_date (one day without one).
+getCurrentVolatility() and getCurrentRate() are the surface's volatility and the discount curve's
+zero rate when set, else the option's own volatility and rate. An American vanilla prices
+Barone-Adesi-Whaley: close to a finite-difference value at short expiries (+0.14 % on a one-year ATM
+put) and increasingly above it for long ones (+4.0 % at twelve years, S 80, r 4.5 %, q 2 %, 27 %); a
+negative rate with early exercise raises RuntimeError.";
 %feature("docstring") kez::metrics::CommodityOptionAdapter
 "CommodityOptionAdapter(option, underlying_id, instrument_id='', trade_id='', portfolio_key=''): the
 metric adapter of one commodity option (same products as EquityOptionAdapter), keyed by the underlying id
@@ -96,15 +104,43 @@ reprice(scenario): price '<key>' else 'FC_<key>' (a NaN raises naming the key), 
 scenario's 'CNY_...SWAP/BOND' curve, else the discount curve, else the held option's. A scenario that
 carries surfaces but neither '<key>_VOL' nor '<key>' raises RuntimeError naming them. getCurrentGreeks()
 is per unit as for EquityOptionAdapter (delta dV/dP, gamma d2V/dP2, vega dV/dsigma, theta per year, rho
-dV/dr, price = PV).";
+dV/dr, price = PV). Currency as for EquityOptionAdapter (setCurrency, else the option's calendar of one
+currency, else CNY).";
 %define KEZ_SPOT_PRICE_DOC(CLS)
 %feature("docstring") kez::metrics::CLS::setSpotPrice
 "setSpotPrice(price): the underlying price the records report (the MARKET_PRICE 'Underlying Spot' record
 and the explain's spot): reported underlying only; reprice through setVolSurface or reprice, the value
-follows the surface. 0 reverts to the option's own spot; NaN or a negative price raises ValueError naming
-price.";
+follows the surface. 0 reverts to the option's own spot; NaN, an infinite or a negative price raises
+ValueError naming price.";
+%feature("docstring") kez::metrics::CLS::setReportedContractQuantity
+"setReportedContractQuantity(quantity): the contracts the QUANTITY and MARKET_PRICE records report; 0
+reverts to the option's notional (so does a negative one); NaN or infinite raises ValueError naming
+quantity.";
+%feature("docstring") kez::metrics::CLS::setCurrency
+"setCurrency(currency): the currency of every record and cash flow, a three-letter ISO code (any case);
+anything else raises ValueError naming currency. getCurrency() -> str gives it.";
+%feature("docstring") kez::metrics::CLS::calculateAttributionMetrics
+"calculateAttributionMetrics() -> MetricResultVector: the Greeks explain against the previous state
+(DELTA_PNL, GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, then the unified records), RPNL
+and TOTAL_PNL; EquityOptionAdapter adds START_MARKET_VALUE. Moves are measured from the previous state's
+spot, volatility and rate to the current ones (getCurrentVolatility, getCurrentRate). No term covers the
+underlying's yield: a move of the dividend yield (equity) or the convenience yield (commodity) falls in
+OPTION_RESIDUAL_PNL.";
 %enddef
 KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
+%feature("docstring") kez::metrics::EquityOptionAdapter::calculateAttributionMetrics
+"calculateAttributionMetrics() -> MetricResultVector: the Greeks explain against the previous state
+(DELTA_PNL, GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, then the unified records), RPNL,
+TOTAL_PNL and START_MARKET_VALUE, in the adapter's currency. Moves are measured from the previous state's
+spot, volatility and rate to the current ones (getCurrentVolatility, getCurrentRate). No term covers the
+dividend yield: a move of the dividend yield falls in OPTION_RESIDUAL_PNL.";
+%feature("docstring") kez::metrics::EquityOptionAdapter::setTradePremium
+"setTradePremium(premium): the premium paid per contract (TRADE_PRICE and COST_BASIS); 0 for none (the
+records fall back on the strike and the PV; so does a negative one); NaN or infinite raises ValueError
+naming premium.";
+%feature("docstring") kez::metrics::EquityOptionAdapter::setContractMultiplier
+"setContractMultiplier(multiplier): units of the underlying per contract (MARKET_PRICE and TRADE_PRICE
+points); 0 or a negative one counts as 1; NaN or infinite raises ValueError naming multiplier.";
 
 // The base of the two: the shared accessors and settings reach Python through it.
 %ignore kez::metrics::HeldOptionAssetClass;

@@ -411,7 +411,8 @@ TEST(OptionAdapters, IdentifiersAndSettings) {
     e.setNettingSetID("NS1");
     EXPECT_FALSE(e.getMultiDimensionalInfo().is_netting_enabled);
     EXPECT_EQ(e.getAssetID(), "T1");
-    EXPECT_EQ(e.getCurrentRate(), 0.0);
+    // No discount curve: the rate the option prices on, the surface's flat 3 % (continuous).
+    EXPECT_NEAR(e.getCurrentRate(), 0.03, 1e-12);
     EXPECT_NEAR(e.getCurrentVolatility(), 0.2, 1e-12);
     EXPECT_EQ(e.getExpiryDate(), "2026-01-02");
     e.setSpotPrice(0.0);

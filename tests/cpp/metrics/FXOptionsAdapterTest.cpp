@@ -363,17 +363,20 @@ TEST(FXOptionsAdapter, IdentifiersAndHorizonStates) {
     a.setPreviousState(s);
     EXPECT_DOUBLE_EQ(a.getTimeDelta(), 1.0 / 365.0);
 
-    // States from a scenario carry the scenario's price; "DAILY" stays out of the horizon map.
+    // States from a scenario carry the scenario's price of the option as it was on the snapshot
+    // date: 2 December 2024 is 31 days before the reference date, so 1 + 31/365 years to run (and to
+    // delivery). "DAILY" stays out of the horizon map.
     a.setHorizonPreviousStateFromScenario("DAILY", spotScenario(7.2), "2024-12-02");
     a.setHorizonPreviousStateFromScenario("MTD", spotScenario(7.2), "2024-12-02");
     EXPECT_EQ(a.getHorizonPreviousStates().count("DAILY"), 0u);
     const OptionPreviousState mtd = a.getHorizonPreviousStates().at("MTD");
-    EXPECT_NEAR(mtd.price, 90171.084854, 1e-6);
+    const double mtdPrice = 1e6 * GK{7.3, 7.2, 0.05, 0.02, 0.05, 1.0 + 31.0 / 365.0}.call();
+    EXPECT_NEAR(mtd.price, mtdPrice, 1e-6);
     EXPECT_NEAR(mtd.spot, 7.3, 1e-12);
     const auto rs = a.calculateAttributionMetrics();
     const MetricResult* window = find(rs, Metric::WINDOW_PNL, "Window PnL (MTD)");
     ASSERT_NE(window, nullptr);
-    EXPECT_NEAR(window->value, 35968.746324 - 90171.084854, 1e-5);
+    EXPECT_NEAR(window->value, 35968.746324 - mtdPrice, 1e-5);
     EXPECT_EQ(window->currency, "CNY");
 }
 

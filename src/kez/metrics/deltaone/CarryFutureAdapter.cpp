@@ -94,12 +94,23 @@ double CarryFutureAdapter<Product>::calculateBasis() const {
 
 template <class Product>
 void CarryFutureAdapter<Product>::setSpotPrice(double price) {
+    checkedPrice(price, "setSpotPrice");
     if (m_product) m_product->setSpotPrice(price);
 }
 
 template <class Product>
 void CarryFutureAdapter<Product>::setMarketPrice(double price) {
+    checkedPrice(price, "setMarketPrice");
     if (m_product) m_product->setMarketPrice(price);
+}
+
+// A NaN or infinite price would pass into every figure (or be passed over for the spot without a
+// word): refused here, where the caller can tell which one it was.
+template <class Product>
+void CarryFutureAdapter<Product>::checkedPrice(double price, const char* setter) const {
+    if (!std::isfinite(price) || price < 0.0)
+        throw std::invalid_argument(std::string(m_className) + "." + setter +
+                                    ": price must be a non-negative finite number, got " + std::to_string(price));
 }
 
 template <class Product>

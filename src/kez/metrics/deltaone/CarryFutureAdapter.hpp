@@ -49,6 +49,7 @@ public:
     double getMarketPrice() const override;
     double calculateFairValue() const override;
     double calculateBasis() const override;
+    // NaN, infinite or negative raises std::invalid_argument naming `price`.
     void setSpotPrice(double price) override;
     void setMarketPrice(double price) override;
     void setPreviousState(double a, double b = 0.0, double c = 0.0) override;
@@ -119,6 +120,7 @@ protected:
     std::string logLine(const char* level, const char* className, const std::string& text) const;
     // A record whose figure could not be computed: the value stays 0, the provenance says so.
     static void markFallback(MetricResult& record, const std::string& reason);
+    void checkedPrice(double price, const char* setter) const;
 
     const char* m_className;
     boost::shared_ptr<Product> m_product;

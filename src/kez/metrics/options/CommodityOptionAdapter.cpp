@@ -166,7 +166,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
     cleanCommodityValue(out.back(), "the theta");
     out.push_back(makeOptionMetric(Metric::DV01, (at(0, 0, r) - at(0, 0, -r)) / 2.0, "DV01 Discounting",
                                    "currency per 1bp", "DISCOUNTING"));
-    out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
+    out.back().setRiskFactor("IR:DISCOUNT:" + getCurrency());
     out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
     cleanCommodityValue(out.back(), "the discounting DV01");
     return out;
@@ -199,7 +199,7 @@ std::vector<std::vector<CashFlow>> CommodityOptionAdapter::calculateCashflows(bo
     const double price = option_->Price(true);
     if (!std::isfinite(price))
         throw std::runtime_error("CommodityOptionAdapter: premium of '" + getAssetID() + "' is not a finite number");
-    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, kDefaultCurrency, "PREMIUM", 1.0, 0.0,
+    legs.back().push_back(CashFlow(date, std::fabs(price) < 1e-10 ? 0.0 : -price, getCurrency(), "PREMIUM", 1.0, 0.0,
                                    false, "CONFIRMED"));
     return legs;
 }

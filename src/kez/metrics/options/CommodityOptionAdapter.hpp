@@ -20,8 +20,8 @@ namespace metrics {
 // strike and expiry, the scenario's "<key>_VOL" (else "<key>") before the adapter's. Rate: the
 // scenario's curve of the option currency ("CNY_..." with SWAP or BOND in its key, the first in key
 // order), else the adapter's discount curve, else the held option's own rate (the surface's after
-// setVolSurface). Values in "CNY",
-// signed as DiscMarketValue.
+// setVolSurface). Values in the option's currency (setCurrency, else the currency its calendar
+// names, else CNY), signed as DiscMarketValue.
 class CommodityOptionAdapter : public HeldOptionAdapter {
 public:
     CommodityOptionAdapter(const boost::shared_ptr<FXOptionBase>& option, const std::string& underlyingId,

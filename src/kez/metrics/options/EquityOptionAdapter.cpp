@@ -58,6 +58,23 @@ void EquityOptionAdapter::setFundingCurve(const YieldCurve* curve) {
     funding_curve_ = curve ? curve->Clone() : boost::shared_ptr<YieldCurve>();
 }
 
+// A premium or multiplier not above 0 means none (the records fall back); a non-finite one would
+// make every figure built on it inf or 0 while passing for a value.
+void EquityOptionAdapter::setTradePremium(double premium) {
+    if (!std::isfinite(premium))
+        throw std::invalid_argument("EquityOptionAdapter.setTradePremium: premium must be a finite number, got " +
+                                    std::to_string(premium));
+    trade_premium_ = premium;
+}
+
+void EquityOptionAdapter::setContractMultiplier(double multiplier) {
+    if (!std::isfinite(multiplier))
+        throw std::invalid_argument(
+            "EquityOptionAdapter.setContractMultiplier: multiplier must be a finite number, got " +
+            std::to_string(multiplier));
+    contract_multiplier_ = multiplier;
+}
+
 void EquityOptionAdapter::setMonteCarloMetricsEnabled(bool var, bool es, bool pfe) {
     monte_carlo_config_.varEnabled = var;
     monte_carlo_config_.esEnabled = es;
@@ -250,7 +267,7 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
             (valueAtRate(EquityOptionAdapterDetail::kRateStep) - valueAtRate(-EquityOptionAdapterDetail::kRateStep)) /
             2.0;
         out.push_back(makeOptionMetric(Metric::DV01, dv01, "DV01 Discounting", "currency per 1bp", "DISCOUNTING"));
-        out.back().setRiskFactor(std::string("IR:DISCOUNT:") + kDefaultCurrency);
+        out.back().setRiskFactor("IR:DISCOUNT:" + getCurrency());
         out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
         flagNonFinite(out.back(), "the discounting DV01");
     }
@@ -320,7 +337,7 @@ std::vector<std::vector<CashFlow>> EquityOptionAdapter::calculateCashflows(bool)
     std::vector<std::vector<CashFlow>> legs;
     if (!option_) return legs;
     const Date& d = dates_.premium;
-    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), kDefaultCurrency,
+    legs.push_back({CashFlow(d.IsNull() ? std::string() : d.ToISOString(), -option_->Price(true), getCurrency(),
                              "PREMIUM", 1.0, 0.0, false, "CONFIRMED")});
     return legs;
 }

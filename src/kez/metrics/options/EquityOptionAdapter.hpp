@@ -20,7 +20,8 @@ namespace metrics {
 // one). setVolSurface and setDividendCurve re-create the held vanilla from them; `reprice` reads the
 // same inputs from the scenario and re-creates the option the same way, so an unchanged market gives
 // the base value exactly and any moved input (spot, surface, rate, dividend) moves the value.
-// Values are in the option's currency, signed as DiscMarketValue (a bought option is positive).
+// Values are in the option's currency (setCurrency, else the currency its calendar names, else CNY),
+// signed as DiscMarketValue (a bought option is positive).
 class EquityOptionAdapter : public HeldOptionAdapter {
 public:
     struct MonteCarloConfig {
@@ -60,8 +61,11 @@ public:
     // Each stores a clone (null empties); the dividend curve re-creates a held vanilla.
     void setDividendCurve(const YieldCurve* curve) { setUnderlyingYieldCurve(curve); }
     void setFundingCurve(const YieldCurve* curve);
-    void setTradePremium(double premium) { trade_premium_ = premium; }
-    void setContractMultiplier(double multiplier) { contract_multiplier_ = multiplier; }
+    // Not above 0 means none (the records fall back on the strike); NaN or infinite raises
+    // std::invalid_argument naming `premium`.
+    void setTradePremium(double premium);
+    // Not above 0 counts as 1; NaN or infinite raises std::invalid_argument naming `multiplier`.
+    void setContractMultiplier(double multiplier);
     void setVolSurfaceKey(const std::string& key) { vol_surface_key_ = key; }
     void setForwardCurveKey(const std::string& key) { forward_curve_key_ = key; }
     void setMonteCarloMetricsEnabled(bool var = true, bool es = true, bool pfe = true);

@@ -301,51 +301,54 @@ bool FXOptionsAdapter::resolveMarketInputs(const UnifiedMarketScenario& scenario
     return scenarioHasPair;
 }
 
-std::unique_ptr<FXOptionBase> FXOptionsAdapter::rebuild(const FxOptionMarketInputs& in) const {
+std::unique_ptr<FXOptionBase> FXOptionsAdapter::rebuild(const FxOptionMarketInputs& in, double earlier) const {
     const int buySell = option_->GetBuySell();
     if (auto p = dynamic_cast<const VanillaOption*>(option_.get())) {
         return std::unique_ptr<FXOptionBase>(
-            new VanillaOption(p->GetCallPutType(), p->GetStrike(), in.volatility, p->GetTimeToExpiry(),
-                              p->GetTimeToDelivery(), in.domestic_rate, in.foreign_rate, in.spot, p->GetExerciseStyle(),
-                              p->GetMethod(), buySell, p->GetFaceValue(), p->GetNumPaths()));
+            new VanillaOption(p->GetCallPutType(), p->GetStrike(), in.volatility, p->GetTimeToExpiry() + earlier,
+                              p->GetTimeToDelivery() + earlier, in.domestic_rate, in.foreign_rate, in.spot,
+                              p->GetExerciseStyle(), p->GetMethod(), buySell, p->GetFaceValue(), p->GetNumPaths()));
     }
     if (auto p = dynamic_cast<const DigitalOption*>(option_.get())) {
-        return std::unique_ptr<FXOptionBase>(
-            new DigitalOption(p->DigitalType(), p->TimeToExpiry(), p->TimeToDelivery(), buySell, in.spot, p->Level(),
-                              in.volatility, in.domestic_rate, in.foreign_rate, p->Notional(), p->EngineKind(),
-                              p->SecondParameter(), in.risk_reversal_25d, in.butterfly_25d, p->MonitoringMode()));
+        return std::unique_ptr<FXOptionBase>(new DigitalOption(
+            p->DigitalType(), p->TimeToExpiry() + earlier, p->TimeToDelivery() + earlier, buySell, in.spot, p->Level(),
+            in.volatility, in.domestic_rate, in.foreign_rate, p->Notional(), p->EngineKind(), p->SecondParameter(),
+            in.risk_reversal_25d, in.butterfly_25d, p->MonitoringMode()));
     }
     if (auto p = dynamic_cast<const VanillaBarriers*>(option_.get())) {
-        return std::unique_ptr<FXOptionBase>(new VanillaBarriers(
-            p->GetCallPutType(), p->BarrierType(), p->GetStrike(), p->Barrier(), in.volatility, p->TimeToExpiry(),
-            p->TimeToDelivery(), in.domestic_rate, in.foreign_rate, in.spot, buySell, p->Notional(), p->SecondAmount(),
-            p->PricingMethod(), p->MonitoringMode(), in.risk_reversal_25d, in.butterfly_25d, p->Beta(), p->ShiftFlag(),
-            p->LowerBarrier(), p->DeltaType(), p->PremiumFlag(), p->AtmType()));
+        return std::unique_ptr<FXOptionBase>(
+            new VanillaBarriers(p->GetCallPutType(), p->BarrierType(), p->GetStrike(), p->Barrier(), in.volatility,
+                                p->TimeToExpiry() + earlier, p->TimeToDelivery() + earlier, in.domestic_rate,
+                                in.foreign_rate, in.spot, buySell, p->Notional(), p->SecondAmount(), p->PricingMethod(),
+                                p->MonitoringMode(), in.risk_reversal_25d, in.butterfly_25d, p->Beta(), p->ShiftFlag(),
+                                p->LowerBarrier(), p->DeltaType(), p->PremiumFlag(), p->AtmType()));
     }
     if (auto p = dynamic_cast<const DoubleDigitalOption*>(option_.get())) {
+        // This product prices on its dates: an earlier valuation starts that many whole days before.
+        const Date reference = p->GetReferenceDate() - static_cast<std::int64_t>(std::lround(earlier * 365.0));
         return std::unique_ptr<FXOptionBase>(new DoubleDigitalOption(
-            p->GetReferenceDate(), p->GetPremiumDate(), p->GetExpiryDate(), p->GetDeliveryDate(), p->LowBarrier(),
-            p->HighBarrier(), p->TouchType(), buySell, in.spot, in.volatility, in.domestic_rate, in.foreign_rate,
-            p->Payout(), p->LowerPayout(), p->UpperPayout(), p->GetExerciseStyle()));
+            reference, p->GetPremiumDate(), p->GetExpiryDate(), p->GetDeliveryDate(), p->LowBarrier(), p->HighBarrier(),
+            p->TouchType(), buySell, in.spot, in.volatility, in.domestic_rate, in.foreign_rate, p->Payout(),
+            p->LowerPayout(), p->UpperPayout(), p->GetExerciseStyle()));
     }
     throw std::runtime_error("FXOptionsAdapter: Unsupported option type for repricing");
 }
 
-double FXOptionsAdapter::priceAt(const FxOptionMarketInputs& inputs) const {
+double FXOptionsAdapter::priceAt(const FxOptionMarketInputs& inputs, double earlier) const {
     // The held product is a copy of exactly one of the four classes (see cloneOption): a type test does.
     const FXOptionBase& held = *option_;
     if (typeid(held) == typeid(VanillaOption)) {
         const auto* p = static_cast<const VanillaOption*>(option_.get());
         // The product rebuild makes, on the stack: a risk run prices a dozen of them.
-        VanillaOption product(p->GetCallPutType(), p->GetStrike(), inputs.volatility, p->GetTimeToExpiry(),
-                              p->GetTimeToDelivery(), inputs.domestic_rate, inputs.foreign_rate, inputs.spot,
+        VanillaOption product(p->GetCallPutType(), p->GetStrike(), inputs.volatility, p->GetTimeToExpiry() + earlier,
+                              p->GetTimeToDelivery() + earlier, inputs.domestic_rate, inputs.foreign_rate, inputs.spot,
                               p->GetExerciseStyle(), p->GetMethod(), option_->GetBuySell(), p->GetFaceValue(),
                               p->GetNumPaths());
         const double v = product.DiscMarketValue(true);
         if (!std::isfinite(v)) throw std::runtime_error("FXOptionsAdapter: repriced value is not finite");
         return v;
     }
-    const std::unique_ptr<FXOptionBase> product = rebuild(inputs);
+    const std::unique_ptr<FXOptionBase> product = rebuild(inputs, earlier);
     double v;
     // A rebuilt product is of the held product's own class: a type test does, without a cast's search.
     const FXOptionBase& built = *product;
@@ -404,7 +407,8 @@ OptionGreeks FXOptionsAdapter::computeGreeksAtMarket(const FxOptionMarketInputs&
 }
 
 OptionPreviousState FXOptionsAdapter::stateFromScenario(const UnifiedMarketScenario& scenario,
-                                                        const std::string& snapshotDate, bool& resolved) const {
+                                                        const std::string& snapshotDate, double timeStep,
+                                                        bool& resolved) const {
     OptionPreviousState s;
     FxOptionMarketInputs inputs;
     resolved = resolveMarketInputs(scenario, inputs);
@@ -413,7 +417,7 @@ OptionPreviousState FXOptionsAdapter::stateFromScenario(const UnifiedMarketScena
     s.spot = inputs.spot;
     s.volatility = inputs.volatility;
     s.rate = inputs.domestic_rate;
-    s.price = s.greeks.price;
+    s.price = priceAt(inputs, timeStep);
     s.snapshot_date = snapshotDate;
     s.initialized = true;
     return s;
@@ -422,7 +426,8 @@ OptionPreviousState FXOptionsAdapter::stateFromScenario(const UnifiedMarketScena
 void FXOptionsAdapter::setPreviousStateFromScenario(const UnifiedMarketScenario& scenario,
                                                     const std::string& snapshotDate) {
     bool resolved = false;
-    OptionPreviousState s = stateFromScenario(scenario, snapshotDate, resolved);
+    // The daily explain's time step (getTimeDelta) is one day.
+    OptionPreviousState s = stateFromScenario(scenario, snapshotDate, FXOptionsAdapterDetail::kOneDay, resolved);
     if (resolved) previous_state_ = s;
 }
 
@@ -431,7 +436,7 @@ void FXOptionsAdapter::setHorizonPreviousStateFromScenario(const std::string& ho
                                                            const std::string& snapshotDate) {
     if (horizon.empty() || horizon == "DAILY") return;
     bool resolved = false;
-    OptionPreviousState s = stateFromScenario(scenario, snapshotDate, resolved);
+    OptionPreviousState s = stateFromScenario(scenario, snapshotDate, yearsSinceSnapshot(snapshotDate), resolved);
     if (resolved) setHorizonPreviousState(horizon, s);
 }
 
@@ -493,8 +498,8 @@ std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
     if (trade_premium_ > 0.0)
         out.push_back(FXOptionsAdapterDetail::valuationRecord(
             Metric::TRADE_PRICE, trade_premium_, "Trade Price (Option Premium, CCY2/CCY1)", "rate", total, ""));
-    // Values and prices are all in the premium currency (CCY2); the quantity legs name their own.
-    for (MetricResult& r : out) r.currency = ccy.second;
+    // Values and prices are in the premium currency (CCY2); the quantity in CCY1 is an amount of CCY1.
+    for (MetricResult& r : out) r.currency = !r.leg.empty() && r.leg == ccy.first ? ccy.first : ccy.second;
     return out;
 }
 
@@ -639,7 +644,8 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         r.bump_spec.bump_method = row.method;
         r.bump_spec.bump_unit = row.bumpUnit;
         r.bump_spec.bump_size = row.size;
-        r.currency = ccy2;
+        // A first-currency form is an amount of CCY1 (delta per unit spot, rho over spot, ...).
+        r.currency = row.leg == c1 ? ccy1 : ccy2;
         r.measure_currency = *row.measure;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
     }

@@ -107,6 +107,8 @@ public:
     // domestic rate and year), the units the Greeks explain multiplies market moves by. Raises when
     // it cannot price.
     OptionGreeks computeGreeksAtMarket(const FxOptionMarketInputs& inputs) const;
+    // The previous states are the product a time step ago (the explain's: one day for the daily
+    // state, the years since the snapshot date for a horizon) at the scenario's market.
     void setPreviousStateFromScenario(const UnifiedMarketScenario& scenario, const std::string& snapshotDate = "");
     void setHorizonPreviousStateFromScenario(const std::string& horizon, const UnifiedMarketScenario& scenario,
                                              const std::string& snapshotDate = "");
@@ -134,13 +136,17 @@ private:
     // CCY1 and CCY2 of the instrument id, with the "USD"/"CNY" defaults.
     const std::pair<std::string, std::string>& currencies() const { return currencies_; }
     std::pair<std::string, std::string> computeCurrencies() const;
-    // A fresh product with the held product's terms at the given inputs.
-    std::unique_ptr<FXOptionBase> rebuild(const FxOptionMarketInputs& inputs) const;
+    // A fresh product with the held product's terms at the given inputs, `earlier` years before the
+    // product's reference date (its times to expiry and delivery that much longer).
+    std::unique_ptr<FXOptionBase> rebuild(const FxOptionMarketInputs& inputs, double earlier = 0.0) const;
     // The held product's own inputs (what an empty scenario resolves to).
     FxOptionMarketInputs ownInputs() const;
-    double priceAt(const FxOptionMarketInputs& inputs) const;
+    double priceAt(const FxOptionMarketInputs& inputs, double earlier = 0.0) const;
+    // The state at the scenario's market, its price that of the product `timeStep` years earlier (the
+    // time to expiry it had then), so that the price change includes the decay the explain's theta
+    // term charges over the step; the Greeks are those of the held product at that market.
     OptionPreviousState stateFromScenario(const UnifiedMarketScenario& scenario, const std::string& snapshotDate,
-                                          bool& resolved) const;
+                                          double timeStep, bool& resolved) const;
     // The domestic discount factor from today to the product's delivery.
     double domesticDiscountFactor() const;
 

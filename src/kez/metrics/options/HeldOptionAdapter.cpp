@@ -1,9 +1,11 @@
 #include "kez/metrics/options/HeldOptionAdapter.hpp"
 
+#include "kez/core/Currency.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/options/FXOptionBase.hpp"
 #include "kez/options/VanillaOption.hpp"
+#include "kez/time/Calendar.hpp"
 #include "kez/vol/VolSurface.hpp"
 
 #include <cmath>
@@ -19,6 +21,21 @@ boost::shared_ptr<FXOptionBase> checkedOption(const boost::shared_ptr<FXOptionBa
                                               const HeldOptionAssetClass& assetClass) {
     if (!option) throw std::invalid_argument(std::string(assetClass.class_name) + ": option parameter is null");
     return copyHeldOption(*option, assetClass.class_name);
+}
+
+// A calendar whose centres name exactly one currency names the option's currency; a joint calendar
+// of several currencies names none. The holder's own lists ("Added", "NONUSD") are no currencies.
+std::string calendarCurrency(const FXOptionBase& option) {
+    const auto* vanilla = dynamic_cast<const VanillaOption*>(&option);
+    if (!vanilla) return std::string();
+    std::string found;
+    for (const std::string& centre : vanilla->GetCalendar().CentreCodes()) {
+        const IsoCurrency* iso = centre.size() == 3 ? findIsoCurrency(centre) : nullptr;
+        if (!iso) continue;
+        if (!found.empty()) return std::string();
+        found = iso->code;
+    }
+    return found;
 }
 
 boost::shared_ptr<FXOptionBase> checkedVanilla(const boost::shared_ptr<VanillaOption>& option,
@@ -53,6 +70,8 @@ HeldOptionAdapter::HeldOptionAdapter(const HeldOptionAssetClass& assetClass, con
                        .measureCurrency(kDefaultCurrency)
                        .riskClass(assetClass.asset_class)),
       option_(copy), underlying_id_(underlyingId) {
+    const std::string currency = HeldOptionAdapterDetail::calendarCurrency(*option_);
+    if (!currency.empty()) record_spec_.currency(currency).measureCurrency(currency);
     spot_price_ = option_->GetSpot();
     dates_.reference = option_->GetReferenceDate();
     dates_.expiry = option_->GetExpiryDate();
@@ -88,12 +107,30 @@ void HeldOptionAdapter::setVolSurface(const VolSurface* surface) {
 }
 
 void HeldOptionAdapter::setSpotPrice(double price) {
-    if (std::isnan(price) || price < 0.0)
+    if (!std::isfinite(price) || price < 0.0)
         throw std::invalid_argument(std::string(asset_class_.class_name) +
-                                    ".setSpotPrice: price must be a non-negative number "
+                                    ".setSpotPrice: price must be a non-negative finite number "
                                     "(0 reverts to the option's own spot), got " +
                                     std::to_string(price));
     spot_price_ = price;
+}
+
+void HeldOptionAdapter::setReportedContractQuantity(double quantity) {
+    if (!std::isfinite(quantity))
+        throw std::invalid_argument(std::string(asset_class_.class_name) +
+                                    ".setReportedContractQuantity: quantity must be a finite number "
+                                    "(not above 0 reverts to the option's notional), got " +
+                                    std::to_string(quantity));
+    reported_contract_quantity_ = quantity;
+}
+
+void HeldOptionAdapter::setCurrency(const std::string& currency) {
+    const IsoCurrency* iso = currency.size() == 3 ? findIsoCurrency(currency) : nullptr;
+    if (!iso)
+        throw std::invalid_argument(std::string(asset_class_.class_name) +
+                                    ".setCurrency: currency must be a three-letter ISO currency code, got '" +
+                                    currency + "'");
+    record_spec_.currency(iso->code).measureCurrency(iso->code);
 }
 
 // ---- simple answers ----------------------------------------------------------------------------
@@ -117,13 +154,17 @@ double HeldOptionAdapter::getTimeDelta() const {
     return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference, asset_class_.class_name);
 }
 
+// Without a surface or a curve the option prices on its own volatility and rate: the explain's
+// moves are measured on those, never against 0.
 double HeldOptionAdapter::getCurrentVolatility() const {
-    if (!vol_surface_ || !option_) return 0.0;
+    if (!option_) return 0.0;
+    if (!vol_surface_) return heldOptionPoint(*option_).volatility;
     return vol_surface_->GetVolatility(option_->GetStrike(), dates_.expiry, 0.0);
 }
 
 double HeldOptionAdapter::getCurrentRate() const {
-    if (!discount_curve_ || !option_) return 0.0;
+    if (!option_) return 0.0;
+    if (!discount_curve_) return heldOptionPoint(*option_).rate;
     return continuousZeroRate(*discount_curve_, dates_.expiry);
 }
 

@@ -75,9 +75,17 @@ public:
     void setVolSurface(const VolSurface* surface);
     // The underlying price the records report (MARKET_PRICE, the explain's spot) and nothing else:
     // the value follows the volatility surface, so reprice through setVolSurface or reprice. 0 reverts
-    // to the option's own spot; NaN or a negative price raises std::invalid_argument naming `price`.
+    // to the option's own spot; NaN, an infinite or a negative price raises std::invalid_argument
+    // naming `price`.
     void setSpotPrice(double price);
-    void setReportedContractQuantity(double quantity) { reported_contract_quantity_ = quantity; }
+    // Not above 0 reverts to the product's notional; NaN or infinite raises std::invalid_argument
+    // naming `quantity`.
+    void setReportedContractQuantity(double quantity);
+    // The currency of every record and cash flow: a three-letter ISO code (any case), else
+    // std::invalid_argument naming `currency`. Without one, the currency of the calendar the option
+    // was built on when that calendar names exactly one currency, else the library default (CNY).
+    void setCurrency(const std::string& currency);
+    const std::string& getCurrency() const { return record_spec_.currency(); }
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
 
     // Re-creates a held vanilla option from the adapter's surface and curves (nothing without a
@@ -107,6 +115,8 @@ protected:
 
     // Stores a clone of the curve of the underlying's yield and re-creates a held vanilla; null empties.
     void setUnderlyingYieldCurve(const YieldCurve* curve);
+    // The explain's records carry the position's currency like every other record.
+    std::string greeksPnlCurrency() const override { return record_spec_.currency(); }
 
     HeldOptionAssetClass asset_class_;
     // Currency and risk class of every record.
