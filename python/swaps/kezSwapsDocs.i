@@ -173,7 +173,9 @@ start."
 %feature("docstring") kez::MVanillaSwap::Annuity "Annuity of both legs: notional x year fraction x discount factor summed (currency units per unit rate; x 0.0001 per basis point)."
 %feature("docstring") kez::MVanillaSwap::PVBP "Change of the swap's value when the fixed rate and the floating margin rise by one basis point (currency units per basis point)."
 %feature("docstring") kez::MVanillaSwap::PV01 "PV01: change of the swap's NPV for a 1% (100 basis points) parallel move of the curves, from a +/-1bp central difference (currency units per 1%; divide by 100 for per basis point)."
-%feature("docstring") kez::MVanillaSwap::DV01 "DV01: modified duration x notional / 10000 (currency units per basis point)."
+%feature("docstring") kez::MVanillaSwap::DV01 "DV01: modified duration x notional / 10000 (currency units per basis point).
+Its sign follows the rule of every DV01, the value lost when rates rise: positive for a receiver, negative for
+a payer. Its size is not the bumped (V(-1bp) - V(+1bp)) / 2 of the adapter's DV01 record."
 %feature("docstring") kez::MVanillaSwap::Duration "Macaulay duration of both legs (years)."
 %feature("docstring") kez::MVanillaSwap::MDuration "Modified duration of both legs (years): duration / (1 + par rate)."
 %feature("docstring") kez::MVanillaSwap::MarketParRate "Par fixed rate: the coupon at which the NPV is 0 (decimal, simple rate of the fixed leg)."

@@ -77,8 +77,9 @@ def test_pv_on_the_products_own_notional_against_quantlib(rng):
 
 def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng):
     # Each schedule row's 1bp is shared between the key tenors around its time, so the buckets add up
-    # to the parallel figure; the parallel DV01 is the first-order move sum -1bp t (flow PV), close
-    # to the QuantLib revaluation on a 1bp higher flat rate. JUMP_TO_DEFAULT is (1 - R) N - PV.
+    # to the parallel figure; the parallel DV01, the value lost when rates rise, is the first-order
+    # move sum 1bp t (flow PV), close to half the revaluation 1bp lower less the one 1bp higher.
+    # JUMP_TO_DEFAULT is (1 - R) N - PV.
     for _ in range(cases(20)):
         trade = dt.date(2024, 1, 1) + dt.timedelta(days=rng.randint(0, 2000))
         maturity = dt.date(trade.year + rng.randint(1, 12), rng.choice([6, 12]), 20)
@@ -90,7 +91,7 @@ def test_key_rate_dv01s_add_up_to_the_parallel_dv01(rng):
         pv = hooks.cdsAdapterLegs(*args, True)[2]
         up = hooks.cdsAdapterLegs(*args[:5], rate + 1e-4, notional, True)[2]
         down = hooks.cdsAdapterLegs(*args[:5], rate - 1e-4, notional, True)[2]
-        assert parallel == pytest.approx((up - down) / 2.0, rel=1e-3, abs=1e-6 * abs(notional))
+        assert parallel == pytest.approx((down - up) / 2.0, rel=1e-3, abs=1e-6 * abs(notional))
         assert jtd == pytest.approx((1.0 - recovery) * notional - pv, rel=1e-12)
 
 
@@ -99,7 +100,8 @@ def test_key_rate_dv01s_add_up_on_curves_whose_pillars_are_not_the_keys(rng):
     # not the key tenors (0.5Y, 1Y, 3Y, 5Y, 10Y), may start after the first key and end before the
     # last; a bootstrapped credit curve on them. The buckets add up to the parallel DV01 record
     # exactly (each row's share of 1bp is linear in its weights), and the record, the first-order
-    # move, is the revaluation on the curve rebuilt with every pillar's zero rate 1bp up and down
+    # value lost on a rise, is the revaluation on the curve rebuilt with every pillar's zero rate 1bp
+    # down less the one 1bp up, halved
     # (on this curve every zero rate moves by 1bp, also beyond the last pillar, which is flat), the
     # credit curve held.
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -134,7 +136,7 @@ def test_key_rate_dv01s_add_up_on_curves_whose_pillars_are_not_the_keys(rng):
             return next(r.value for r in a.calculateValuationMetrics() if r.metric_ == kez.Metric_PV)
 
         up, down = curve(1e-4), curve(-1e-4)
-        revalued = (pv(up) - pv(down)) / 2.0
+        revalued = (pv(down) - pv(up)) / 2.0
         a.setYieldCurve(yc.getHandler())
         dv01s = [r for r in a.calculateRiskMetrics() if r.metric_ == kez.Metric_DV01]
         parallel = next(r.value for r in dv01s if not r.bucket_spec.bucket_value)
@@ -142,3 +144,77 @@ def test_key_rate_dv01s_add_up_on_curves_whose_pillars_are_not_the_keys(rng):
         assert len(keys) == 5 and all(math.isfinite(x) for x in keys), case
         assert sum(keys) == pytest.approx(parallel, rel=1e-9, abs=1e-9), case
         assert parallel == pytest.approx(revalued, rel=1e-3, abs=1e-6 * abs(notional)), case
+
+
+def _iso(text):
+    return ql.Date(int(text[8:10]), int(text[5:7]), int(text[:4]))
+
+
+@pytest.mark.parametrize("rolled_calendar", [False, True])
+def test_premium_and_protection_legs_against_midpoint_engine_on_the_kez_curves(rng, rolled_calendar):
+    # QuantLib's MidPointCdsEngine on the adapter's own curves (discount factors and survival
+    # probabilities read from the kez curves on a grid that holds every schedule date, so that
+    # QuantLib's interpolation reads the kez figures there) and on the adapter's own schedule:
+    # accrual starts on the first row's start, periods end on the pay dates, the last on the maturity
+    # with its last day counted, premium on the swap's Act/360, no accrual paid on default. The
+    # premium legs are the same sum N s sum alpha df Q but for the survival of the last period, which
+    # the adapter reads at the end of the maturity day and QuantLib at its start: with QuantLib's last
+    # coupon moved to the same survival (its own curve, one day on) they agree to 1e-6. Protection
+    # starts on the trade date or, for a period begun before it, on that period's start (QuantLib's
+    # engine protects from today either way). The protection legs differ by the integration grid:
+    # the adapter discounts a period's default at its pay date, QuantLib at the period's midpoint,
+    # about r x 45 / 365 apart, so within 0.3 % for the zero rates up to 2.5 % drawn here.
+    cal = kez.MCalendar()
+    trade = "2025-08-13"
+    pillars = ["2026-02-13", "2026-08-13", "2027-08-13", "2028-08-14", "2030-08-13", "2035-08-13"]
+    for _ in range(cases(12)):
+        zeros = [rng.uniform(0.0, 0.025) for _ in pillars]
+        spreads = {"1Y": rng.uniform(30, 200)}
+        for k, nxt in (("1Y", "2Y"), ("2Y", "3Y"), ("3Y", "5Y")):
+            spreads[nxt] = spreads[k] + rng.uniform(0, 50)
+        coupon = rng.choice([0.01, 0.05, 0.0125])
+        notional = rng.choice([1.2e7, -1.2e7, 3e6])
+        maturity = rng.choice(["2027-12-20", "2029-12-20", "2030-03-20", "2031-06-20", "2028-09-20"])
+        y = kez.MYieldCurve(trade, json.dumps(pillars), json.dumps(zeros), 366, 1, 2)
+        cc = kez.MCreditCurve(trade, json.dumps(spreads), y.getHandler(), 0.4, 3, 2, cal.getHandler(), 1, 1)
+        product = kez.MCreditDefaultSwap(abs(notional), trade, maturity, trade, coupon, 0.4, cal.getHandler(), 0, 1,
+                                         "X")
+        a = kez.CdsAdapter(product, "X", "X")
+        a.setCreditCurve(cc)
+        a.setYieldCurve(y.getHandler())
+        if rolled_calendar:
+            a.setCalendar(cal)
+        a.setNotional(notional)
+        rows = list(a.calculateCdsSchedule())
+        v = {r.metric_name: r.value for r in a.calculateValuationMetrics()}
+        case = dict(zeros=zeros, spreads=spreads, coupon=coupon, notional=notional, maturity=maturity)
+
+        today = _iso(trade)
+        ql.Settings.instance().evaluationDate = today
+        grid = {today + 7 * k for k in range(1, 600)}
+        for r in rows:
+            grid.update({_iso(r.acc_start), _iso(r.pay_date), _iso(r.acc_end), _iso(r.acc_end) + 1})
+        grid = sorted(d for d in grid if d > today)
+        dfs = [1.0] + [y.DiscountFactor(d.ISO()) for d in grid]
+        survival = [1.0] + [1.0 - cc.DefaultProbability(d.ISO()) for d in grid]
+        yq = ql.YieldTermStructureHandle(ql.DiscountCurve([today] + grid, dfs, ql.Actual365Fixed()))
+        sq = ql.DefaultProbabilityTermStructureHandle(
+            ql.SurvivalProbabilityCurve([today] + grid, survival, ql.Actual365Fixed()))
+        dates = [_iso(rows[0].acc_start)] + [_iso(r.pay_date) for r in rows[:-1]] + [_iso(rows[-1].acc_end)]
+        side = ql.Protection.Buyer if notional > 0 else ql.Protection.Seller
+        q = ql.CreditDefaultSwap(side, abs(notional), coupon, ql.Schedule(dates), ql.Unadjusted, ql.Actual360(),
+                                 False, True, min(today, dates[0]), ql.FaceValueClaim(), ql.Actual360(True))
+        q.setPricingEngine(ql.MidPointCdsEngine(sq, 0.4, yq))
+        end = dates[-1]
+        last = q.coupons()[-1]
+        sign = 1.0 if notional > 0 else -1.0
+        last_day = sign * last.amount() * yq.discount(end) * (sq.survivalProbability(end + 1)
+                                                              - sq.survivalProbability(end))
+        # Every maturity drawn is a weekday: both pay the last coupon on the maturity itself.
+        assert rows[-1].pay_date == rows[-1].acc_end, case
+        # QuantLib's legs carry the side's sign as the adapter's carry the notional's.
+        assert v["PV_PREMIUM"] == pytest.approx(-q.couponLegNPV() + last_day, rel=1e-6), case
+        assert v["PV_PROTECTION"] == pytest.approx(q.defaultLegNPV(), rel=3e-3), case
+        # The rows' accrual is the swap's Act/360.
+        for r in rows:
+            assert r.alpha_full == pytest.approx(r.acc_days / 360.0, rel=1e-15), case

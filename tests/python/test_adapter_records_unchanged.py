@@ -15,9 +15,15 @@ The stored copy is written, not compared, when KEZ_RECORDS_CAPTURE=1 is set:
     KEZ_RECORDS_CAPTURE=1 PYTHONPATH=<build>/python:<build>/tests/python/modules \\
         python3 -m pytest -q tests/python/test_adapter_records_unchanged.py
 
-The copy in the repository was captured from the library before the reshaping started; since then
-the FX options' first-currency records (leg CCY1) carry CCY1 as currency, the currency of their
-amounts, where the capture had the premium currency. Every date
+The copy in the repository was captured from the library before the reshaping started; rows that
+deliberate mends have moved since were captured again, each change checked independently in its own
+suite: the FX options' first-currency records (leg CCY1) carry CCY1 as currency, the currency of
+their amounts, where the capture had the premium currency (test_option_explain_inputs.py); the CDS
+DV01s are the value lost on a rise (bumped repricing), its premium leg on the swap's Act/360 and
+its accrued premium the first row's (hand sums and QuantLib's MidPointCdsEngine), the swap's PVBP
+and annuity the fixed leg's (hand sums, the fixed coupon moved), and the FX forward's and NDF's
+CCY2 deltas labelled with the currency of their amount, CCY1 (test_cds_swap_fx_record_rules.py,
+tests/crosscheck/test_cds_adapter.py, test_dv01_cs01_signs.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

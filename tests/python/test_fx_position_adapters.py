@@ -100,7 +100,11 @@ def usdcny_ndf_settled_in_usd():
 FX_POSITIONS = {"forward": (usdjpy_forward, "JPY"), "swap": (eurusd_swap, "USD"),
                 "ndf": (usdcny_ndf_settled_in_usd, "CNY")}
 # The amounts of one currency of the pair: its notional and the position's exposure to it.
-PER_LEG = {"QUANTITY", "DELTA", "FORWARD_DELTA", "GAMMA"}
+PER_LEG = {"QUANTITY", "GAMMA"}
+# The spot and forward deltas, the CCY2 leg's the plain delta s x N, are amounts of the pair's base
+# currency CCY1 whatever leg they name.
+DELTAS = {"DELTA", "FORWARD_DELTA"}
+BASE = {"forward": "USD", "swap": "EUR", "ndf": "USD"}
 METHODS = ["calculateValuationMetrics", "calculateRiskMetrics", "calculateAttributionMetrics",
            "calculateCarryMetrics"]
 
@@ -112,7 +116,8 @@ def test_every_record_carries_the_currency_of_its_figure(position, method):
     records = getattr(build(), method)()
     assert records
     for r in records:
-        expected = r.leg if r.metric_name in PER_LEG else term  # before: '' on every record
+        # before: '' on every record; then the CCY2 deltas, CCY1 amounts, labelled CCY2
+        expected = BASE[position] if r.metric_name in DELTAS else r.leg if r.metric_name in PER_LEG else term
         assert r.currency == expected, (r.metric_name, r.description, r.leg, r.currency)
 
 

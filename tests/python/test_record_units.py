@@ -67,12 +67,12 @@ def vanilla_swap(rate=0.025, coupon=0.01, margin=0.0):
 
 def swap_case():
     # A 5-year swap on 1e6 (coupon 1 %, curve 2.5 %): the curve moved in parallel for DV01, duration
-    # (per unit of notional), convexity and the key-rate buckets; the fixed coupon and the floating
-    # margin moved together for PVBP, the two legs' basis-point values added.
+    # (per unit of notional), convexity and the key-rate buckets; the fixed coupon alone moved for
+    # PVBP, the fixed leg's basis-point value (the two legs' together nearly cancel).
     adapter = kez.VanillaSwapAdapter(vanilla_swap(), "IRS1", "T1", "BOOK")
     d1, d2, _ = central(lambda r: adapter.calculatePriceWithCurve(swap_curve(r)[0]), 0.025)
-    dc, _, _ = central(lambda c: value(kez.VanillaSwapAdapter(vanilla_swap(coupon=c, margin=c - 0.01))
-                                       .calculateValuationMetrics()), 0.01)
+    dc, _, _ = central(lambda c: value(kez.VanillaSwapAdapter(vanilla_swap(coupon=c)).calculateValuationMetrics()),
+                       0.01)
     kez.cvar.VanillaSwapAdapter_krd_calculation_enabled_ = True
     try:
         risk = adapter.calculateRiskMetrics()

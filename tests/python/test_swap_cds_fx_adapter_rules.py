@@ -260,8 +260,9 @@ def test_cds_key_rate_dv01s_add_up_and_carry_the_bp_unit(cds_market):
     # Before: -314.93 against -90.26, the 5Y bucket -29.32 and each other bucket about the parallel.
     assert sum(r.value for r in keys) == pytest.approx(parallel, rel=1e-9)
     assert all(int(r.unit_code) == kez.UnitCode_CCY_PER_BP for r in dv01s)
-    # The 5.35-year swap's long flows go to the 5Y and 10Y keys.
-    assert _value(keys, kez.Metric_DV01, "5Y").value < 0.0 and _value(keys, kez.Metric_DV01, "10Y").value < 0.0
+    # The 5.35-year swap's long flows go to the 5Y and 10Y keys; a rise of rates costs this buyer
+    # there (a DV01 is the value lost on a rise).
+    assert _value(keys, kez.Metric_DV01, "5Y").value > 0.0 and _value(keys, kez.Metric_DV01, "10Y").value > 0.0
 
 
 @pytest.mark.parametrize("notional", [2.5e7, -1e7])

@@ -20,10 +20,14 @@ default calendar), setNotional (signed: a negative notional sells protection, i.
 built on notional 0 gives NaN amounts marked ERROR_FALLBACK naming the notional), setCurrency,
 setCreditCurveKey, setDiscountCurveKey.
 Amounts are in the adapter's currency (getCurrency(), 'CNY' by default) and scale with the notional.
-calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves).
+calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves);
+each row accrues on the swap's own day count (alpha_full, alpha_rem; Act/360 for day counter 0), its
+t_years is Act/365 from the valuation date.
 calculateValuationMetrics(): PV, MTMs, accrued premium, risky PV01 (per unit notional), protection and
 premium legs, quantity, cost basis and P&L. calculateRiskMetrics(): CS01 (per 1bp of spread), DV01 and
 the key-rate DV01s at 0.5, 1, 3, 5 and 10 years (per 1bp of the discount curve), which add up to the DV01.
+Sign rule, as for every product: DV01 is the value lost when rates rise 1bp, (V(-1bp) - V(+1bp)) / 2, and
+CS01 likewise for credit spreads (negative for a protection buyer, who gains when spreads widen).
 calculateCreditRiskMetrics(): default probability, jump-to-default amount, expected loss.
 calculateAttributionMetrics(): carry, rates, credit, total and residual P&L between the previous and
 current curves. calculateCashflows(): accrued premium and expected default settlement.
@@ -53,17 +57,23 @@ the given curve, NaN without a credit curve or curve.";
 %feature("autodoc", "calculateValuationMetrics(CdsAdapter self) -> MetricResultVector")
     kez::metrics::CdsAdapter::calculateOwnedValuationMetrics;
 %feature("docstring") kez::metrics::CdsAdapter::calculateOwnedValuationMetrics
-"calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the swap's own
-accrued premium), CLEAN_MTM, RPV01 (per unit notional, in years), PV_PROTECTION, PV_PREMIUM, QUANTITY,
+"calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the premium the
+first schedule row has accrued from its start through the step-in day, valuation + 1, on the swap's day
+count: notional x spread x that fraction, signed by the position, 0 when the row starts later, e.g. at the
+step-in day without a calendar), CLEAN_MTM (PV - ACCRUED_INTEREST), RPV01 (per unit notional, in years of
+the swap's day count), PV_PROTECTION, PV_PREMIUM, QUANTITY,
 MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amounts in the adapter's
 currency, signed by the position (negative notional: protection sold). Empty without both curves.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateRiskMetrics
-"calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp of running spread), DV01
-(per 1bp parallel move of the discount curve) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y, all in
-currency per 1bp (unit code 1). Each schedule row's 1bp goes to the key tenors around its payment time
-with linear weights (all of it to 0.5Y before 0.5 years, to 10Y beyond 10 years), its discount factor
-moving by the first-order factor 1 - 1bp w t, so the key-rate DV01s add up to the DV01 exactly; amounts in
-the adapter's currency, signed by the position.";
+"calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp more running spread,
+-1bp x notional x RPV01: negative for a buyer), DV01 (the value lost when the discount curve rises 1bp in
+parallel: positive when a rise hurts the position) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y with
+the same sign, all in currency per 1bp (unit code 1). The DV01 is first order: notional x sum over the rows
+of their flow PV x 1bp x t (t the row's Act/365 time to payment), not a revaluation on exp(-1bp t) bumped
+discount factors; it agrees with (V(-1bp) - V(+1bp)) / 2 of a rebuilt curve to a few parts in a thousand.
+Each schedule row's 1bp goes to the key tenors around its payment time with linear weights (all of it to
+0.5Y before 0.5 years, to 10Y beyond 10 years), so the key-rate buckets do not overlap and add up to the
+DV01 exactly; amounts in the adapter's currency, signed by the position.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateCreditRiskMetrics
 "calculateCreditRiskMetrics() -> list of MetricResult: DEFAULT_PROBABILITY to maturity (a fraction,
 unit 'probability'), JUMP_TO_DEFAULT (adapter currency: the change in value on an immediate default,

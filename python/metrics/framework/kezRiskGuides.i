@@ -101,11 +101,12 @@ _KEZ_FX_LINEAR_ROWS = {
     "QUANTITY": ("CCY1, then CCY2", "+", "the CCY1 notional bought (+) and the CCY2 amount paid (-)"),
     "MARKET_PRICE": ("CCY2 per CCY1", "+", "market forward rate"),
     "TRADE_PRICE": ("CCY2 per CCY1", "+", "contract forward rate"),
-    "DELTA": ("CCY1, then CCY2", "+", "delta to the spot, one record per currency of the pair"),
-    "FORWARD_DELTA": ("CCY1, then CCY2", "+", "undiscounted delta to the forward rate"),
+    "DELTA": ("CCY1, both records", "+", "delta to the spot: 'Delta CCY1' the premium-adjusted N - PV / S, "
+              "'Delta CCY2 (plain delta, CCY1 amount)' the plain delta s x N (leg CCY2), both amounts of CCY1"),
+    "FORWARD_DELTA": ("CCY1, both records", "+", "undiscounted delta to the forward rate, the same two forms"),
     "GAMMA": ("CCY1, then CCY2, per unit of spot", "0", "always 0 (a linear product); the FX option's gamma unit"),
     "VEGA": ("CCY2 per vol point (0.01)", "0", "always 0 (a linear product); the FX option's vega unit"),
-    "DV01": ("CCY2 per bp", "+/-", "value change for a 1bp rise of the discount curve"),
+    "DV01": ("CCY2 per bp", "+/-", "value lost when the discount curve rises 1bp, (V(-1bp) - V(+1bp)) / 2"),
     "RHO": ("CCY2 per bp", "+/-", "value change for a 1bp rise of the CCY1 and of the CCY2 rate"),
     "THETA": ("CCY2 per day", "+/-", "value change over one day"),
     "THEORETICAL_CARRY": ("CCY2", "0", "0 with provenance PLACEHOLDER (no carry model)"),
@@ -167,7 +168,9 @@ _kez_adapter_guide(
          RHO=("CCY2 per 1 % (0.01)", "+/-", "the pricing object's rho for a 0.01 rise of the CCY2 discount rate "
               "(record 'Rho CCY1'); 'Rho CCY2' is 0, the forward coming from the points")),
     "A long position buys CCY1 forward. Values in CCY2; each record's currency field names the currency of its "
-    "figure: CCY2, or for QUANTITY, DELTA, FORWARD_DELTA and GAMMA the currency of the pair it belongs to (its leg).")
+    "figure: CCY2, or for QUANTITY and GAMMA the currency of the pair it belongs to (its leg); DELTA and "
+    "FORWARD_DELTA are CCY1 amounts, the CCY2 leg's the plain delta. The deal rate must be a finite number "
+    "above 0: the adapter refuses any other with ValueError naming the deal rate.")
 
 _kez_adapter_guide(
     MFXNDFAdapter, "FXNDFAdapter",
@@ -182,7 +185,8 @@ _kez_adapter_guide(
     dict(_KEZ_FX_LINEAR_ROWS, TRADE_PRICE=("CCY2 per CCY1", "+", "the contract (strike) rate"),
          PV=("CCY2", "+/-", "discounted settlement amount (market forward - contract rate) x notional")),
     "A long position buys CCY1 forward; settled net in the settlement currency. The figures are amounts of CCY2 "
-    "(the term currency) also then, and the currency fields say so, as for MFXForwardSwapAdapter.")
+    "(the term currency) also then, and the currency fields say so, as for MFXForwardSwapAdapter (the deltas "
+    "CCY1 amounts; a deal rate not finite and above 0 raises ValueError naming the deal rate).")
 
 _KEZ_FX_OPTION_ROWS = dict(
     _KEZ_OPTION_ROWS,

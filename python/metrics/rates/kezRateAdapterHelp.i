@@ -31,7 +31,12 @@ no period fixes), so EE does not fall to 0 at maturity; the scenario curves use 
 so long negative rates raise; the default PCA loadings (PCAConfig of the calculator) are not orthonormal;
 key-rate records on a curve built from dates use the standard tenor grid and then do not add up to DV01.
 """ + _KEZ_RECORDS_HEAD + """
-  NPV, PV                | CCY         | + when the swap is in the money | swap value on its curves
+  NPV                    | CCY         | + when the swap is in the money | the swap's stored valuation (its NPV())
+  PV                     | CCY         | as NPV | the swap repriced on its three curves (fixed discount, float
+                                         estimation, float discount) with legs rebuilt on them, as the risk
+                                         records and scenarios reprice it; NPV values the legs the swap
+                                         built when it was made, so the two may part by a small amount
+                                         (about 90 on a 12 million 8-year SOFR swap)
   PV @FIXED_LEG_PV, @FLOATING_LEG_PV | CCY | as the leg | each leg's value (payer: fixed leg negative)
   MARKET_VALUE, UNREALIZED_PNL, MTM_PNL | CCY | as PV | the value; P&L = value less COST_BASIS
   COST_BASIS             | CCY         | as traded | the trade's value (0 without a trade state)
@@ -43,11 +48,13 @@ key-rate records on a curve built from dates use the standard tenor grid and the
   ACCRUED_INTEREST       | CCY         | as the net coupon | accrued net coupon (NaN when not computed)
   DV01 @DV01             | CCY_PER_BP  | + for a receiver, - for a payer | (PV(-1bp) - PV(+1bp)) / 2, every curve
                                          moved in parallel by 1bp: the value change for a -1bp move
-  DV01 @PVBP             | CCY_PER_BP  | as the legs give it | PVBP: FixedLegPVBP + FloatingLegPVBP of the swap
+  DV01 @PVBP             | CCY_PER_BP  | + for a receiver, - for a payer | the fixed leg's PVBP (FixedLegPVBP):
+                                         notional x sum of accrual x discount factor x 1bp, signed as the leg
   DURATION               | YEAR        | as DV01 | the swap's Duration()
   EFFECTIVE_DURATION     | YEAR        | as DV01 | the swap's modified duration MDuration(); MVanillaSwap.DV01()
                                          is that modified duration x notional / 10,000, not the DV01 record
-  ANNUITY                | CCY         | + | fixed plus floating leg annuity
+  ANNUITY                | CCY         | + for a receiver, - for a payer | the fixed leg's annuity
+                                         (FixedLegAnnuity): notional x sum of accrual x discount factor
   CONVEXITY              | CCY_PER_BP2 | as measured | PV(+1bp) + PV(-1bp) - 2 PV
   RESET_DV01             | CCY_PER_BP  | as DV01 | (PV(-1bp) - PV(+1bp)) / 2 of the first reset's pillar
   ROLL_DOWN              | CCY         | as measured | one day's roll of the current floating period's forward

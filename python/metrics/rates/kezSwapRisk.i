@@ -101,7 +101,9 @@ nothing says otherwise. NPV and P&L in currency, DV01, key-rate DV01 and butterf
 per 1bp, convexity in currency per 1bp^2, durations in years, par rate and premium in percent.
 ACCRUED_INTEREST is 0 on or before the start date. Key-rate records only while
 cvar.VanillaSwapAdapter_krd_calculation_enabled_ (or setKrdCalculationEnabled(True)) is on: calculateKRDMetrics()
-gives key-rate DV01s (currency per 1bp, none left out), each key tenor moved with linear weights to its
+gives key-rate DV01s (currency per 1bp); key tenors shorter than the longer of the swap's two leg periods (3M and 6M of the
+default list for a swap with an annual leg) get no bucket of their own, their risk sitting in the first bucket kept,
+so no risk is left out; each key tenor moved with linear weights to its
 neighbouring keys on one common grid per curve (the curve's pillar tenors and all key tenors; the
 standard grid stands for the pillars of a curve built from dates), each node taking its weight's share
 of the curve's own parallel shift there, so that for any key list (keys between pillars, before the

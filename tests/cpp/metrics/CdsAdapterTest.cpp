@@ -67,23 +67,24 @@ TEST(CdsAdapterTest, ScheduleRunsOnTheImmDatesFromTheStepInDate) {
 
 // Hand calculation on the six rows (pay dates 2024-03-20 ... 2025-06-20, accrual starts 2024-03-19
 // then each previous pay date, ends the day before the pay date and the maturity itself):
-// alpha = (end + 1 - start) / 365, df = exp(-0.03 (pay - V) / 365), Q = exp(-0.02 (end + 1 - V) / 365)
-// (survival through the period's last day), Q_prev = exp(-0.02 (start - V) / 365):
-// RPV01 = sum alpha df Q = 1.211054146898736, protection = 0.6 N sum (Q_prev - Q) df = 145691.04600148308,
-// premium = 0.01 N RPV01 = 121105.41468987359, PV = 24585.631311609483. A 1bp shift of a row's share w
-// moves its discount factor by the factor 1 - 1e-4 w t_pay, so a DV01 is -1e-4 sum w t (0.6 N dQ df -
-// 0.01 N alpha df Q); the parallel DV01 has w = 1, a key tenor's w is linear between its neighbouring
-// keys 0.5, 1, 3, 5, 10 (1 for the first key below 0.5 years, 1 for the last beyond 10).
+// alpha = (end + 1 - start) / 360 (the swap's Act/360), df = exp(-0.03 (pay - V) / 365),
+// Q = exp(-0.02 (end + 1 - V) / 365) (survival through the period's last day), Q_prev =
+// exp(-0.02 (start - V) / 365): RPV01 = sum alpha df Q = 1.2278743433834405, protection = 0.6 N sum
+// (Q_prev - Q) df = 145691.04600148308, premium = 0.01 N RPV01 = 122787.43433834404, PV =
+// 22903.61166313906. A 1bp shift of a row's share w moves its discount factor by the factor
+// 1 - 1e-4 w t_pay, so a DV01, the value lost when rates rise, is 1e-4 sum w t (0.6 N dQ df - 0.01 N
+// alpha df Q); the parallel DV01 has w = 1, a key tenor's w is linear between its neighbouring keys
+// 0.5, 1, 3, 5, 10 (1 for the first key below 0.5 years, 1 for the last beyond 10).
 TEST(CdsAdapterTest, ValuationSensitivitiesAndBuckets) {
     const Market m;
     const CdsAdapter adapter = m.adapter(1e7);
     const auto valuation = adapter.calculateValuationMetrics();
-    EXPECT_NEAR(valueOf(valuation, Metric::RPV01), 1.211054146898736, 1e-12);
+    EXPECT_NEAR(valueOf(valuation, Metric::RPV01), 1.2278743433834405, 1e-12);
     EXPECT_NEAR(valueOf(valuation, Metric::PV_PROTECTION), 145691.04600148308, 1e-7);
-    EXPECT_NEAR(valueOf(valuation, Metric::PV_PREMIUM), 121105.41468987359, 1e-7);
-    EXPECT_NEAR(valueOf(valuation, Metric::PV), 24585.631311609483, 1e-7);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV_PREMIUM), 122787.43433834404, 1e-7);
+    EXPECT_NEAR(valueOf(valuation, Metric::PV), 22903.61166313906, 1e-7);
     const auto risk = adapter.calculateRiskMetrics();
-    EXPECT_NEAR(valueOf(risk, Metric::CS01), -1211.054146898736, 1e-8);
+    EXPECT_NEAR(valueOf(risk, Metric::CS01), -1227.8743433834405, 1e-8);
     const double keys[] = {0.5, 1.0, 3.0, 5.0, 10.0};
     auto share = [&](std::size_t k, double t) {
         if (t <= keys[0]) return k == 0 ? 1.0 : 0.0;
@@ -98,8 +99,8 @@ TEST(CdsAdapterTest, ValuationSensitivitiesAndBuckets) {
     double bucket[5] = {0, 0, 0, 0, 0};
     for (const auto& r : adapter.calculateCdsSchedule()) {
         const double flow = 0.6 * 1e7 * r.dQ * r.df - 0.01 * 1e7 * r.alpha_full * r.df * r.Q;
-        parallel += -1e-4 * r.t_years * flow;
-        for (std::size_t k = 0; k < 5; ++k) bucket[k] += -1e-4 * share(k, r.t_years) * r.t_years * flow;
+        parallel += 1e-4 * r.t_years * flow;
+        for (std::size_t k = 0; k < 5; ++k) bucket[k] += 1e-4 * share(k, r.t_years) * r.t_years * flow;
     }
     EXPECT_NEAR(valueOf(risk, Metric::DV01, "Interest rate sensitivity 1bp"), parallel, 1e-9);
     double sum = 0.0;
@@ -132,15 +133,15 @@ TEST(CdsAdapterTest, NotionalSignAndZeroAreKept) {
 
 // The adapter takes the swap's own notional until setNotional overrides it; a swap built on none
 // gives NaN amounts flagged ERROR_FALLBACK, never 0. JUMP_TO_DEFAULT is the amount (1 - R) N - PV
-// (0.6 x 1e7 - 24585.63...), of opposite sign for the seller.
+// (0.6 x 1e7 - 22903.61...), of opposite sign for the seller.
 TEST(CdsAdapterTest, NotionalFromTheSwapAndJumpToDefaultAmount) {
     const Market m;
     CdsAdapter own(m.cds, "CDS1", "T1");
     own.setCreditCurve(m.credit.get());
     own.setYieldCurve(m.discount.get());
     EXPECT_EQ(own.getNotional(), 1e7);
-    EXPECT_NEAR(valueOf(own.calculateValuationMetrics(), Metric::PV), 24585.631311609483, 1e-7);
-    const double jtd = 0.6 * 1e7 - 24585.631311609483;
+    EXPECT_NEAR(valueOf(own.calculateValuationMetrics(), Metric::PV), 22903.61166313906, 1e-7);
+    const double jtd = 0.6 * 1e7 - 22903.61166313906;
     EXPECT_NEAR(valueOf(own.calculateCreditRiskMetrics(), Metric::JUMP_TO_DEFAULT), jtd, 1e-6);
     EXPECT_NEAR(valueOf(m.adapter(-1e7).calculateCreditRiskMetrics(), Metric::JUMP_TO_DEFAULT), -jtd, 1e-6);
     for (const MetricResult& r : own.calculateCreditRiskMetrics())
@@ -151,15 +152,14 @@ TEST(CdsAdapterTest, NotionalFromTheSwapAndJumpToDefaultAmount) {
     none.setYieldCurve(m.discount.get());
     for (const auto& records : {none.calculateValuationMetrics(), none.calculateRiskMetrics()})
         for (const MetricResult& r : records) {
-            if (r.metric_ == Metric::RPV01 || r.metric_ == Metric::COST_BASIS || r.metric_ == Metric::ACCRUED_INTEREST)
-                continue;
+            if (r.metric_ == Metric::RPV01 || r.metric_ == Metric::COST_BASIS) continue;
             EXPECT_TRUE(std::isnan(r.value)) << r.description;
             EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << r.description;
             EXPECT_NE(r.provenance_detail.find("notional"), std::string::npos) << r.description;
         }
     EXPECT_THROW(none.reprice(UnifiedMarketScenario()), std::runtime_error);
     none.setNotional(1e7);
-    EXPECT_NEAR(valueOf(none.calculateValuationMetrics(), Metric::PV), 24585.631311609483, 1e-7);
+    EXPECT_NEAR(valueOf(none.calculateValuationMetrics(), Metric::PV), 22903.61166313906, 1e-7);
 }
 
 TEST(CdsAdapterTest, RepricingUsesTheScenarioCurvesOrRefuses) {
@@ -171,7 +171,7 @@ TEST(CdsAdapterTest, RepricingUsesTheScenarioCurvesOrRefuses) {
     EXPECT_THROW(bare.reprice(scenario), std::runtime_error);
     scenario.credit_curves["CNY_CREDIT_BBB_GOVERNMENT"] = m.credit;
     scenario.yield_curves["CNY_SWAP"] = m.discount;
-    EXPECT_NEAR(bare.reprice(scenario), 24585.631311609483, 1e-7);
+    EXPECT_NEAR(bare.reprice(scenario), 22903.61166313906, 1e-7);
     EXPECT_TRUE(std::isnan(bare.calculatePriceWithCurve(m.discount.get())));
     EXPECT_THROW(CdsAdapter(boost::shared_ptr<kez::CreditDefaultSwap>()), std::invalid_argument);
 }
@@ -247,9 +247,11 @@ TEST(CdsAdapterTest, ScenarioRepricingMatchesAnAdapterRebuiltOnTheScenarioCurves
 // next one counted once; the periods paid on or after the valuation date; the first of them starts
 // on the pay date before it, or on the rolled quarter date three months before the first when
 // there is none, and the last ends on the maturity date. On the flat curves of Market (dated the
-// trade date, survival 1 before it): alpha = (end + 1 - start) / 365, df = exp(-0.03 (pay - T) / 365),
-// Q(d) = exp(-0.02 max(d - T, 0) / 365); RPV01 = sum alpha df Q(end + 1), protection =
-// 0.6 N sum (Q(start) - Q(end + 1)) df, PV = protection - 0.01 N RPV01.
+// trade date, survival 1 before it): alpha = (end + 1 - start) / 360 (the swap's Act/360), df =
+// exp(-0.03 (pay - T) / 365), Q(d) = exp(-0.02 max(d - T, 0) / 365); RPV01 = sum alpha df Q(end + 1),
+// protection = 0.6 N sum (Q(start) - Q(end + 1)) df, PV = protection - 0.01 N RPV01. The accrued
+// premium is what the first period holds up to the step-in day: 0.01 N (min(V + 1, end + 1) - start)
+// / 360 of the first period, signed by the notional, so that a seller's records net a buyer's to 0.
 struct SeasonedCase {
     const char* name;
     Date valuation;
@@ -280,7 +282,7 @@ TEST_P(CdsAdapterSeasonedTest, ValuesTheRolledPeriodsStillToBePaid) {
     for (const auto& p : c.periods) {
         const Date end = p[1] + 1;
         const double df = std::exp(-0.03 * (p[2] - kTrade) / 365.0);
-        rpv01 += (end - p[0]) / 365.0 * df * Q(end);
+        rpv01 += (end - p[0]) / 360.0 * df * Q(end);
         protection += 0.6 * 1e7 * (Q(p[0]) - Q(end)) * df;
     }
     const double pv = protection - 0.01 * 1e7 * rpv01;
@@ -294,6 +296,15 @@ TEST_P(CdsAdapterSeasonedTest, ValuesTheRolledPeriodsStillToBePaid) {
         return;
     }
     EXPECT_NEAR(valueOf(records, Metric::RPV01), rpv01, 1e-13);
+    const Date stepIn = c.valuation + 1, firstEnd = c.periods[0][1] + 1;
+    const double accrued = 0.01 * 1e7 * ((stepIn < firstEnd ? stepIn : firstEnd) - c.periods[0][0]) / 360.0;
+    EXPECT_NEAR(valueOf(records, Metric::ACCRUED_INTEREST), accrued, 1e-9);
+    EXPECT_NEAR(valueOf(records, Metric::CLEAN_MTM), pv - accrued, 1e-9 * 1e7);
+    adapter.setNotional(-1e7);
+    const auto sold = adapter.calculateValuationMetrics();
+    for (const Metric metric : {Metric::PV, Metric::ACCRUED_INTEREST, Metric::CLEAN_MTM})
+        EXPECT_NEAR(valueOf(sold, metric) + valueOf(records, metric), 0.0, 1e-9) << getMetricName(metric);
+    adapter.setNotional(1e7);
     EXPECT_NEAR(valueOf(records, Metric::PV_PROTECTION), protection, 1e-9 * 1e7);
     EXPECT_NEAR(valueOf(adapter.calculateRiskMetrics(), Metric::CS01), -1e-4 * 1e7 * rpv01, 1e-9);
     const auto rows = adapter.calculateCdsSchedule();

@@ -109,6 +109,19 @@ std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const 
     return periods;
 }
 
+// The premium accrued in the first period still to be paid, per unit of notional and spread: from
+// the period's start through the step-in day (valuation + 1), on the swap's day count, and never
+// past the period's end. It is the part of the first row's premium that the buyer owes for days
+// already behind it, so the clean value takes off exactly what the premium leg holds.
+double accruedFraction(const CreditDefaultSwap& cds, const ScheduleDates& dates) {
+    if (dates.size() == 0) return 0.0;
+    const Date start = dates.start(0);
+    const Date end = dates.end(0) + 1;
+    const Date stepIn = cds.m_valuationDate + 1;
+    const Date upTo = stepIn < end ? stepIn : end;
+    return start < upTo ? cds.m_dayCounter.YearFraction(start, upTo) : 0.0;
+}
+
 // The figures of one row that the values and the sensitivities read.
 struct RowFigures {
     double t_years;
@@ -135,7 +148,8 @@ void forEachRowFigures(const CreditDefaultSwap& cds, const boost::shared_ptr<Cal
         const Date pay = dates.pay[dates.first + k];
         const Date start = dates.start(k);
         const Date end = dates.end(k) + 1;
-        const double alphaFull = (end - start) / 365.0;
+        // Premium accrues on the swap's own day count; times to payment stay Act/365.
+        const double alphaFull = cds.m_dayCounter.YearFraction(start, end);
         const double Q = credit.NoDefaultProbability(end);
         const double Qprev = !lastEnd.IsNull() && start == lastEnd ? lastQ : credit.NoDefaultProbability(start);
         lastEnd = end;
@@ -195,6 +209,7 @@ std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* cre
     std::vector<CdsScheduleRow> rows;
     if (!credit || !discount) return rows;
     const DayCounter act365(DayCounter::Act365Fixed);
+    const DayCounter& accrual = cds_->m_dayCounter;
     const Date V = cds_->m_valuationDate;
     const double s = cds_->m_spread;
     const std::vector<cds_adapter::SchedulePeriod> periods = cds_adapter::schedulePeriods(*cds_, calendar_);
@@ -209,10 +224,10 @@ std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* cre
         row.acc_start = p.start.ToString("-");
         row.acc_end = p.end.ToString("-");
         row.acc_days = static_cast<std::int32_t>(p.end - p.start) + 1;
-        row.alpha_full = act365.YearFraction(p.start, p.end + 1);
+        row.alpha_full = accrual.YearFraction(p.start, p.end + 1);
         row.t_years = act365.YearFraction(V, p.pay);
         if (p.start <= V && V < p.pay)
-            row.alpha_rem = row.t_years; // the period accrued from today to its payment
+            row.alpha_rem = accrual.YearFraction(V, p.pay); // the period accrued from today to its payment
         else if (V < p.start)
             row.alpha_rem = row.alpha_full;
         row.days_to_pay = static_cast<double>(p.pay - V);
@@ -230,6 +245,12 @@ std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* cre
         row.fee_amount = notional_ * s * row.alpha_full * row.Q * row.df;
     }
     return rows;
+}
+
+double CdsAdapter::accruedPremium() const {
+    cds_adapter::ScheduleDates dates;
+    cds_adapter::scheduleDates(*cds_, calendar_, dates);
+    return notional_ * cds_->m_spread * cds_adapter::accruedFraction(*cds_, dates);
 }
 
 CdsAdapter::LegValues CdsAdapter::legValues(double protectionFactor, double premiumFactor, std::size_t rows) const {
@@ -270,7 +291,7 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     if (!credit_curve_ || !yield_curve_) return;
     sink.reserve(13);
     const LegValues legs = legValues(*credit_curve_, *yield_curve_);
-    const double A = cds_->m_accruedPremium;
+    const double A = accruedPremium();
     const double rpv01 = legs.premiumFactor;
     const double N = notional_;
     // The records as makeMetric and makeAmount lay them out, built in place on one currency text:
@@ -288,7 +309,7 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     };
     add(Metric::PV, legs.pv, "Present Value", true);
     add(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", true);
-    add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", false);
+    add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", true);
     add(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", true);
     if (legs.rows > 0) {
         add(Metric::RPV01, rpv01, "Risky PV01", false);
@@ -311,7 +332,7 @@ std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
     try {
         CashFlow a;
         a.payment_date = cds_->m_valuationDate.ToString("-");
-        a.amount = cds_->m_accruedPremium;
+        a.amount = accruedPremium();
         a.currency = currency_;
         a.flow_type = "PREMIUM";
         a.discount_factor = 1.0;
@@ -405,10 +426,11 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     };
     const double rpv01 = prem0;
     out.push_back(makeAmount(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
-    out.push_back(makeAmount(Metric::DV01, reweighted(0, true) - pv0, "Interest rate sensitivity 1bp",
-                             "currency per 1bp"));
+    // The value lost when rates rise 1bp, as for every other product: positive when a rise hurts.
+    out.push_back(
+        makeAmount(Metric::DV01, pv0 - reweighted(0, true), "Interest rate sensitivity 1bp", "currency per 1bp"));
     for (std::size_t k = 0; k < nk; ++k) {
-        const double value = reweighted(k, false) - pv0;
+        const double value = pv0 - reweighted(k, false);
         MetricResult r = metrics::makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
                                                    "currency per 1bp",
                                                    MetricRecordSpec()

@@ -103,6 +103,9 @@ private:
     MetricResult makeAmount(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     bool hasNotional() const;
+    // The position's premium accrued in its first schedule row up to the step-in day, signed by the
+    // notional.
+    double accruedPremium() const;
     // Protection leg, premium leg and PV of the rows, the premium leg per unit of notional and
     // spread (the risky PV01), and how many rows there were.
     struct LegValues {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -171,6 +172,18 @@ void fxFwdSwapCheckPair(const FXForwardOutright* leg) {
     }
 }
 
+// A deal rate of 0 or below is no rate at which one currency was bought for the other: valued, it
+// would pass for a forward far in or out of the money.
+void fxFwdSwapCheckDealRate(const FXForwardOutright* leg, const char* which) {
+    if (leg == nullptr) return;
+    const double k = leg->m_forwardOutright;
+    if (!(k > 0.0) || !std::isfinite(k)) {
+        std::ostringstream text;
+        text << "FXForwardSwapAdapter: the " << which << " deal rate must be a finite number above 0, got " << k;
+        throw std::invalid_argument(text.str());
+    }
+}
+
 } // namespace
 
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutright>& forward,
@@ -179,6 +192,7 @@ FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXForwardOutr
     : FxLinearAdapter(RepricingNetting::OWN_FLAG, instrumentId, tradeId, portfolioKey), forward_(forward),
       is_swap_(false) {
     fxFwdSwapCheckPair(forward_.get());
+    fxFwdSwapCheckDealRate(forward_.get(), "forward's");
 }
 
 FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap, const std::string& instrumentId,
@@ -187,6 +201,8 @@ FXForwardSwapAdapter::FXForwardSwapAdapter(const boost::shared_ptr<FXSwap>& swap
     if (swap_) {
         fxFwdSwapCheckPair(&swap_->m_near);
         fxFwdSwapCheckPair(&swap_->m_far);
+        fxFwdSwapCheckDealRate(&swap_->m_near, "near leg's");
+        fxFwdSwapCheckDealRate(&swap_->m_far, "far leg's");
     }
 }
 
@@ -519,8 +535,14 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
         return r;
     };
     const BumpSpec spotUnit("SPOT", "ABSOLUTE", "UNIT", 1.0);
+    // The CCY2 leg's delta is the plain (not premium-adjusted) delta: an amount of CCY1, and its record
+    // says so in its currency.
+    auto plain = [&](MetricResult r) {
+        r.currency = ccy1;
+        return r;
+    };
     out.push_back(rec(Metric::DELTA, "Delta CCY1", d1, "currency", ccy1, spotUnit));
-    out.push_back(rec(Metric::DELTA, "Delta CCY2", d2, "currency", ccy2, spotUnit));
+    out.push_back(plain(rec(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", d2, "currency", ccy2, spotUnit)));
     MetricResult g1 = rec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, spotUnit);
     MetricResult g2 = rec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency", ccy2, spotUnit);
     // Per volatility point (0.01), as the option adapters give vega; a linear position has none.
@@ -553,7 +575,8 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     }
     const BumpSpec rel("SPOT", "RELATIVE", "BP", 0.0001);
     out.push_back(rec(Metric::FORWARD_DELTA, "Forward Delta CCY1", f1, "currency", ccy1, rel));
-    out.push_back(rec(Metric::FORWARD_DELTA, "Forward Delta CCY2", f2, "currency", ccy2, rel));
+    out.push_back(
+        plain(rec(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", f2, "currency", ccy2, rel)));
     return out;
 }
 

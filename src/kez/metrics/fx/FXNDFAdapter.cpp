@@ -27,7 +27,13 @@ double fxNdfCurveDf(const YieldCurve& curve, const Date& date) { return curve.Di
 
 FXNDFAdapter::FXNDFAdapter(const boost::shared_ptr<FXNDF>& ndf, const std::string& instrumentId,
                            const std::string& tradeId, const std::string& portfolioKey)
-    : FxLinearAdapter(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), ndf_(ndf) {}
+    : FxLinearAdapter(RepricingNetting::WHEN_NETTING_SET_NAMED, instrumentId, tradeId, portfolioKey), ndf_(ndf) {
+    // A deal rate of 0 or below is no rate at which the currencies were exchanged: valued, it would
+    // pass for a forward far in or out of the money.
+    if (ndf_ && (!(ndf_->Strike() > 0.0) || !std::isfinite(ndf_->Strike())))
+        throw std::invalid_argument("FXNDFAdapter: the NDF's deal rate must be a finite number above 0, got " +
+                                    std::to_string(ndf_->Strike()));
+}
 
 FXNDFAdapter::~FXNDFAdapter() = default;
 
@@ -250,7 +256,14 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     MetricResult d1 = spotRec(Metric::DELTA, "Delta CCY1", delta1, "currency", ccy1, unitSpot);
     flagDelta1(d1);
     out.push_back(d1);
-    out.push_back(spotRec(Metric::DELTA, "Delta CCY2", N, "currency", ccy2, unitSpot));
+    // The CCY2 leg's delta is the plain (not premium-adjusted) delta s N: an amount of CCY1, and its
+    // record says so in its currency.
+    auto plain = [&](MetricResult r) {
+        r.currency = ccy1;
+        return r;
+    };
+    out.push_back(
+        plain(spotRec(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", N, "currency", ccy2, unitSpot)));
     // A linear position has neither: the records say so in the units of the forward adapter and of the
     // option adapters (gamma per unit of spot, vega per volatility point), so that a book adds them up.
     out.push_back(spotRec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, unitSpot));
@@ -297,7 +310,8 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     MetricResult f1 = spotRec(Metric::FORWARD_DELTA, "Forward Delta CCY1", delta1, "currency", ccy1, unitSpot);
     flagDelta1(f1);
     out.push_back(f1);
-    out.push_back(spotRec(Metric::FORWARD_DELTA, "Forward Delta CCY2", N, "currency", ccy2, unitSpot));
+    out.push_back(plain(spotRec(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", N, "currency",
+                                ccy2, unitSpot)));
     return out;
 }
 

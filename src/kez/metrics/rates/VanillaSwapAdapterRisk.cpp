@@ -203,8 +203,9 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     };
     const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
 
-    add(Metric::DV01, s.FixedLegPVBP() + s.FloatingLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute,
-        "PVBP");
+    // The fixed leg's figures alone: the two legs' PVBPs and annuities carry opposite signs and
+    // nearly cancel, which tells nothing about the basis point of the fixed rate.
+    add(Metric::DV01, s.FixedLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute, "PVBP");
     // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
     // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
     // reference date, which no bump moves, so only the curves' discount factors and forwards are
@@ -225,12 +226,12 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
         add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", kSwapPerBp, absolute, "DV01");
         add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
         add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
+        add(Metric::ANNUITY, s.FixedLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
         add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", kSwapPerBp2, vanillaSwapAdapterBump("PARALLEL"));
     } else {
         add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
         add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity() + s.FloatingLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
+        add(Metric::ANNUITY, s.FixedLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
     }
 
     const std::vector<MetricResult> krd = calculateKRDMetrics();
