@@ -15,7 +15,11 @@ The stored copy is written, not compared, when KEZ_RECORDS_CAPTURE=1 is set:
     KEZ_RECORDS_CAPTURE=1 PYTHONPATH=<build>/python:<build>/tests/python/modules \\
         python3 -m pytest -q tests/python/test_adapter_records_unchanged.py
 
-The copy in the repository was captured from the library before the reshaping started. Every date
+The copy in the repository was captured from the library before the reshaping started. The bond
+and bond-future adapters' VaR, ES, PFE and EE values were taken again, and only they, when the rate
+scenario curves began at the base curve's own discount factors (a zero shock now gives back the base
+curve at every pillar; those figures are checked against a Monte Carlo of that model in
+tests/crosscheck/test_scenario_exposure.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

@@ -38,7 +38,9 @@ public:
     struct ScenarioPlan {
         Date reference;
         std::vector<Period> pillars;
-        std::vector<double> base; // base zero rates at the key tenors
+        // The base rates at the key tenors: simple Act/360 rates on the base curve's own discount
+        // factors at the pillar dates.
+        std::vector<double> base;
         Calendar calendar;
         DayCounter dayCounter{DayCounter::Act360};
     };
