@@ -87,7 +87,9 @@ the last of getAvailableDates(), or '' when there is none."
 the \"YieldCurve\" entry of the identifier (its
 curve_id or one of its aliases) in the day's file, checked and repaired (tenors in maturity order,
 numbers given as text read), as a zero curve; an entry deriving one side of a \"YieldCurve2\" entry
-gives that side. Rates are decimals (0.03 for 3%). The wrapper shares the built curve."
+gives that side. Rates are decimals (0.03 for 3%). ZeroRates are simple zero rates on the entry's
+DayCounter: DF = 1 / (1 + r t) (0.035 at 7Y Act365Fixed discounts by 0.8031, not exp(-0.245) = 0.7827);
+ZeroRate() of the curve reads them back as continuous rates. The wrapper shares the built curve."
 
 %feature("docstring") kez::MRawMarketManager::getYieldCurve2
 "getYieldCurve2(curve_id, date) -> MYieldCurve2 or None

@@ -73,8 +73,9 @@ The horizon texts under which the figures are filed (default ['1D']).";
 "setCalendarCode(code): the calendar whose business days the histories keep; None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setAuditOutputDir
 "setAuditOutputDir(directory): when not empty, each calculation also writes the Markdown report, the
-JSON summary and the scenario P&L table there, with the figures of the first horizon; every horizon is
-computed and the figures are the same as without it. None leaves it unchanged.";
+JSON summary and the scenario P&L table there, with the figures of every horizon (each the same
+delta-horizon figure, and each report row says so: it is not scaled to the horizon); the figures are the
+same as without it. Report ranks count from 1 (the largest loss is number 1). None leaves it unchanged.";
 %feature("docstring") kez::MTradeHistoricalVaR::setAuditReportId
 "setAuditReportId(id): the first part of the report file names; '' means 'HSVARA_<date>_<milliseconds>'.
 An id holding '/', '\\\\', '..' or a control character raises ValueError; None leaves it unchanged.";

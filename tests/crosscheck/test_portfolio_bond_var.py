@@ -13,10 +13,13 @@ gives for its valuation curve and index k (the portfolio's default configuration
 same three-component model, and every bond takes the draws of index k); QuantLib discounts on a
 DiscountCurve through that curve's discount factors at the bond's cash-flow dates.
 
-Level-only model set from Python: one component with the loading 0.4 at every key tenor moves a flat
-continuous base curve at r to the flat simple Act360 curve r + 0.4 vol z_k sqrt(days / 365), z_k the
-first normal of a Mersenne twister seeded k + 1 (test_bond_var_pca); QuantLib prices on
-FlatForward(r + shift, Actual360, Simple), the unshocked curve being the shift 0.
+Level-only model set from Python: one component with the loading 0.4 at every key tenor moves the
+simple Act360 rates b_j of a flat continuous base curve at r at the key pillars by the same
+0.4 vol z_k sqrt(days / 365), z_k the first normal of a Mersenne twister seeded k + 1
+(test_bond_var_pca), b_j = (1 / DF(pillar_j) - 1) / tau_j being the base curve's own discount factor
+in that convention; the scenario curve interpolates them linearly (pca_model.py, which calls nothing
+of the library). QuantLib prices on those curves' discount factors, the unshocked curve being the
+shift 0.
 """
 import datetime
 import math
@@ -25,6 +28,7 @@ import pytest
 import QuantLib as ql
 
 import kez
+import pca_model as model
 from conftest import cases
 from test_bond_var_pca import _first_normal
 from test_bonds import peer_bond
@@ -174,11 +178,16 @@ def test_level_only_model_set_from_python_matches_flat_quantlib_curves(rng):
 
         peers = [peer_bond(b, "icma")[0] for b in bonds]
         days = (_horizon(s, horizon) - s).days
+        base_curve = ql.FlatForward(qd(s), r, ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous)
+        pillars = model.pillar_dates(s, config.key_tenors)
+        rates = model.base_rates(s, pillars, lambda d: base_curve.discount(qd(d)))
+        scenario = model.ScenarioDiscount(s, pillars)
 
-        def value(rate):
-            flat = ql.FlatForward(qd(s), rate, ql.Actual360(), ql.Simple, ql.Annual)
-            return sum(b["sign"] * _peer_price(p, s, flat.discount) for b, p in zip(bonds, peers))
+        def value(shift):
+            def discount(d):
+                return scenario.factors(rates + shift, [datetime.date(d.year(), d.month(), d.dayOfMonth())])[0, 0]
+            return sum(b["sign"] * _peer_price(p, s, discount) for b, p in zip(bonds, peers))
 
-        base = value(r)
-        losses = [base - value(r + 0.4 * vol * _first_normal(k + 1) * math.sqrt(days / 365.0)) for k in range(n)]
+        base = value(0.0)
+        losses = [base - value(0.4 * vol * _first_normal(k + 1) * math.sqrt(days / 365.0)) for k in range(n)]
         assert got == _close(_quantile(losses, c)), dict(s=s, r=r, vol=vol, bonds=bonds, horizon=horizon, c=c)

@@ -23,7 +23,10 @@ DV01s are the value lost on a rise (bumped repricing), its premium leg on the sw
 its accrued premium the first row's (hand sums and QuantLib's MidPointCdsEngine), the swap's PVBP
 and annuity the fixed leg's (hand sums, the fixed coupon moved), and the FX forward's and NDF's
 CCY2 deltas labelled with the currency of their amount, CCY1 (test_cds_swap_fx_record_rules.py,
-tests/crosscheck/test_cds_adapter.py, test_dv01_cs01_signs.py). Every date
+tests/crosscheck/test_cds_adapter.py, test_dv01_cs01_signs.py); the bond and bond-future adapters'
+VaR, ES, PFE and EE values, when the rate scenario curves began at the base curve's own discount
+factors (a zero shock gives back the base curve at every pillar; checked against a Monte Carlo of
+that model in tests/crosscheck/test_scenario_exposure.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

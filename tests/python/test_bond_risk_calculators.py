@@ -90,14 +90,17 @@ def test_one_confidence_rule(name, run, level):
 
 
 def test_bond_var_figures_of_the_issue_stand():
-    # Figures at 0.99 and 1.0 as the issue reports them: only the refused levels changed.
+    # Figures at 0.99 and 1.0 from a numpy Monte Carlo of the scenario model on the base curve's
+    # discount factors (tests/crosscheck/test_scenario_exposure.py computes them in the test); the
+    # scenarios used to start from the continuous zero rates read as simple ones, some 25 bp low at
+    # 7Y, which gave 1.4567, 2.8311, 0.4652 and 0.9131.
     a, ref = _issue_bond()
     v = kez.BondVaRCalculator()
-    assert v.calculateBondVaR(a, ref, "10D", 0.99) == pytest.approx(1.4567, abs=5e-5)
-    assert v.calculateBondVaR(a, ref, "10D", 1.0) == pytest.approx(2.8311, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D", 0.99) == pytest.approx(1.41742, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D", 1.0) == pytest.approx(2.75437, abs=5e-5)
     assert v.calculateBondVaR(a, ref, "10D") == v.calculateBondVaR(a, ref, "10D", 0.95)
-    assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.4652, abs=5e-5)
-    assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.9131, abs=5e-5)
+    assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.45263, abs=5e-5)
+    assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.88806, abs=5e-5)
 
 
 # Runs on worker threads leave a process that can fork and run again in the child (which has none of
@@ -136,3 +139,55 @@ def test_threaded_runs_survive_fork_and_interpreter_exit():
     assert done.returncode == 0, (done.returncode, done.stderr[-2000:])
     var99, es95 = json.loads(done.stdout)
     assert var99 > 0.0 and es95 > 0.0
+
+
+# A USD curve bootstrapped from deposits and swaps, and an 8-year payer of 3.2 % on it (in the money).
+# The scenario curves hold simple Act/360 rates; their zero-shock curve must be the base curve at
+# its pillars, not the base's continuous zero rates read as simple ones (70 bp low at 10Y).
+def _usd_curve():
+    from pathlib import Path
+    usd = kez.MCalendar('["USD"]', str(Path(__file__).resolve().parents[2] / "data" / "Holidays.txt"), True)
+    cs = kez.MCalibrationSet()
+    cs.addData(kez.MDiroCurveData(2, 0, "2025-11-12", '["3M","6M"]', "[0.0362, 0.0360]", "", "", usd.getHandler()))
+    cs.addData(kez.MVanillaSwapCurveData(1, "2025-11-12", "2025-11-14",
+                                         json.dumps(["2027-11-15", "2030-11-14", "2035-11-14", "2040-11-14"]),
+                                         "[1,1,1,1]", "[0.0356, 0.0359, 0.0364, 0.0368]", 1, 0, "", "",
+                                         usd.getHandler(), 2, False, 0))
+    cs.addEnd()
+    curve = kez.MSwapCurve("2025-11-12", cs, 1, 2, 1)
+    curve._keep = (cs, usd)
+    return curve, usd
+
+
+def _unshocked(curve):
+    return kez.MYieldCurve(kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(curve.getHandler()))
+
+
+def test_zero_shock_scenario_of_a_bootstrapped_curve_is_the_base():
+    curve, usd = _usd_curve()
+    unshocked = _unshocked(curve)
+    # 10Y pillar: spot 2025-11-14 plus ten years; before, about 0.730 against the base's 0.694168.
+    assert unshocked.DiscountFactor("2035-11-14") == pytest.approx(curve.DiscountFactor("2035-11-14"), rel=1e-13)
+    # A 3.75 % 9-year bond on both: 104.03 against 100.64 before; now within the pillar interpolation.
+    bond = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), "2025-11-12", "2034-11-12", 2, 0.0375, 1), "B")
+    assert bond.calculatePriceWithCurve(unshocked) == pytest.approx(bond.calculatePriceWithCurve(curve), abs=0.05)
+
+
+def test_exposure_of_an_in_the_money_swap_is_at_least_its_value():
+    # Zero-mean shocks on an unaged swap: EE = E[max(V, 0)] >= max(E[V], 0), E[V] about the NPV.
+    # Before: EE(1M) 72,122 and PFE(97.5 %) 288,698 on an NPV of 362,296.
+    curve, usd = _usd_curve()
+    swap = kez.MVanillaSwap("2025-11-12", "2025-11-14", "8Y", -1, kez.MRateConvention("SOFR"), 0.0320, 12_000_000,
+                            curve, curve, curve, usd)
+    adapter = kez.CreateVanillaSwapAdapter(swap)
+    calc = kez.SwapPFECalculator()
+    npv = swap.NPV()
+    assert npv > 300_000
+    assert calc.calculateSwapEE(adapter, "2025-11-12", "1M") >= 0.99 * npv
+    assert calc.calculateSwapPFE(adapter, "2025-11-12", "1M", 0.975) > npv
+
+
+@pytest.mark.parametrize("cls", [kez.SwapPFECalculator, kez.BondVaRCalculator, kez.PortfolioBondVaRCalculator])
+def test_help_says_how_the_base_rate_is_read(cls):
+    text = " ".join(cls.__doc__.split())
+    assert "(1 / DF - 1) x 360 / days" in text and "zero shock" in text

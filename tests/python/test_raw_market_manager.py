@@ -132,3 +132,17 @@ def test_an_identifier_without_an_entry_is_named_and_a_good_entry_clears_the_err
     assert "no ForwardCurve entry 'CNY_FLAT'" in m.lastError()
     assert m.getYieldCurve("CNY_FLAT", "2025-01-02") is not None
     assert m.lastError() == ""
+
+
+@pytest.mark.parametrize("date", ["2028-01-31", "2032-10-06", "2040-10-05"])
+def test_day_file_zero_rates_are_simple_rates(tmp_path, date):
+    # A flat 3.5 % entry on Act365Fixed: by hand 1 / (1 + 0.035 t), t = days / 365 (continuous
+    # rates would give exp(-0.035 t), 0.7827 against 0.8031 at 7Y).
+    _write_day(str(tmp_path), "20251006", {"YieldCurve": [
+        {"curve_id": "EUR_ZERO", "referenceDate": "2025-10-06", "Tenors": ["2Y", "7Y", "15Y"],
+         "ZeroRates": [0.035, 0.035, 0.035], "DayCounter": "Act365Fixed"}]})
+    curve = kez.MRawMarketManager(str(tmp_path)).getYieldCurve("EUR_ZERO", "2025-10-06")
+    import datetime
+    t = (datetime.date.fromisoformat(date) - datetime.date(2025, 10, 6)).days / 365.0
+    assert curve.DiscountFactor(date) == pytest.approx(1.0 / (1.0 + 0.035 * t), rel=1e-12)
+    assert "simple zero rates" in kez.MRawMarketManager.getYieldCurve.__doc__

@@ -30,15 +30,19 @@ def test_audit_reporter_replaces_a_planted_link(tmp_path):
     assert os.listdir(folder) == ["R7_VaRPFE_BOND.md"]
 
 
-@pytest.mark.parametrize("name", HOSTILE)
-def test_audit_reporter_refuses_names_that_leave_its_folder(tmp_path, name):
+@pytest.mark.parametrize("enabled", [True, False])
+@pytest.mark.parametrize("name", HOSTILE + ["desk7/q3", "../../q3", "q\t3"])
+def test_audit_reporter_refuses_names_that_leave_its_folder(tmp_path, name, enabled):
     folder = tmp_path / "a" / "reports"
     folder.mkdir(parents=True)
-    reporter = kez.VaRPFEAuditReporter(str(folder), True)
-    reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
-                                "2025-01-06", name)
+    reporter = kez.VaRPFEAuditReporter(str(folder), enabled)
+    # A refused name raises: a report not written never passes for a written one.
+    with pytest.raises(ValueError, match="generateBondReport: report_name must be a plain file-name part"):
+        reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
+                                    "2025-01-06", name)
     # Nothing written, inside the folder or out of it.
     assert sorted(p.name for p in tmp_path.rglob("*")) == ["a", "reports"]
+    assert reporter.getCurrentReportPath() == ""
     with pytest.raises(ValueError, match="reportName must be a plain file-name part"):
         reporter.buildReportPath(name, "BOND")
     with pytest.raises(ValueError, match="productType must be a plain file-name part"):

@@ -1,7 +1,9 @@
 """MTradeHistoricalVaR from Python: settings, bad input, result ownership and one run over a small
 root of day files with an FX rate history."""
+import csv
 import datetime
 import json
+import re
 
 import pytest
 
@@ -144,3 +146,64 @@ def test_help_and_diagnostic_say_which_horizon_the_figures_are_for(fx_root):
     result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
     assert result.error == "", result.diagnostic
     assert "; delta_horizon=2D: " in result.diagnostic
+
+
+def _md_rows(text, header_start):
+    """The body rows (lists of cells) of the Markdown table whose header starts with header_start."""
+    lines = text.split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith(header_start))
+    rows = []
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
+            break
+        rows.append([c.strip() for c in line.strip("|").split("|")])
+    return rows
+
+
+@pytest.mark.parametrize("delta_days", [1, 2])
+@pytest.mark.parametrize("horizons", [["1D", "10D"], ["10D", "1D", "5D"]])
+def test_audit_files_hold_every_horizon_with_its_basis(fx_root, tmp_path_factory, horizons, delta_days):
+    root, days, rates = fx_root
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(root)))
+    var.setCalendarCode("ZZZ")
+    var.setHorizons(json.dumps(horizons))
+    var.setDeltaHorizonDays(delta_days)
+    audit = tmp_path_factory.mktemp("audit")
+    var.setAuditOutputDir(str(audit))
+    var.setAuditReportId("EUA")
+    result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert result.error == "", result.diagnostic
+    summary = json.loads((audit / "EUA_summary.json").read_text(encoding="utf-8"))
+    for level in ("0.95", "0.99"):
+        assert set(summary["results"][level]) == set(horizons)
+        for h in horizons:
+            assert summary["results"][level][h]["var"] == pytest.approx(result.var_map[level][h], abs=1e-6)
+    rows = _md_rows((audit / "EUA_REPORT.md").read_text(encoding="utf-8"), "| 置信度 | Horizon |")
+    assert sorted((r[0], r[1]) for r in rows) == sorted((l, h) for l in ("0.95", "0.99") for h in horizons)
+    # Every horizon holds the delta window's figure, and its row says so.
+    for r in rows:
+        assert f"{delta_days}-business-day changes, not scaled to the horizon" in r[4], r
+
+
+def test_audit_report_ranks_count_from_one_and_single_trade_keys_are_the_trade(fx_root, tmp_path):
+    root, days, rates = fx_root
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(root)))
+    var.setCalendarCode("ZZZ")
+    var.setAuditOutputDir(str(tmp_path))
+    var.setAuditReportId("RK")
+    result = var.calculateWithDate(fx_option_position(rates[-1]), days[-1].isoformat())
+    assert result.error == "", result.diagnostic
+    n = result.num_scenarios
+    with open(tmp_path / "RK_scenario_pnl.csv", newline="", encoding="utf-8") as f:
+        losses = sorted((float(r["portfolio_loss"]) for r in csv.DictReader(f)), reverse=True)
+    assert len(losses) == n == 7
+    text = (tmp_path / "RK_REPORT.md").read_text(encoding="utf-8")
+    found = dict(re.findall(r"- (0\.9\d) @ 1D：排序后第 (-?\d+) 大损失", text))
+    # By hand: 7 losses, the VaR is the ceil(7 c)-th smallest, so the 1st largest at 0.95 and 0.99
+    # (the report said the 0th at 0.99).
+    assert found == {"0.95": "1", "0.99": "1"}
+    for level, rank in found.items():
+        assert losses[int(rank) - 1] == pytest.approx(result.var_map[level]["1D"], abs=1e-6)
+    summary = json.loads((tmp_path / "RK_summary.json").read_text(encoding="utf-8"))
+    assert summary["base_trade_values"] == {"T1": pytest.approx(summary["base_portfolio_value"])}
+    assert "trade_vars" not in summary

@@ -106,10 +106,10 @@ without a WINDOW_PNL record, in place, and returns the list.";
 "VaRPFEAuditReporter(output_directory='reports', enabled=True): writes one UTF-8 Markdown audit report per
 generateBondReport call under output_directory (created with its parents when missing), named
 '<local time %Y%m%d%H%M%S>_VaRPFE_BOND.md' (or '<report_name>_VaRPFE_BOND.md'); a time-stamped name
-already taken gets '_2', '_3', ... before '.md'. Never raises from generateBondReport: failures are
-logged through the process logger and, once the file is open, written in its error section. A
-report_name holding '/', '\\', '..', a control character or a drive prefix ('C:') is refused: logged,
-nothing written. Each file is written beside its final name and renamed over it, so a link planted
+already taken gets '_2', '_3', ... before '.md'. generateBondReport raises only for bad arguments: other
+failures are logged through the process logger and, once the file is open, written in its error
+section. A report_name holding '/', '\\', '..', a control character or a drive prefix ('C:') raises
+ValueError naming report_name (enabled or not) and nothing is written. Each file is written beside its final name and renamed over it, so a link planted
 under that name is replaced, never written through.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::generateBondReportWith
 "generateBondReport(adapter, var_calculator, pfe_calculator, valuation_date, report_name='') -> None: the

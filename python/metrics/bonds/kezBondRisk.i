@@ -20,13 +20,16 @@ struct BondPFEConfig : PCAConfig { BondPFEConfig(); };
 %feature("docstring") kez::MBondVaRCalculator
 "BondVaRCalculator() or BondVaRCalculator(config): VaR and ES of a bond or bond-future position
 (a RateInstrument) by Monte Carlo over PCA rate scenarios; scenario i is seeded with i + 1, so runs
-repeat. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). Confidence levels are fractions:
+repeat. A scenario curve holds simple Act/360 zero rates (linear) at the key tenors' pillar dates: the
+base rate there is the valuation curve's own discount factor in that convention, (1 / DF - 1) x 360 /
+days, plus the shock, so a zero shock gives back the base discount factors at every pillar; a rate
+below -1 / t raises an explicit error. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). Confidence levels are fractions:
 NaN (the default) takes the configured level, a level in (0, 1] is used as given (0.99 for 99 %, 1 the
 largest loss), and anything else (99, 1.5, 0, negatives, infinities) raises ValueError naming
 `confidence`. Curve forms return a dict of horizon text to figure.";
 %feature("docstring") kez::MBondPFECalculator
 "BondPFECalculator() or BondPFECalculator(config): PFE, EE and CVA of a bond or bond-future position
-over the bond VaR's PCA rate scenarios, with BondVaRCalculator's confidence rule (NaN the configured level,
+over the bond VaR's PCA rate scenarios (base rates read as BondVaRCalculator says), with BondVaRCalculator's confidence rule (NaN the configured level,
 (0, 1] as given, anything else ValueError naming `confidence`). calculateBondCVA takes a CreditCurve handle (None gives 0),
 a recovery rate in [0, 1] and an optional list of tenor texts as the time grid.";
 %feature("docstring") kez::MBondVaRCalculator::calculateBondVaR

@@ -572,11 +572,11 @@ TEST(PortfolioBondScenarios, LargeRunsAddEveryScenarioInBondOrder) {
 
 // Scenarios priced a few at a time and taken by workers as they come must still fail as one
 // scenario after the other would: with the error of the first scenario whose curve cannot be built.
-// One plan's 30-year rate sits a few basis points above the simple rate (about -1 / t, t some 30.4
+// One plan's 30-year rate sits some 20 basis points above the simple rate (about -1 / t, t some 30.4
 // Act/360 years) that gives no discount factor at its pillar, so that a 10-day scenario now and
-// then takes it below; the other bonds' curves price throughout.
+// then takes it below (scenario 0 not among them); the other bonds' curves price throughout.
 TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
-    const double edge = -360.0 / 10957.0 + 0.0008;
+    const double edge = -360.0 / 10957.0 + 0.0022;
     std::vector<Period> pillars;
     for (const char* t : {"3M", "6M", "1Y", "2Y", "5Y", "10Y", "30Y"}) pillars.emplace_back(t);
     std::vector<double> rates(pillars.size(), 0.03);

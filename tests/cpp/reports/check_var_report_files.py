@@ -55,7 +55,8 @@ def main():
     check(chart["report_id"] == 'chart_<b>&"x', chart["report_id"])
     check(chart["portfolio_key"] == 'PORT,"A"|x', chart["portfolio_key"])
     check(chart["config"]["market_data_directory"] == 'C:\\md\\"hist"', chart["config"])
-    check(chart["base_trade_values"] == {"_empty": 0}, chart["base_trade_values"])
+    # No trade values: an empty object, never a placeholder key.
+    check(chart["base_trade_values"] == {}, chart["base_trade_values"])
     check(chart["trade_vars"] == [], chart["trade_vars"])
     check(chart["results"]["0.95"]["1D"] == {"var": 120.0, "es": 150.0}, chart["results"])
     trades = json.loads((out / "trades_summary.json").read_text(encoding="utf-8"))

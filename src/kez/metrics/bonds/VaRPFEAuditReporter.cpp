@@ -306,15 +306,10 @@ void VaRPFEAuditReporter::endReport() {
 void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const BondVaRCalculator& varCalculator,
                                              const BondPFECalculator& pfeCalculator, const Date& valuationDate,
                                              const std::string& reportName) {
+    // A refused name is the caller's error, not a report failure: logging it and returning would
+    // pass for a written report.
+    checkFileNamePart(reportName, "VaRPFEAuditReporter.generateBondReport: report_name");
     if (!enabled_) return;
-    if (!isPlainFileNamePart(reportName)) {
-        try {
-            checkFileNamePart(reportName, "VaRPFEAuditReporter.generateBondReport: report_name");
-        } catch (const std::invalid_argument& e) {
-            logError(std::string("VaRPFEAuditReporter: bond report not written: ") + e.what());
-        }
-        return;
-    }
     std::string failure;
     try {
         beginReport(reportName, "BOND");

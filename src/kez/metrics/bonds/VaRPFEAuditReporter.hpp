@@ -40,7 +40,7 @@ struct AuditReportData {
 // second never overwrite each other. Writing never fails the caller: every error is logged
 // through the process logger (and, once the file is open, written at its end). One report at a
 // time per reporter. A report name or product type that could leave the folder ('/', '\\', '..',
-// control characters, a drive prefix) is refused, and every file is written beside its final name and
+// control characters, a drive prefix) is refused with std::invalid_argument naming the argument, and every file is written beside its final name and
 // renamed over it, so a link planted under that name is replaced, never written through.
 class VaRPFEAuditReporter {
 public:
@@ -59,7 +59,8 @@ public:
 
     // Recomputes the VaR, ES and PFE profiles of the position and writes one report; an empty name
     // names the file from the time stamp. Does nothing while the switch is off. A name that is no plain
-    // file-name part is logged as the error and nothing is written.
+    // file-name part throws std::invalid_argument naming the argument (switch on or off); nothing is
+    // written.
     void generateBondReport(const BondAdapter& adapter, const BondVaRCalculator& varCalculator,
                             const BondPFECalculator& pfeCalculator, const Date& valuationDate,
                             const std::string& reportName = std::string());

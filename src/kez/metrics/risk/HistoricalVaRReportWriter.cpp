@@ -383,22 +383,25 @@ void HistoricalVaRReportWriter::writeSummaryJson(const HistoricalScenarioPnL& pn
     s << "    \"mean\": " << num(pnl.mean) << ",\n    \"stddev\": " << num(pnl.stddev) << ",\n    \"min\": "
       << num(pnl.min) << ",\n    \"p5\": " << num(pnl.p5) << ",\n    \"p50\": " << num(pnl.p50)
       << ",\n    \"p95\": " << num(pnl.p95) << ",\n    \"max\": " << num(pnl.max) << "\n  },\n";
-    s << "  \"base_trade_values\": {\n";
-    if (pnl.base_trade_values.empty()) s << "    \"_empty\": 0\n";
-    for (auto it = pnl.base_trade_values.begin(); it != pnl.base_trade_values.end(); ++it)
-        s << "    " << str(it->first) << ": " << num(it->second)
-          << (std::next(it) == pnl.base_trade_values.end() ? "\n" : ",\n");
-    s << "  },\n";
-    s << "  \"trade_vars\": [\n";
-    for (std::size_t i = 0; i < breakdown.size(); ++i) {
-        const TradeVaRBreakdown& b = breakdown[i];
-        s << "    {\"trade_id\": " << str(b.trade_id) << ", \"base_pv\": " << num(b.base_pv)
-          << ", \"var_95_1d\": " << num(b.var_95_1d) << ", \"var_99_1d\": " << num(b.var_99_1d)
-          << ", \"es_95_1d\": " << num(b.es_95_1d) << ", \"es_99_1d\": " << num(b.es_99_1d) << "}"
-          << (i + 1 < breakdown.size() ? ",\n" : "\n");
+    // A single trade without values of its own is the portfolio: its base value is the portfolio's,
+    // and its VaR figures are the results below.
+    const bool oneTrade = options_.single_trade_mode && options_.trade_ids.size() == 1;
+    std::map<std::string, double> baseTradeValues = pnl.base_trade_values;
+    if (baseTradeValues.empty() && oneTrade) baseTradeValues[options_.trade_ids.front()] = pnl.base_portfolio_value;
+    s << "  \"base_trade_values\": {";
+    for (auto it = baseTradeValues.begin(); it != baseTradeValues.end(); ++it)
+        s << (it == baseTradeValues.begin() ? "\n" : ",\n") << "    " << str(it->first) << ": " << num(it->second);
+    s << (baseTradeValues.empty() ? "},\n" : "\n  },\n");
+    if (!(breakdown.empty() && oneTrade)) {
+        s << "  \"trade_vars\": [";
+        for (std::size_t i = 0; i < breakdown.size(); ++i) {
+            const TradeVaRBreakdown& b = breakdown[i];
+            s << (i ? ",\n" : "\n") << "    {\"trade_id\": " << str(b.trade_id) << ", \"base_pv\": " << num(b.base_pv)
+              << ", \"var_95_1d\": " << num(b.var_95_1d) << ", \"var_99_1d\": " << num(b.var_99_1d)
+              << ", \"es_95_1d\": " << num(b.es_95_1d) << ", \"es_99_1d\": " << num(b.es_99_1d) << "}";
+        }
+        s << (breakdown.empty() ? "],\n" : "\n  ],\n");
     }
-    if (breakdown.empty()) s << "\n";
-    s << "  ],\n";
     s << "  \"results\": {\n";
     for (auto l = results.var_by_level.begin(); l != results.var_by_level.end(); ++l) {
         s << "    " << str(l->first) << ": {\n";
@@ -486,16 +489,21 @@ void HistoricalVaRReportWriter::writeMarkdownReport(const HistoricalScenarioPnL&
       << " |\n| P75 | " << num(pnl.p75) << " |\n| P95 | " << num(pnl.p95) << " |\n";
     s << "| 最大值 | " << num(pnl.max) << " |\n\n";
 
-    s << "---\n## 第5章：VaR / ES 计算结果\n\n### 组合级\n\n| 置信度 | Horizon | VaR | ES |\n"
-         "|--------|---------|-----|----|\n";
+    // Every horizon holds the figure of the delta window's changes, not one scaled to the horizon:
+    // each row says so, so that a "10D" row is not read as a ten-day VaR.
+    const std::string basis = std::to_string(config.delta_horizon_days) + " 个营业日变动，未按 Horizon 缩放 (" +
+                              std::to_string(config.delta_horizon_days) +
+                              "-business-day changes, not scaled to the horizon)";
+    s << "---\n## 第5章：VaR / ES 计算结果\n\n### 组合级\n\n| 置信度 | Horizon | VaR | ES | 口径 |\n"
+         "|--------|---------|-----|----|------|\n";
     for (const auto& l : results.var_by_level)
         for (const auto& h : l.second)
             s << "| " << cell(l.first) << " | " << cell(h.first) << " | " << num(h.second) << " | "
-              << num(historicalVaRReportLookup(results.es_by_level, l.first, h.first)) << " |\n";
+              << num(historicalVaRReportLookup(results.es_by_level, l.first, h.first)) << " | " << basis << " |\n";
     s << "\n";
     if (!results.trade_var.empty()) {
-        s << "### 各产品级（单笔副产品）\n\n| 交易ID | 置信度 | Horizon | VaR | ES |\n"
-             "|--------|--------|---------|-----|----|\n";
+        s << "### 各产品级（单笔副产品）\n\n| 交易ID | 置信度 | Horizon | VaR | ES | 口径 |\n"
+             "|--------|--------|---------|-----|----|------|\n";
         for (const auto& t : results.trade_var) {
             auto es = results.trade_es.find(t.first);
             for (const auto& l : t.second)
@@ -504,7 +512,7 @@ void HistoricalVaRReportWriter::writeMarkdownReport(const HistoricalScenarioPnL&
                       << num(h.second) << " | "
                       << num(es == results.trade_es.end() ? 0.0
                                                           : historicalVaRReportLookup(es->second, l.first, h.first))
-                      << " |\n";
+                      << " | " << basis << " |\n";
         }
         s << "\n";
     }
@@ -520,9 +528,13 @@ void HistoricalVaRReportWriter::writeMarkdownReport(const HistoricalScenarioPnL&
     s << "5. **VaR 分位数**：对损失分布从小到大排序，取相应分位数：\n";
     for (const auto& l : results.var_by_level) {
         const double p = historicalVaRReportStod(l.first);
-        const double product = (1.0 - p) * results.num_scenarios;
-        long rank = 0;
-        if (std::isfinite(product) && product >= INT_MIN && product <= INT_MAX) rank = std::lround(product);
+        // The VaR is the ceil(n c)-th smallest loss, that is the (n - ceil(n c) + 1)-th largest,
+        // counted from 1 as a reader counts.
+        const long n = results.num_scenarios;
+        const double position = std::ceil(static_cast<double>(n) * p - 1e-9);
+        long i = n;
+        if (position >= 1.0 && position <= static_cast<double>(n)) i = static_cast<long>(position);
+        const long rank = n > 0 ? n - i + 1 : 0;
         for (const auto& h : l.second)
             s << "   - " << l.first << " @ " << h.first << "：排序后第 " << rank << " 大损失 = **" << num(h.second)
               << "**\n";

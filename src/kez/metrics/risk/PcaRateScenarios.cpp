@@ -165,9 +165,23 @@ PcaRateScenarios::ScenarioPlan PcaRateScenarios::planOf(const boost::shared_ptr<
     plan.pillars.reserve(l);
     plan.base.reserve(l);
     for (double t : c.key_tenors) {
+        const Period pillar = pillarForTenor(t);
         double b;
         try {
-            b = curve->InterpolatedValue(t);
+            // The scenario curve holds simple Act/360 rates at these pillar dates: the base rate is
+            // the base curve's own discount factor there in that convention, so that a zero shock
+            // gives back the base curve at every pillar. A pillar on the reference date discounts
+            // by 1 whatever its rate; it takes the base's short rate.
+            const Date date = plan.calendar.ValueDate(plan.reference, pillar, "", true);
+            const double tau = plan.dayCounter.YearFraction(plan.reference, date);
+            if (tau > 0.0) {
+                const double df = curve->DiscountFactor(date);
+                if (!(df > 0.0))
+                    throw std::runtime_error("base discount factor at " + date.ToString("-") + " is not positive");
+                b = (1.0 / df - 1.0) / tau;
+            } else {
+                b = curve->InterpolatedValue(t);
+            }
         } catch (const char* text) {
             throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + (text ? text : "unknown"));
         } catch (const std::exception& e) {
@@ -176,7 +190,7 @@ PcaRateScenarios::ScenarioPlan PcaRateScenarios::planOf(const boost::shared_ptr<
             throw std::runtime_error("YieldCurve::ZeroRate: non-standard exception");
         }
         plan.base.push_back(b);
-        plan.pillars.push_back(pillarForTenor(t));
+        plan.pillars.push_back(pillar);
     }
     return plan;
 }

@@ -38,7 +38,9 @@ public:
     struct ScenarioPlan {
         Date reference;
         std::vector<Period> pillars;
-        std::vector<double> base; // base zero rates at the key tenors
+        // The base rates at the key tenors: simple Act/360 rates on the base curve's own discount
+        // factors at the pillar dates.
+        std::vector<double> base;
         Calendar calendar;
         DayCounter dayCounter{DayCounter::Act360};
     };
@@ -74,8 +76,9 @@ public:
     boost::shared_ptr<YieldCurve> generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                       const Date& valuationDate, const Date& horizonDate,
                                                       std::int32_t simulationIndex) const;
-    // The scenario curve with every draw at zero (the base zero rates at the key tenors, in the
-    // scenario curves' conventions): the value that simulated losses are measured from.
+    // The scenario curve with every draw at zero (the base curve's discount factors at the key
+    // tenors' pillars, in the scenario curves' conventions): the value that simulated losses are
+    // measured from.
     boost::shared_ptr<YieldCurve> generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const;
 
     // The pillar period that labels a key tenor of t years.

@@ -227,8 +227,9 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
                     }
                 }
             }
-            // The report carries the first horizon; writing it changes none of the figures.
-            if (!audit || &horizon != &settings.horizons.front()) continue;
+        }
+        // The report carries every horizon; writing it changes none of the figures.
+        if (audit) {
             std::vector<double> sorted = losses;
             std::sort(sorted.begin(), sorted.end());
             pnl.p5 = trade_historical_var::sortedQuantile(sorted, 0.05);
