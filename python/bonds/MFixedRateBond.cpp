@@ -39,8 +39,8 @@ boost::shared_ptr<Calendar> fixedRateBondCalendarCopy(void* handle) {
 // A NaN coupon builds a bond whose every price is NaN while its yield solves to a number.
 void requireFiniteCoupon(const char* function, const char* argument, double coupon) {
     if (!std::isfinite(coupon))
-        throw std::invalid_argument(std::string(function) + " (" + argument + "): expected a finite decimal rate, got " +
-                                    std::to_string(coupon));
+        throw std::invalid_argument(std::string(function) + " (" + argument +
+                                    "): expected a finite decimal rate, got " + std::to_string(coupon));
 }
 
 // None is no rounding; anything else must be the handle of a live MRounder.

@@ -10,9 +10,9 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <cstdlib>
 #include <sstream>
 
 namespace kez {
@@ -236,12 +236,13 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
     }
     out.push_back(daily);
 
-    // The day's model figures need yesterday's curve; without it they stand at 0, flagged.
+    // The day's model figures need yesterday's curve; without it they are NaN, flagged.
     auto withoutPreviousCurve = [&](MetricResult& record, const char* word) {
-        setProvenance(record, MetricProvenance::PLACEHOLDER,
-                      logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
-                                          ": previous_curve_ not set (no previous day yield curve injected). The record is NaN, "
-                                          "provenance PLACEHOLDER."));
+        setProvenance(
+            record, MetricProvenance::PLACEHOLDER,
+            logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
+                                ": previous_curve_ not set (no previous day yield curve injected). The record is NaN, "
+                                "provenance PLACEHOLDER."));
     };
     MetricResult model = rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
     if (!previous_curve_) {

@@ -87,9 +87,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     out.push_back(rateRecord(Metric::PV, V, "Present Value (signed: long>0, short<0)"));
     out.push_back(rateRecord(Metric::NPV, M, "Net Present Value (MTM)"));
     if (!valuation_curve_) {
-        MetricResult r =
-            rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                       "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
+        MetricResult r = rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                    "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
         setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                       logLine("ERROR", "FAIR_VALUE cannot be computed for " + who +
                                            ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
@@ -385,7 +384,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     const boost::shared_ptr<FixedRateBond> ctd = getCTD();
     try {
         if (!ctd) {
-            const std::string line = logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". The record is NaN, flagged.");
+            const std::string line =
+                logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". The record is NaN, flagged.");
             out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (WARN: no CTD)",
                                         MetricProvenance::PLACEHOLDER, line, perDay));
             out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (WARN: no CTD)",

@@ -1039,7 +1039,8 @@ void stampPortfolioCurrency(std::vector<MetricResult>& records, const BondAdapte
     }
     std::string names;
     for (const std::string& c : currencies) names += (names.empty() ? "" : ", ") + c;
-    const std::string detail = "bonds in several currencies (" + names + "): the figure adds amounts of each and has "
+    const std::string detail = "bonds in several currencies (" + names +
+                               "): the figure adds amounts of each and has "
                                "no one currency";
     for (MetricResult& r : records) {
         if (r.provenance == MetricProvenance::NORMAL) r.provenance = MetricProvenance::DEGRADED;
