@@ -224,7 +224,7 @@ def test_book_help_says_what_is_carried_and_what_is_aggregated():
 
 
 def test_book_var_and_es_are_nan_placeholders_beside_the_portfolio_var(book):
-    b, _ = book
+    b, bonds = book
     risk = list(b.calculateRiskMetrics())
     merged = [r for r in risk if r.metric_name in ("VAR", "ES")]
     assert len(merged) == 24  # 1D, 10D, 1M, 3M x 90/95/99 % x VAR, ES
@@ -233,6 +233,8 @@ def test_book_var_and_es_are_nan_placeholders_beside_the_portfolio_var(book):
     assert [r.bucket_spec.bucket_value for r in book_var] == ["1D", "10D"]
     assert all(r.value > 0.0 and r.currency == "USD" and r.provenance == kez.MetricProvenance_NORMAL
                for r in book_var)
+    own = var_calculator().calculatePortfolioVaRRecords(bonds, B)
+    assert [r.currency for r in own] == ["USD", "USD"]
 
 
 def test_book_var_of_two_currencies_has_none(usd, book_curve):
@@ -279,6 +281,7 @@ def test_desk_total_is_one_currency(usd, book_curve):
     risk = [r for r in desk.calculateParentRiskMetrics("RATES") if r.metric_name == "DV01"]
     assert {r.currency for r in risk} == {"USD"}
     assert sum(r.value for r in risk) == pytest.approx(dv01, rel=1e-12)
+    assert dv01 == pytest.approx(2325.31 + 3740.53, abs=0.01)  # the bond's and the receiver's DV01
 
 
 # ---------------------------------------------------------------- funds
