@@ -1,6 +1,7 @@
 #include "MFixedRateBond.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -33,6 +34,13 @@ boost::shared_ptr<Calendar> fixedRateBondCalendarCopy(void* handle) {
     if (!recordedAs(handle, typeid(Calendar)))
         KEZ_FAIL_IN(kFixedRateBondConstructor, "MFixedRateBond: calendar type error! Expected Calendar*");
     return cloneCalendarFromHandle(handle, "MFixedRateBond::MFixedRateBond (calendar)");
+}
+
+// A NaN coupon builds a bond whose every price is NaN while its yield solves to a number.
+void requireFiniteCoupon(const char* function, const char* argument, double coupon) {
+    if (!std::isfinite(coupon))
+        throw std::invalid_argument(std::string(function) + " (" + argument +
+                                    "): expected a finite decimal rate, got " + std::to_string(coupon));
 }
 
 // None is no rounding; anything else must be the handle of a live MRounder.
@@ -106,6 +114,7 @@ boost::shared_ptr<FixedRateBond> chnBond(const char* function, const std::string
                                          const std::string& maturityDate, int frequency, double couponRate,
                                          int bondType, const std::string& issueDate, double issuePrice,
                                          int dayCounter) {
+    requireFiniteCoupon(function, "couponRate", couponRate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
     const Date issue(issueDate);
     const Date maturity(maturityDate);
@@ -129,6 +138,7 @@ MFixedRateBond::MFixedRateBond(MCalendar* calendar, const std::string& settlemen
 MFixedRateBond::MFixedRateBond(void* calendar, const std::string& settlementDate, const std::string& maturityDate,
                                int frequency, double coupon, int dayCounter)
     : MBondBase("MFixedRateBond") {
+    requireFiniteCoupon(kFixedRateBondConstructor, "coupon", coupon);
     if (calendar == nullptr) return;
     const boost::shared_ptr<Calendar> copy = fixedRateBondCalendarCopy(calendar);
     const Date settlement(settlementDate);
@@ -184,6 +194,7 @@ void MFixedRateBond::build(void* calendar, const std::string& settlementDate, co
                            void* const (&rounders)[5], const std::string& issueDate,
                            const std::string& firstCouponDate, const std::string& nextCallDate, bool endToEnd,
                            bool scheduleFlag1, bool scheduleFlag2, bool applyDayCount, int rollRule) {
+    requireFiniteCoupon(kFixedRateBondConstructor, "coupon", coupon);
     if (calendar == nullptr) return;
     const boost::shared_ptr<Calendar> copy = fixedRateBondCalendarCopy(calendar);
     const Date settlement(settlementDate);

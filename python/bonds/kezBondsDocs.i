@@ -240,7 +240,7 @@ MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, is
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise
   ValueError); another handle: RuntimeError \"MFixedRateBond: calendar type error! Expected Calendar*\".
 frequency: " KEZ_FREQUENCY_CODES ".
-coupon: decimal. dayCounter: " KEZ_DAYCOUNT_CODES ".
+coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. dayCounter: " KEZ_DAYCOUNT_CODES ".
 rollRule: " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MFixedRateBond::BondAcctAmCost "IFRS 9 amortised cost per 100 of face value at endDate, classification AC, bought at price (per 100) on startDate."
 %feature("docstring") kez::MFixedRateBond::BondAcctEIR "IFRS 9 effective interest rate (decimal), classification AC, solved from the price (per 100)."

@@ -127,7 +127,7 @@ notional: units held. " KEZ_POSITION_CALENDAR
 pricingMethod=1, calendar=None, dayCounter=1)
 
 fundType: 1 exchange-traded fund, any other value mutual fund (2). pricingMethod: 1 net asset value,
-any other value market price (2). notional: units held; nav, prices: per unit. A NaN or negative nav
+any other value market price (2). notional: units held; nav, prices: per unit. A NaN, infinite or negative nav
 (here and in setNAV) raises ValueError naming nav; 0 stands for a NAV not known. " KEZ_POSITION_CALENDAR
 %feature("docstring") kez::MFund::Price "With a trade price above 0 the profit (FairValue - trade price) x units x sign, else units x FairValue x sign (currency). ValueError after Dispose."
 %feature("docstring") kez::MFund::FairValue "Price per unit: the market price under method 2 when above 0, else the net asset value. ValueError after Dispose."
@@ -144,7 +144,7 @@ any other value market price (2). notional: units held; nav, prices: per unit. A
 %feature("docstring") kez::MFund::isMutualFund "True for fund type 2 (False after Dispose)."
 %feature("docstring") kez::MFund::getFundCode "The first 15 characters of the fund code (None after Dispose)."
 %feature("docstring") kez::MFund::getReferenceDate "Valuation date as \"YYYY/MM/DD\" (\"\" for no date; None after Dispose)."
-%feature("docstring") kez::MFund::setNAV "Sets the net asset value per unit; NaN or a negative value raises ValueError naming nav (0: not known). ValueError after Dispose."
+%feature("docstring") kez::MFund::setNAV "Sets the net asset value per unit; NaN, an infinity or a negative value raises ValueError naming nav (0: not known). ValueError after Dispose."
 %feature("docstring") kez::MFund::setMarketPrice "Sets the market price per unit. ValueError after Dispose."
 %feature("docstring") kez::MFund::setDiscountCurve KEZ_POSITION_CURVE_SETTER("Kept for the risk adapters. ValueError after Dispose.")
 %feature("docstring") kez::MFund::getHandler "The fund's handle (recorded as Fund while this object holds it); None after Dispose."

@@ -467,8 +467,11 @@ def test_bond_forward_defaults_and_substitutions():
         other = forward(**kw)
         other.setDiscountCurve(curve)
         assert pv(other.calculateValuationMetrics()) == base, kw
-    for notional in (0.0, -5.0, math.nan):
-        assert forward(notional=notional).getNotional() == 1000000.0
+    # No notional is made up: 0 and NaN are refused, a negative one is the short.
+    for notional in (0.0, math.nan):
+        with pytest.raises(ValueError, match="notional"):
+            forward(notional=notional)
+    assert forward(notional=-5.0).getNotional() == -5.0
     assert [forward(currency=c).getCurrency() for c in (None, "", "USD")] == ["CNY", "CNY", "USD"]
     short = kez.MBondForwardAdapter("2025/01/02", "2030/01/02", 0.03, 1, 100.0, "2025/07/02", N)
     assert (short.getInstrumentId(), short.getPortfolioKey(), short.getCurrency()) == ("", "", "CNY")

@@ -34,7 +34,8 @@ def test_parent_roll_up_flags_what_it_cannot_compute():
     out = kez.aggregateParentMetrics([[var, _record(kez.Metric_DV01, math.nan)], [_record(kez.Metric_DV01, -80.0)]],
                                      "BOOK", "PARENT")
     by_metric = {r.metric_: r for r in out}
-    assert by_metric[kez.Metric_VAR].value == 0.0
+    # No sum of member VaRs is the book's: NaN, so that a report adding it adds nothing false.
+    assert math.isnan(by_metric[kez.Metric_VAR].value)
     assert by_metric[kez.Metric_VAR].provenance == kez.MetricProvenance_PLACEHOLDER
     assert by_metric[kez.Metric_VAR].provenance_detail == "requires portfolio recalculation"
     assert by_metric[kez.Metric_DV01].value == -80.0

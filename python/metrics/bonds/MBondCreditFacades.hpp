@@ -118,6 +118,7 @@ public:
     void SetCreditCurve(MCreditCurve* curve);
     void SetSpreadCurve(MBondSpreadCurve* curve);
 
+    void setCurrency(const char* currency);
     void SetFundingRate(double rate);
     void SetRecoveryRate(double rate);
     void SetReinvestmentRate(double rate);

@@ -139,6 +139,7 @@ void MBondAdapter::SetSpreadCurve(MBondSpreadCurve* curve) {
     m_core->SetSpreadCurve(curve->keeper());
 }
 
+void MBondAdapter::setCurrency(const char* currency) { m_core->setCurrency(facade::textOf(currency)); }
 void MBondAdapter::SetFundingRate(double rate) { m_core->SetFundingRate(rate); }
 void MBondAdapter::SetRecoveryRate(double rate) { m_core->SetRecoveryRate(rate); }
 void MBondAdapter::SetReinvestmentRate(double rate) { m_core->SetReinvestmentRate(rate); }
@@ -214,7 +215,15 @@ MBondForwardAdapter::MBondForwardAdapter(const char* issueDate, const char* matu
 
     // "Not above 0" also catches NaN.
     const double price = issuePrice > 0.0 ? issuePrice : 100.0;
-    const double amount = notional > 0.0 ? notional : 1000000.0;
+    // A notional is never made up: a zero, NaN or infinite one is refused, a negative one is the short.
+    if (!std::isfinite(notional) || notional == 0.0)
+        throw std::invalid_argument("MBondForwardAdapter (notional): expected a finite, non-zero amount in currency "
+                                    "(negative for a short), got " +
+                                    std::to_string(notional));
+    if (!std::isfinite(coupon))
+        throw std::invalid_argument("MBondForwardAdapter (coupon): expected a finite decimal rate, got " +
+                                    std::to_string(coupon));
+    const double amount = notional;
     const std::string currencyText = currency == nullptr ? std::string("CNY") : std::string(currency);
 
     const boost::shared_ptr<FixedRateBond> bond = boost::make_shared<FixedRateBond>(

@@ -11,7 +11,9 @@ position over a copy of the bond (MFixedRateBond, MBond, MAmortizingBond or MCal
 its getHandler() handle). None raises ValueError 'BondAdapter: bond parameter is null'; a curve or any
 other object raises RuntimeError 'Type mismatch in BondAdapter constructor: Expected Bond or derived
 class, but got class kez::YieldCurve' (naming its class). product_type is a ProductType_* code (0 is
-ProductType_CASH_RATES). Records are in CNY, risk class RATES; prices per 100 of face, amounts for the
+ProductType_CASH_RATES). Records are in getCurrency() (setCurrency's, else the currency the bond's
+calendar names when it holds one centre that is an ISO code, as 'USD' for a calendar of
+the one centre USD, else CNY), risk class RATES; prices per 100 of face, amounts for the
 bond's face (signed by the position), yields in percent, spreads in bp, carry in currency per day.
 The price is settled from, in order: setMarketYieldFromTrade (decimal, plus setYieldBumpBps in bp),
 setMarketPrice (clean, per 100), the benchmark curve (or the bond curve of the spread curve), the
@@ -67,6 +69,9 @@ is short (-1 is one unit short), and a short's values, risk and carry figures (P
 ROLL_DOWN, ...) carry the minus sign, so that a long and an equal short net to 0. Their size stays that
 of the bond's face. A quantity of 0, NaN or infinity raises ValueError naming quantity. Until a quantity
 is set, getBondQuantity() is NaN and the position is long.";
+%feature("docstring") kez::metrics::BondAdapter::setCurrency
+"setCurrency(currency): the currency of every record and flow (an ISO code such as 'USD'); '' goes back
+to the bond's own (its calendar's currency, else 'CNY').";
 %feature("docstring") kez::metrics::BondAdapter::getBondQuantity
 "getBondQuantity() -> float: the quantity set by setBondQuantityForMetrics, NaN when none was set.";
 
@@ -286,6 +291,7 @@ public:
     std::string getValuationCurveKey() const;
     void setBenchmarkCurveKey(const std::string& key);
     void setPortfolioKey(const std::string& key);
+    void setCurrency(const std::string& currency);
     void addClassification(const std::string& name, const std::string& value);
     double getPreviousDirtyPrice() const;
     double getBondQuantity() const;

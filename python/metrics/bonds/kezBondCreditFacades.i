@@ -115,7 +115,11 @@ of the shared swap. None or '' changes nothing; a text that is no date raises.";
 own copy of the bond (an MBond, MFixedRateBond or MAmortizingBond, or an MCallableBond). productType is the
 ProductType_* code getProductType() reports (1 = ProductType_FRN). None or an object holding no bond raises
 ValueError 'FixedRateBond pointer is null' ('CallableBond pointer is null' for the callable overload).
-Amounts are CNY; the curve setters copy the curve.";
+Amounts are in getCurrency(): the one setCurrency gave, else the currency the bond's calendar names (a
+calendar of the one centre 'USD' gives 'USD'), else 'CNY'. The curve setters copy the curve.";
+%feature("docstring") kez::MBondAdapter::setCurrency
+"setCurrency(currency): the currency of every record and flow (an ISO code such as 'USD'); None or ''
+goes back to the bond's own (its calendar's currency, else 'CNY').";
 %feature("docstring") kez::MBondAdapter::SetBenchmarkCurve
 "The benchmark curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None raises
 ValueError '<class> pointer is null'; an object holding no curve '<class>::getHandler() returned null pointer.
@@ -172,9 +176,12 @@ MBondSpreadCurve pointer is null'); objects holding no curve raise 'prevValuatio
 "MBondForwardAdapter(issueDate, maturityDate, coupon, couponFrequency, issuePrice, forwardDate, notional,
 instrumentId='', tradeId='', portfolioKey='', currency='CNY', dayCounter='Act365Fixed', calendar=None): the
 metric adapter of a forward on a fixed-rate coupon bond that it builds from these terms. Dates are texts;
-coupon is decimal (0.03 is 3 %); couponFrequency a Frequency code (1 annual, 2 semiannual, 4 quarterly;
-0 Once is refused by the bond); issuePrice per 100 (0, negative or NaN gives 100.0); notional in currency
-(0, negative or NaN gives 1000000.0); currency None gives 'CNY'; dayCounter None or '' gives 'Act365Fixed'.
+coupon is decimal (0.03 is 3 %; NaN or infinite raises ValueError naming coupon); couponFrequency a
+Frequency code (1 annual, 2 semiannual, 4 quarterly; 0 Once is refused by the bond); issuePrice per 100
+(0, negative or NaN gives 100.0); notional is the face amount in currency, negative for a short (PV,
+QUANTITY, DV01 and the delivery flow then carry the minus sign; AGGREGATION_WEIGHT is its size); 0, NaN
+or an infinite notional raises ValueError naming notional; currency None gives 'CNY'; dayCounter None or
+'' gives 'Act365Fixed'.
 An MCalendar is checked and takes no part. A forwardDate on or after maturityDate raises ValueError naming
 both dates. MARKET_PRICE is the forward clean price per 100 of face: the bond's own flows paid after
 forwardDate on the discount curve's factors, carried to forwardDate, less the coupon accrued by then (by
@@ -309,6 +316,7 @@ public:
     KEZ_FACADE_CURVE_SETTER(setValuationCurve)
     void SetCreditCurve(kez::MCreditCurve* curve);
     void SetSpreadCurve(kez::MBondSpreadCurve* curve);
+    void setCurrency(const char* currency);
     void SetFundingRate(double rate);
     void SetRecoveryRate(double rate);
     void SetReinvestmentRate(double rate);

@@ -123,8 +123,10 @@ UNREALIZED_PNL as NaN, ERROR_FALLBACK, never 0. A position with no NAV, market p
 price is valued at the trade price: PV, MARKET_VALUE, AGGREGATION_WEIGHT, FAIR_VALUE, CLEAN_MARKET_VALUE
 and UNREALIZED_PNL (0 by construction) then carry provenance DEGRADED with the reason.";
 %feature("docstring") kez::metrics::FundAdapter::setNAV
-"setNAV(nav): the net asset value per unit (CNY) of the adapter's fund copy. NaN or a negative value raises
-ValueError naming nav; 0 stands for a NAV not known.";
+"setNAV(nav): the net asset value per unit (CNY) of the adapter's fund copy. NaN, an infinity or a negative value
+raises ValueError naming nav; 0 stands for a NAV not known, and while it is not known (and no other
+price stands in) PV, MARKET_VALUE, AGGREGATION_WEIGHT, FAIR_VALUE, UNREALIZED_PNL and DELTA are NaN,
+provenance ERROR_FALLBACK, naming nav.";
 %feature("docstring") kez::metrics::FundAdapter::setVolatility
 "setVolatility(v): the annual volatility (0.2 = 20 %) of the VaR, ES and PFE simulations. A value at or
 below 0 raises ValueError 'volatility must be positive'; NaN gives NaN figures flagged ERROR_FALLBACK.";

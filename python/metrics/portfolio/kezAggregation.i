@@ -22,8 +22,9 @@ added: another unit code, another non-empty currency, or another active bump.";
 of child lists (a list of MetricResult lists, in child order). Records merge by aggregation key:
 sums, weighted averages (weights: |AGGREGATION_WEIGHT|, positive nominals, else positive market value),
 market-value weighted averages; metrics that are not aggregated are carried once with the description
-'<label>: <parent_key> (Not Aggregated)'; VAR, ES, PFE and EE need a portfolio recalculation and
-merge to a 0 PLACEHOLDER (kept only with a run_id or var_method). Non-finite values count as 0 and
+'<label>: <parent_key> (Not Aggregated)', provenance DEGRADED with the child they come from ('child 1')
+in the detail; VAR, ES, PFE and EE need a portfolio recalculation and merge to a NaN PLACEHOLDER (kept
+only with a run_id or var_method). Non-finite values count as 0 and
 mark their record DEGRADED with the count. Raises RuntimeError on a unit, currency or bump mismatch.";
 %feature("docstring") kez::metrics::MetricAggregationEngine
 "MetricAggregationEngine(): a configurable parent roll-up. No rule overrides; weight sources

@@ -166,8 +166,16 @@ with a settable name. ADD(adapter) adds a position (None is ignored; the same ad
 twice); the portfolio shares it, so dropping the Python object keeps it alive here.
 calculateValuationMetrics(), calculateRiskMetrics(), calculateAttributionMetrics(),
 calculateCarryMetrics() -> tuple of MetricResult: the positions' records rolled up under bucket
-schema 'PORTFOLIO' (records merge when metric, bucket, currency, unit, leg, risk factor and bump
-agree; sums in the records' currency, weighted averages by notional or market value), then one
+schema 'PORTFOLIO' by each metric's aggregation type (getMetricAggregationType); records merge when
+metric, bucket, currency, unit, leg, risk factor and bump agree. Amounts (PV, MARKET_VALUE, NPV,
+DV01, DELTA, CS01, the P&L and carry figures) are summed in the records' currency. YIELD, the spreads,
+DURATION, EFFECTIVE_DURATION and KRD are averages weighted by each position's |AGGREGATION_WEIGHT|
+(else its positive nominals, else its positive market value). Per-unit figures that no sum or average
+makes (CLEAN_PRICE, DIRTY_PRICE, COUPON_RATE, REMAINING_TENOR, MARKET_PRICE, FAIR_VALUE, TRADE_PRICE,
+NEXT_COUPON_DATE and the other NO_AGGREGATION metrics) are carried once, from the first position that
+has them: description '<label>: <portfolio key> (Not Aggregated)', provenance DEGRADED, the detail
+naming that member ('member 0 (T27)'). VAR, ES, PFE and EE of the positions need a portfolio
+recalculation: their merged records hold NaN with provenance PLACEHOLDER, never 0. Then one
 Metric_TRADE_COUNT record (UnitCode_COUNT) with the number of positions.
 calculateMetricsByClassification(dimension) -> MetricsByClassificationMap: the valuation roll-up of
 the positions sharing each non-empty classification text of the dimension, by text.";
@@ -177,8 +185,9 @@ KEZ_CORE_PORTFOLIO_DOC(BondPortfolioAdapter, "bond (BondAdapter)", addBond)
 "setPortfolioVaRCalculator(calculator): a PortfolioBondVaRCalculator (shared with the portfolio), or None
 to switch it off. With one set, calculateRiskMetrics() appends one Metric_PORTFOLIO_VAR record per
 horizon of the calculator's config (tenor order), the VaR of all bonds together as of today (currency,
-UnitCode_CCY, bucket labelled by the horizon); a horizon whose VaR fails gives a NaN ERROR_FALLBACK
-record with the failure in provenance_detail.";
+UnitCode_CCY, bucket labelled by the horizon), in the bonds' currency (getCurrency() of each); bonds in
+several currencies give records without a currency, DEGRADED, naming the currencies. A horizon whose
+VaR fails gives a NaN ERROR_FALLBACK record with the failure in provenance_detail.";
 %feature("docstring") kez::metrics::BondPortfolioAdapter::setPortfolioPFECalculator
 "setPortfolioPFECalculator(calculator): a PortfolioBondPFECalculator (shared with the portfolio), or None
 to switch it off. With one set, calculateRiskMetrics() appends Metric_PORTFOLIO_PFE records for the

@@ -104,7 +104,8 @@ whose VaR fails are left out (calculatePortfolioVaRByHorizon reports them).";
 %feature("docstring") kez::MPortfolioBondVaRCalculator::calculatePortfolioVaRRecords
 "calculatePortfolioVaRRecords(bonds, valuation_date) -> MetricResultVector: one Metric_PORTFOLIO_VAR record
 per configured horizon (tenor order; currency, risk class RATES, bucket PORTFOLIO labelled by the
-horizon, description 'Portfolio VaR at <horizon>'). A horizon that fails gives NaN with provenance
+horizon, description 'Portfolio VaR at <horizon>'). The currency is the bonds' one getCurrency();
+bonds in several currencies give no currency and provenance DEGRADED naming them. A horizon that fails gives NaN with provenance
 ERROR_FALLBACK and the failure's text in provenance_detail.";
 %feature("docstring") kez::MPortfolioBondVaRCalculator::getConfig
 "getConfig() -> PortfolioVaRConfig: a copy of the settings as given.";

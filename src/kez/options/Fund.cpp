@@ -27,8 +27,10 @@ Fund::Fund(const std::string& fundCode, int fundType, double quantity, int direc
 }
 
 void Fund::checkNAV(double nav) {
-    if (std::isnan(nav) || nav < 0.0)
-        throw std::invalid_argument("Fund: nav must be a number >= 0 (0 when not known), got " + std::to_string(nav));
+    // An infinite NAV would value every unit at infinity and pass for a price.
+    if (!std::isfinite(nav) || nav < 0.0)
+        throw std::invalid_argument("Fund: nav must be a finite number >= 0 (0 when not known), got " +
+                                    std::to_string(nav));
 }
 
 void Fund::setNAV(double nav) {

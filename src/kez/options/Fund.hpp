@@ -31,7 +31,7 @@ public:
     double DV01_Discounting() const { return 0.0; }
 
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { m_discountCurve = curve; }
-    // A NaN or negative NAV (here and in the constructor) throws std::invalid_argument naming
+    // A NaN, infinite or negative NAV (here and in the constructor) throws std::invalid_argument naming
     // `nav`; 0 stands for a NAV not known, which the risk adapters report as a missing price.
     void setNAV(double nav);
     void setMarketPrice(double price) { m_marketPrice = price; }

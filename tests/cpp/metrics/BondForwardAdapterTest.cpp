@@ -63,8 +63,10 @@ TEST(BondForwardAdapterTest, ValueDv01AndDeliveryFlow) {
     EXPECT_NEAR(dv01, 0.5 * (adapter.calculatePriceWithCurve(up.get()) - adapter.calculatePriceWithCurve(down.get())),
                 1e-9);
     EXPECT_TRUE(std::isnan(adapter.calculatePriceWithCurve(nullptr)));
-    // No notional: the bond's face value.
-    EXPECT_DOUBLE_EQ(BondForwardAdapter(bond(), Date(15, 7, 2025), 0.0).getNotional(), 100.0);
+    // No notional stands in for a missing one: 0 and non-finite amounts are refused, a negative one is the short.
+    for (const double notional : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_THROW(BondForwardAdapter(bond(), Date(15, 7, 2025), notional), std::invalid_argument) << notional;
+    EXPECT_DOUBLE_EQ(BondForwardAdapter(bond(), Date(15, 7, 2025), -1e6).getNotional(), -1e6);
     EXPECT_THROW(BondForwardAdapter(nullptr, Date(15, 7, 2025), 1.0), std::invalid_argument);
 }
 

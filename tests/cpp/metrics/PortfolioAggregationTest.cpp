@@ -110,6 +110,9 @@ TEST(ParentAggregation, SumsLabelsAndOrder) {
     EXPECT_EQ(out[2].metric_, Metric::DIRTY_PRICE);
     EXPECT_DOUBLE_EQ(out[2].value, 101.5);
     EXPECT_EQ(out[2].description, "PARENT: BOOK (Not Aggregated)");
+    // One child's price is no price of the book: flagged, naming the child it comes from.
+    EXPECT_EQ(out[2].provenance, MetricProvenance::DEGRADED);
+    EXPECT_EQ(out[2].provenance_detail, "not aggregated: the figure of child 0 alone");
     EXPECT_EQ(out[2].bucket_spec.bucket_schema, "PARENT");
     EXPECT_TRUE(aggregateParentMetrics({}, "BOOK", "PARENT").empty());
     EXPECT_TRUE(aggregateParentMetrics({{}, {}}, "BOOK", "PARENT").empty());
@@ -146,7 +149,9 @@ TEST(ParentAggregation, VaRNeedsRecalculationAndNonFiniteIsFlagged) {
         "PARENT");
     const MetricResult* v = find(out, Metric::VAR);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->value, 0.0);
+    // A sum of member VaRs is no portfolio VaR: NaN, never a 0 that a report would add.
+    EXPECT_TRUE(std::isnan(v->value));
+    EXPECT_TRUE(std::isnan(v->value_measure_ccy));
     EXPECT_EQ(v->provenance, MetricProvenance::PLACEHOLDER);
     EXPECT_EQ(v->provenance_detail, "requires portfolio recalculation");
     EXPECT_EQ(v->run_id, "R1");
@@ -242,6 +247,8 @@ TEST(MemberAggregation, SumsWeightsCarriedAndDuplicates) {
     EXPECT_EQ(find(out, Metric::AGGREGATION_WEIGHT)->value, 400.0);
     EXPECT_EQ(find(out, Metric::DIRTY_PRICE)->value, 101.0);
     EXPECT_EQ(find(out, Metric::DIRTY_PRICE)->description, "PORTFOLIO: BOOK (Not Aggregated)");
+    EXPECT_EQ(find(out, Metric::DIRTY_PRICE)->provenance, MetricProvenance::DEGRADED);
+    EXPECT_EQ(find(out, Metric::DIRTY_PRICE)->provenance_detail, "not aggregated: the figure of member 0 alone");
     EXPECT_EQ(out.back().metric_, Metric::DIRTY_PRICE);
 
     EXPECT_EQ(find(memberRollUp({a, a}), Metric::DV01)->value, -240.0);

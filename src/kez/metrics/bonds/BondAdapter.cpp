@@ -6,6 +6,7 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/Currency.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -14,6 +15,7 @@
 #include "kez/metrics/framework/TypeMismatchException.hpp"
 #include "kez/metrics/risk/BondPFECalculator.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
+#include "kez/time/Calendar.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -53,7 +55,26 @@ const char* bondAdapterCurveTypeName(const std::type_info& type) {
     return nullptr;
 }
 
+// The currency a bond's calendar names: its one financial centre when that is an ISO currency
+// code; empty when the calendar names none or several.
+std::string bondAdapterCalendarCurrency(const Bond& bond) {
+    const FixedRateBond* fixed = dynamic_cast<const FixedRateBond*>(&bond);
+    if (fixed == nullptr || !fixed->m_calendar) return std::string();
+    std::string found;
+    for (const std::string& code : fixed->m_calendar->CentreCodes()) {
+        if (code.empty() || code == "Added" || code == "NONUSD") continue;
+        if (!found.empty() || code.size() != 3 || findIsoCurrency(code) == nullptr) return std::string();
+        found = code;
+    }
+    return found;
+}
+
 } // namespace
+
+std::string BondAdapter::getCurrency() const {
+    if (!currency_.empty()) return currency_;
+    return bond_currency_.empty() ? std::string(kDefaultCurrency) : bond_currency_;
+}
 
 void BondAdapter::initialise(const std::string& instrumentId, const std::string& tradeId, ProductType productType) {
     instrument_id_ = instrumentId;
@@ -73,6 +94,7 @@ BondAdapter::BondAdapter(const boost::shared_ptr<Bond>& bond, const std::string&
         Bond* copy = bond->clone();
         if (copy == nullptr) throw std::runtime_error("BondAdapter: clone() returned null pointer");
         bond_.reset(copy);
+        bond_currency_ = bondAdapterCalendarCurrency(*bond_);
     } catch (const TypeMismatchException&) {
         throw;
     } catch (const std::exception& e) {
@@ -88,6 +110,7 @@ BondAdapter::BondAdapter(const boost::shared_ptr<FixedRateBond>& bond, const std
     FixedRateBond* copy = bond->clone();
     if (copy == nullptr) throw std::runtime_error("BondAdapter: FixedRateBond::clone() returned null pointer");
     bond_.reset(static_cast<Bond*>(copy));
+    bond_currency_ = bondAdapterCalendarCurrency(*bond_);
 }
 
 BondAdapter::~BondAdapter() {

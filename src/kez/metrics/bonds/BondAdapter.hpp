@@ -43,7 +43,7 @@ class IPriceDataProvider;
 // (the bond included: its yield and spread solves run on a private copy), so several metric
 // methods may run at once on one adapter; the exception is the risk and credit metrics, which
 // install a default VaR or PFE calculator when none is attached: serialise those, or attach the
-// calculators first. Records are in CNY with risk class RATES.
+// calculators first. Records carry getCurrency() with risk class RATES.
 class BondAdapter : public Repriceable<RateInstrument> {
 public:
     enum PricingMode { AUTO = 0, MARKET = 1, MODEL = 2 };
@@ -79,7 +79,11 @@ public:
 
     // ---- RateInstrument
     double getNotional() const override;
-    std::string getCurrency() const override { return kDefaultCurrency; }
+    // The currency set by setCurrency; else the one the bond's calendar names (a single centre
+    // that is an ISO currency code, "USD" for a USD calendar); else CNY.
+    std::string getCurrency() const override;
+    // The currency of every amount; an empty text goes back to the bond's own.
+    void setCurrency(const std::string& currency) { currency_ = currency; }
     std::string getMaturityDate() const override;
     boost::shared_ptr<YieldCurve> getValuationCurve() const override;
     boost::shared_ptr<YieldCurve> getCurveForKeyRateRisk() const override;
@@ -333,6 +337,8 @@ private:
                                                           const std::string& underlyingKey) const;
 
     boost::shared_ptr<Bond> bond_;
+    std::string currency_;
+    std::string bond_currency_;
     boost::shared_ptr<YieldCurve> valuation_curve_;
     boost::shared_ptr<YieldCurve> benchmark_curve_;
     boost::shared_ptr<YieldCurve> swap_curve_;

@@ -124,8 +124,8 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     if (!F) {
         // No fixed-rate view: nothing here can be computed, and the zeros say so.
         const char* why = "no fixed-rate view of the bond";
-        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", kDefaultCurrency, BucketSpec(), ""));
-        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", kDefaultCurrency,
+        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", getCurrency(), BucketSpec(), ""));
+        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", getCurrency(),
                                             BucketSpec(), ""));
         out.push_back(makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
         out.push_back(makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));

@@ -17,10 +17,27 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 
 namespace kez {
 namespace metrics {
+
+namespace {
+namespace BondForwardAdapterLocal {
+
+std::string numberText(double x) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << x;
+    return out.str();
+}
+
+} // namespace BondForwardAdapterLocal
+} // namespace
+
+using namespace BondForwardAdapterLocal;
 
 BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate,
                                        double notional, const std::string& instrumentId, const std::string& tradeId,
@@ -28,7 +45,16 @@ BondForwardAdapter::BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& b
     : AdapterIds(instrumentId, tradeId, portfolioKey), bond_(bond), delivery_date_(deliveryDate),
       currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {
     if (!bond_) throw std::invalid_argument("BondForwardAdapter: bond parameter is null");
-    notional_ = notional > 0.0 ? notional : bond_->FaceValue();
+    // No amount stands in for a missing one: a zero or non-finite notional would value a position
+    // nobody holds. A negative notional is the short.
+    if (!std::isfinite(notional) || notional == 0.0)
+        throw std::invalid_argument("BondForwardAdapter: notional must be a finite, non-zero amount (negative for a "
+                                    "short), got " +
+                                    numberText(notional));
+    if (!std::isfinite(bond_->Quote()))
+        throw std::invalid_argument("BondForwardAdapter: the bond's coupon must be a finite rate, got " +
+                                    numberText(bond_->Quote()));
+    notional_ = notional;
     // On or after the maturity nothing is left to deliver: a price of 0 would pass for a value.
     const Date maturity = bond_->MaturityDate();
     if (!delivery_date_.IsNull() && !(delivery_date_ < maturity))
@@ -92,7 +118,7 @@ std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const 
         if (notional_ != 0.0) {
             out.push_back(makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)",
                                      "currency"));
-            out.push_back(makeRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency"));
+            out.push_back(makeRecord(Metric::QUANTITY, notional_, "Quantity (Notional)", "currency"));
         }
         if (fwd > 0.0) {
             MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",

@@ -23,8 +23,10 @@ namespace metrics {
 // by then) times the notional / 100, discounted from the delivery date.
 class BondForwardAdapter : public AdapterIds<RateInstrument> {
 public:
-    // A notional not above 0 stands for the bond's face value. Throws std::invalid_argument
-    // "BondForwardAdapter: bond parameter is null" for a null bond, and one naming both dates for a
+    // The notional is the face amount to be delivered, negative for a short (whose PV, DV01, QUANTITY
+    // and delivery flow carry the minus sign). Throws std::invalid_argument "BondForwardAdapter: bond
+    // parameter is null" for a null bond, one naming `notional` for a zero or non-finite notional, one
+    // naming the coupon for a bond whose coupon is not finite, and one naming both dates for a
     // delivery on or after the bond's maturity.
     BondForwardAdapter(const boost::shared_ptr<FixedRateBond>& bond, const Date& deliveryDate, double notional,
                        const std::string& instrumentId = "", const std::string& tradeId = "",

@@ -513,7 +513,8 @@ MetricResult BondFutureAdapter::rateRecord(Metric metric, double value, const st
 MetricResult BondFutureAdapter::flaggedRecord(Metric metric, const std::string& description,
                                              MetricProvenance provenance, const std::string& detail,
                                              const std::string& unit) const {
-    MetricResult r = rateRecord(metric, 0.0, description, unit);
+    // A flagged record stands for a figure that was not computed: NaN, never a 0 that adds up.
+    MetricResult r = rateRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
     setProvenance(r, provenance, detail);
     return r;
 }

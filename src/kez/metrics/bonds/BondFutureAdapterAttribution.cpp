@@ -10,8 +10,9 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace kez {
@@ -35,6 +36,14 @@ std::string number(double v) {
     return out.str();
 }
 
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A placeholder stands for a figure nobody computed: it holds NaN, never a 0 a report would add.
+void uncomputedToNaN(std::vector<MetricResult>& records) {
+    for (MetricResult& r : records)
+        if (r.provenance == MetricProvenance::PLACEHOLDER) r.value = r.value_measure_ccy = kNaN;
+}
+
 } // namespace bond_future_adapter_attribution
 
 // Each figure below is in the position's currency and signed by the position: the DV01 and values
@@ -51,6 +60,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
         out.push_back(horizonRecord(Metric::CURVE_PNL, 0.0, "Curve PNL (" + h + ")", h));
         out.push_back(horizonRecord(Metric::BASIS_PNL, 0.0, "Basis PNL (" + h + ")", h));
         for (MetricResult& r : out) setProvenance(r, MetricProvenance::PLACEHOLDER, "no CTD on the valuation curve");
+        uncomputedToNaN(out);
         return out;
     }
     const Date m = ctd->MaturityDate();
@@ -155,6 +165,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
     MetricResult cost = horizonRecord(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + h + ")", h);
     setProvenance(cost, MetricProvenance::PLACEHOLDER, "no transaction cost within the horizon");
     out.push_back(cost);
+    uncomputedToNaN(out);
     return out;
 }
 
@@ -221,15 +232,17 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
                       logLine("ERROR", "DAILY_PNL cannot be computed for " + who + ": previous_futures_price=" +
                                            number(previous_futures_price_) + " priceMktPath=" + number(priceMkt) +
                                            ". Inject previous close via setPreviousFuturesPrice(). Check BONDFUTURE "
-                                           "price CSV. Returning 0."));
+                                           "price CSV. The record is NaN, provenance PLACEHOLDER."));
     }
     out.push_back(daily);
 
-    // The day's model figures need yesterday's curve; without it they stand at 0, flagged.
+    // The day's model figures need yesterday's curve; without it they are NaN, flagged.
     auto withoutPreviousCurve = [&](MetricResult& record, const char* word) {
-        setProvenance(record, MetricProvenance::PLACEHOLDER,
-                      logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
-                                          ": previous_curve_ not set (no previous day yield curve injected). Returning 0."));
+        setProvenance(
+            record, MetricProvenance::PLACEHOLDER,
+            logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
+                                ": previous_curve_ not set (no previous day yield curve injected). The record is NaN, "
+                                "provenance PLACEHOLDER."));
     };
     MetricResult model = rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
     if (!previous_curve_) {
@@ -243,11 +256,14 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
                 setProvenance(model, MetricProvenance::ERROR_FALLBACK,
                               logLine("WARN", "DAILY_PNL_MODEL: FairValue is zero for trade=" + trade_id_ +
                                                   " fvToday=" + number(fvToday) + " fvPrev=" + number(fvPrev) +
-                                                  ". Returning 0."));
+                                                  ". The record is NaN, provenance ERROR_FALLBACK."));
+                model.value = model.value_measure_ccy = kNaN;
             }
         } catch (const std::exception& e) {
-            logLine("ERROR", "DAILY_PNL_MODEL: FairValue(previous_curve) threw exception for " + who + ". Returning 0.");
+            logLine("ERROR", "DAILY_PNL_MODEL: FairValue(previous_curve) threw exception for " + who +
+                                 ". The record is NaN, provenance ERROR_FALLBACK.");
             setProvenance(model, MetricProvenance::ERROR_FALLBACK, e.what());
+            model.value = model.value_measure_ccy = kNaN;
         }
     }
     out.push_back(model);
@@ -320,12 +336,22 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
         discounted = true;
     } catch (const std::exception&) {
     }
-    out.push_back(rateRecord(Metric::DISCOUNTED_PNL, discounted && daily.value != 0.0 ? daily.value * df : 0.0,
-                             "Discounted Daily PnL (market)"));
-    out.push_back(rateRecord(Metric::DISCOUNTED_PNL_MODEL, discounted && model.value != 0.0 ? model.value * df : 0.0,
-                             "Discounted Daily PnL (model)"));
-    if (std::isnan(daily.value)) setProvenance(out[out.size() - 2], MetricProvenance::ERROR_FALLBACK, "daily PnL failed");
-    if (std::isnan(model.value)) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "model daily PnL failed");
+    // Discounting a P&L that was never computed gives no figure either: NaN with the P&L's reason.
+    const auto discountedOf = [&](const MetricResult& pnl, Metric metric, const char* description,
+                                  const char* failure) {
+        MetricResult r = rateRecord(metric, kNaN, description);
+        if (pnl.provenance != MetricProvenance::NORMAL || !std::isfinite(pnl.value))
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          pnl.provenance_detail.empty() ? std::string(failure) : pnl.provenance_detail);
+        else if (!discounted)
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the discount factor to delivery could not be computed");
+        else
+            r.value = r.value_measure_ccy = pnl.value * df;
+        return r;
+    };
+    out.push_back(discountedOf(daily, Metric::DISCOUNTED_PNL, "Discounted Daily PnL (market)", "daily PnL failed"));
+    out.push_back(
+        discountedOf(model, Metric::DISCOUNTED_PNL_MODEL, "Discounted Daily PnL (model)", "model daily PnL failed"));
     const double mtm = tickPnL(priceMkt, tradePrice);
     const double mtmModel = tickPnL(fvToday, tradePrice);
     out.push_back(rateRecord(Metric::MTM_PNL, mtm, "Mark-to-market PnL (market quote)"));
@@ -450,6 +476,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
         const std::vector<MetricResult> holding = calculateHoldingPeriodAttribution(buy_date_, report_date_);
         out.insert(out.end(), holding.begin(), holding.end());
     }
+    uncomputedToNaN(out);
     return out;
 }
 

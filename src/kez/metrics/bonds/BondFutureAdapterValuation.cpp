@@ -26,6 +26,13 @@ namespace bond_future_adapter_valuation {
 // Clean price of a bond as held at a yield.
 double cleanAt(FixedRateBond& bond, double yield) { return bond.DirtyPrice(yield) - bond.AccruedInterest(); }
 
+// A placeholder stands for a figure nobody computed: it holds NaN, never a 0 a report would add.
+void uncomputedToNaN(std::vector<MetricResult>& records) {
+    for (MetricResult& r : records)
+        if (r.provenance == MetricProvenance::PLACEHOLDER)
+            r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
+}
+
 std::string fixed2(double level) {
     std::ostringstream out;
     out << std::fixed << std::setprecision(2) << level;
@@ -80,22 +87,23 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     out.push_back(rateRecord(Metric::PV, V, "Present Value (signed: long>0, short<0)"));
     out.push_back(rateRecord(Metric::NPV, M, "Net Present Value (MTM)"));
     if (!valuation_curve_) {
-        MetricResult r =
-            rateRecord(Metric::FAIR_VALUE, 0.0, "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
+        MetricResult r = rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                    "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
         setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                       logLine("ERROR", "FAIR_VALUE cannot be computed for " + who +
-                                           ": valuation_curve_ not set. Inject via setValuationCurve(). Returning 0."));
+                                           ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
+                                           "is NaN, provenance ERROR_FALLBACK."));
         out.push_back(r);
     } else {
         try {
             out.push_back(
                 rateRecord(Metric::FAIR_VALUE, fairValueWithCurve(*valuation_curve_), "Fair Value", "currency per contract"));
         } catch (const std::exception& e) {
-            MetricResult r = rateRecord(Metric::FAIR_VALUE, 0.0, "Fair Value (ERROR: calculation exception)",
-                                        "currency per contract");
+            MetricResult r = rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                        "Fair Value (ERROR: calculation exception)", "currency per contract");
             logLine("ERROR", "FAIR_VALUE calculation threw exception for " + who +
                                  ": BondFuture::FairValue() failed. Check CTD bond and valuation curve data. "
-                                 "Returning 0.");
+                                 "The record is NaN, provenance ERROR_FALLBACK.");
             setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
             out.push_back(r);
         }
@@ -103,12 +111,12 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
     if (E > 0.0) {
         out.push_back(rateRecord(Metric::TRADE_PRICE, E, "Trade Price (per 100)", "currency per 100 face value"));
     } else {
-        MetricResult r =
-            rateRecord(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency per 100 face value");
+        MetricResult r = rateRecord(Metric::TRADE_PRICE, std::numeric_limits<double>::quiet_NaN(),
+                                    "Trade Price (ERROR: missing data)", "currency per 100 face value");
         setProvenance(r, MetricProvenance::ERROR_FALLBACK,
                       logLine("ERROR", "TRADE_PRICE missing for " + who +
-                                           ": trade_price not set in product fields. Set trade_price in trade CSV. "
-                                           "Returning 0."));
+                                           ": no trade price in the product fields. Set fut_traded_price or "
+                                           "fut_open_price. The record is NaN, provenance ERROR_FALLBACK."));
         out.push_back(r);
     }
     const std::string ccy = getCurrency();
@@ -282,6 +290,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
         MetricResult theta = rateRecord(Metric::THETA, 0.0, "Theta (Time Decay)", "currency per day");
         theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
         setProvenance(theta, MetricProvenance::PLACEHOLDER, "the futures theta is not modelled");
+        theta.value = theta.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
         out.push_back(theta);
     } catch (const std::exception&) {
     }
@@ -360,12 +369,12 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
                                     MetricProvenance::ERROR_FALLBACK,
                                     logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
                                                          ": valuation_curve_ not set. Inject via setValuationCurve(). "
-                                                         "Returning 0."),
+                                                         "The record is NaN, flagged."),
                                     perDay));
         out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: missing valuation_curve)",
                                     MetricProvenance::ERROR_FALLBACK,
                                     logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
-                                                        ": valuation_curve_ not set. Returning 0."),
+                                                        ": valuation_curve_ not set. The record is NaN, flagged."),
                                     perDay));
         return out;
     }
@@ -375,7 +384,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     const boost::shared_ptr<FixedRateBond> ctd = getCTD();
     try {
         if (!ctd) {
-            const std::string line = logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". Returning 0.");
+            const std::string line =
+                logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". The record is NaN, flagged.");
             out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (WARN: no CTD)",
                                         MetricProvenance::PLACEHOLDER, line, perDay));
             out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (WARN: no CTD)",
@@ -400,7 +410,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
             out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n, "Coupon Income (from CTD)", "currency per day"));
         }
     } catch (const std::exception& e) {
-        logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". Returning 0.");
+        logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
         out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: calculation exception)",
                                     MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
         out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: calculation exception)",
@@ -436,8 +446,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     if (!decayed)
         setProvenance(r, MetricProvenance::PLACEHOLDER,
                       logLine("WARN", "TIME_DECAY cannot be computed for " + who +
-                                          ": requires bondFuture_ + valuation_curve_ + CTD bond. Returning 0."));
+                                          ": requires bondFuture_ + valuation_curve_ + CTD bond. The record is "
+                                          "NaN, provenance PLACEHOLDER."));
     out.push_back(r);
+    uncomputedToNaN(out);
     return out;
 }
 

@@ -352,6 +352,12 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
         out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Current Price)", "currency",
                                                     p > 0.0 ? "MARKET_PRICE" : "PRICE")));
     }
+    // No NAV and no other price: the fair value per unit is as unknown as the position's value.
+    if (!(v > 0.0) && !std::isnan(v)) {
+        out.back().value = out.back().value_measure_ccy = fund_adapter::kNaN;
+        setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK,
+                      "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
+    }
     if (p > 0.0)
         out.push_back(makeFundMetric(Metric::MARKET_PRICE, p, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
                                      "currency", method == 1 ? "NAV" : "MARKET_PRICE"));
@@ -491,6 +497,12 @@ std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
     const BumpSpec bump(isETF() && getMarketPrice() > 0.0 ? "MARKET_PRICE" : "NAV", "RELATIVE", "PCT", 0.01);
     MetricResult deltaRecord = makeFundMetric(Metric::DELTA, delta, "Delta (Cash = Qty \xc3\x97 NAV/Price)", "currency");
     deltaRecord.bump_spec = bump;
+    // Units held at a NAV not known have an exposure nobody can state: never a delta of 0.
+    if (getNotional() > 0.0 && !(getSpotPrice() > 0.0) && !std::isnan(getSpotPrice())) {
+        deltaRecord.value = deltaRecord.value_measure_ccy = fund_adapter::kNaN;
+        setProvenance(deltaRecord, MetricProvenance::ERROR_FALLBACK,
+                      "no price: the fund's nav was never given (setNAV) and it has no market price");
+    }
     out.push_back(deltaRecord);
     MetricResult gammaRecord = makeFundMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
     gammaRecord.bump_spec = bump;

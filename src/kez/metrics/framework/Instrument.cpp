@@ -4,6 +4,7 @@
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace kez {
@@ -128,6 +129,13 @@ std::vector<MetricResult> Instrument::calculateUnifiedAttributionMetrics() const
                                           "Transaction Cost PnL (Unified Attribution)", currency, riskClass));
     out.push_back(instrumentUnifiedRecord(Metric::RESIDUAL_PNL, row.residual_pnl, "Residual PnL (Unified Attribution)",
                                           currency, riskClass));
+    // A sum over a P&L figure that was never computed is no figure either: NaN, and it says so.
+    for (MetricResult& r : out) {
+        if (std::isfinite(r.value) || r.provenance != MetricProvenance::NORMAL) continue;
+        r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
+        r.provenance = MetricProvenance::ERROR_FALLBACK;
+        r.provenance_detail = "an attribution figure it is made of was not computed";
+    }
     return out;
 }
 

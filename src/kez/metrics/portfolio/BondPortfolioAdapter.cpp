@@ -2,6 +2,7 @@
 
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
+#include "kez/metrics/portfolio/PortfolioBondScenarios.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 
@@ -53,8 +54,11 @@ double BondPortfolioAdapter::marketWeight(const BondAdapter& bond, MemberMetricC
 
 std::vector<MetricResult> BondPortfolioAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> records = aggregatePortfolioMetrics(PortfolioOperation::RISK);
-    if (var_source_.horizons && var_source_.valueAtRisk) appendPortfolioVaR(records);
-    if (pfe_source_.groupPFE) appendPortfolioPFE(records);
+    std::vector<MetricResult> book;
+    if (var_source_.horizons && var_source_.valueAtRisk) appendPortfolioVaR(book);
+    if (pfe_source_.groupPFE) appendPortfolioPFE(book);
+    stampPortfolioCurrency(book, members());
+    records.insert(records.end(), book.begin(), book.end());
     return records;
 }
 

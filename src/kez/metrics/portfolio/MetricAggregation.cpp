@@ -151,7 +151,7 @@ MetricMerger::MetricMerger(MergeStyle style, std::string parentKey, std::string 
     : style_(style), parent_key_(std::move(parentKey)), label_(std::move(label)) {}
 
 void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, double averageWeight,
-                       double marketWeight) {
+                       double marketWeight, const std::string& source) {
     switch (rule) {
     case MetricAggregationType::SPECIAL_CALCULATION:
         return;
@@ -163,6 +163,10 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
             MetricResult carried = record;
             carried.bucket_spec.bucket_schema = label_;
             carried.description = label_ + ": " + parent_key_ + " (Not Aggregated)";
+            // One child's figure is no figure of the whole: it says whose it is.
+            raiseProvenance(carried, MetricProvenance::DEGRADED,
+                            "not aggregated: the figure of " + (source.empty() ? std::string("one child") : source) +
+                                " alone");
             carried_.emplace(record.metric_, std::move(carried));
         }
         return;
@@ -282,8 +286,9 @@ void MetricMerger::finishSlot(Slot& slot) const {
         if (style_ == MergeStyle::ENGINE) {
             raiseProvenance(r, MetricProvenance::DEGRADED, "sum of child figures; requires portfolio recalculation");
         } else {
-            r.value = 0.0;
-            r.value_measure_ccy = 0.0;
+            // No sum of member VaRs is the portfolio's: NaN, so that no report adds a 0 for it.
+            r.value = std::numeric_limits<double>::quiet_NaN();
+            r.value_measure_ccy = r.value;
             raiseProvenance(r, MetricProvenance::PLACEHOLDER, "requires portfolio recalculation");
         }
     }
@@ -356,11 +361,13 @@ std::vector<MetricResult> MetricMerger::finish() {
 std::vector<MetricResult> aggregateParentMetrics(const std::vector<std::vector<MetricResult>>& children,
                                                  const std::string& parentKey, const std::string& label) {
     detail::MetricMerger merger(detail::MergeStyle::PARENT, parentKey, label);
-    for (const auto& child : children) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::vector<MetricResult>& child = children[i];
         const double market = builtInMarketWeight(child);
         const double average = builtInAverageWeight(child, market);
+        const std::string source = "child " + std::to_string(i);
         for (const MetricResult& record : child)
-            merger.add(record, getMetricAggregationType(record.metric_), average, market);
+            merger.add(record, getMetricAggregationType(record.metric_), average, market, source);
     }
     return merger.finish();
 }
@@ -398,7 +405,9 @@ std::vector<MetricResult> MetricAggregationEngine::aggregate(const std::vector<s
                                                              const std::string& parentKey,
                                                              const std::string& label) const {
     detail::MetricMerger merger(detail::MergeStyle::ENGINE, parentKey, label);
-    for (const auto& child : children) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::vector<MetricResult>& child = children[i];
+        const std::string source = "child " + std::to_string(i);
         const double market = engineMarketWeight(child);
         double average = 0.0;
         bool averageKnown = false;
@@ -408,7 +417,7 @@ std::vector<MetricResult> MetricAggregationEngine::aggregate(const std::vector<s
                 average = weightFor(child, market);
                 averageKnown = true;
             }
-            merger.add(record, rule, average, market);
+            merger.add(record, rule, average, market, source);
         }
     }
     return merger.finish();

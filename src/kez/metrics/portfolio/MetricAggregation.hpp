@@ -26,7 +26,7 @@ void checkAggregationCompatible(const MetricResult& merged, const MetricResult& 
 
 // The built-in parent roll-up of child lists (one list per child, in child order). Values that
 // are not finite count as 0 and mark their merged record DEGRADED with the count; VaR-like
-// figures merge to a 0 PLACEHOLDER, since they need a portfolio recalculation. Compatibility
+// figures merge to a NaN PLACEHOLDER, since they need a portfolio recalculation. Compatibility
 // errors propagate.
 std::vector<MetricResult> aggregateParentMetrics(const std::vector<std::vector<MetricResult>>& children,
                                                  const std::string& parentKey, const std::string& label);
@@ -76,8 +76,10 @@ public:
     MetricMerger(MergeStyle style, std::string parentKey, std::string label);
 
     // Adds one record under its rule with the child's average and market weights. A compatibility
-    // error propagates, except in the member roll-up, which leaves the record out and says so.
-    void add(const MetricResult& record, MetricAggregationType rule, double averageWeight, double marketWeight);
+    // error propagates, except in the member roll-up, which leaves the record out and says so. The
+    // source names the child ("member 2 (T32)") in the detail of a record carried unaggregated.
+    void add(const MetricResult& record, MetricAggregationType rule, double averageWeight, double marketWeight,
+             const std::string& source = std::string());
     // Merged records in key order, then the carried records in metric order.
     std::vector<MetricResult> finish();
 

@@ -100,7 +100,9 @@ std::vector<MetricResult> PortfolioBondPFECalculator::toRecords(const std::vecto
 std::vector<MetricResult> PortfolioBondPFECalculator::calculatePFERecords(const BondAdapterList& bonds,
                                                                           const Date& valuationDate,
                                                                           const std::vector<Period>& horizons) const {
-    return toRecords(calculatePFEByHorizon(bonds, valuationDate, horizons));
+    std::vector<MetricResult> records = toRecords(calculatePFEByHorizon(bonds, valuationDate, horizons));
+    stampPortfolioCurrency(records, bonds);
+    return records;
 }
 
 } // namespace metrics

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -1028,6 +1029,26 @@ MetricResult portfolioRiskRecord(Metric metric, double value, const std::string&
     return makePortfolioMetricResult(metric, v, description, "currency", "", "PORTFOLIO", label, "RATES", "", "", "",
                                      "", "", 0.0, "", v,
                                      failed ? MetricProvenance::ERROR_FALLBACK : MetricProvenance::NORMAL, error);
+}
+
+void stampPortfolioCurrency(std::vector<MetricResult>& records, const BondAdapterList& bonds) {
+    std::set<std::string> currencies;
+    for (const boost::shared_ptr<BondAdapter>& bond : bonds)
+        if (bond) currencies.insert(bond->getCurrency());
+    if (currencies.empty()) return;
+    if (currencies.size() == 1) {
+        for (MetricResult& r : records) r.currency = r.measure_currency = *currencies.begin();
+        return;
+    }
+    std::string names;
+    for (const std::string& c : currencies) names += (names.empty() ? "" : ", ") + c;
+    const std::string detail = "bonds in several currencies (" + names +
+                               "): the figure adds amounts of each and has "
+                               "no one currency";
+    for (MetricResult& r : records) {
+        if (r.provenance == MetricProvenance::NORMAL) r.provenance = MetricProvenance::DEGRADED;
+        r.provenance_detail += (r.provenance_detail.empty() ? "" : "; ") + detail;
+    }
 }
 
 void checkPortfolioRiskSettings(double confidence, std::int32_t numSimulations, const char* owner) {

@@ -118,6 +118,9 @@ double portfolioSampleQuantile(std::vector<double>& sample, double confidence);
 // its detail.
 MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
                                  const std::string& description, const std::string& label);
+// Gives the records the one currency of the bonds. Bonds in several currencies leave the records
+// without one, DEGRADED, naming the currencies: their sum is no amount in any of them.
+void stampPortfolioCurrency(std::vector<MetricResult>& records, const BondAdapterList& bonds);
 
 // Refuses a level outside (0, 1] (NaN, 0, 99 meant as 99 %, infinities) and a negative scenario
 // count, naming the setting.

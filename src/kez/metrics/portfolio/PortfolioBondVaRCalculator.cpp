@@ -122,7 +122,9 @@ std::vector<MetricResult> PortfolioBondVaRCalculator::toRecords(const std::vecto
 
 std::vector<MetricResult> PortfolioBondVaRCalculator::calculatePortfolioVaRRecords(const BondAdapterList& bonds,
                                                                                    const Date& valuationDate) const {
-    return toRecords(calculatePortfolioVaRByHorizon(bonds, valuationDate));
+    std::vector<MetricResult> records = toRecords(calculatePortfolioVaRByHorizon(bonds, valuationDate));
+    stampPortfolioCurrency(records, bonds);
+    return records;
 }
 
 std::vector<boost::shared_ptr<YieldCurve>>

@@ -134,18 +134,20 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                 if (!marketFailure.empty()) averageFailure += (averageFailure.empty() ? "" : "; ") + marketFailure;
             }
         }
+        const std::string id = detail::memberInstrumentId(*member);
+        const std::string source = "member " + std::to_string(i) + (id.empty() ? std::string() : " (" + id + ")");
         for (const MetricResult& record : list) {
             const MetricAggregationType rule = getMetricAggregationType(record.metric_);
             const std::string* standIn = nullptr;
             if (rule == MetricAggregationType::WEIGHTED_AVERAGE) standIn = &averageFailure;
             if (rule == MetricAggregationType::MARKET_VALUE_WEIGHTED) standIn = &marketFailure;
             if (!standIn || standIn->empty()) {
-                merger.add(record, rule, average, market);
+                merger.add(record, rule, average, market, source);
             } else {
                 // The member's flag travels into the merged average it is left out of.
                 MetricResult flagged = record;
                 detail::raiseProvenance(flagged, MetricProvenance::DEGRADED, *standIn);
-                merger.add(flagged, rule, average, market);
+                merger.add(flagged, rule, average, market, source);
             }
         }
     }
