@@ -94,6 +94,7 @@ const std::vector<RawEntryRule>& rawEntryRules() {
         {RawCurveKind::ForwardCurve, {"ReferenceDate", "referenceDate"}, {"ExpiryDates", "Tenors"}, {"UnderlyingRates"}},
         {RawCurveKind::CreditCurve, {"referenceDate", "ReferenceDate"}, {"Tenors"}, {"Spreads"}, false, nullptr,
          "yield_curve"},
+        {RawCurveKind::HistVol, {"ReferenceDate", "referenceDate"}, {}, {}, false, "price_data_ref"},
     };
     return rules;
 }
@@ -196,7 +197,8 @@ std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, R
             const std::string problem = rawEntryFieldProblem(*entry, rule, *index);
             if (!problem.empty()) return where + "the " + entryName + day_ + ": " + problem;
         }
-    if (!buildFailure.empty()) return buildFailure;
+    // The builder's own words lead (callers match on them); the entry they concern follows.
+    if (!buildFailure.empty()) return buildFailure + " (the " + entryName + day_ + ")";
     return where + "the " + entryName + day_ +
            " did not build (every field it needs is there; its quotes may fail the quality rules or the "
            "curve fit, see the builder's message on standard error)";
@@ -336,9 +338,18 @@ KEZ_RAW_MANAGER_GETTER_WITH(MLocalVol, LocalVol, getLocalVol, new MLocalVol(Loca
 #undef KEZ_RAW_MANAGER_GETTER_WITH
 
 MHistVols* MRawMarketManager::getHistVol(const char* curve_id, const char* date) {
-    if (curve_id == nullptr || date == nullptr) return nullptr;
-    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, rawManagerDate(date, "getHistVol"));
-    return vols ? new MHistVols(vols) : nullptr;
+    m_lastError.clear();
+    if (curve_id == nullptr || date == nullptr) {
+        m_lastError = "MRawMarketManager::getHistVol: curve_id and date are needed";
+        return nullptr;
+    }
+    const Date day = rawManagerDate(date, "getHistVol");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    std::string reason;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, day, &reason);
+    if (vols) return new MHistVols(vols);
+    m_lastError = rawEntryProblem(*m_manager, "getHistVol", RawCurveKind::HistVol, curve_id, day, date, reason);
+    return nullptr;
 }
 
 MHistVols* MRawMarketManager::getHistVolFromPriceData(const char* product_type, const char* instrument_code,
