@@ -68,7 +68,8 @@ def _kez_argument_fits(ctype, value):
     if t in ("double", "float"):
         return isinstance(value, (int, float)) and not isinstance(value, bool)
     if t == "void *":
-        return not isinstance(value, (str, float))
+        # SWIG takes any wrapped pointer there: a handle, or an object that holds one.
+        return value is None or type(value).__name__ == "SwigPyObject" or hasattr(value, "this")
     cls = _kez_class_of(t)
     if isinstance(cls, type):
         return value is None or isinstance(value, cls)
