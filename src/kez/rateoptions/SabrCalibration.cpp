@@ -94,7 +94,6 @@ inline double sabrFromParts(const StrikeParts& p, const ParameterParts& q) {
     return zOverX * q.a * p.invDenom * correction;
 }
 
-
 // exp(u^2) erfc(u): erfc itself underflows beyond u = 26.5, where the wing prices still need it. The
 // continued fraction of Laplace converges fast from u = 6 on; below that the product loses nothing.
 double scaledErfc(double u) {
@@ -173,8 +172,10 @@ double wingNormalVol(double sigmaB, double F, double K, double T) {
         double slope = 0.0;
         miss = logBachelier(y, &slope) - target;
         if (miss == 0.0) break;
-        if (miss < 0.0) lo = y;
-        else hi = y;
+        if (miss < 0.0)
+            lo = y;
+        else
+            hi = y;
         double next = y - miss / slope;
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         const double moved = std::fabs(next - y);

@@ -154,8 +154,7 @@ LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>
     if (m_assetClass == ASSET_FOREX)
         KEZ_FAIL_IN(where, "a Forex local volatility takes its forwards from its forward-points curve; "
                            "move the FX spot of that curve instead");
-    if (parameters.size() < 6)
-        KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
+    if (parameters.size() < 6) KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
     const auto scale = [factor](std::vector<double>& v) {
         for (double& x : v) x *= factor;
     };
