@@ -163,3 +163,18 @@ def test_a_failed_getter_names_the_entry_and_its_reason(failing_days, getter, cu
     assert "unknown exception" not in message
     for word in words:
         assert word in message, message
+
+
+# A None argument is the reason too, never an empty text or an earlier call's.
+@pytest.mark.parametrize("getter, args, argument", [
+    ("getYieldCurve", (None, "2025-10-09"), "curve_id"),
+    ("getSwapCurve", ("SW", None), "date"),
+    ("getLocalVol", (None, "2025-10-09"), "curve_id"),
+    ("getHistVol", (None, "2025-10-09"), "curve_id"),
+    ("getPrice", (None, "EQUITY", "2025-10-09"), "instrument_code"),
+])
+def test_a_none_argument_is_named(failing_days, getter, args, argument):
+    assert failing_days.getYieldCurve("LONG_ZERO", "2085-03-05") is None
+    answer = getattr(failing_days, getter)(*args)
+    assert answer is None or math.isnan(answer)
+    assert failing_days.lastError() == f"MRawMarketManager::{getter}: {argument} is None"
