@@ -152,8 +152,8 @@ LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>
     if (m_modelType != LOCALVOL_DUPIRE && m_modelType != LOCALVOL_DUPIRE_NLSF)
         KEZ_FAIL_IN(where, "model type ", m_modelType, " is no Dupire model (4 or 5)");
     if (m_assetClass == ASSET_FOREX)
-        KEZ_FAIL_IN(where, "a Forex local volatility takes its forwards from its forward-points curve; "
-                           "move the FX spot of that curve instead");
+        KEZ_FAIL_IN(where, "a Forex local volatility cannot move its spot alone: its forwards come from its "
+                           "forward-points curve, whose points do not scale with the spot");
     if (parameters.size() < 6) KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
     const auto scale = [factor](std::vector<double>& v) {
         for (double& x : v) x *= factor;
