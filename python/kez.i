@@ -127,3 +127,6 @@ _kez_guard_classes(globals())
 
 // The list, map and pair classes say what they hold.
 %include "kezContainerHelp.i"
+
+// Constructors with many forms name the argument that matched none.
+%include "kezOverloadErrors.i"

@@ -68,6 +68,15 @@ Date rawManagerDate(const char* text, const char* method) {
     return date;
 }
 
+// Every getter starts here: the reason of an earlier call goes, and a missing argument is the reason.
+bool rawManagerArguments(const char* curveId, const char* date, const char* method, std::string& lastError) {
+    lastError.clear();
+    if (curveId != nullptr && date != nullptr) return true;
+    lastError =
+        std::string("MRawMarketManager::") + method + ": " + (curveId == nullptr ? "curve_id" : "date") + " is None";
+    return false;
+}
+
 using raw::RawCurveKind;
 
 // Which fields a builder of a kind cannot do without: the reference date (the first name present is
@@ -87,13 +96,29 @@ const std::vector<RawEntryRule>& rawEntryRules() {
     static const std::vector<RawEntryRule> rules = {
         {RawCurveKind::YieldCurve, {"referenceDate", "ReferenceDate"}, {"Tenors"}, {"ZeroRates"}},
         {RawCurveKind::YieldCurve2, {"ReferenceDate", "referenceDate"}, {"Tenors"}, {"BidZeroRates", "AskZeroRates"}},
-        {RawCurveKind::SwapCurve, {"SettlementDate", "settlementDate", "referenceDate"}, {}, {}, false,
+        {RawCurveKind::SwapCurve,
+         {"SettlementDate", "settlementDate", "referenceDate"},
+         {},
+         {},
+         false,
          "CalibrationSet"},
-        {RawCurveKind::BondCurve, {"SettlementDate", "referenceDate", "ReferenceDate"}, {}, {"ZeroRates", "DiscountFactors", "ParYields"},
+        {RawCurveKind::BondCurve,
+         {"SettlementDate", "referenceDate", "ReferenceDate"},
+         {},
+         {"ZeroRates", "DiscountFactors", "ParYields"},
          true},
-        {RawCurveKind::ForwardCurve, {"ReferenceDate", "referenceDate"}, {"ExpiryDates", "Tenors"}, {"UnderlyingRates"}},
-        {RawCurveKind::CreditCurve, {"referenceDate", "ReferenceDate"}, {"Tenors"}, {"Spreads"}, false, nullptr,
+        {RawCurveKind::ForwardCurve,
+         {"ReferenceDate", "referenceDate"},
+         {"ExpiryDates", "Tenors"},
+         {"UnderlyingRates"}},
+        {RawCurveKind::CreditCurve,
+         {"referenceDate", "ReferenceDate"},
+         {"Tenors"},
+         {"Spreads"},
+         false,
+         nullptr,
          "yield_curve"},
+        {RawCurveKind::HistVol, {"ReferenceDate", "referenceDate"}, {}, {}, false, "price_data_ref"},
     };
     return rules;
 }
@@ -196,7 +221,8 @@ std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, R
             const std::string problem = rawEntryFieldProblem(*entry, rule, *index);
             if (!problem.empty()) return where + "the " + entryName + day_ + ": " + problem;
         }
-    if (!buildFailure.empty()) return buildFailure;
+    // The builder's own words lead (callers match on them); the entry they concern follows.
+    if (!buildFailure.empty()) return buildFailure + " (the " + entryName + day_ + ")";
     return where + "the " + entryName + day_ +
            " did not build (every field it needs is there; its quotes may fail the quality rules or the "
            "curve fit, see the builder's message on standard error)";
@@ -249,8 +275,7 @@ std::string MRawMarketManager::getLatestAvailableDate() const {
 }
 
 MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* date) {
-    m_lastError.clear();
-    if (curve_id == nullptr || date == nullptr) return nullptr;
+    if (!rawManagerArguments(curve_id, date, "getYieldCurve", m_lastError)) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     raw::takeLastBuildFailure();
@@ -262,8 +287,7 @@ MYieldCurve* MRawMarketManager::getYieldCurve(const char* curve_id, const char* 
 }
 
 MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char* date) {
-    m_lastError.clear();
-    if (curve_id == nullptr || date == nullptr) return nullptr;
+    if (!rawManagerArguments(curve_id, date, "getYieldCurve2", m_lastError)) return nullptr;
     const Date day = rawManagerDate(date, "getYieldCurve2");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     raw::takeLastBuildFailure();
@@ -275,8 +299,7 @@ MYieldCurve2* MRawMarketManager::getYieldCurve2(const char* curve_id, const char
 }
 
 MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* date) {
-    m_lastError.clear();
-    if (curve_id == nullptr || date == nullptr) return nullptr;
+    if (!rawManagerArguments(curve_id, date, "getSwapCurve", m_lastError)) return nullptr;
     const Date day = rawManagerDate(date, "getSwapCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     raw::takeLastBuildFailure();
@@ -288,8 +311,7 @@ MSwapCurve* MRawMarketManager::getSwapCurve(const char* curve_id, const char* da
 }
 
 MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* date) {
-    m_lastError.clear();
-    if (curve_id == nullptr || date == nullptr) return nullptr;
+    if (!rawManagerArguments(curve_id, date, "getBondCurve", m_lastError)) return nullptr;
     const Date day = rawManagerDate(date, "getBondCurve");
     if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
     raw::takeLastBuildFailure();
@@ -302,18 +324,17 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
 
 // The day is loaded first so that a file that cannot be read leaves its reason in lastError().
 // The option-quote builders say why they gave nothing; their reason is kept for lastError().
-#define KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, ...)                                \
-    Wrapper* MRawMarketManager::name(const char* curve_id, const char* date) {                     \
-        m_lastError.clear();                                                                       \
-        if (curve_id == nullptr || date == nullptr) return nullptr;                                \
-        const Date day = rawManagerDate(date, #name);                                              \
-        if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                         \
-        raw::takeLastBuildFailure();                                                               \
-        const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);         \
-        if (!object && m_lastError.empty())                                                        \
-            m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date,  \
-                                          raw::takeLastBuildFailure());                            \
-        return object ? wrap : nullptr;                                                            \
+#define KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, ...)                                                    \
+    Wrapper* MRawMarketManager::name(const char* curve_id, const char* date) {                                         \
+        if (!rawManagerArguments(curve_id, date, #name, m_lastError)) return nullptr;                                  \
+        const Date day = rawManagerDate(date, #name);                                                                  \
+        if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;                                             \
+        raw::takeLastBuildFailure();                                                                                   \
+        const boost::shared_ptr<Core> object = m_manager->name(curve_id, day __VA_ARGS__);                             \
+        if (!object && m_lastError.empty())                                                                            \
+            m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date,                  \
+                                          raw::takeLastBuildFailure());                                                \
+        return object ? wrap : nullptr;                                                                                \
     }
 #define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )
 
@@ -336,9 +357,14 @@ KEZ_RAW_MANAGER_GETTER_WITH(MLocalVol, LocalVol, getLocalVol, new MLocalVol(Loca
 #undef KEZ_RAW_MANAGER_GETTER_WITH
 
 MHistVols* MRawMarketManager::getHistVol(const char* curve_id, const char* date) {
-    if (curve_id == nullptr || date == nullptr) return nullptr;
-    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, rawManagerDate(date, "getHistVol"));
-    return vols ? new MHistVols(vols) : nullptr;
+    if (!rawManagerArguments(curve_id, date, "getHistVol", m_lastError)) return nullptr;
+    const Date day = rawManagerDate(date, "getHistVol");
+    if (!m_manager->loadDailyIndex(day, &m_lastError)) return nullptr;
+    std::string reason;
+    const boost::shared_ptr<HistVols> vols = m_manager->getHistVol(curve_id, day, &reason);
+    if (vols) return new MHistVols(vols);
+    m_lastError = rawEntryProblem(*m_manager, "getHistVol", RawCurveKind::HistVol, curve_id, day, date, reason);
+    return nullptr;
 }
 
 MHistVols* MRawMarketManager::getHistVolFromPriceData(const char* product_type, const char* instrument_code,
@@ -374,7 +400,11 @@ MRawMarketManager* MRawMarketManager::getInstance() { return this; }
 double MRawMarketManager::getPrice(const char* instrument_code, const char* product_type, const char* date) {
     m_lastError.clear();
     const double none = std::numeric_limits<double>::quiet_NaN();
-    if (instrument_code == nullptr || date == nullptr) return none;
+    if (instrument_code == nullptr || date == nullptr) {
+        m_lastError = std::string("MRawMarketManager::getPrice: ") +
+                      (instrument_code == nullptr ? "instrument_code" : "date") + " is None";
+        return none;
+    }
     const Date day = rawManagerDate(date, "getPrice");
     const std::optional<double> price =
         m_manager->getPrice(instrument_code, product_type != nullptr ? product_type : "", day, &m_lastError);

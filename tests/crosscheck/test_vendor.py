@@ -12,6 +12,7 @@ import random
 import pytest
 
 ql = pytest.importorskip("QuantLib")
+mp = pytest.importorskip("mpmath")
 kez = pytest.importorskip("kez")
 
 
@@ -150,3 +151,77 @@ def test_generic_swap_fair_rate_matches_quantlib():
                                                float_dc, rate)
         case = (iso(ref), iso(start), tenor, fixed_freq, float_freq, fixed_dc, float_dc, rate)
         assert ours[0] == pytest.approx(peer.fairRate(), rel=1e-10, abs=1e-12), case
+
+
+# The far wing against a 40-digit mpmath inversion: the out-of-the-money Black price at the shifted
+# forward and strike, then the Bachelier volatility of that price by bisection in ln(volatility).
+# Both out-of-the-money prices are written with their own sign (no parity), so that prices far below
+# 1e-40, down to exponents of -2000, keep their digits; a forward of 1 and the strike's moneyness
+# e^u over |u| <= 3.2, expiries 0.04 to 30 years and betas 0 to 1 cover the range users meet.
+def _mp_black_otm(F, K, T, v):
+    sd = v * mp.sqrt(T)
+    d1 = (mp.log(F / K) + sd * sd / 2) / sd
+    if K < F:
+        return K * mp.ncdf(sd - d1) - F * mp.ncdf(-d1)
+    return F * mp.ncdf(d1) - K * mp.ncdf(d1 - sd)
+
+
+def _mp_bachelier_otm(F, K, T, v):
+    sd = v * mp.sqrt(T)
+    z = abs(F - K) / sd
+    return sd * mp.npdf(z) - abs(F - K) * mp.ncdf(-z)
+
+
+def _mp_normal_vol(F, K, T, lognormal):
+    with mp.workdps(40):
+        F, K, T = mp.mpf(F), mp.mpf(K), mp.mpf(T)
+        price = _mp_black_otm(F, K, T, mp.mpf(lognormal))
+        lo, hi = mp.log(mp.mpf("1e-14")), mp.log(mp.mpf(10))
+        for _ in range(110):
+            mid = (lo + hi) / 2
+            if _mp_bachelier_otm(F, K, T, mp.exp(mid)) > price:
+                hi = mid
+            else:
+                lo = mid
+        return float(mp.exp((lo + hi) / 2)), price
+
+
+def _wing_cases(n, seed):
+    rng = random.Random(seed)
+    for _ in range(n):
+        F = rng.uniform(-0.01, 0.08)
+        s = rng.uniform(0.0, 0.03) + max(0.0, 0.002 - F)
+        K = (F + s) * math.exp(rng.uniform(-3.2, 3.2)) - s
+        T = math.exp(rng.uniform(math.log(0.04), math.log(30.0)))
+        beta = rng.uniform(0.0, 1.0)
+        alpha = rng.uniform(0.05, 0.6) * (F + s) ** (1.0 - beta)
+        yield K, F, T, alpha, rng.uniform(-0.9, 0.9), rng.uniform(0.05, 1.0), beta, s
+
+
+@pytest.mark.parametrize("case", [
+    # A put 2.8 log-strikes below the forward (Black price 6.7e-168) and a call 2.7 above it (price
+    # 5.7e-2021, which no double holds): the second raised "Could not solve using bisection method!".
+    (-0.00709, 0.02363, 0.06666, 0.15869, 0.88324, 0.74328, 0.97553, 0.00902),
+    (1.02117, 0.06082, 0.10245, 0.03311, -0.64019, 0.09595, 0.13853, 0.00693),
+])
+def test_far_wing_normal_vol_matches_mpmath(case):
+    K, F, T, a, r, n, b, s = case
+    lognormal = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, False)
+    peer, _ = _mp_normal_vol(F + s, K + s, T, lognormal)
+    assert kez.shiftedSabrVol(K, F, T, a, r, n, b, s, True) == pytest.approx(peer, rel=1e-9)
+
+
+def test_seeded_normal_vols_match_mpmath_across_the_wings():
+    mp.mp.dps = 40
+    worst, wing, checked = 0.0, 0, 0
+    for K, F, T, a, r, n, b, s in _wing_cases(150, 17133):
+        lognormal = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, False)
+        if not (lognormal > 0.0 and math.isfinite(lognormal)):
+            continue
+        peer, price = _mp_normal_vol(F + s, K + s, T, lognormal)
+        ours = kez.shiftedSabrVol(K, F, T, a, r, n, b, s, True)
+        worst = max(worst, abs(ours / peer - 1.0))
+        assert ours == pytest.approx(peer, rel=1e-9), (K, F, T, a, r, n, b, s, mp.nstr(price, 3))
+        wing += price < mp.mpf("1e-37")
+        checked += 1
+    assert checked > 120 and wing > 10, (checked, wing)

@@ -90,13 +90,24 @@ def gone_handles(makers):
     return gone
 
 
+def run_in_scratch(script, tmp_path, arguments):
+    """Runs `script` in a child interpreter whose working directory is a folder under tmp_path, so
+    that what it writes relative to it (the traces of the models, under data/vAdovaz) stays out of
+    the checkout. The module's path is made absolute for the child."""
+    scratch = tmp_path / "cwd"
+    scratch.mkdir(exist_ok=True)
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join(os.path.abspath(p) for p in env.get("PYTHONPATH", "").split(os.pathsep) if p)
+    return subprocess.run([sys.executable, os.path.abspath(script), *arguments], capture_output=True, text=True,
+                          timeout=600, cwd=str(scratch), env=env)
+
+
 def run_child(script, tmp_path, least_calls):
     """Runs `script` as a child with a progress file and checks its report: no crash or hang, no
     exception outside ALLOWED, the objects built before answering as before, and at least
     `least_calls` calls made."""
     progress = tmp_path / "progress.txt"
-    done = subprocess.run([sys.executable, os.path.abspath(script), str(progress)], capture_output=True, text=True,
-                          timeout=600)
+    done = run_in_scratch(script, tmp_path, [str(progress)])
     in_progress = progress.read_text(errors="replace")[:500] if progress.exists() else "(none)"
     assert done.returncode == 0, f"the child ended with {done.returncode} in {in_progress}\n{done.stderr[-3000:]}"
     report = json.loads(done.stdout.strip().splitlines()[-1])

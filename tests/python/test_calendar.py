@@ -16,6 +16,8 @@ from conftest import US_2025, strip_location
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HOLIDAY_FILE = os.path.join(ROOT, "data", "Holidays.txt")
+HOLIDAY_HINT = (' (the one-argument form MCalendar("USD") reads the installed holiday file, and the environment '
+                'variable KEZ_HOLIDAYS_PATH names another)')
 
 # 2025: Jan 1 Wed, Jan 17 Fri, Jan 20 Mon, Jul 4 Fri, May 31 Sat.
 
@@ -181,7 +183,8 @@ def bad_rows(text, detail):
         (lambda: kez.MCalendar("", "USD", '["2025/13/01"]'), RuntimeError, None),
         (lambda: kez.MCalendar('["USD",1]', HOLIDAY_FILE, True), RuntimeError,
          "parseVecString: Array item at index 1 must be a string, but got type: 3 for parameter 'parseVecString'"),
-        (lambda: kez.MCalendar('["USD"]', "/no/such/Holidays.txt", True), RuntimeError, "File cannot be found!"),
+        (lambda: kez.MCalendar('["USD"]', "/no/such/Holidays.txt", True), RuntimeError,
+         "File cannot be found! No holiday file at '/no/such/Holidays.txt'" + HOLIDAY_HINT),
         # Holiday data given as text must be an array of date arrays; read leniently, each of these
         # built centres without holidays.
         (lambda: kez.MCalendar('["AAA"]', '[["2025/03/03"]', False), ValueError,
@@ -229,7 +232,8 @@ def test_bad_constructor_input(make, expected_type, expected_text):
         (lambda c: c.Adjust(None, 0), ValueError, None),
         (lambda c: c.Adjust(20250704, 0), TypeError, None),
         (lambda c: c.IsBusinessDay("2025-01-15"), TypeError, None),
-        (lambda c: c.LoadHolidaysFromFile("/no/such/file.txt"), RuntimeError, "File cannot be found!"),
+        (lambda c: c.LoadHolidaysFromFile("/no/such/file.txt"), RuntimeError,
+         "File cannot be found! No holiday file at '/no/such/file.txt'" + HOLIDAY_HINT),
     ],
 )
 def test_bad_method_input(usd, call, expected_type, expected_text):
@@ -510,3 +514,32 @@ def test_null_list_texts_are_empty_lists(make, codes, usd_holidays):
     assert calendar.GetCalendarCodes().split(",") == codes
     if usd_holidays is not None:
         assert calendar.GetHolidayCount("USD") == usd_holidays
+
+
+# A holiday path that cannot be read is named with what it is, and the refusal says where holidays come
+# from otherwise; a file far beyond any holiday table (a sparse 65 MiB one without a line end) is
+# refused before it is read, as the other readers refuse theirs.
+@pytest.mark.parametrize("make, words", [
+    (lambda tmp: kez.MCalendar('["USD"]', "", True), ["path ''", 'MCalendar("USD")', "KEZ_HOLIDAYS_PATH"]),
+    (lambda tmp: kez.MCalendar("USD").LoadHolidaysFromFile(str(tmp)), ["'%s' is a folder", "KEZ_HOLIDAYS_PATH"]),
+    (lambda tmp: kez.MCalendar("USD").LoadHolidaysFromFile("/dev/null"),
+     ["'/dev/null' is not a regular file", 'MCalendar("USD")']),
+    (lambda tmp: kez.MCalendar("USD").LoadHolidaysFromFile(_fifo(tmp)), ["'%s/fifo' is not a regular file"]),
+    (lambda tmp: kez.MCalendar("USD").LoadHolidaysFromFile(_sparse(tmp)), ["file too large: '%s/huge.txt'"]),
+])
+def test_an_unreadable_holiday_path_is_named(tmp_path, make, words):
+    with pytest.raises(RuntimeError) as info:
+        make(tmp_path)
+    for word in words:
+        assert (word % tmp_path if "%s" in word else word) in str(info.value), str(info.value)
+
+
+def _fifo(folder):
+    os.mkfifo(folder / "fifo")
+    return str(folder / "fifo")
+
+
+def _sparse(folder):
+    with open(folder / "huge.txt", "wb") as out:
+        out.truncate(65 << 20)
+    return str(folder / "huge.txt")

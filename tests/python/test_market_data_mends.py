@@ -126,6 +126,23 @@ def test_forward_curve_reader_refuses_times_its_writer_cannot_write(times, entry
         kez.MForwardCurve.fromJson(text)
 
 
+# Times count from the reference date, and the writer turns them into expiry dates from it: a document
+# without one is refused by the reader, naming the key, rather than read into a curve the writer
+# refuses. With the date, the expiries are the date plus the whole days of time x 365 (182, 730, 1095).
+@pytest.mark.parametrize("reference, expiries", [
+    (None, None),
+    ("2025-10-09", ["2026-04-09", "2027-10-09", "2028-10-08"]),
+])
+def test_forward_curve_times_need_their_reference_date(reference, expiries):
+    document = {"m_times": [0.5, 2.0, 3.0], "m_variables": [1840.0, 1875.5, 1902.0], "m_interpolationMethod": 1}
+    if reference is None:
+        with pytest.raises(RuntimeError, match='"m_referenceDate".* is missing'):
+            kez.MForwardCurve.fromJson(json.dumps(document))
+        return
+    back = json.loads(kez.MForwardCurve.fromJson(json.dumps(dict(document, m_referenceDate=reference))).toJson())
+    assert back["expiry_dates"] == expiries and back["m_times"] == [0.5, 2.0, 3.0]
+
+
 def test_forward_curve_in_range_reads_and_writes():
     text = json.dumps({"m_referenceDate": "2025-02-10", "m_times": [0.75, 30.0], "m_variables": [3.0, 4.0]})
     back = json.loads(kez.MForwardCurve.fromJson(text).toJson())

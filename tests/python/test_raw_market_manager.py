@@ -146,3 +146,49 @@ def test_day_file_zero_rates_are_simple_rates(tmp_path, date):
     t = (datetime.date.fromisoformat(date) - datetime.date(2025, 10, 6)).days / 365.0
     assert curve.DiscountFactor(date) == pytest.approx(1.0 / (1.0 + 0.035 * t), rel=1e-12)
     assert "simple zero rates" in kez.MRawMarketManager.getYieldCurve.__doc__
+
+
+# Every getter says why it gave None, and a later call never shows an earlier call's reason: a
+# yield curve whose tenor runs past the last date the library holds (2085 + 120Y), a HistVol entry
+# without its fields, an absent one. The day files of two dates; the calls run in order on one
+# manager, so that each row follows a failed build.
+@pytest.fixture()
+def failing_days(tmp_path):
+    _write_day(str(tmp_path), "20850305", {"YieldCurve": [
+        {"curve_id": "LONG_ZERO", "referenceDate": "2085-03-05", "Tenors": ["1Y", "120Y"], "ZeroRates": [0.021, 0.034]}]})
+    _write_day(str(tmp_path), "20251009", {"HistVol": [{"curve_id": "CSI_HV"},
+                                                       {"curve_id": "NO_REF", "ReferenceDate": "2025-10-09"}]})
+    return kez.MRawMarketManager(str(tmp_path))
+
+
+@pytest.mark.parametrize("getter, curve_id, day, words", [
+    ("getYieldCurve", "LONG_ZERO", "2085-03-05",
+     ["'LONG_ZERO'", "'120Y'", "2085-03-05", "1901-01-01 to 2199-12-31"]),
+    ("getHistVol", "CSI_HV", "2025-10-09",
+     ["MRawMarketManager::getHistVol", "HistVol entry 'CSI_HV'", "2025-10-09", "missing field 'ReferenceDate'"]),
+    ("getHistVol", "NO_REF", "2025-10-09", ["HistVol entry 'NO_REF'", "missing field 'price_data_ref'"]),
+    ("getHistVol", "ABSENT_HV", "2025-10-09",
+     ["MRawMarketManager::getHistVol: no HistVol entry 'ABSENT_HV' in the day file of 2025-10-09"]),
+])
+def test_a_failed_getter_names_the_entry_and_its_reason(failing_days, getter, curve_id, day, words):
+    assert failing_days.getYieldCurve("LONG_ZERO", "2085-03-05") is None  # an earlier failure
+    assert getattr(failing_days, getter)(curve_id, day) is None
+    message = failing_days.lastError()
+    assert "unknown exception" not in message
+    for word in words:
+        assert word in message, message
+
+
+# A None argument is the reason too, never an empty text or an earlier call's.
+@pytest.mark.parametrize("getter, args, argument", [
+    ("getYieldCurve", (None, "2025-10-09"), "curve_id"),
+    ("getSwapCurve", ("SW", None), "date"),
+    ("getLocalVol", (None, "2025-10-09"), "curve_id"),
+    ("getHistVol", (None, "2025-10-09"), "curve_id"),
+    ("getPrice", (None, "EQUITY", "2025-10-09"), "instrument_code"),
+])
+def test_a_none_argument_is_named(failing_days, getter, args, argument):
+    assert failing_days.getYieldCurve("LONG_ZERO", "2085-03-05") is None
+    answer = getattr(failing_days, getter)(*args)
+    assert answer is None or math.isnan(answer)
+    assert failing_days.lastError() == f"MRawMarketManager::{getter}: {argument} is None"

@@ -8,7 +8,7 @@ import os
 import sys
 import tempfile
 
-from hostile_harness import NOT_HANDLES, Caller, gone_handles, run_child
+from hostile_harness import NOT_HANDLES, Caller, gone_handles, run_child, run_in_scratch
 
 EUROPEAN_CALL = """packages:
   - name: EuropeanCall
@@ -151,6 +151,41 @@ def child(progress_path):
 
 def test_hostile_arguments_leave_the_interpreter_and_the_objects_intact(tmp_path):
     run_child(__file__, tmp_path, 2000)
+
+
+# The writers of traces the hostile children reach (a local vol, a Heston option-data fit and a scripted
+# structure at trace level 0) write under the working directory: run as the children are, their files
+# land in the child's scratch folder and none in the checkout the suite runs from.
+TRACE_WRITERS = """
+import os, sys
+os.environ["KEZ_RUNMODE"] = "CPU"
+sys.path.insert(0, sys.argv[1])
+import kez
+from test_vol_classes import HESTON_LISTS, R
+from vol_market import futures_local_vol
+futures_local_vol(traceLevel=0)
+curve = kez.MYieldCurve("2025-01-15", '["2026-01-15"]', "[0.05]", 366, 0, 1)
+pair = kez.MYieldCurve2(curve, curve)
+kez.MOptionData(R, 0, 100.0, *HESTON_LISTS, curve, curve, pair, pair, 0.03, 0.01, 0)
+kez.MVAdovazStructure("2025-01-15", 100.0, "2025-01-15", "2026-01-15", 1, 0.05, 0.02, 1.0,
+                      '{"2026-01-15": "OPT PAYS MAX(SPOT() - 100, 0)"}', 200, 0.2, "[]", 0, "", -1, 0.05).Price()
+"""
+
+
+def _files_under(folder):
+    return sorted(os.path.join(d, f) for d, _, files in os.walk(folder) for f in files)
+
+
+def test_trace_writers_of_a_child_stay_in_its_scratch_folder(tmp_path):
+    script = tmp_path / "writers.py"
+    script.write_text(TRACE_WRITERS)
+    checkout = os.path.join(os.getcwd(), "data", "vAdovaz")
+    before = _files_under(checkout)
+    done = run_in_scratch(str(script), tmp_path, [os.path.dirname(os.path.abspath(__file__))])
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert _files_under(checkout) == before
+    written = _files_under(tmp_path / "cwd" / "data" / "vAdovaz")
+    assert any(f.endswith("_LocalVol.md") for f in written) and any(f.endswith("_vadovaz.md") for f in written)
 
 
 if __name__ == "__main__":

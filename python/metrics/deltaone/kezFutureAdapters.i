@@ -140,13 +140,21 @@ horizon a period text, '10D'; NaN confidence takes the configured level); calcul
 valuation_date) and calculateESCurve(...) -> dict of horizon text to figure over the configured
 horizons. An unreadable date or horizon, a level outside (0, 1] or a None position raise ValueError
 naming the argument. Handed to CommodityFutureAdapter.setVaRCalculator, its horizons, level and path
-count serve the adapter's VaR records (the adapter's volatility replaces its own).";
+count serve the adapter's VaR records (the adapter's volatility replaces its own).
+Takes: position is the CommodityFutureAdapter object itself, not a handle (a handle or any other
+object raises TypeError). Example:
+    calc = kez.CommodityVaRCalculator(kez.CommodityVaRConfig())
+    calc.calculateVaR(adapter, '2025-06-10', '10D')  # adapter: a CommodityFutureAdapter object";
 %feature("docstring") kez::CommodityPFECalculatorBinding
 "CommodityPFECalculator(config): potential future exposure of a commodity future position: the (1 - c)
 upper quantile of the positive part of the simulated position value (CNY), same simulation as
 CommodityVaRCalculator. calculatePFE(position, valuation_date, horizon, confidence=nan) -> float;
 calculatePFECurve(position, valuation_date) -> dict of horizon text to PFE. Handed to
-CommodityFutureAdapter.setPFECalculator, its horizons and path count serve the adapter's PFE records.";
+CommodityFutureAdapter.setPFECalculator, its horizons and path count serve the adapter's PFE records.
+Takes: position is the CommodityFutureAdapter object itself, not a handle (a handle or any other
+object raises TypeError). Example:
+    calc = kez.CommodityPFECalculator(kez.CommodityVaRConfig())
+    calc.calculatePFE(adapter, '2025-06-10', '1M')  # adapter: a CommodityFutureAdapter object";
 namespace kez {
 struct CommodityVaRSettings {
     std::vector<std::string> horizons;

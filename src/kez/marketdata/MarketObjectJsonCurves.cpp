@@ -376,6 +376,11 @@ void MarketObjectJsonAccess::readForwardCurve(const nlohmann::json& j, ForwardCu
         for (const json& e : *expiries)
             curve.m_times.push_back((dateOf(e, "expiry_dates").SerialNumber() - reference) / 365.0);
     }
+    // The times count from the reference date, and the writer turns them into expiry dates from it:
+    // without one they mean nothing, and the curve could not be written back.
+    if (!curve.m_times.empty() && curve.m_referenceDate.IsNull())
+        KEZ_FAIL("forward curve: \"m_referenceDate\" (or \"ReferenceDate\") is missing or not a date, and the ",
+                 curve.m_times.size(), " times under \"m_times\" count from it");
     // The writer turns each time into an expiry date: a time it could not write is refused here,
     // so that every curve read writes back.
     for (std::size_t i = 0; i < curve.m_times.size(); ++i) {

@@ -620,6 +620,7 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
     std::vector<double> p = base.Parameters();
     const int model = base.GetModelType();
     double spot = base.GetSpot();
+    double spotFactor = 1.0;
     // Only an equity model has a dividend yield; the others carry their carry in their curves.
     const double dividend = base.GetAssetClass() == ASSET_EQUITY ? base.GetDividend() : 0.0;
     ForwardCurve forward = forwardCurve ? *forwardCurve : base.GetForwardCurve();
@@ -659,16 +660,22 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
             move(k);
         } else if (type == "SPOT_SHOCK") {
             spot *= 1.0 + y;
+            spotFactor *= 1.0 + y;
         } else {
             throw std::runtime_error("LocalVol: Unsupported factor type: " + shock.factor_type);
         }
     }
     if (model == LOCALVOL_DUPIRE || model == LOCALVOL_DUPIRE_NLSF) {
-        // The coefficients answer on the forwards the model was calibrated on: a rebuild from the
-        // parameter list alone would hold neither, and its queries would raise.
-        if (spot != base.GetSpot())
-            throw std::runtime_error("LocalVol: SPOT_SHOCK not supported for a Dupire model (its coefficients are "
-                                     "fitted on the calibration's forwards)");
+        // The coefficients answer on the forwards the model was calibrated on, which a rebuild from
+        // the parameter list alone would not hold: the spot moves the whole calibration in proportion
+        // (sticky moneyness). The parameter shocks are linear in the coefficients, so their order
+        // against the spot shocks does not matter.
+        if (spotFactor != 1.0) {
+            if (!(spotFactor > 0.0))
+                throw std::runtime_error("LocalVol: SPOT_SHOCK leaves the spot at " + std::to_string(spot) +
+                                         ", not above 0");
+            return hold(boost::make_shared<LocalVol>(base.WithScaledUnderlying(spotFactor, p)));
+        }
         return hold(boost::make_shared<LocalVol>(base.WithParameters(p)));
     }
     return hold(boost::make_shared<LocalVol>(base.GetReferenceDate(),

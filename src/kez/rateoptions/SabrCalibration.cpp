@@ -94,6 +94,100 @@ inline double sabrFromParts(const StrikeParts& p, const ParameterParts& q) {
     return zOverX * q.a * p.invDenom * correction;
 }
 
+// exp(u^2) erfc(u): erfc itself underflows beyond u = 26.5, where the wing prices still need it. The
+// continued fraction of Laplace converges fast from u = 6 on; below that the product loses nothing.
+double scaledErfc(double u) {
+    if (u < 0.0) return 2.0 * std::exp(u * u) - scaledErfc(-u);
+    if (u < 6.0) return std::exp(u * u) * std::erfc(u);
+    constexpr double kTiny = 1e-300;
+    double f = u, c = u, d = 0.0;
+    for (int n = 1; n < 500; ++n) {
+        const double a = 0.5 * n;
+        d = u + a * d;
+        d = 1.0 / (d == 0.0 ? kTiny : d);
+        c = u + a / (c == 0.0 ? kTiny : c);
+        const double delta = c * d;
+        f *= delta;
+        if (std::fabs(delta - 1.0) < 1e-16) break;
+    }
+    return 1.0 / (std::sqrt(M_PI) * f);
+}
+
+// ln of the out-of-the-money undiscounted Black price at total deviation s. With K phi(d2) = F phi(d1)
+// the price is K exp(-d2^2 / 2) times half a difference of scaled erfc values, which stays finite
+// where the price itself underflows.
+double logOutOfMoneyBlack(double F, double K, double s) {
+    const double x = std::log(F / K);
+    const double w = F > K ? -1.0 : 1.0;
+    const double d1 = x / s + 0.5 * s, d2 = d1 - s;
+    const double difference = 0.5 * w * (scaledErfc(-w * d1 * M_SQRT1_2) - scaledErfc(-w * d2 * M_SQRT1_2));
+    return std::log(K) - 0.5 * d2 * d2 + std::log(difference);
+}
+
+// 1 - z R(z), R the Mills ratio: the out-of-the-money Bachelier price over sd phi(z). Far out the
+// difference cancels, and its asymptotic series takes over.
+double bachelierWingFactor(double z) {
+    if (z < 15.0) return 1.0 - z * std::sqrt(M_PI / 2.0) * scaledErfc(z * M_SQRT1_2);
+    const double inv = 1.0 / (z * z);
+    double term = inv, sum = 0.0;
+    for (int k = 1; k <= 40; ++k) {
+        sum += term;
+        const double next = -term * (2 * k + 1) * inv;
+        if (std::fabs(next) < 1e-17 * sum) break;
+        term = next;
+    }
+    return sum;
+}
+
+// The normal volatility of an out-of-the-money Black price too small for a bisection on prices:
+// Newton on ln(price) in ln(volatility), whose slope 1 / bachelierWingFactor is known exactly,
+// bracketed so that a step that leaves the bracket bisects instead.
+double wingNormalVol(double sigmaB, double F, double K, double T) {
+    constexpr const char* kNoSolution = "Could not solve using bisection method!";
+    const double rootT = std::sqrt(T);
+    const double target = logOutOfMoneyBlack(F, K, sigmaB * rootT);
+    if (!std::isfinite(target)) throw kNoSolution;
+    const double gap = std::fabs(F - K);
+    const auto logBachelier = [&](double y, double* slope) {
+        const double sd = std::exp(y) * rootT;
+        const double z = gap / sd;
+        const double g = bachelierWingFactor(z);
+        if (slope != nullptr) *slope = 1.0 / g;
+        return std::log(sd) - 0.5 * z * z - 0.5 * std::log(2.0 * M_PI) + std::log(g);
+    };
+    // ln(price) ~ -z^2 / 2 gives the first guess; the bracket grows from it by factors of 2.
+    const double z0 = target < 0.0 ? std::sqrt(-2.0 * target) : 1.0;
+    double y = std::log(gap / (z0 * rootT));
+    double lo = y - M_LN2, hi = y + M_LN2;
+    for (int k = 0; logBachelier(lo, nullptr) > target; ++k) {
+        if (k == 200) throw kNoSolution;
+        lo -= M_LN2;
+    }
+    for (int k = 0; logBachelier(hi, nullptr) < target; ++k) {
+        if (k == 200) throw kNoSolution;
+        hi += M_LN2;
+    }
+    double miss = 0.0;
+    for (int step = 0; step < 200; ++step) {
+        double slope = 0.0;
+        miss = logBachelier(y, &slope) - target;
+        if (miss == 0.0) break;
+        if (miss < 0.0)
+            lo = y;
+        else
+            hi = y;
+        double next = y - miss / slope;
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        const double moved = std::fabs(next - y);
+        y = next;
+        if (moved <= 1e-15 || hi - lo <= 1e-15) break;
+    }
+    miss = logBachelier(y, nullptr) - target;
+    // A relative miss of the price moves the volatility by less than itself (the slope is at least 1).
+    if (!(std::fabs(miss) <= 1e-11 * std::max(1.0, std::fabs(target)))) throw kNoSolution;
+    return std::exp(y);
+}
+
 } // namespace
 
 double sabrLognormalVol(double K, double F, double T, double alpha, double rho, double nu, double beta) {
@@ -128,6 +222,7 @@ double lognormalToNormalVol(double sigmaB, double F, double K, double T) {
     // The system's one failure text for a conversion that finds no volatility; a negative expansion
     // volatility has no Black price to match.
     constexpr const char* kNoSolution = "Could not solve using bisection method!";
+    constexpr double kWingPrice = 1e-20;
     if (sigmaB < 0.0 || !std::isfinite(s2T)) throw kNoSolution;
     if (s2T == 0.0) return guess;
 
@@ -136,6 +231,9 @@ double lognormalToNormalVol(double sigmaB, double F, double K, double T) {
     // carry the intrinsic value's rounding.
     const int w = F > K ? -1 : 1;
     const double target = BlackFormula(F, K, sigmaB, T, w);
+    // Far in the wing the price underflows, or keeps too few digits for an absolute residual to
+    // fix the volatility; there the inversion runs on logarithms.
+    if (!(target >= kWingPrice) && sigmaB > 0.0 && F != K) return wingNormalVol(sigmaB, F, K, T);
     if (!(target > 0.0)) throw kNoSolution;
     // Bachelier's price with the density's exact constant: the library's pricer keeps pi to ten digits,
     // which would hold every volatility 6.5e-11 relative away from the one that meets the price.

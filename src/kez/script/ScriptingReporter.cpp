@@ -1,5 +1,7 @@
 #include "kez/script/ScriptingReporter.hpp"
 
+#include "kez/core/RegularFile.hpp"
+
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/engines/PathStatistics.hpp"
 #include "kez/script/ScriptProduct.hpp"
@@ -419,6 +421,20 @@ void ScriptingReporter::fillTemplate(const std::map<std::string, std::string>& s
         // still stands.
         std::error_code error;
         const std::filesystem::path folder(outputPath.substr(0, cut));
+        // The dated trace folders lie in the caller's working directory, where a link planted at any
+        // of them would take the report elsewhere: a relative folder is refused when one of its
+        // levels is a link, an absolute one when its last level is.
+        std::filesystem::path level;
+        for (const std::filesystem::path& part : folder) {
+            level /= part;
+            if (folder.is_absolute() && level != folder) continue;
+            std::error_code ignored;
+            if (std::filesystem::is_symlink(std::filesystem::symlink_status(level, ignored))) {
+                std::cerr << "Report not written: the folder " << level.string() << " of " << outputPath
+                          << " is a symbolic link" << std::endl;
+                return;
+            }
+        }
         if (!std::filesystem::exists(folder, error))
             std::filesystem::create_directories(folder, error);
         if (error) {
@@ -427,11 +443,19 @@ void ScriptingReporter::fillTemplate(const std::map<std::string, std::string>& s
         }
     }
     std::vector<std::string> lines;
-    std::ifstream in(templatePath);
-    if (in) {
+    // A template beside the caller is optional: a FIFO, a device or an outsized file there must
+    // neither hold the pricing nor exhaust memory, so only a bounded regular file is read, and the
+    // built-in template stands in for anything else.
+    constexpr std::uintmax_t kMaxTemplateBytes = 1u << 20;
+    RegularFileStream in;
+    const RegularFileRead outcome = in.open(templatePath, kMaxTemplateBytes);
+    if (outcome == RegularFileRead::Ok) {
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
     } else {
+        if (outcome != RegularFileRead::OpenFailed)
+            std::cerr << "Report template ignored (" << regularFileReadMessage(outcome, templatePath)
+                      << "); the built-in template is used" << std::endl;
         lines.assign(std::begin(kBuiltInTemplate), std::end(kBuiltInTemplate));
     }
     // Beside the final name and renamed over it: a link planted under that name is replaced, not followed.

@@ -5,6 +5,7 @@
 
 #include "kez/core/Error.hpp"
 #include "kez/core/Logger.hpp"
+#include "kez/core/RegularFile.hpp"
 #include "kez/time/CalendarDetail.hpp"
 #include "kez/time/HolidayTable.hpp"
 #include "kez/time/MUtils.hpp"
@@ -66,6 +67,36 @@ bool opensForReading(const std::string& path) {
     if (!isRegularFile(path)) return false;
     std::ifstream in(path);
     return in.is_open();
+}
+
+// Far above any holiday table (the sample one is under 100 KiB), and low enough that a stray huge
+// file is refused before it is read.
+constexpr std::uintmax_t kMaxHolidayFileBytes = std::uintmax_t{64} << 20;
+
+// Why a path cannot be read as a holiday file, in words that say what the path is and where the
+// holidays can come from instead; the refusal keeps its first words for callers that match on them.
+[[noreturn]] void refuseHolidayPath(const char* where, const std::string& path) {
+    static const std::string hint = " (the one-argument form MCalendar(\"USD\") reads the installed holiday file, "
+                                    "and the environment variable KEZ_HOLIDAYS_PATH names another)";
+    if (path.empty()) KEZ_FAIL_IN(where, "File cannot be found! No holiday file path was given (path '')", hint);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+    case std::filesystem::file_type::unknown:
+        KEZ_FAIL_IN(where, "File cannot be found! No holiday file at '", path, "'", hint);
+    case std::filesystem::file_type::directory:
+        KEZ_FAIL_IN(where, "File cannot be found! '", path, "' is a folder, not a holiday file", hint);
+    case std::filesystem::file_type::regular:
+        if (std::filesystem::file_size(path, ec) > kMaxHolidayFileBytes && !ec)
+            KEZ_FAIL_IN(where, "file too large: '", path, "' holds more than ", kMaxHolidayFileBytes >> 20,
+                        " MiB, far beyond a holiday table");
+        KEZ_FAIL_IN(where, "File cannot be found! '", path, "' cannot be opened for reading", hint);
+    default:
+        KEZ_FAIL_IN(where, "File cannot be found! '", path,
+                    "' is not a regular file (a FIFO, a socket or a device), and is not read", hint);
+    }
 }
 
 } // namespace
@@ -131,7 +162,7 @@ std::string Calendar::FindHolidayFile(const std::string& baseDirectory) {
 
 Calendar::Calendar(const std::string& codes) {
     const std::string file = FindHolidayFile(MUtils::getModuleDirectory());
-    if (!opensForReading(file)) KEZ_FAIL_IN("kez::Calendar::LoadHolidaysFromFile", "File cannot be found!");
+    if (!opensForReading(file)) refuseHolidayPath("kez::Calendar::LoadHolidaysFromFile", file);
     // The centres are copied from the very table this load left, not from whatever the process
     // table holds by then: another thread may load another file in between.
     const HolidayTable::Snapshot table = loadHolidayTable(file, ";", Date(), Date());
@@ -154,7 +185,7 @@ Calendar::Calendar(const std::string& codes) {
 
 void Calendar::LoadHolidaysFromFile(const std::string& path, const std::string& delimiters, const Date& startDate,
                                     const Date& endDate) const {
-    if (!opensForReading(path)) KEZ_FAIL("File cannot be found!");
+    if (!opensForReading(path)) refuseHolidayPath("kez::Calendar::LoadHolidaysFromFile", path);
     LoadMurexHolidays(path, delimiters, startDate, endDate);
 }
 
@@ -174,11 +205,15 @@ HolidayTable::Snapshot loadHolidayTable(const std::string& path, const std::stri
     auto& shared = HolidayTable::instance();
     if (auto held = shared.snapshotIfHolds(canonical, time)) return held;
 
-    // Anything but a regular file reads as a file that did not open.
-    std::ifstream in;
-    if (isRegularFile(path)) in.open(path, std::ios::binary);
+    // Anything but a regular file reads as a file that did not open; the file is read whole under a
+    // bound, opened without blocking.
+    RegularFileStream in;
+    const RegularFileRead outcome = in.open(path, kMaxHolidayFileBytes);
+    if (outcome == RegularFileRead::TooLarge)
+        KEZ_FAIL_IN(where, "file too large: '", path, "' holds more than ", kMaxHolidayFileBytes >> 20,
+                    " MiB, far beyond a holiday table");
     std::string header;
-    if (in.is_open()) std::getline(in, header);
+    if (outcome == RegularFileRead::Ok) std::getline(in, header);
     if (!header.empty() && header.back() == '\r') header.pop_back();
     if (header.empty()) KEZ_FAIL_IN(where, "Holiday file provided is empty");
 

@@ -50,6 +50,13 @@ void ForwardCurve::arrangePillars() {
                                                            static_cast<ExtrapolationMethod>(2));
 }
 
+ForwardCurve ForwardCurve::Scaled(double factor) const {
+    ForwardCurve copy(*this);
+    for (double& level : copy.m_variables) level *= factor;
+    copy.arrangePillars();
+    return copy;
+}
+
 double ForwardCurve::ForwardRate(const Date& date) const {
     const double t = static_cast<double>(date - m_referenceDate) / 365.0;
     if (!m_repeatedExpiries.empty()) {

@@ -22,6 +22,8 @@ public:
     int GetInterpolationMethod() const { return m_interpolationMethod; }
     const std::vector<double>& GetTimes() const { return m_times; }
     const std::vector<double>& GetVariables() const { return m_variables; }
+    // The same curve with every level multiplied by factor (an underlying moved in proportion).
+    ForwardCurve Scaled(double factor) const;
 
     // The JSON forms read and write the private members.
     friend struct MarketObjectJsonAccess;

@@ -145,6 +145,11 @@ public:
     // A copy whose model answers from the given list in the form Parameters() gives (a Dupire
     // model's six coefficients first, its forwards after), on this object's quotes and forwards.
     LocalVol WithParameters(const std::vector<double>& parameters) const;
+    // A Dupire copy on an underlying moved by factor, sticky in moneyness: spot, forwards, strikes
+    // and premiums scale by factor, and the copy answers at (factor x K, T) what a model on the
+    // given parameters (this object's form) answers at (K, T). Forex models are refused: their
+    // forwards come from a points curve that has no proportional form.
+    LocalVol WithScaledUnderlying(double factor, const std::vector<double>& parameters) const;
 
     // The spot at which Black-Scholes prices at the quotes' implied volatilities best match their
     // premiums (Nelder-Mead within [0.5, 2] x the forward two days after the first kept expiry).

@@ -5,6 +5,7 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/vol/LocalVolModel.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -141,6 +142,58 @@ LocalVol LocalVol::WithParameters(const std::vector<double>& parameters) const {
     LocalVol copy(*this);
     copy.m_parameters = parameters;
     if (m_model) copy.m_model = m_model->CloneWithParameters(parameters);
+    return copy;
+}
+
+LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>& parameters) const {
+    static constexpr const char* where = "kez::LocalVol::WithScaledUnderlying";
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        KEZ_FAIL_IN(where, "the underlying factor ", factor, " is not a positive finite number");
+    if (m_modelType != LOCALVOL_DUPIRE && m_modelType != LOCALVOL_DUPIRE_NLSF)
+        KEZ_FAIL_IN(where, "model type ", m_modelType, " is no Dupire model (4 or 5)");
+    if (m_assetClass == ASSET_FOREX)
+        KEZ_FAIL_IN(where, "a Forex local volatility cannot move its spot alone: its forwards come from its "
+                           "forward-points curve, whose points do not scale with the spot");
+    if (parameters.size() < 6) KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
+    const auto scale = [factor](std::vector<double>& v) {
+        for (double& x : v) x *= factor;
+    };
+    LocalVol copy(*this);
+    copy.m_spot *= factor;
+    scale(copy.m_strikes);
+    scale(copy.m_premiums);
+    scale(copy.m_rawStrikes);
+    scale(copy.m_rawPremiums);
+    copy.m_forwardCurve = m_forwardCurve.Scaled(factor);
+    if (m_impliedForwardCurve)
+        copy.m_impliedForwardCurve = boost::make_shared<ForwardCurve>(m_impliedForwardCurve->Scaled(factor));
+    LocalVolInput& in = copy.m_input;
+    in.spot *= factor;
+    scale(in.forwards);
+    scale(in.strikes);
+    scale(in.premiums);
+    scale(in.bidPremiums);
+    scale(in.askPremiums);
+
+    std::vector<double> p = parameters;
+    std::shared_ptr<LocalVolModel> created;
+    if (m_modelType == LOCALVOL_DUPIRE) {
+        // The coefficients read ln(K / F), which the move leaves as it was; the grid forwards after
+        // them move with the underlying.
+        for (std::size_t i = 6; i < p.size(); ++i) p[i] *= factor;
+        created = std::make_shared<Dupire>(in, 6, m_traceFileName);
+    } else {
+        // The polynomial reads the strike itself: sigma'(K) = sigma(K / factor).
+        p[0] /= factor;
+        p[2] /= factor * factor;
+        p[4] /= factor;
+        created = std::make_shared<DupireNLSF>(in, 6, m_traceFileName);
+    }
+    if (m_model) {
+        created->SetParameters(p);
+        copy.m_model = created;
+    }
+    copy.m_parameters = std::move(p);
     return copy;
 }
 

@@ -116,6 +116,29 @@ TEST(NormalFromLognormalExact, MatchesThePriceToTheLastDigits) {
     EXPECT_NEAR(kez::lognormalToNormalVol(0.2, 0.03, 0.02, 0.0), 0.01 / std::log(1.5) * 0.2, 1e-16);
 }
 
+// Far in the wing, where the out-of-the-money Black price underflows or keeps too few digits for a
+// residual on prices: references from a 40-digit mpmath inversion of the 40-digit price (bisection
+// in ln(volatility) on the out-of-the-money Bachelier price, no parity).
+struct WingCase {
+    double sigmaB, F, K, T, normal;
+};
+
+class NormalFromLognormalWing : public ::testing::TestWithParam<WingCase> {};
+
+TEST_P(NormalFromLognormalWing, MatchesTheHighPrecisionInversion) {
+    const WingCase c = GetParam();
+    EXPECT_NEAR(kez::lognormalToNormalVol(c.sigmaB, c.F, c.K, c.T), c.normal, 1e-12 * c.normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wings, NormalFromLognormalWing,
+    ::testing::Values(WingCase{0.08823292322972522, 0.06775, 1.0281, 0.10245, 0.031155493417201436},  // 5.7e-2021
+                      WingCase{0.4025337168751803, 0.03265, 0.00193, 0.06666, 0.0043702909551903675}, // 6.7e-168
+                      WingCase{0.05, 0.03, 0.3, 1.0, 0.005862389748191398},                           // 2.7e-467
+                      WingCase{0.05, 0.03, 0.003, 2.0, 0.0005861804095769918},                        // 1.4e-237
+                      WingCase{0.02, 0.05, 0.06, 0.04, 0.001096962258443667},                         // 3.1e-459
+                      WingCase{0.3, 0.02, 0.5, 0.1, 0.04472059266744835}));                           // 3.4e-256
+
 TEST(SabrVolatility, ShiftedNormalFormPricesNegativeRates) {
     // F = -0.2 %, K = 0.1 %, shift 3 %: Bachelier on the raw rates equals Black on the shifted ones.
     const double F = -0.002, K = 0.001, h = 0.03, T = 3.0, a = 0.1, rho = -0.1, nu = 0.4, beta = 0.5;

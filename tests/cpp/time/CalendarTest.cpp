@@ -278,10 +278,14 @@ TEST_F(HolidayFile, EmptyAndMissingFiles) {
               "Holiday file provided is empty");
     EXPECT_EQ(errorMessage([&] { Calendar::LoadMurexHolidays("", ";", Date(), Date()); }), "No holiday file provided");
     Calendar c;
-    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile((m_dir / "none.txt").string(), ";", Date(), Date()); }),
-              "File cannot be found!");
+    // The refusal keeps its first words and says what the path is.
+    const std::string hint = " (the one-argument form MCalendar(\"USD\") reads the installed holiday file, and the "
+                             "environment variable KEZ_HOLIDAYS_PATH names another)";
+    const std::string none = (m_dir / "none.txt").string();
+    EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(none, ";", Date(), Date()); }),
+              "File cannot be found! No holiday file at '" + none + "'" + hint);
     EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }),
-              "File cannot be found!");
+              "File cannot be found! '" + m_dir.string() + "' is a folder, not a holiday file" + hint);
 }
 
 TEST_F(HolidayFile, ReloadOnlyWhenTheFileChanges) {

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +27,32 @@ boost::shared_ptr<T> rawLoaderGuard(const char* builder, Build&& build) {
         return build();
     } catch (const std::exception& e) {
         raw::logBuildFailure(builder, &e);
+    } catch (const char* text) {
+        // The date arithmetic refuses with plain texts; their words are the reason.
+        const std::runtime_error error(text != nullptr ? text : "unknown exception");
+        raw::logBuildFailure(builder, &error);
     } catch (...) {
         raw::logBuildFailure(builder, nullptr);
     }
     return boost::shared_ptr<T>();
+}
+
+// A pillar past the dates the library holds would fail deep in the curve with a bare text that
+// names neither the tenor nor the range.
+void rawLoaderCheckPillarDates(const Date& reference, const std::vector<Period>& periods) {
+    for (const Period& period : periods) {
+        bool held = true;
+        try {
+            (void)(reference + period);
+        } catch (...) {
+            held = false;
+        }
+        if (!held)
+            throw std::invalid_argument("tenor '" + period.ToString() + "' from the reference date " +
+                                        reference.ToISOString() + " lies outside the dates the library holds (" +
+                                        Date(Date::MinSerial).ToISOString() + " to " +
+                                        Date(Date::MaxSerial).ToISOString() + ")");
+    }
 }
 
 std::vector<Period> rawLoaderPeriods(const std::vector<std::string>& texts) {
@@ -165,6 +188,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
             if (tenors.empty() || rates.size() != tenors.size()) return {};
             periods = rawLoaderPeriods(tenors);
         }
+        rawLoaderCheckPillarDates(reference, periods);
         const std::string_view calendarKey = memberText(m[kCurveCalendarLower], "China.IB");
         const std::string_view dayCount = memberText(m[kCurveDayCounter], "Act365Fixed");
         const std::string_view valueText = memberText(m[kCurveValueDateLower], referenceText);
@@ -209,6 +233,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
             if (tenors.empty() || bid.size() != tenors.size() || ask.size() != tenors.size()) return {};
             periods = rawLoaderPeriods(tenors);
         }
+        rawLoaderCheckPillarDates(reference, periods);
         const std::string_view valueText =
             memberText(m[kCurveValueDate], memberText(m[kCurveValueDateLower], referenceText));
         const Date valueDate = rawLoaderSecondDate(valueText, referenceText, reference);

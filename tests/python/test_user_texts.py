@@ -1,0 +1,66 @@
+"""Texts a new user meets: the help of the commodity calculators says whether they take the adapter
+object or a handle; a constructor with many forms that matches none names the class, the argument that
+matched no form and help() in its first line; the README says when an existing build tree is reused."""
+import json
+import os
+
+import pytest
+
+import kez
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+R = "2025-06-10"
+
+
+@pytest.mark.parametrize("cls, call", [(kez.CommodityVaRCalculator, "calc.calculateVaR(adapter"),
+                                       (kez.CommodityPFECalculator, "calc.calculatePFE(adapter")])
+def test_commodity_calculators_say_object_or_handle(cls, call):
+    text = cls.__doc__
+    assert "CommodityFutureAdapter object itself, not a handle" in text
+    assert call in text and "kez.CommodityVaRConfig()" in text
+
+
+def _curve():
+    return kez.MYieldCurve(R, json.dumps(["2026-06-10", "2030-06-10"]), json.dumps([0.03, 0.03]), 366, 1, 2)
+
+
+def _usd():
+    return kez.MCalendar('["USD"]', os.path.join(ROOT, "data", "Holidays.txt"), True)
+
+
+@pytest.mark.parametrize("make, words", [
+    # A yield curve where the form of 11 arguments takes a swap curve.
+    (lambda: kez.MVanillaSwap(R, "2025-06-12", "5Y", 1, kez.MRateConvention("SOFR"), 0.03, 1e6, _curve(), _curve(),
+                              _curve(), _usd()),
+     ["MVanillaSwap()", "argument 8 'fixedDiscountCurve' is an MYieldCurve", "takes an MSwapCurve",
+      "help(kez.MVanillaSwap)"]),
+    (lambda: kez.MFixedRateBond(_usd(), R, "2030-06-10", 1, "0.03", 0),
+     ["MFixedRateBond()", "argument 5 'coupon' is a str", "takes a float", "help(kez.MFixedRateBond)"]),
+    (lambda: kez.MVanillaOption(1, 100.0, 0.2, 1.0, 1.0, 0.02, 0.01, 100.0, 101.0, "buy", 1e6),
+     ["MVanillaOption()", "argument 10 'buySell' is a str", "takes an int", "help(kez.MVanillaOption)"]),
+    (lambda: kez.MStructuredDerivativeProduct("EuropeanCall", R, R, "2026-06-10", "2026-06-10", "1e6", None),
+     ["MStructuredDerivativeProduct()", "argument 6 'notional' is a str", "help(kez.MStructuredDerivativeProduct)"]),
+    (lambda: kez.MYieldCurve(R, '["2026-06-10"]', "[0.03]", "366", 1, 2),
+     ["MYieldCurve()", "argument 4 'compounding' is a str", "takes an int", "help(kez.MYieldCurve)"]),
+    (lambda: kez.MCreditDefaultSwap("1e6", R, "2030-06-20", R, 0.01, 0.4, None),
+     ["MCreditDefaultSwap()", "argument 1 'notional' is a str", "help(kez.MCreditDefaultSwap)"]),
+    # No form of that many arguments: the counts the forms take.
+    (lambda: kez.MYieldCurve(1, 2), ["MYieldCurve()", "no constructor form takes 2 arguments",
+                                     "help(kez.MYieldCurve)"]),
+])
+def test_a_constructor_matching_no_form_names_the_argument(make, words):
+    with pytest.raises(TypeError) as info:
+        make()
+    first = str(info.value).splitlines()[0]
+    for word in words:
+        assert word in first, first
+    # The forms follow in Python terms; SWIG's own sentence closes the text.
+    assert "std::string" not in str(info.value)
+    assert "Wrong number or type of arguments for overloaded function 'new_" in str(info.value)
+
+
+def test_readme_says_a_moved_build_tree_is_built_again():
+    text = open(os.path.join(ROOT, "README.md"), encoding="utf-8").read()
+    at = text.index("pip install .")
+    nearby = text[at:at + 2500]
+    assert "KEZ_BUILD_DIR" in nearby and "copied or moved elsewhere" in nearby and "build.ninja" in nearby
