@@ -88,7 +88,9 @@ def test_bond_forward_price_pv_and_dv01_by_hand(row):
         math.exp(-rate * t(ref, delivery))
     assert got["PV"].value == pytest.approx(pv(z), rel=1e-10)
     dv01 = records(adapter, "calculateRiskMetrics")["DV01"].value
-    assert dv01 == pytest.approx((pv(z + 1e-4) - pv(z - 1e-4)) * 0.5, rel=1e-7, abs=1e-6)
+    # The value lost when rates rise 1bp: positive for the long forward.
+    assert dv01 > 0.0
+    assert dv01 == pytest.approx((pv(z - 1e-4) - pv(z + 1e-4)) * 0.5, rel=1e-7, abs=1e-6)
 
 
 @pytest.mark.parametrize("row", range(8))

@@ -26,7 +26,8 @@ CCY2 deltas labelled with the currency of their amount, CCY1 (test_cds_swap_fx_r
 tests/crosscheck/test_cds_adapter.py, test_dv01_cs01_signs.py); the bond and bond-future adapters'
 VaR, ES, PFE and EE values, when the rate scenario curves began at the base curve's own discount
 factors (a zero shock gives back the base curve at every pillar; checked against a Monte Carlo of
-that model in tests/crosscheck/test_scenario_exposure.py). Every date
+that model in tests/crosscheck/test_scenario_exposure.py); the bond forward's DV01, the value lost
+on a 1bp rise, its sign turned (test_financing_forward_and_seasoned_funding.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

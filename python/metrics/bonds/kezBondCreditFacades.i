@@ -186,7 +186,8 @@ An MCalendar is checked and takes no part. A forwardDate on or after maturityDat
 both dates. MARKET_PRICE is the forward clean price per 100 of face: the bond's own flows paid after
 forwardDate on the discount curve's factors, carried to forwardDate, less the coupon accrued by then (by
 actual days in its period); PV is that price times notional / 100, discounted from forwardDate; DV01 is
-(PV(+1bp) - PV(-1bp)) / 2 in currency per 1bp. getProductType() is ProductType_BONDFORWARD.";
+the value lost when the discount curve rises 1bp, (PV(-1bp) - PV(+1bp)) / 2 in currency per 1bp (positive
+for a long forward, negative for the short), as every DV01 of the library. getProductType() is ProductType_BONDFORWARD.";
 %feature("docstring") kez::MBondForwardAdapter::setDiscountCurve
 "The discount curve (MYieldCurve, MSwapCurve or MBondCurve), copied. None changes
 nothing; an MYieldCurve holding no curve clears it; an MSwapCurve or MBondCurve holding none raises ValueError.";

@@ -55,12 +55,12 @@ TEST(BondForwardAdapterTest, ValueDv01AndDeliveryFlow) {
     ASSERT_EQ(flows.size(), 1u);
     EXPECT_EQ(flows[0][0].payment_date, "2025-07-15");
     EXPECT_NEAR(flows[0][0].present_value, valueOf(valuation, Metric::PV), 1e-6);
-    // The value falls when rates rise: a negative DV01, the central difference of +-1bp values.
+    // The value falls when rates rise: DV01, the value lost on a 1bp rise, is positive for the long.
     const double dv01 = valueOf(adapter.calculateRiskMetrics(), Metric::DV01);
     const auto up = boost::make_shared<kez::YieldCurve>(curve->BumpCurve(0.0001));
     const auto down = boost::make_shared<kez::YieldCurve>(curve->BumpCurve(-0.0001));
-    EXPECT_LT(dv01, 0.0);
-    EXPECT_NEAR(dv01, 0.5 * (adapter.calculatePriceWithCurve(up.get()) - adapter.calculatePriceWithCurve(down.get())),
+    EXPECT_GT(dv01, 0.0);
+    EXPECT_NEAR(dv01, 0.5 * (adapter.calculatePriceWithCurve(down.get()) - adapter.calculatePriceWithCurve(up.get())),
                 1e-9);
     EXPECT_TRUE(std::isnan(adapter.calculatePriceWithCurve(nullptr)));
     // No notional stands in for a missing one: 0 and non-finite amounts are refused, a negative one is the short.

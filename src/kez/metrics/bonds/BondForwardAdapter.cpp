@@ -140,7 +140,8 @@ std::vector<MetricResult> BondForwardAdapter::calculateRiskMetrics() const {
     try {
         const YieldCurve up = discount_curve_->BumpCurve(0.0001);
         const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
-        return {makeRecord(Metric::DV01, (presentValue(up) - presentValue(down)) * 0.5, "DV01", "currency per 1bp")};
+        // The value lost when rates rise 1bp, as every DV01 of the library: positive for a long forward.
+        return {makeRecord(Metric::DV01, (presentValue(down) - presentValue(up)) * 0.5, "DV01", "currency per 1bp")};
     } catch (const std::exception&) {
         return {};
     }
