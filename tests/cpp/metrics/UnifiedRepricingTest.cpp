@@ -334,7 +334,8 @@ TEST(BondReprice, ValuationBaseIsTheBatchPv) {
                   base.is_var_valuation_base = true;
                   a.reprice(base);
               }),
-              "BondAdapter: base valuation gave no PV (instrument=B1)");
+              "BondAdapter: base valuation gave no PV (instrument=B1): BondAdapter[MARKET]: no market price/yield "
+              "available for instrument=B1 valuation_date=(unknown) pricing_mode=MARKET");
 }
 
 // ---------------------------------------------------------------- swaps

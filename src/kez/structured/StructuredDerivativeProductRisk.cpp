@@ -1,0 +1,254 @@
+// The product's risk figures: VaR, CVaR and PFE read from the horizon paths its script records, their
+// curves over the horizons, and the reason a figure is not available.
+#include "kez/structured/StructuredDerivativeProduct.hpp"
+
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+namespace {
+namespace structured_risk {
+
+constexpr double kProductNaN = std::numeric_limits<double>::quiet_NaN();
+const char* const kNotPriced = "VAdovazStructure not initialized. Please call Price() first.";
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace structured_risk
+} // namespace
+
+// ---------------------------------------------------------------- VaR, CVaR and PFE
+
+void StructuredDerivativeProduct::EnsurePriced() {
+    if (!m_structure) throw std::runtime_error(structured_risk::kNotPriced);
+    if (!m_priced) Price(true);
+}
+
+void StructuredDerivativeProduct::collectVariablePaths() {
+    if (m_pathsCollected && m_structure) return;
+    if (!m_structure) throw std::runtime_error(structured_risk::kNotPriced);
+    Price(true);
+    if (m_variablePaths.empty()) {
+        for (const auto& name : m_structure->CollectedVariableNames()) {
+            std::vector<double> values = m_structure->CollectedValues(name);
+            if (!values.empty()) m_variablePaths[structured_risk::upper(name)] = std::move(values);
+        }
+    }
+    m_pathsCollected = true;
+}
+
+double StructuredDerivativeProduct::interpolatedQuantile(const std::vector<double>& sorted, double confidence) {
+    const std::size_t n = sorted.size();
+    if (n == 1) return sorted[0];
+    const double pos = static_cast<double>(n - 1) * confidence;
+    const std::size_t j = pos > 0.0 ? static_cast<std::size_t>(pos) : 0;
+    if (j < n - 1) {
+        const double w = pos - static_cast<double>(j);
+        return (1.0 - w) * sorted[j] + w * sorted[j + 1];
+    }
+    return sorted[n - 1];
+}
+
+double StructuredDerivativeProduct::tailMean(const std::vector<double>& sorted, double confidence) {
+    const std::size_t n = sorted.size();
+    const double scaled = std::floor(static_cast<double>(n) * confidence);
+    std::size_t k = scaled > 0.0 ? static_cast<std::size_t>(scaled) : 0;
+    if (k >= n) k = n - 1;
+    const double v = std::max(0.0, sorted[k]);
+    if (v == 0.0) return 0.0;
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = k; i < n; ++i)
+        if (sorted[i] > 0.0) {
+            sum += sorted[i];
+            ++count;
+        }
+    return count == 0 ? v : std::max(0.0, sum / static_cast<double>(count));
+}
+
+bool StructuredDerivativeProduct::beyondExpiry(const Period& horizon) const {
+    if (m_inputs.expiryDate.IsNull() || m_inputs.referenceDate.IsNull()) return false;
+    const Date date = HorizonDate(m_inputs.referenceDate, horizon, m_inputs.calendar);
+    return m_inputs.expiryDate.SerialNumber() < date.SerialNumber();
+}
+
+const std::vector<double>& StructuredDerivativeProduct::horizonPaths(const char* prefix, const char* measure,
+                                                                      const Period& horizon) {
+    const auto it = m_variablePaths.find(structured_risk::upper(std::string(prefix) + horizon.text()));
+    if (it == m_variablePaths.end() || it->second.empty())
+        throw std::runtime_error(std::string("Variable paths not found for ") + measure +
+                                 " horizon: " + horizon.text());
+    return it->second;
+}
+
+std::vector<double> StructuredDerivativeProduct::sortedLosses(const std::vector<double>& values) const {
+    std::vector<double> losses(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) losses[i] = m_price + m_inputs.direction * values[i];
+    std::sort(losses.begin(), losses.end());
+    return losses;
+}
+
+double StructuredDerivativeProduct::checkedConfidence(double confidence) {
+    const double level = std::isnan(confidence) ? kConfiguredConfidence : confidence;
+    if (!(level > 0.0 && level <= 1.0)) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", level);
+        throw std::invalid_argument(std::string("confidenceLevel must lie in (0, 1] (0.99 for 99 %), got ") + value);
+    }
+    return level;
+}
+
+std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<double>& values, const Period& horizon) {
+    if (values.size() < 2) return std::string();
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (*low != *high) return std::string();
+    // One loss on every path, floored at 0 when it is a gain: a 0 that says nothing of the risk when
+    // the price itself moves with the spot.
+    const double loss = m_price + m_inputs.direction * values.front();
+    if (loss > 0.0) return std::string();
+    if (std::isnan(m_riskDelta)) m_riskDelta = Delta(true);
+    if (m_riskDelta == 0.0) return std::string();
+    char delta[64], gain[64];
+    std::snprintf(delta, sizeof delta, "%.6g", m_riskDelta);
+    std::snprintf(gain, sizeof gain, "%.6g", -loss);
+    return "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
+           "' writes is the same on every path (a gain of " + gain +
+           " against the price), while the price moves with the spot (Delta " + delta +
+           "): the script's horizon value does not revalue the product, so its VaR and ES would be a silent 0";
+}
+
+double StructuredDerivativeProduct::VaR(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    if (beyondExpiry(horizon)) return 0.0;
+    const auto& values = horizonPaths("VAR_VALUE_", "VaR", horizon);
+    if (!stillHorizonReason(values, horizon).empty()) return structured_risk::kProductNaN;
+    return std::max(0.0, interpolatedQuantile(sortedLosses(values), confidence));
+}
+
+double StructuredDerivativeProduct::CVaR(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    if (beyondExpiry(horizon)) return 0.0;
+    const auto& values = horizonPaths("VAR_VALUE_", "CVaR", horizon);
+    if (!stillHorizonReason(values, horizon).empty()) return structured_risk::kProductNaN;
+    return tailMean(sortedLosses(values), confidence);
+}
+
+double StructuredDerivativeProduct::PFE(const Period& horizon, double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    const auto& values = horizonPaths("PFE_VALUE_", "PFE", horizon);
+    std::vector<double> exposures(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        exposures[i] = std::max(0.0, -(m_price + m_inputs.direction * values[i]));
+    std::sort(exposures.begin(), exposures.end());
+    return StructuredDerivativeProduct::interpolatedQuantile(exposures, confidence);
+}
+
+std::vector<Period> StructuredDerivativeProduct::curveHorizons(bool pfe) const {
+    std::vector<Period> horizons = pfe ? m_pfeHorizons : m_varHorizons;
+    if (horizons.empty()) {
+        const auto package = m_packages.find(m_inputs.name);
+        if (package != m_packages.end()) {
+            const HorizonConfig& config = pfe ? package->second.m_pfeConfig : package->second.m_varConfig;
+            if (config.m_enabled)
+                for (const auto& text : config.m_defaultHorizons) horizons.emplace_back(text);
+        }
+    }
+    if (horizons.empty() && !pfe) horizons.emplace_back("10D");
+    return horizons;
+}
+
+namespace {
+namespace structured_risk {
+
+template <class Measure>
+std::map<Period, double> curveOf(const std::vector<Period>& horizons, Measure measure) {
+    std::map<Period, double> curve;
+    for (const Period& horizon : horizons) {
+        try {
+            curve.emplace(horizon, measure(horizon));
+        } catch (const std::exception&) {
+            // a horizon without paths is left out of the curve
+        }
+    }
+    return curve;
+}
+
+} // namespace structured_risk
+} // namespace
+
+std::string StructuredDerivativeProduct::RiskUnavailableReason(const std::string& horizon, bool pfe) {
+    try {
+        EnsurePriced();
+    } catch (const std::exception& e) {
+        return std::string("pricing failed: ") + e.what();
+    }
+    if (horizon.empty()) {
+        std::string reasons;
+        for (const Period& h : curveHorizons(pfe)) {
+            const std::string r = RiskUnavailableReason(h.text(), pfe);
+            if (!r.empty()) reasons += (reasons.empty() ? "" : "; ") + r;
+        }
+        return reasons;
+    }
+    Period period;
+    try {
+        period = Period(horizon);
+    } catch (const std::exception& e) {
+        return "the horizon '" + horizon + "' is not a period (" + e.what() + ")";
+    }
+    const std::string key = structured_risk::upper(std::string(pfe ? "PFE_VALUE_" : "VAR_VALUE_") + period.text());
+    const auto it = m_variablePaths.find(key);
+    if (it != m_variablePaths.end() && !it->second.empty()) {
+        if (pfe || beyondExpiry(period)) return std::string();
+        return stillHorizonReason(it->second, period);
+    }
+    const char* section = pfe ? "pfe_config" : "var_config";
+    const auto package = m_packages.find(m_inputs.name);
+    const bool configured =
+        package != m_packages.end() && (pfe ? package->second.m_pfeConfig : package->second.m_varConfig).m_enabled;
+    std::string reason = "no " + key + " event: " +
+                         (configured ? std::string("the ") + section + " of '" + m_inputs.name +
+                                           "' does not schedule horizon " + period.text()
+                                     : "the definition of '" + m_inputs.name + "' has no " + section);
+    if (!m_inputs.expiryDate.IsNull() && !m_inputs.referenceDate.IsNull()) {
+        const Date date = HorizonDate(m_inputs.referenceDate, period, m_inputs.calendar);
+        if (m_inputs.expiryDate < date)
+            reason += "; the horizon date " + date.ToISOString() + " is after the expiry " +
+                      m_inputs.expiryDate.ToISOString();
+    }
+    return reason;
+}
+
+std::map<Period, double> StructuredDerivativeProduct::VaRCurve(double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    return structured_risk::curveOf(curveHorizons(false), [&](const Period& h) { return VaR(h, confidence); });
+}
+
+std::map<Period, double> StructuredDerivativeProduct::CVaRCurve(double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    return structured_risk::curveOf(curveHorizons(false), [&](const Period& h) { return CVaR(h, confidence); });
+}
+
+std::map<Period, double> StructuredDerivativeProduct::PFECurve(double confidence) {
+    confidence = checkedConfidence(confidence);
+    EnsurePriced();
+    return structured_risk::curveOf(curveHorizons(true), [&](const Period& h) { return PFE(h, confidence); });
+}
+
+} // namespace kez
