@@ -17,7 +17,8 @@ Where they coincide:
   the regular one times the stub's days over the days of the regular period that ends with it. The CHN
   form pays on the unadjusted dates; the long form on a calendar without holidays rolls its payment dates
   off weekends (Following), as QuantLib's WeekendsOnly payment calendar does, while both accrue on the
-  unadjusted dates. Maturities are no month ends (those roll on month ends, above). Curve prices are
+  unadjusted dates; it is issued on a weekday (its schedule moves a weekend issue date as it moves
+  coupon dates). Maturities are no month ends (those roll on month ends, above). Curve prices are
   QuantLib's amounts on the curve of the first bullet; the CHN form's price at a yield is QuantLib's,
   compounded at the coupon frequency (more than a year left).
 - Roll-down: an annual ActualActual(ISMA) bond settled on a coupon date, on the flat curve: one day on,
@@ -151,10 +152,13 @@ def test_short_first_periods_pay_their_part_of_the_coupon(rng):
         regular_start = add_months(maturity, -12 // freq * rng.randrange(2 * freq, 20 * freq))
         gap = (add_months(regular_start, 12 // freq) - regular_start).days
         issue = regular_start + datetime.timedelta(days=rng.randrange(1, gap))
-        coupon, rate, y = rng.uniform(0.0, 0.1), rng.uniform(-0.01, 0.08), rng.uniform(0.001, 0.1)
+        # The listing leaves out a redemption-day coupon below 0.001: coupons stay above that.
+        coupon, rate, y = rng.uniform(0.001, 0.1), rng.uniform(-0.01, 0.08), rng.uniform(0.001, 0.1)
         long_face = rng.choice([100.0, 1e6, 7.5e8])
         mine_curve, peer_curve = flat(issue, rate)
         for form in ("CHN", "long"):
+            if form == "long" and issue.weekday() >= 5:
+                continue
             face = 100.0 if form == "CHN" else long_face
             case = dict(form=form, issue=issue, maturity=maturity, freq=freq, coupon=coupon, face=face)
             if form == "CHN":
