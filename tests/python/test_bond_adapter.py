@@ -1,7 +1,9 @@
 """The Python bond position adapter: construction from the bond classes and its refusals, the
 valuation figures of a five-year annual bond (prices by hand: coupons and redemption discounted at the
 yield compounded annually), the pricing-mode vocabulary, the process-wide switches, carry per day and
-cash flows."""
+cash flows; and a table of faults of the risk records, the unit face and the coupon schedule (short first
+periods, rolled coupon dates, 366-day periods), each against a hand sum on the curve's discount factors or
+a closed form."""
 import datetime
 import json
 import math
@@ -176,8 +178,9 @@ def test_horizon_keys_and_help():
 
 # ---------------------------------------------------------------- faults of the risk records and the unit face
 
-def _long_bond(ref, maturity, freq, coupon, face, calendar=None):
-    return kez.MFixedRateBond(calendar or kez.MCalendar(), ref, maturity, freq, coupon, 1, 0, face, "", "", "X", None,
+def _long_bond(ref, maturity, freq, coupon, face):
+    # The long form on a calendar without holidays: weekend payment dates roll to the Monday.
+    return kez.MFixedRateBond(kez.MCalendar(), ref, maturity, freq, coupon, 1, 0, face, "", "", "X", None,
                               None, None, None, None, ref, "", "", False, False, False, False, 0)
 
 
