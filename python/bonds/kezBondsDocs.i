@@ -12,7 +12,10 @@ frequency: coupons a year, " KEZ_FREQUENCY_CODES ".
 couponRate: annual coupon rate, decimal (0.03 for 3%).
 bondType: 1 bullet (one payment at maturity: frequency 0 Once, needs issue date and price),
   2 discount (zero coupon: needs issue date and price), 3 fixed-rate (coupon-paying; not frequency 0).
-issueDate: issue (value) date text; issuePrice: per 100 of face value.
+issueDate: issue (value) date text; issuePrice: per 100 of face value. A coupon-paying bond issued on or
+  before settlement accrues from its issue date: issued between two coupon dates, its first coupon is the
+  regular one (couponRate / frequency) times the first period's days over those of the regular period
+  ending with it (nothing has accrued at issue); every other period pays the regular coupon.
 dayCounter: " KEZ_DAYCOUNT_CODES ".
 Errors met first: RuntimeError \"Bond has matured. Settlement: ... >= to maturity: ...\" for a maturity
 on or before settlement; \"Fixed Rate bond payment frequency cannot be Once!\" for type 3 with frequency 0;
@@ -234,7 +237,8 @@ MFixedRateBond(calendar, settlementDate, maturityDate, frequency, coupon, dayCou
   accruedInterestRounder, cashFlowsRounder, redemptionRounder, issueDate, firstCouponDate, nextCallDate,
   endToEnd, scheduleFlag1, scheduleFlag2, applyDayCount, rollRule): rounders are MRounder.getHandler()
   values or None (no rounding; anything else: ValueError \"rounder handle is not a Rounder\"); empty
-  date texts are no date.
+  date texts are no date. Issued between two coupon dates, the first coupon is the regular one times the
+  first period's days over those of the regular period ending with it, on the unadjusted dates.
 MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, issueDate, issuePrice,
   dayCounter): the CHN bond of MBond (bondType 1 bullet, 2 discount, 3 coupon-paying).
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise

@@ -6,6 +6,13 @@ Where they coincide:
   on the unadjusted anniversaries, on a curve flat in continuous zero rates under ActualActual (ISDA);
   QuantLib's FlatForward(r, ActualActual(ISDA), Continuous) discounts those flows the same way, and the
   adapter's bump moves the continuous zero rate by one basis point, as r +/- 1bp does for QuantLib.
+- Convexity: an annual bond of any face in the long form (ActualActual ISDA coupons are not read: its
+  regular coupons are c x face a year) settling on its issue date, whose CONVEXITY record is the second
+  derivative of the price by the yield over the price; QuantLib's BondFunctions.convexity of the same
+  flows (unadjusted anniversaries, ActualActual(ISMA), Compounded Annual) at the record's YIELD. The
+  record is taken at the curve's par rate to maturity, which on a flat curve lies within a few hundredths
+  of a basis point of the bond's yield: 1e-4 relative covers that, a face-scaled figure misses by
+  face / 100.
 - Key rates: on a curve whose pillars are the key-rate tenors, one basis point at every pillar is the
   parallel basis point, so the KRDs times price times 1e-4 add up to the DV01.
 - Simulation: the default three principal components (volatilities 0.015, 0.008, 0.005 and the
@@ -71,6 +78,28 @@ def test_dv01_matches_quantlib_central_difference(rng, row):
     dv01 = _first(adapter.calculateRiskMetrics(), kez.Metric_DV01).value
     expected = (_ql_price(rate - 1e-4, coupon, years) - _ql_price(rate + 1e-4, coupon, years)) / 2
     assert dv01 == pytest.approx(expected, rel=1e-6), dict(rate=rate, coupon=coupon, years=years)
+
+
+@pytest.mark.parametrize("row", range(cases(6)))
+def test_convexity_is_one_ratio_for_every_face(rng, row):
+    rate, coupon, years = rng.uniform(0.005, 0.06), rng.uniform(0.0, 0.07), rng.randint(2, 30)
+    face = rng.choice([1.0, 1000.0, 8e6, 1e9, rng.uniform(1.0, 1e9)])
+    case = dict(rate=rate, coupon=coupon, years=years, face=face)
+    bond = kez.MFixedRateBond(kez.MCalendar(), _text(ISSUE), _text(date(2025 + years, 1, 15)), 1, coupon, 6, 0, face,
+                              "", "", "X", None, None, None, None, None, _text(ISSUE), "", "", False, False, False,
+                              False, 5)
+    adapter = kez.BondAdapter(bond)
+    adapter.setValuationCurve(_continuous_flat(rate))
+    adapter.setMonteCarloMetricsEnabled(False, False, False)
+    records = list(adapter.calculateValuationMetrics()) + list(adapter.calculateRiskMetrics())
+    convexity, y = _first(records, kez.Metric_CONVEXITY), _first(records, kez.Metric_YIELD).value / 100
+    schedule = ql.Schedule(ql.Date(15, 1, 2025), ql.Date(15, 1, 2025 + years), ql.Period(ql.Annual), ql.NullCalendar(),
+                           ql.Unadjusted, ql.Unadjusted, ql.DateGeneration.Backward, False)
+    dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+    peer = ql.FixedRateBond(0, face, schedule, [coupon], dc)
+    expected = ql.BondFunctions.convexity(peer, ql.InterestRate(y, dc, ql.Compounded, ql.Annual), ql.Date(15, 1, 2025))
+    assert convexity.unit_raw == "years^2", case
+    assert convexity.value == pytest.approx(expected, rel=1e-4), case
 
 
 @pytest.mark.parametrize("row", range(cases(3)))

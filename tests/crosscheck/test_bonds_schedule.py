@@ -12,6 +12,15 @@ Where they coincide:
   accrual start is priced from a yield compounded at the coupon frequency while more than a year is
   left, simply in the last year of an annual bond (the library's CHN rule), as QuantLib's Compounded
   and Simple do with the same day count.
+- Short first periods: a bond issued between two roll dates, QuantLib's Schedule from the issue date
+  rolled backward from the maturity, unadjusted, ActualActual(ISMA) over it, so that the first coupon is
+  the regular one times the stub's days over the days of the regular period that ends with it. The CHN
+  form pays on the unadjusted dates; the long form on a calendar without holidays rolls its payment dates
+  off weekends (Following), as QuantLib's WeekendsOnly payment calendar does, while both accrue on the
+  unadjusted dates; it is issued on a weekday (its schedule moves a weekend issue date as it moves
+  coupon dates). Maturities are no month ends (those roll on month ends, above). Curve prices are
+  QuantLib's amounts on the curve of the first bullet; the CHN form's price at a yield is QuantLib's,
+  compounded at the coupon frequency (more than a year left).
 - Roll-down: an annual ActualActual(ISMA) bond settled on a coupon date, on the flat curve: one day on,
   the library prices the bond at the curve's par rate for the remaining life, and today's bond at the
   par rate to maturity; on a flat curve both are the bond's yield up to the day counts' leap-year
@@ -26,7 +35,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from xcheck import Mismatches, add_months, kd, qd
+from xcheck import Mismatches, add_months, kd, pd, qd
 
 FREQ = {1: ql.Annual, 2: ql.Semiannual, 4: ql.Quarterly, 12: ql.Monthly}
 CAL = kez.MCalendar()
@@ -121,6 +130,61 @@ def test_month_end_maturities_of_bonds_that_roll_on_their_day(rng):
         simple = freq == 1 and (maturity - issue).days <= 365
         dirty = bond.dirtyPrice(y, dc, ql.Simple if simple else ql.Compounded, FREQ[freq], qd(issue))
         m.rel(case, "dirty price", r[kez.Metric_DIRTY_PRICE], dirty, 1e-10, 100.0)
+    m.check()
+
+
+def peer_stub_bond(issue, maturity, freq, coupon, face, rolled):
+    calendar = ql.WeekendsOnly() if rolled else ql.NullCalendar()
+    schedule = ql.Schedule(qd(issue), qd(maturity), ql.Period(FREQ[freq]), calendar, ql.Unadjusted, ql.Unadjusted,
+                           ql.DateGeneration.Backward, False)
+    dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+    return ql.FixedRateBond(0, face, schedule, [coupon], dc, ql.Following if rolled else ql.Unadjusted), dc
+
+
+def test_short_first_periods_pay_their_part_of_the_coupon(rng):
+    """Issued between two roll dates, in both forms: the first coupon is QuantLib's pro rata one, nothing
+    has accrued at issue, and the curve price is QuantLib's flows times the discount factors (and the
+    bond's own listed flows times them)."""
+    m = Mismatches("short first periods")
+    for _ in range(cases(40)):
+        freq = rng.choice([1, 2, 4])
+        maturity = datetime.date(rng.randrange(2028, 2060), rng.randrange(1, 13), rng.randrange(1, 28))
+        regular_start = add_months(maturity, -12 // freq * rng.randrange(2 * freq, 20 * freq))
+        gap = (add_months(regular_start, 12 // freq) - regular_start).days
+        issue = regular_start + datetime.timedelta(days=rng.randrange(1, gap))
+        # The listing leaves out a redemption-day coupon below 0.001: coupons stay above that.
+        coupon, rate, y = rng.uniform(0.001, 0.1), rng.uniform(-0.01, 0.08), rng.uniform(0.001, 0.1)
+        long_face = rng.choice([100.0, 1e6, 7.5e8])
+        mine_curve, peer_curve = flat(issue, rate)
+        for form in ("CHN", "long"):
+            if form == "long" and issue.weekday() >= 5:
+                continue
+            face = 100.0 if form == "CHN" else long_face
+            case = dict(form=form, issue=issue, maturity=maturity, freq=freq, coupon=coupon, face=face)
+            if form == "CHN":
+                bond = kez.MFixedRateBond(kd(issue).replace("-", "/"), kd(maturity).replace("-", "/"), freq, coupon, 3,
+                                          kd(issue).replace("-", "/"), 100.0, 1)
+            else:
+                bond = kez.MFixedRateBond(CAL, kd(issue), kd(maturity), freq, coupon, 1, 0, face, "", "", "X", None,
+                                          None, None, None, None, kd(issue), "", "", False, False, False, False, 0)
+            peer, dc = peer_stub_bond(issue, maturity, freq, coupon, face, form == "long")
+            a = kez.BondAdapter(bond, "S")
+            a.setValuationCurve(mine_curve)
+            own = [f for leg in a.calculateCashflows(True) for f in leg]
+            flows = peer.cashflows()
+            m.equal(case, "first payment date", own[0].payment_date, kd(pd(flows[0].date())))
+            m.rel(case, "first coupon", own[0].amount, flows[0].amount(), 1e-12, face / 100.0)
+            r = {x.metric_: x.value for x in a.calculateValuationMetrics() if x.bucket_spec.isTotal()}
+            m.abs(case, "accrued at issue", r[kez.Metric_ACCRUED_INTEREST], 0.0, 1e-12 * face)
+            value = sum(cf.amount() * peer_curve.discount(cf.date()) for cf in flows)
+            price = a.calculatePriceWithCurve(mine_curve)
+            m.rel(case, "curve price", price, value, 1e-10, face)
+            m.rel(case, "own flows x DF", price, sum(f.amount * f.discount_factor for f in own), 1e-12, face)
+            if form == "CHN":
+                a.setMarketYieldFromTrade(y)
+                r = {x.metric_: x.value for x in a.calculateValuationMetrics() if x.bucket_spec.isTotal()}
+                m.rel(case, "dirty price at a yield", r[kez.Metric_DIRTY_PRICE],
+                      peer.dirtyPrice(y, dc, ql.Compounded, FREQ[freq], qd(issue)), 1e-10, 100.0)
     m.check()
 
 

@@ -67,7 +67,8 @@ def test_no_curve_gives_flagged_records_not_numbers():
     a.setMonteCarloSimulationCount(20)
     records = a.calculateRiskMetrics()
     cs01 = [r for r in records if r.metric_ == kez.Metric_CS01]
-    assert len(cs01) == 1 and cs01[0].value == 0.0 and cs01[0].provenance == kez.MetricProvenance_PLACEHOLDER
+    # A placeholder holds NaN, never a 0 that reads as no credit risk.
+    assert len(cs01) == 1 and math.isnan(cs01[0].value) and cs01[0].provenance == kez.MetricProvenance_PLACEHOLDER
     var = [r for r in records if r.metric_ in (kez.Metric_VAR, kez.Metric_ES)]
     assert len(var) == 24
     assert all(math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK and

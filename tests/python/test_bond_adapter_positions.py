@@ -91,8 +91,10 @@ def test_a_long_and_an_equal_short_in_one_portfolio_net_to_zero():
 def test_every_signed_quantity_values_with_its_sign(quantity, sign):
     a = adapter(long_form(5e6), quantity)
     r = a.calculateValuationMetrics()
-    # The bond's own price on the curve, for its face, whatever the number of units.
-    assert total(r, kez.Metric_PV) == pytest.approx(sign * 5208068.55, abs=0.01)
+    # The bond's own price on the curve, for its face, whatever the number of units. QuantLib 1.44: the
+    # schedule on WeekendsOnly, coupons 3.5 % of the face on the unadjusted dates, paid Following (2026-03-16,
+    # 2027-03-15, 2032-03-15), on the curve's discount factors.
+    assert total(r, kez.Metric_PV) == pytest.approx(sign * 5206348.14, abs=0.01)
     assert total(r, kez.Metric_QUANTITY) == quantity
     assert a.getBondQuantity() == quantity
 

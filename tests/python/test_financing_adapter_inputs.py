@@ -169,7 +169,10 @@ def test_bond_future_records_say_what_their_price_is(fields, mark, cost):
         assert got[name].provenance == mark, name
     if mark == kez.MetricProvenance_DEGRADED:
         assert "model fair value" in got["MARKET_PRICE"].provenance_detail
-        assert got["MARKET_PRICE"].value == pytest.approx(108.7389, abs=1e-4)
+        # The contract's rule by hand: the CTD (2.9 % 2034-07-15, its own coupon every year) settled at
+        # delivery 2025-09-17, (dirty - accrued) at the curve's annual par rate to its maturity over its
+        # conversion factor (clean price at 3 % / 100).
+        assert got["MARKET_PRICE"].value == pytest.approx(108.73936, abs=1e-4)
     else:
         assert got["PV"].value == pytest.approx(3 * 1e4 * 101.25, rel=1e-12)
     for name in COST + ("TRADE_PRICE",):

@@ -64,11 +64,14 @@ PFE records when no calculator is attached.";
 inputs only), 2 MODEL; any other integer raises ValueError.";
 %feature("docstring") kez::metrics::BondAdapter::setBondQuantityForMetrics
 "setBondQuantityForMetrics(quantity, faceValuePerUnit=100.0): the number of bond units held and the face of
-one unit (kept when not positive). Every non-zero finite quantity is a position with its sign: negative
-is short (-1 is one unit short), and a short's values, risk and carry figures (PV, DELTA, DV01,
-ROLL_DOWN, ...) carry the minus sign, so that a long and an equal short net to 0. Their size stays that
-of the bond's face. A quantity of 0, NaN or infinity raises ValueError naming quantity. Until a quantity
-is set, getBondQuantity() is NaN and the position is long.";
+one unit. Every non-zero finite quantity is a position with its sign: negative is short
+(-1 is one unit short), and a short's values, risk and carry figures (PV, DELTA, DV01, ROLL_DOWN, ...)
+carry the minus sign, so that a long and an equal short net to 0. Face rule: their size stays that of the bond's face,
+whatever quantity x faceValuePerUnit is (a bond of face 2e8 with quantity 25 has PV 210,043,629.10 on a
+flat 3.1 % curve for a unit face of 100 or of 1e6 alike); QUANTITY reports the quantity. A quantity of 0,
+NaN or infinity raises ValueError naming quantity; a faceValuePerUnit that is not finite and positive
+raises ValueError naming faceValuePerUnit, and nothing is changed. Until a quantity is set,
+getBondQuantity() is NaN and the position is long.";
 %feature("docstring") kez::metrics::BondAdapter::setCurrency
 "setCurrency(currency): the currency of every record and flow (an ISO code such as 'USD'); '' goes back
 to the bond's own (its calendar's currency, else 'CNY').";
@@ -81,9 +84,10 @@ to the bond's own (its calendar's currency, else 'CNY').";
 %}
 %feature("docstring") kez::metrics::BondAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> MetricResultVector, in this order: DELTA (currency per 1bp, -modified
-duration x price x 1e-4), EFFECTIVE_DURATION and DURATION (years), CONVEXITY, DV01 ((P(curve - 1bp) -
-P(curve + 1bp)) / 2, currency per 1bp), CS01 (currency per 1bp over the bond spread curve; without one a
-PLACEHOLDER record of 0), OASD (years), ROLL_DOWN (currency: the bond one day on, at the curve's par rate for its remaining life,
+duration x price x 1e-4), EFFECTIVE_DURATION (years; for a bond without an option it is the modified
+duration, described so) and DURATION (years), CONVEXITY (years^2 for a fixed-rate bond, the same ratio
+for every face), DV01 ((P(curve - 1bp) - P(curve + 1bp)) / 2, currency per 1bp), CS01 (currency per 1bp
+over the bond spread curve; without one a PLACEHOLDER record of NaN), OASD (years), ROLL_DOWN (currency: the bond one day on, at the curve's par rate for its remaining life,
 less today's bond at the par rate to maturity), the KRD records (when
 cvar.BondAdapter_krd_calculation_enabled_), VAR then ES per confidence level and horizon (bucket
 '<h>:<k>', e.g. '1D:95', '1D:100' at level 1; a short's losses are the long's gains; a level that cannot

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/bonds/CouponPeriods.hpp"
 #include "kez/core/Error.hpp"
 
 namespace kez {
@@ -124,11 +125,19 @@ void AmortizingBond::buildAmortizingFlows() {
     const std::size_t n = starts.size();
     const double f = static_cast<double>(m_frequency);
     const std::vector<Date>& unadjustedStarts = m_unadjustedStartSchedule.Dates();
+    // The fixed-rate bond's rules, so that without instalments both pay the same coupons: an
+    // irregular first period earns its part of the regular coupon, another stub accrues against
+    // the regular period that ends with it.
+    const CouponPeriodShare first = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                           m_unadjustedStartSchedule, m_unadjustedEndSchedule);
+    const bool firstCut = !m_nextCallDate.IsNull() && !ends.empty() && ends[0] == m_nextCallDate &&
+                          !m_unadjustedEndSchedule.Dates().empty() && m_unadjustedEndSchedule.Dates()[0] != ends[0];
+    const bool firstShort = !m_matured && m_frequency != Once && !firstCut && !unadjustedStarts.empty() &&
+                            first.referenceStart != unadjustedStarts[0];
     for (std::size_t i = 0; i < n && i + 1 < pay.size(); ++i) {
-        // The fixed-rate bond's rule, so that without instalments both pay the same coupons: a stub
-        // accrues against the regular period that ends with it.
         const bool stub = (i == 0 && HasFrontStub()) || (n > 1 && i == n - 1 && HasBackStub());
-        const double yf = stub || m_ApplyDayCount ? periodFraction(starts[i], ends[i]) : 1.0 / f;
+        double yf = stub || m_ApplyDayCount ? periodFraction(starts[i], ends[i]) : 1.0 / f;
+        if (i == 0 && firstShort) yf = first.share / f;
         const Date& ref = i < unadjustedStarts.size() ? unadjustedStarts[i] : starts[i];
         const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(ref) * m_faceValue;
         m_interestCashFlows.Add(DatedAmount(pay[i + 1], CouponRateOn(ref) * base * yf));
@@ -277,10 +286,13 @@ std::vector<double> AmortizingBond::chnFlows() const {
     if (ue.empty() || us.size() < ue.size() || pay.size() < ue.size() + 1)
         throw std::out_of_range("invalid vector subscript");
     const double f = static_cast<double>(m_frequency);
+    const double share = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                             .share;
     std::vector<double> flows(ue.size());
     for (std::size_t k = 0; k < ue.size(); ++k) {
         const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(us[k]) * m_faceValue;
-        flows[k] = CouponRateOn(us[k]) * base / f + PrincipalOn(pay[k + 1]);
+        flows[k] = CouponRateOn(us[k]) * base / f * (k == 0 ? share : 1.0) + PrincipalOn(pay[k + 1]);
     }
     return flows;
 }
@@ -296,8 +308,12 @@ double AmortizingBond::dirtyPriceFromYieldCHN(double y, bool periodic, int lagDa
     const std::vector<double> cf = chnFlows();
     const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
     const std::vector<Date>& us = m_unadjustedStartSchedule.Dates();
+    // In regular periods, as the fixed-rate bond counts them.
+    const Date reference = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                  m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                               .referenceStart;
     const double o = static_cast<double>(m_dayCounter.DayCount(m_settlement, ue.front())) /
-                     static_cast<double>(m_dayCounter.DayCount(us.front(), ue.front()));
+                     static_cast<double>(m_dayCounter.DayCount(reference, ue.front()));
     const double T = yearsBetween(m_settlement, m_maturity);
     const double f = static_cast<double>(m_frequency);
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) return cf.back() / (1.0 + o * y / f);
@@ -343,8 +359,14 @@ double AmortizingBond::AccruedInterestCHN() {
     if (ue.empty()) throw std::out_of_range("invalid vector subscript");
     const double a = m_dayCounter.DayCount(m_settlement, ue.front());
     const double b = m_dayCounter.DayCount(r, ue.front());
-    // Nothing has accrued on a coupon date, as for the fixed-rate bond.
-    const double accrued = ((m_isExInterestDays ? 0.0 : 1.0) - a / b) * coupon;
+    const double regular =
+        m_dayCounter.DayCount(firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                     m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                                  .referenceStart,
+                              ue.front());
+    // Nothing has accrued on a coupon date, as for the fixed-rate bond; a short first period
+    // accrues from its start over the days of the regular period.
+    const double accrued = (m_isExInterestDays ? -(a / regular) : (b - a) / regular) * coupon;
     return m_accruedInterestRounder ? m_accruedInterestRounder->Round(accrued) : accrued;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "kez/bonds/CouponPeriods.hpp"
 #include "kez/bonds/Indexation.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -150,7 +151,9 @@ FixedRateBond::FixedRateBond(const Date& settlement, const Date& maturity, Frequ
     } else if (frequency == Once) {
         KEZ_FAIL("Fixed Rate bond payment frequency cannot be Once!");
     }
-    m_ApplyDayCount = true;
+    // A coupon-bearing bond pays the regular coupon F c / f each period (its price from a yield
+    // does too); bullet and discount bonds keep the day count of their periods.
+    m_ApplyDayCount = couponType != INTEREST;
     const Period p(frequency);
     if (p.length() < 0) KEZ_FAIL("Coupon frequency must be greater or equal than zero.");
     Date start = valueDate;
@@ -158,7 +161,10 @@ FixedRateBond::FixedRateBond(const Date& settlement, const Date& maturity, Frequ
         m_valueDate = m_calendar->AddPeriod(maturity, Period("-1Y"), Actual, false, false);
         start = m_valueDate;
     }
-    if (start.IsNull() || (couponType != BULLET && couponType != DISCOUNT)) start = Date();
+    // A coupon-bearing bond accrues from its issue (value) date: issued between two roll dates, its
+    // first period is short. Valued before its issue, it is measured on the regular period.
+    const bool issuedBy = !start.IsNull() && start <= settlement && start < maturity;
+    if (start.IsNull() || (couponType != BULLET && couponType != DISCOUNT && !issuedBy)) start = Date();
     buildSchedules(start, false, false, Actual, true);
 }
 
@@ -305,11 +311,33 @@ void FixedRateBond::buildCouponFlows() {
     m_interestCashFlows.Clear();
     const std::size_t n = pay.size();
     const double f = static_cast<double>(m_frequency);
+    const std::vector<Date>& us = m_unadjustedStartSchedule.Dates();
+    const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
+    // Whether a period is regular is read on its unadjusted dates (a coupon date rolled to a
+    // business day changes no coupon), except where a call date cut the period short.
+    const bool unadjustedKnown = us.size() == starts.size() && ue.size() == ends.size();
+    auto regular = [&](std::size_t k) {
+        const bool cut = !m_nextCallDate.IsNull() && ends[k] == m_nextCallDate && ue.size() > k && ue[k] != ends[k];
+        if (unadjustedKnown && !cut)
+            return regularPeriod(us[k], ue[k], advanceUnadjusted(us[k], 1), advanceUnadjusted(ue[k], -1));
+        return regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1));
+    };
     auto stubOrDayCount = [&](std::size_t k) {
-        const bool stub = !m_matured && !regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1));
+        const bool stub = !m_matured && !regular(k);
         return stub || m_ApplyDayCount ? periodFraction(starts[k], ends[k]) : 1.0 / f;
     };
-    if (n >= 2) m_interestCashFlows.Add(DatedAmount(pay[1], m_faceValue * m_coupon * stubOrDayCount(0)));
+    // An irregular first period earns its part of the regular coupon; a first period cut at a
+    // call date keeps the day-count rule.
+    auto firstYearFraction = [&] {
+        if (m_matured || m_frequency == Once || !unadjustedKnown || regular(0)) return stubOrDayCount(0);
+        const bool cut = !m_nextCallDate.IsNull() && ends[0] == m_nextCallDate && ue[0] != ends[0];
+        if (cut) return stubOrDayCount(0);
+        const CouponPeriodShare first =
+            firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
+                                   m_unadjustedEndSchedule);
+        return first.referenceStart == us[0] ? stubOrDayCount(0) : first.share / f;
+    };
+    if (n >= 2) m_interestCashFlows.Add(DatedAmount(pay[1], m_faceValue * m_coupon * firstYearFraction()));
     for (std::size_t i = 2; i + 2 <= n; ++i) {
         const double yf = m_ApplyDayCount ? periodFraction(starts[i - 1], ends[i - 1]) : 1.0 / f;
         m_interestCashFlows.Add(DatedAmount(pay[i], m_faceValue * m_coupon * yf));
@@ -545,11 +573,14 @@ std::vector<double> FixedRateBond::Payments() {
     const std::size_t n = m_paymentDates.size();
     m_flowAmounts.clear();
     const double f = static_cast<double>(m_frequency);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        m_flowAmounts.push_back(m_faceValue * m_coupon / f);
+    // The coupons the bond prices on its curves, so that a listing times discount factors is its
+    // curve value; the regular coupon stands in only where no flow was built.
+    const bool own = m_frequency != Once && m_interestCashFlows.Size() == n;
+    auto coupon = [&](std::size_t i) { return own ? m_interestCashFlows[i].GetAmount() : m_faceValue * m_coupon / f; };
+    for (std::size_t i = 0; i + 1 < n; ++i) m_flowAmounts.push_back(coupon(i));
     if (n > 0) {
         if (m_frequency != Once) {
-            m_flowAmounts.push_back(m_faceValue * m_coupon / f + m_faceValue);
+            m_flowAmounts.push_back(coupon(n - 1) + m_faceValue);
         } else {
             const double m = m_valueDate.IsNull()
                                  ? 1.0

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kez/bonds/CouponPeriods.hpp"
 #include "kez/bonds/Indexation.hpp"
 #include "kez/core/Error.hpp"
 
@@ -202,7 +203,11 @@ double FixedRateBond::yieldFloorCHN() const {
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) {
         const Date& u0 = front(m_unadjustedEndSchedule);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
-                         static_cast<double>(m_dayCounter.DayCount(front(m_unadjustedStartSchedule), u0));
+                         static_cast<double>(m_dayCounter.DayCount(
+                             firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                    m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                                 .referenceStart,
+                             u0));
         return -f / w;
     }
     return -f;
@@ -269,8 +274,14 @@ double FixedRateBond::accruedForCleanPrice() const {
     for (const auto& rule : m_indexations)
         indexed = indexed || (rule && rule->m_type == 0);
     const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
+    // An irregular first period's coupon is its part of a regular one.
+    const double share = m_frequency == Once
+                             ? 1.0
+                             : firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                      m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                                   .share;
     const double accrued =
-        ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon / static_cast<double>(m_frequency);
+        ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon * share / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);
 }
 
@@ -386,19 +397,22 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     if (m_couponType == DISCOUNT) return T > 1.0 ? F / std::pow(1.0 + y, T) : F / (1.0 + y * T);
     if (m_couponType != BULLET && m_frequency != Once) {
         const Date& u0 = front(m_unadjustedEndSchedule);
-        const Date& a0 = front(m_unadjustedStartSchedule);
+        // Time to the next coupon in regular periods, and that coupon's part of a regular one.
+        const CouponPeriodShare first =
+            firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
+                                   m_unadjustedEndSchedule);
         const double f = static_cast<double>(m_frequency);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
-                         static_cast<double>(m_dayCounter.DayCount(a0, u0));
+                         static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));
         const double C = F * m_coupon / f;
-        if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) return (C + F) / (1.0 + w * y / f);
         const std::size_t N = m_unadjustedEndSchedule.Size() - 1;
+        if (T <= static_cast<double>(1 / static_cast<int>(m_frequency)))
+            return (C * (N == 0 ? first.share : 1.0) + F) / (1.0 + w * y / f);
         const double q = 1.0 / (1.0 + y / f);
         double D = std::pow(q, w);
         double price = 0.0;
-        for (std::size_t i = 0; i < N; ++i, D *= q)
-            price += C * D;
-        return price + (C + F) * D;
+        for (std::size_t i = 0; i < N; ++i, D *= q) price += C * (i == 0 ? first.share : 1.0) * D;
+        return price + (C * (N == 0 ? first.share : 1.0) + F) * D;
     }
     const double A = chnAmountAtMaturity();
     return T > 1.0 ? A / std::pow(1.0 + y, T) : A / (1.0 + y * T);
@@ -428,9 +442,16 @@ double FixedRateBond::AccruedInterestCHN() {
     const Date& u0 = front(m_unadjustedEndSchedule);
     const double g = m_dayCounter.DayCount(m_settlement, u0);
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
+    // Days accrued over the days of the regular period: in a short first period the accrual
+    // starts at the issue, never before it.
+    const double regular =
+        m_dayCounter.DayCount(firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                     m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                                  .referenceStart,
+                              u0);
     // On a coupon date the new period has just begun: the price already excludes the coupon paid
     // that day, so nothing has accrued (unless the next coupon is already traded ex).
-    return rounder.Round((m_isExInterestDays ? -(g / h) : 1.0 - g / h) * C);
+    return rounder.Round((m_isExInterestDays ? -(g / regular) : (h - g) / regular) * C);
 }
 
 double FixedRateBond::CleanPriceFromYieldCHN(double yield, bool periodic, int lagDays) {
@@ -462,10 +483,15 @@ double FixedRateBond::DurationCHN(double y) {
     const double F = m_faceValue;
     const double T = yearsBetween(m_settlement, m_maturity);
     const double coupon = m_frequency == Once ? F * m_coupon * T : F * m_coupon / f;
+    const double firstShare = m_frequency == Once || m_couponType == BULLET || m_couponType == DISCOUNT
+                                  ? 1.0
+                                  : firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                           m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                                        .share;
     double sum = 0.0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
         const double tau = yearsBetween(m_settlement, ends[i]);
-        const double flow = coupon + (i + 1 == ends.size() ? F : 0.0);
+        const double flow = coupon * (i == 0 ? firstShare : 1.0) + (i + 1 == ends.size() ? F : 0.0);
         sum += flow * tau * std::exp(-tau * yc);
     }
     return sum / P;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kez/bonds/BondSpreadCurve.hpp"
+#include "kez/bonds/CouponPeriods.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -69,6 +70,11 @@ std::vector<double> FixedRateBond::nominalFlows() const {
     const std::size_t n = m_paymentSchedule.Size();
     if (n < 2) return {};
     std::vector<double> flows(n - 1, m_faceValue * m_coupon / periodsPerYear(m_frequency));
+    // A short first period pays its part of the regular coupon, as the CHN price counts it.
+    if (m_couponType == INTEREST)
+        flows.front() *= firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
+                                                m_unadjustedStartSchedule, m_unadjustedEndSchedule)
+                             .share;
     flows.back() += m_faceValue;
     return flows;
 }

@@ -59,15 +59,11 @@ double chnDirty(double y, double w, int k, double f = 2.0) {
     return p + 100.0 * std::pow(q, w + k - 1);
 }
 
-// What the CHN bond pays on each coupon date when priced on a curve: 4 % of 100 over the period's
-// actual days / 365, the first period starting 2024-12-15; the last flow adds the redemption.
+// What the semiannual CHN bond pays on each coupon date when priced on a curve: the regular coupon,
+// 4 % of 100 over two, whatever the period's days (as its price from a yield counts it); the last
+// flow adds the redemption.
 std::vector<double> chnFlows(const std::vector<Date>& dates) {
-    std::vector<double> out;
-    Date previous(15, 12, 2024);
-    for (const Date& d : dates) {
-        out.push_back(4.0 * static_cast<double>(d - previous) / 365.0);
-        previous = d;
-    }
+    std::vector<double> out(dates.size(), 2.0);
     out.back() += 100.0;
     return out;
 }

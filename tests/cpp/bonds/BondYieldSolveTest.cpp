@@ -383,11 +383,12 @@ TEST(BondYieldSolve, BackPeriodsOnNonMonthEndMaturitiesAreRegular) {
     auto april = shortForm(Date(15, 12, 2029), Date(30, 4, 2030), Semiannual, 0.04, kAct365);
     EXPECT_FALSE(april->HasBackStub());
     EXPECT_EQ(april->m_interestCashFlows[0].GetAmount(), 2.0);
-    // A real short stub keeps the day-count rule: issued 2025-03-01, the first coupon to
-    // 2025-06-15 is 106/365 of a year under Act/365.
+    // A real short stub earns its part of the regular coupon, whatever the day count: issued
+    // 2025-03-01, the first coupon to 2025-06-15 is 106 of the 182 days of the regular period from
+    // 2024-12-15 (QuantLib's ActualActual(ISMA) gives the same 1.16483516).
     auto stub = generalBond(Date(1, 3, 2025), Date(15, 6, 2027), Date(1, 3, 2025), Semiannual, 0.04, kAct365, false);
     EXPECT_TRUE(stub->HasFrontStub());
-    EXPECT_NEAR(stub->m_interestCashFlows[0].GetAmount(), 4.0 * 106.0 / 365.0, 1e-12);
+    EXPECT_NEAR(stub->m_interestCashFlows[0].GetAmount(), 2.0 * 106.0 / 182.0, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------------

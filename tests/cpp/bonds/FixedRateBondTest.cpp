@@ -532,7 +532,8 @@ TEST(FixedRateBond, ClonesAndResettledCopies) {
     FixedRateBond resettled = bond->ToFixedRateBond(Date(15, 9, 2025));
     EXPECT_EQ(resettled.m_settlement, Date(15, 9, 2025));
     EXPECT_EQ(resettled.m_couponType, INTEREST);
-    EXPECT_TRUE(resettled.m_ApplyDayCount);
+    // A coupon-bearing CHN copy pays the regular coupon c / f each period, not the day count.
+    EXPECT_FALSE(resettled.m_ApplyDayCount);
     EXPECT_NE(resettled.m_calendar, bond->m_calendar);
     // Every CHN bond shares the one "CNY" calendar.
     EXPECT_EQ(resettled.m_calendar, chn()->m_calendar);

@@ -679,7 +679,8 @@ TEST(BondAdapterRisk, NoCurveAtAll) {
     const auto records = adapter.calculateRiskMetrics();
     const MetricResult* cs01 = first(records, Metric::CS01);
     ASSERT_NE(cs01, nullptr);
-    EXPECT_EQ(cs01->value, 0.0);
+    // Not applicable is no number: a 0 would read as a bond without credit risk.
+    EXPECT_TRUE(std::isnan(cs01->value));
     EXPECT_EQ(cs01->provenance, MetricProvenance::PLACEHOLDER);
     const auto var = all(records, Metric::VAR), es = all(records, Metric::ES);
     EXPECT_EQ(var.size(), 12u);

@@ -104,9 +104,12 @@ TEST(BondAdapter, ConstructionRefusesNullAndKeepsItsOwnCopy) {
     EXPECT_EQ(adapter.getMonteCarloConfig().simulation_count, 5000);
     EXPECT_EQ(adapter.getVaRConfidenceLevels(), (std::vector<double>{0.9, 0.95, 0.99}));
     EXPECT_EQ(adapter.getPreviousSpread(), -1.0);
-    adapter.setBondQuantityForMetrics(10, 0);
+    // A unit face of no size is refused and changes nothing.
+    EXPECT_THROW(adapter.setBondQuantityForMetrics(10, 0), std::invalid_argument);
+    EXPECT_TRUE(std::isnan(adapter.getBondQuantity()));
+    adapter.setBondQuantityForMetrics(10, 1000.0);
     EXPECT_EQ(adapter.getBondQuantity(), 10.0);
-    EXPECT_EQ(adapter.getFaceValuePerUnit(), 100.0);
+    EXPECT_EQ(adapter.getFaceValuePerUnit(), 1000.0);
     adapter.addClassification("bond_type", "A");
     adapter.addClassification("bond_type", "B");
     EXPECT_EQ(adapter.getAllClassifications().size(), 1u);

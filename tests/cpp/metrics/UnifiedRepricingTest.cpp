@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- bond
 
-// QuantLib 1.44: FixedRateBond(0, 1e6, annual schedule 2024-06-15..2029-06-15, [0.03], Act/Act ISDA),
+// QuantLib 1.44: FixedRateBond(0, 1e6, annual schedule 2024-06-15..2029-06-15, [0.03], Act/Act ISMA over
+// the schedule: the CHN bond pays 3 % of its face every year, whatever the days of the year),
 // DiscountingBondEngine on FlatForward(2025-01-02, r, Actual365Fixed, Continuous).
 struct BondCurveCase {
     double rate;
@@ -220,8 +221,8 @@ TEST_P(BondRepriceOnCurve, MatchesQuantLibDirtyPrice) {
     EXPECT_NEAR(v / 1e4, GetParam().dirty100, 1e-8 * GetParam().dirty100);
 }
 INSTANTIATE_TEST_SUITE_P(DoneWhen, BondRepriceOnCurve,
-                         ::testing::Values(BondCurveCase{0.026, 103.14882594225374},
-                                           BondCurveCase{0.025, 103.58007866620}));
+                         ::testing::Values(BondCurveCase{0.026, 103.1531597578106},
+                                           BondCurveCase{0.025, 103.58441812865084}));
 
 TEST(BondReprice, CurveCandidatesAndMissingEntries) {
     BondAdapter adapter(doneWhenBond(), "B1");

@@ -196,8 +196,16 @@ void BondAdapter::setBondQuantityForMetrics(double quantity, double faceValuePer
              << quantity;
         throw std::invalid_argument(text.str());
     }
+    // The figures stay those of the bond's face whatever the unit face is; still, a unit face that
+    // is no size at all is a mistake of the caller, not a value to keep the last one for.
+    if (!std::isfinite(faceValuePerUnit) || !(faceValuePerUnit > 0.0)) {
+        std::ostringstream text;
+        text << "setBondQuantityForMetrics: faceValuePerUnit must be a finite positive face of one bond unit, got "
+             << faceValuePerUnit;
+        throw std::invalid_argument(text.str());
+    }
     bond_quantity_ = quantity;
-    if (faceValuePerUnit > 0.0) face_value_per_unit_ = faceValuePerUnit;
+    face_value_per_unit_ = faceValuePerUnit;
 }
 
 double BondAdapter::positionSign() const { return bond_quantity_ < 0.0 ? -1.0 : 1.0; }

@@ -238,9 +238,11 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                 });
 
         // Effective (callable) or modified duration.
-        guarded(lead(Metric::EFFECTIVE_DURATION, "Modified Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
+        // Without an option the effective duration is the bond's modified duration.
+        const char* const plainDuration = "Effective duration (modified duration of the bond; no option)";
+        guarded(lead(Metric::EFFECTIVE_DURATION, plainDuration, "years", UnitCode::YEAR, "RATES", irFactor), [&] {
             double t = 0.0;
-            std::string description = "Modified Duration";
+            std::string description = plainDuration;
             const boost::shared_ptr<YieldCurve> Cp = valuation_curve_ ? valuation_curve_ : benchmark_curve_;
             bool treeThrew = false;
             if (callable != nullptr && Cp) {
@@ -309,12 +311,11 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                     }
                     if (frb != nullptr) {
                         try {
-                            double v = frb->ConvexityCHN(y);
+                            // A ratio in years^2, the same for every face: no rescaling.
+                            const double v = frb->ConvexityCHN(y);
                             if (std::isfinite(v)) {
-                                const double face = frb->FaceValue();
-                                if (face > 0.0 && std::fabs(face - 100.0) > 1e-6) v /= face / 100.0;
                                 MetricResult r =
-                                    record(Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, per 100 face)",
+                                    record(Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, face-free)",
                                            "years^2", UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
                                 r.unit_raw = "years^2";
                                 out.push_back(r);
@@ -369,9 +370,9 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
             [&] {
                 const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
                 if (!bond_spread_curve_) {
-                    MetricResult r =
-                        record(Metric::CS01, 0.0, "CS01 (no spread curve; not applicable)", "currency per 1bp",
-                               UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
+                    MetricResult r = record(Metric::CS01, std::numeric_limits<double>::quiet_NaN(),
+                                            "CS01 (no spread curve; not applicable)", "currency per 1bp",
+                                            UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
                     setProvenance(r, MetricProvenance::PLACEHOLDER,
                                   "no bond spread curve: credit spread risk not applicable");
                     out.push_back(r);
