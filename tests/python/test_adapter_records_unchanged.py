@@ -27,7 +27,10 @@ tests/crosscheck/test_cds_adapter.py, test_dv01_cs01_signs.py); the bond and bon
 VaR, ES, PFE and EE values, when the rate scenario curves began at the base curve's own discount
 factors (a zero shock gives back the base curve at every pillar; checked against a Monte Carlo of
 that model in tests/crosscheck/test_scenario_exposure.py); the bond forward's DV01, the value lost
-on a 1bp rise, its sign turned (test_financing_forward_and_seasoned_funding.py). Every date
+on a 1bp rise, its sign turned (test_financing_forward_and_seasoned_funding.py); the bond adapters'
+and bond future's figures once a short first period paid its part of the coupon and a CHN bond's
+curve flows the regular coupon, convexity face-free, CS01 without a spread curve NaN (QuantLib,
+test_bond_adapter.py, tests/crosscheck/test_bonds_schedule.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

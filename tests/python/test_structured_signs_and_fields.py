@@ -77,6 +77,12 @@ def test_greeks_carry_the_sign_of_the_price_change(name, fields, buy_sell, facto
     assert basic["delta"] == pytest.approx(factor * delta, abs=0.02)
     assert basic["vega"] == pytest.approx(factor * vega, rel=0.05)
     assert json.loads(p.AllGreeks())["delta"] == pytest.approx(p.Delta(), rel=1e-5)
+    # The one-day decay is one figure in every form, whatever the sign of the price: the maps' theta
+    # (and the time Greeks built on the same prices) are Theta()'s, never a 0 for a negative price.
+    assert p.Theta() != 0.0
+    assert basic["theta"] == pytest.approx(p.Theta(), rel=1e-5)
+    assert json.loads(p.AllGreeks())["theta"] == pytest.approx(p.Theta(), rel=1e-5)
+    assert json.loads(p.AllGreeks())["charm"] == pytest.approx(p.Charm(), rel=1e-5)
 
 
 def test_snowball_delta_agrees_with_its_maps_and_price():

@@ -787,7 +787,9 @@ std::map<std::string, double> VAdovazStructure::AllGreeks(bool inAmount) {
     if (!g.valid)
         return greeks;
     const double T = m_timeToExpiry;
-    const bool withTime = T >= kVAdovazOneDay && g.timeUp > 0.0;
+    // The time-bumped prices exist from a day to expiry on; with the Greeks that follow the price
+    // they carry its sign, so their sign says nothing about whether they were made.
+    const bool withTime = T >= kVAdovazOneDay;
     // Per unit of spot, the figure Delta() gives: the maps and the single Greek name one thing.
     const double delta = (g.spotUp - g.spotDown) / (2.0 * hS);
     const double gamma = (g.spotUp - 2.0 * g.base + g.spotDown) / (hS * hS);
@@ -827,7 +829,7 @@ std::map<std::string, double> VAdovazStructure::BasicGreeks(bool inAmount) {
     fillGrid(g, inAmount, true, hS, hV, hR);
     if (!g.valid)
         return greeks;
-    const bool withTime = m_timeToExpiry >= kVAdovazOneDay && g.timeUp > 0.0;
+    const bool withTime = m_timeToExpiry >= kVAdovazOneDay;
     greeks["delta"] = scaled((g.spotUp - g.spotDown) / (2.0 * hS), inAmount);
     greeks["gamma"] = scaled((g.spotUp - 2.0 * g.base + g.spotDown) / (hS * hS), inAmount);
     greeks["vega"] = scaled((g.volUp - g.volDown) / (2.0 * hV), inAmount);
