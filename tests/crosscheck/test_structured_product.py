@@ -13,9 +13,10 @@ process takes the risk-free rate as its risk-free rate and the underlying rate a
 product keeps from its first pricing.
 
 `EquityRho(false)` (per basis point, half the difference of the prices with the rate moved one basis
-point up and down) against the engine's rho / 10,000, on the flat rate alone and on a flat
-continuously compounded curve at that rate (the product then takes the curve's zero rate to expiry
-and moves the whole curve); `EquityRho(true)` is that times the direction. The tolerance is 4
+point up and down) carries the sign of the change of the price it explains, -direction x the script's
+"OPT": it is compared with -direction x the engine's rho / 10,000, on the flat rate alone and on a
+flat continuously compounded curve at that rate (the product then takes the curve's zero rate to
+expiry and moves the whole curve); `EquityRho(true)` is the same figure for notional 1. The tolerance is 4
 standard errors of the pathwise estimator that the common-random-number difference approximates:
 the derivative of e^-rT max(w(S_T - K), 0) in r is w K T e^-rT on the paths that end in the money,
 so its standard error is K T e^-rT sqrt(p (1 - p) / n) with p = N(w d2).
@@ -93,6 +94,6 @@ def test_equity_rho_with_and_without_a_curve_matches_the_analytic_engine(rng):
             run = hooks.structuredProductRhoRun(DEFINITION, "EuropeanOption", qd(reference).serialNumber(),
                                                 qd(expiry).serialNumber(), S, K, 1 if call else -1, sigma, q, r,
                                                 direction, paths, with_curve)
-            mm.abs(case, "EquityRho(false)", run.rho, rho, 4 * error + 1e-9 * abs(rho) + 1e-15)
-            mm.abs(case, "EquityRho(true)", run.rhoAmount, direction * run.rho, 1e-15)
+            mm.abs(case, "EquityRho(false)", run.rho, -direction * rho, 4 * error + 1e-9 * abs(rho) + 1e-15)
+            mm.abs(case, "EquityRho(true)", run.rhoAmount, run.rho, 1e-15)
     mm.check()

@@ -273,15 +273,25 @@ def test_desk_total_is_one_currency(usd, book_curve):
 
     # Hand sums of the members' own totals.
     pv = top(bond.calculateValuationMetrics())["PV"].value + top(receiver.calculateValuationMetrics())["PV"].value
+    # The swap's PVBP is a DV01-named record of its fixed leg alone (bucket "PVBP"), not a part of its DV01.
     dv01 = sum(r.value for r in list(bond.calculateRiskMetrics()) + list(receiver.calculateRiskMetrics())
-               if r.metric_name == "DV01")
+               if r.metric_name == "DV01" and r.bucket_spec.bucket_value != "PVBP")
     totals = [r for r in desk.calculateParentValuationMetrics("RATES")
               if r.metric_name == "PV" and not r.bucket_spec.bucket_value]
     assert [(r.currency, pytest.approx(r.value, rel=1e-12)) for r in totals] == [("USD", pv)]
-    risk = [r for r in desk.calculateParentRiskMetrics("RATES") if r.metric_name == "DV01"]
+    risk = [r for r in desk.calculateParentRiskMetrics("RATES")
+            if r.metric_name == "DV01" and r.bucket_spec.bucket_value != "PVBP"]
     assert {r.currency for r in risk} == {"USD"}
     assert sum(r.value for r in risk) == pytest.approx(dv01, rel=1e-12)
-    assert dv01 == pytest.approx(2325.31 + 3740.53, abs=0.01)  # the bond's and the receiver's DV01
+    # The bond's DV01 is the value it loses when its curve's zero rates rise 1bp (its coupons paid as the
+    # bond pays them: the regular coupon on each full period); the receiver's is the issue's 3,740.53.
+    pillars = ["2026-05-18", "2026-11-18", "2027-11-18", "2029-11-19", "2032-11-18", "2035-11-19", "2045-11-20"]
+    zeros = [0.0368, 0.0359, 0.0351, 0.0355, 0.0369, 0.0384, 0.0407]
+    moved = {bp: position(usd, curve(B, pillars, [z + bp * 1e-4 for z in zeros]), "2030-11-18", 0.039, 5e6, "UB")
+             for bp in (-1, 1)}
+    bumped = (top(moved[-1].calculateValuationMetrics())["PV"].value -
+              top(moved[1].calculateValuationMetrics())["PV"].value) / 2
+    assert dv01 == pytest.approx(bumped + 3740.53, abs=0.01)
 
 
 # ---------------------------------------------------------------- funds

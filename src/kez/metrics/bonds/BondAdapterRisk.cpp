@@ -238,7 +238,6 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
                 });
 
         // Effective (callable) or modified duration.
-        // Without an option the effective duration is the bond's modified duration.
         const char* const plainDuration = "Effective duration (modified duration of the bond; no option)";
         guarded(lead(Metric::EFFECTIVE_DURATION, plainDuration, "years", UnitCode::YEAR, "RATES", irFactor), [&] {
             double t = 0.0;
