@@ -103,39 +103,39 @@ namespace {
 void writeTradeHistoricalVaRAudit(const IUnifiedRepricing& position, const HistoricalVaRMarketInputs& inputs,
                                   const TradeHistoricalVaRSettings& settings, HistoricalScenarioPnL& pnl,
                                   const HistoricalVaRResults& figures) {
-        std::vector<double> sorted = pnl.losses;
-        std::sort(sorted.begin(), sorted.end());
-        pnl.p5 = trade_historical_var::sortedQuantile(sorted, 0.05);
-        pnl.p25 = trade_historical_var::sortedQuantile(sorted, 0.25);
-        pnl.p50 = trade_historical_var::sortedQuantile(sorted, 0.50);
-        pnl.p75 = trade_historical_var::sortedQuantile(sorted, 0.75);
-        pnl.p95 = trade_historical_var::sortedQuantile(sorted, 0.95);
-        HistoricalVaRReportOptions options;
-        options.output_dir = settings.audit_output_dir;
-        options.report_id = settings.audit_report_id;
-        if (options.report_id.empty()) {
-            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-            options.report_id = "HSVARA_" + inputs.valuation_date + "_" + std::to_string(now);
-        }
-        options.valuation_date = inputs.valuation_date;
-        options.portfolio_key = position.getAssetID();
-        options.single_trade_mode = true;
-        options.trade_ids = {options.portfolio_key};
-        options.write_markdown = true;
-        options.write_json = true;
-        options.write_csv = true;
-        options.write_html = false;
-        options.per_trade_breakdown = true;
-        HistoricalVaRRunConfig config;
-        config.lookback_days = settings.lookback_days;
-        config.delta_horizon_days = settings.delta_horizon_days;
-        config.confidence_levels = settings.confidence_levels;
-        config.horizons = settings.horizons;
-        config.market_data_directory = inputs.root;
-        config.calendar = settings.calendar_code;
-        HistoricalVaRReportWriter(options).generateReport(pnl, figures, config);
+    std::vector<double> sorted = pnl.losses;
+    std::sort(sorted.begin(), sorted.end());
+    pnl.p5 = trade_historical_var::sortedQuantile(sorted, 0.05);
+    pnl.p25 = trade_historical_var::sortedQuantile(sorted, 0.25);
+    pnl.p50 = trade_historical_var::sortedQuantile(sorted, 0.50);
+    pnl.p75 = trade_historical_var::sortedQuantile(sorted, 0.75);
+    pnl.p95 = trade_historical_var::sortedQuantile(sorted, 0.95);
+    HistoricalVaRReportOptions options;
+    options.output_dir = settings.audit_output_dir;
+    options.report_id = settings.audit_report_id;
+    if (options.report_id.empty()) {
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        options.report_id = "HSVARA_" + inputs.valuation_date + "_" + std::to_string(now);
+    }
+    options.valuation_date = inputs.valuation_date;
+    options.portfolio_key = position.getAssetID();
+    options.single_trade_mode = true;
+    options.trade_ids = {options.portfolio_key};
+    options.write_markdown = true;
+    options.write_json = true;
+    options.write_csv = true;
+    options.write_html = false;
+    options.per_trade_breakdown = true;
+    HistoricalVaRRunConfig config;
+    config.lookback_days = settings.lookback_days;
+    config.delta_horizon_days = settings.delta_horizon_days;
+    config.confidence_levels = settings.confidence_levels;
+    config.horizons = settings.horizons;
+    config.market_data_directory = inputs.root;
+    config.calendar = settings.calendar_code;
+    HistoricalVaRReportWriter(options).generateReport(pnl, figures, config);
 }
 
 } // namespace
