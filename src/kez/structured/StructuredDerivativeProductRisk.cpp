@@ -2,7 +2,6 @@
 // curves over the horizons, and the reason a figure is not available.
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,7 +83,7 @@ bool StructuredDerivativeProduct::beyondExpiry(const Period& horizon) const {
 }
 
 const std::vector<double>& StructuredDerivativeProduct::horizonPaths(const char* prefix, const char* measure,
-                                                                      const Period& horizon) {
+                                                                     const Period& horizon) {
     const auto it = m_variablePaths.find(structured_risk::upper(std::string(prefix) + horizon.text()));
     if (it == m_variablePaths.end() || it->second.empty())
         throw std::runtime_error(std::string("Variable paths not found for ") + measure +
