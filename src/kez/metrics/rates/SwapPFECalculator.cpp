@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -174,11 +176,19 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
         auto pricer = swap.scenarioPricer();
         // Each worker reads its own copy of the base curve: the curve's look-up cache is not shared.
         const boost::shared_ptr<YieldCurve> local = curve->Clone();
-        return [this, pricer, local, &valuationDate, &horizonDates, &values, hn](int i) {
+        // The draw-free part of every scenario (the base rates at the pillar dates) once per worker,
+        // and each scenario's draws once for all horizons: the same curves as scenario by scenario.
+        std::vector<double> roots(hn);
+        for (std::size_t j = 0; j < hn; ++j) roots[j] = PcaRateScenarios::horizonRoot(valuationDate, horizonDates[j]);
+        return [this, pricer, local, roots, &values, hn, plan = std::shared_ptr<const PcaRateScenarios::ScenarioPlan>(),
+                draws = std::vector<double>(), rates = std::vector<double>()](int i) mutable {
             for (std::size_t j = 0; j < hn; ++j) {
                 double v;
                 try {
-                    v = pricer(generator_.generateYieldCurveScenario(local, valuationDate, horizonDates[j], i));
+                    if (!plan)
+                        plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(generator_.scenarioPlan(local));
+                    if (j == 0) generator_.scenarioDraws(i, draws);
+                    v = pricer(generator_.scenarioCurve(*plan, draws, roots[j], rates));
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());
                 }

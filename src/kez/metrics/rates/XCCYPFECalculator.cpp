@@ -9,8 +9,10 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -70,11 +72,19 @@ XCCYPFECalculator::Simulation XCCYPFECalculator::simulate(const XCurrencySwapAda
     sim.values = swapexposure::runScenarios(config_.num_simulations, [&]() -> swapexposure::ScenarioPricer {
         // Each worker reads its own copies of the leg curves: their look-up caches are not shared.
         const boost::shared_ptr<YieldCurve> baseLocal = baseEst->Clone(), termLocal = termEst->Clone();
-        return [&, baseLocal, termLocal](int i) {
+        // The legs' draw-free scenario parts once per worker, each scenario's draws once for both
+        // legs: the same curves as scenario by scenario.
+        using Plan = PcaRateScenarios::ScenarioPlan;
+        return [&, baseLocal, termLocal, root = PcaRateScenarios::horizonRoot(v, h),
+                basePlan = std::shared_ptr<const Plan>(), termPlan = std::shared_ptr<const Plan>(),
+                draws = std::vector<double>(), rates = std::vector<double>()](int i) mutable {
             double value;
             try {
-                const auto b = generator_.generateYieldCurveScenario(baseLocal, v, h, i);
-                const auto t = generator_.generateYieldCurveScenario(termLocal, v, h, i);
+                if (!basePlan) basePlan = std::make_shared<const Plan>(generator_.scenarioPlan(baseLocal));
+                if (!termPlan) termPlan = std::make_shared<const Plan>(generator_.scenarioPlan(termLocal));
+                generator_.scenarioDraws(i, draws);
+                const auto b = generator_.scenarioCurve(*basePlan, draws, root, rates);
+                const auto t = generator_.scenarioCurve(*termPlan, draws, root, rates);
                 const double fx = scenarioFx(spot, sigma, T, rBase, rTerm, scenarioNormal(i));
                 value = swap.calculateNPVWithCurves(b, b, t, t, fx, flag);
             } catch (const std::exception& e) {
