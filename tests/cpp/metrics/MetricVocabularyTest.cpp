@@ -358,13 +358,21 @@ TEST(Builders, MetricResultBuildersAndProvenance) {
     EXPECT_TRUE(std::isnan(failed.value_measure_ccy));
     EXPECT_EQ(failed.provenance_detail, "no discount curve CNY_SWAP");
 
-    EXPECT_EQ(makePortfolioMetricResult(Metric::PV, 7.0, "", "", "CNY", "", "", "", "", "", "", "", "", 0.0, "", 0.0)
-                  .value_measure_ccy,
-              7.0);
-    const MetricResult p =
-        makePortfolioMetricResult(Metric::PV, 7.0, "", "", "CNY", "", "", "", "", "", "rate", "X", "Y", 2.0, "", 3.0);
-    EXPECT_EQ(p.value_measure_ccy, 3.0);
-    EXPECT_EQ(p.bump_spec.toId(), "rate:X:Y:2.000000");
+    // The portfolio builder reads the same spec: its words land where they are named, the value in
+    // measure currency is the value, and the bump is the spec's target and size without the words
+    // makeMetricResult derives from the unit.
+    const MetricResult p = makePortfolioMetricResult(
+        Metric::PV, 7.0, "", "currency per 1bp",
+        MetricRecordSpec().currency("CNY").bucket("PORTFOLIO", "B1").riskClass("RATES").bump("rate", 2.0),
+        MetricProvenance::DEGRADED, "why");
+    EXPECT_EQ(p.value_measure_ccy, 7.0);
+    EXPECT_EQ(p.currency, "CNY");
+    EXPECT_EQ(p.bucket_spec.bucket_schema, "PORTFOLIO");
+    EXPECT_EQ(p.bucket_spec.bucket_value, "B1");
+    EXPECT_EQ(p.risk_class, "RATES");
+    EXPECT_EQ(p.bump_spec.toId(), BumpSpec("rate", "", "", 2.0).toId());
+    EXPECT_EQ(p.provenance, MetricProvenance::DEGRADED);
+    EXPECT_EQ(p.provenance_detail, "why");
 }
 
 } // namespace MetricVocabularyTest

@@ -185,8 +185,9 @@ std::vector<std::pair<std::string, double>> campisiTenorChanges(const YieldCurve
 }
 
 MetricResult makeCampisiRecord(Metric metric, double value, const std::string& description) {
-    return makePortfolioMetricResult(metric, value, description, "fraction", kDefaultCurrency, "TOTAL", "", "RATES", "",
-                                     "", "", "", "", 0.0, kDefaultCurrency, value);
+    return makePortfolioMetricResult(
+        metric, value, description, "fraction",
+        MetricRecordSpec().currency(kDefaultCurrency).riskClass("RATES").measureCurrency(kDefaultCurrency));
 }
 
 // The 18 records in their reporting order, from the figures in that order.

@@ -279,18 +279,12 @@ MetricResult makeMetricResult(Metric metric, double value, const std::string& de
 }
 
 MetricResult makePortfolioMetricResult(Metric metric, double value, const std::string& description,
-                                       const std::string& unit, const std::string& currency,
-                                       const std::string& dimension, const std::string& bucketLabel,
-                                       const std::string& riskClass, const std::string& riskFactorId,
-                                       const std::string& leg, const std::string& bumpTarget,
-                                       const std::string& bumpMethod, const std::string& bumpUnit, double bumpSize,
-                                       const std::string& measureCurrency, double valueMeasureCcy,
+                                       const std::string& unit, const MetricRecordSpec& spec,
                                        MetricProvenance provenance, const std::string& provenanceDetail) {
-    // The adapters' builder with no bump words, then the bump exactly as given.
-    MetricResult record = makeMetricResult(
-        metric, value, description, unit, currency, dimension, bucketLabel, riskClass, riskFactorId, leg, std::string(),
-        0.0, measureCurrency, valueMeasureCcy == 0.0 ? value : valueMeasureCcy, provenance, provenanceDetail);
-    record.bump_spec = BumpSpec(bumpTarget, bumpMethod, bumpUnit, bumpSize);
+    MetricResult record = makeMetricResult(metric, value, description, unit, spec);
+    record.bump_spec = BumpSpec(spec.bumpTarget(), std::string(), std::string(), spec.bumpSize());
+    record.provenance = provenance;
+    record.provenance_detail = provenanceDetail;
     return record;
 }
 

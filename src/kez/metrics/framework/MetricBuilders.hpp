@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 
 #include <limits>
@@ -48,15 +49,10 @@ MetricResult makeMetricResult(Metric metric, double value, const std::string& de
                               MetricProvenance provenance = MetricProvenance::NORMAL,
                               const std::string& provenanceDetail = std::string());
 
-// The portfolio builder: the bump is taken as given, and a zero value in measure currency stands
-// for the value itself.
+// The portfolio builder, on the record spec that makeMetricResult takes: the bump is the spec's
+// target and size with no method or unit words, and the value in measure currency is the value.
 MetricResult makePortfolioMetricResult(Metric metric, double value, const std::string& description,
-                                       const std::string& unit, const std::string& currency,
-                                       const std::string& dimension, const std::string& bucketLabel,
-                                       const std::string& riskClass, const std::string& riskFactorId,
-                                       const std::string& leg, const std::string& bumpTarget,
-                                       const std::string& bumpMethod, const std::string& bumpUnit, double bumpSize,
-                                       const std::string& measureCurrency, double valueMeasureCcy,
+                                       const std::string& unit, const MetricRecordSpec& spec,
                                        MetricProvenance provenance = MetricProvenance::NORMAL,
                                        const std::string& provenanceDetail = std::string());
 

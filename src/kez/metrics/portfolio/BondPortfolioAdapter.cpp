@@ -17,9 +17,8 @@ namespace {
 namespace BondPortfolioAdapterLocal {
 
 MetricResult portfolioRecord(Metric metric, double value, const std::string& description, const std::string& label) {
-    return makePortfolioMetricResult(metric, value, description, "currency", std::string(), "PORTFOLIO", label, "RATES",
-                                     std::string(), std::string(), std::string(), std::string(), std::string(), 0.0,
-                                     std::string(), value);
+    return makePortfolioMetricResult(metric, value, description, "currency",
+                                     MetricRecordSpec().bucket("PORTFOLIO", label).riskClass("RATES"));
 }
 
 MetricResult failedRecord(Metric metric, const std::string& description, const std::string& label,

@@ -18,10 +18,10 @@ const char* const kBrinsonPreviousPriceDetail = "previous price assumed 0.95 x s
 namespace {
 
 MetricResult makeBrinsonRecord(Metric metric, double value, const std::string& description, const char* unit) {
-    return makePortfolioMetricResult(metric, value, description, unit, kDefaultCurrency, "TOTAL", std::string(),
-                                     "EQUITY", std::string(), std::string(), std::string(), std::string(),
-                                     std::string(), 0.0, kDefaultCurrency, value, MetricProvenance::DEGRADED,
-                                     kBrinsonPreviousPriceDetail);
+    return makePortfolioMetricResult(
+        metric, value, description, unit,
+        MetricRecordSpec().currency(kDefaultCurrency).riskClass("EQUITY").measureCurrency(kDefaultCurrency),
+        MetricProvenance::DEGRADED, kBrinsonPreviousPriceDetail);
 }
 
 MetricResult makeBrinsonSectorRecord(Metric metric, double value, const std::string& label, const std::string& factor,

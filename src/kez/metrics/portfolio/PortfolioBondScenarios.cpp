@@ -1026,8 +1026,8 @@ MetricResult portfolioRiskRecord(Metric metric, double value, const std::string&
                                  const std::string& description, const std::string& label) {
     const bool failed = !error.empty();
     const double v = failed ? std::numeric_limits<double>::quiet_NaN() : value;
-    return makePortfolioMetricResult(metric, v, description, "currency", "", "PORTFOLIO", label, "RATES", "", "", "",
-                                     "", "", 0.0, "", v,
+    return makePortfolioMetricResult(metric, v, description, "currency",
+                                     MetricRecordSpec().bucket("PORTFOLIO", label).riskClass("RATES"),
                                      failed ? MetricProvenance::ERROR_FALLBACK : MetricProvenance::NORMAL, error);
 }
 

@@ -64,9 +64,8 @@ std::vector<MetricResult> concentrationMetrics(const ConcentrationResult& c, con
     const std::string n = std::to_string(static_cast<int>(c.metric));
     const auto record = [&c](Metric metric, double value, const std::string& description, const char* unit,
                              const std::string& label) {
-        return makePortfolioMetricResult(metric, value, description, unit, std::string(), "CONCENTRATION", label,
-                                         "CONCENTRATION", std::string(), std::string(), std::string(), std::string(),
-                                         std::string(), 0.0, std::string(), value);
+        return makePortfolioMetricResult(metric, value, description, unit,
+                                         MetricRecordSpec().bucket("CONCENTRATION", label).riskClass("CONCENTRATION"));
     };
     std::vector<MetricResult> records;
     records.reserve(4);
