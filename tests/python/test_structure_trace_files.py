@@ -14,7 +14,11 @@ import pytest
 
 CHILD = textwrap.dedent("""
     import json, os, resource, sys
-    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+    # A memory cap turns a template read without a bound into a failure; a sanitizer's runtime maps
+    # its shadow memory beyond any such cap, and runs without it.
+    preload = os.environ.get("LD_PRELOAD", "")
+    if "asan" not in preload and "tsan" not in preload:
+        resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
     os.environ["KEZ_RUNMODE"] = "CPU"
     import kez
     s = kez.MVAdovazStructure('2025-01-15', 100.0, '2025-01-15', '2026-01-15', 1, 0.05, 0.02, 1.0,
