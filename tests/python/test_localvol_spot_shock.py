@@ -81,3 +81,66 @@ def test_dupire_spot_stress_moves_the_surface_with_the_spot(model, shocks, facto
             assert shocked.GetVolatility(K * factor, date) == pytest.approx(before + level, rel=1e-12), (K, date)
             compared += 1
     assert compared >= 8
+
+
+# ---- Forex: the outrights move with the spot (the forward points scale by 1 + y too), the rates stay
+
+FX_R, FX_S = "2025-01-15", 7.10
+FX_EXPIRIES = ("2025-04-15", "2025-07-15", "2026-01-15")
+FX_DATES = ("2025-03-03", "2025-05-20", "2025-10-15", "2026-01-15")
+
+
+def _fx_local_vol(model, target):
+    pillars = json.dumps([f"{2025 + k}-01-15" for k in (1, 2, 5, 10)])
+    domestic = kez.MYieldCurve(FX_R, pillars, json.dumps([0.02] * 4), 366, 1, 2)
+    foreign = kez.MYieldCurve(FX_R, pillars, json.dumps([0.045] * 4), 366, 1, 2)
+    calendar = kez.MCalendar()
+    points = kez.MFXForwardPointsCurve(FX_R, json.dumps(["1M", "3M", "6M", "1Y", "2Y"]),
+                                       json.dumps([-900.0, -1300.0, -1800.0, -2600.0, -3900.0]), FX_S, 2,
+                                       calendar.getHandler(), "USD/CNY", 10000.0)
+    expiries, types, strikes, premiums, vols = [], [], [], [], []
+    for expiry in FX_EXPIRIES:
+        T = (dt.date.fromisoformat(expiry) - dt.date(2025, 1, 15)).days / 365.0
+        F = FX_S * math.exp((0.02 - 0.045) * T)
+        for m in (0.94, 0.97, 1.0, 1.03, 1.06):
+            K = F * m
+            x = math.log(K / F)
+            v = 0.06 + 0.2 * x + 1.5 * x * x
+            sd = v * math.sqrt(T)
+            w = 1 if K >= F else -1
+            d1 = -x / sd + sd / 2
+            expiries.append(expiry)
+            types.append(0 if w == 1 else 1)
+            strikes.append(K)
+            vols.append(v)
+            premiums.append(math.exp(-0.02 * T) * w * (F * _n(w * d1) - K * _n(w * (d1 - sd))))
+    return kez.MLocalVol(FX_R, FX_S, json.dumps(expiries), json.dumps(types), json.dumps(strikes),
+                         json.dumps(premiums), False, domestic, foreign, points, target, model, 6, "", calendar, 0, "",
+                         json.dumps(vols), 3, True)
+
+
+# (model, quote kind: 1 points from the two curves, 2 foreign curve implied, 3 domestic curve implied, y)
+@pytest.mark.parametrize("model, target, y", [
+    (model, target, y) for model in (4, 5) for target in (1, 2, 3) for y in (-0.08, 0.05)])
+def test_forex_dupire_spot_stress_moves_forwards_and_surface_with_the_spot(model, target, y):
+    base = _fx_local_vol(model, target)
+    shocked = _shocked(base, [("SPOT_SHOCK", y, "")])
+    factor = 1.0 + y
+    assert shocked.GetSpot() == pytest.approx(FX_S * factor, rel=1e-15)
+    for date in FX_EXPIRIES + FX_DATES:
+        # Sticky moneyness: F' = F (1 + y), so F / S and the rates the two curves hold stay.
+        assert shocked.GetForward(date, False) == pytest.approx(base.GetForward(date, False) * factor,
+                                                                rel=1e-13), date
+        assert shocked.GetRiskFreeRate(date, False) == pytest.approx(base.GetRiskFreeRate(date, False),
+                                                                     rel=1e-12, abs=1e-15), date
+        assert shocked.GetUnderlyingRate(date, False) == pytest.approx(base.GetUnderlyingRate(date, False),
+                                                                       rel=1e-12, abs=1e-15), date
+    compared = 0
+    for K in (6.6, 6.8, 6.95, 7.1, 7.3):
+        for date in FX_DATES:
+            before = base.GetVolatility(K, date)
+            if before <= 1e-6:  # the floor of the fitted polynomial
+                continue
+            assert shocked.GetVolatility(K * factor, date) == pytest.approx(before, rel=1e-10), (K, date)
+            compared += 1
+    assert compared >= 8

@@ -438,6 +438,32 @@ boost::shared_ptr<FXForwardPointsCurve> FXForwardPointsCurve::Clone() const {
     return boost::shared_ptr<FXForwardPointsCurve>(new FXForwardPointsCurve(*this));
 }
 
+boost::shared_ptr<FXForwardPointsCurve> FXForwardPointsCurve::Scaled(double factor) const {
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        KEZ_FAIL_IN("kez::FXForwardPointsCurve::Scaled", "the factor ", factor, " is not a positive finite number");
+    const auto scale = [factor](std::vector<double>& values) {
+        for (double& x : values) x *= factor;
+    };
+    boost::shared_ptr<FXForwardPointsCurve> copy(new FXForwardPointsCurve(*this));
+    for (auto& entry : copy->m_FXSpotRates) entry.second *= factor;
+    scale(copy->m_variables);
+    scale(copy->m_bids);
+    scale(copy->m_offers);
+    // The interpolator answers the mid points from its own sorted copy of them, and a clamped
+    // spline from its end slopes: all are in points. A new value list renews its stamp, so that no
+    // table kept for the old points is read.
+    CurveInterpolation& interpolation = copy->m_interpolation;
+    std::vector<double> y = interpolation.Y;
+    scale(y);
+    interpolation.Y = std::move(y);
+    for (std::vector<double>& row : interpolation.Z) scale(row);
+    scale(interpolation.m_derivatives);
+    interpolation.m_leftDer *= factor;
+    interpolation.m_rightDer *= factor;
+    // An implied curve reads forward over spot from its two rate curves, which the move leaves.
+    return copy;
+}
+
 // ---- queries ----------------------------------------------------------------------------------
 
 double FXForwardPointsCurve::pointsAt(double t, int sideCode) const {

@@ -80,6 +80,11 @@ public:
     const std::type_info& GetTypeInfo() const override;
     std::string className(bool shortForm) const override;
     virtual boost::shared_ptr<FXForwardPointsCurve> Clone() const;
+    // A copy whose spots and points (every side) are this curve's times the factor, so that its
+    // outrights are this curve's times the factor, while forward over spot, and every rate implied
+    // from it, stays as it was. The scale factor is kept: it converts points, whatever their level.
+    // The factor must be positive and finite.
+    boost::shared_ptr<FXForwardPointsCurve> Scaled(double factor) const;
 
     // Flat key map (default prefix "fc", the generic-curve part under the same prefix) and
     // property tree; a read changes the curve only when the whole document was read.

@@ -147,8 +147,8 @@ public:
     LocalVol WithParameters(const std::vector<double>& parameters) const;
     // A Dupire copy on an underlying moved by factor, sticky in moneyness: spot, forwards, strikes
     // and premiums scale by factor, and the copy answers at (factor x K, T) what a model on the
-    // given parameters (this object's form) answers at (K, T). Forex models are refused: their
-    // forwards come from a points curve that has no proportional form.
+    // given parameters (this object's form) answers at (K, T). A Forex copy reads a scaled copy of
+    // the forward-points curve (spot and points times factor) and keeps its rates.
     LocalVol WithScaledUnderlying(double factor, const std::vector<double>& parameters) const;
 
     // The spot at which Black-Scholes prices at the quotes' implied volatilities best match their

@@ -151,9 +151,6 @@ LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>
         KEZ_FAIL_IN(where, "the underlying factor ", factor, " is not a positive finite number");
     if (m_modelType != LOCALVOL_DUPIRE && m_modelType != LOCALVOL_DUPIRE_NLSF)
         KEZ_FAIL_IN(where, "model type ", m_modelType, " is no Dupire model (4 or 5)");
-    if (m_assetClass == ASSET_FOREX)
-        KEZ_FAIL_IN(where, "a Forex local volatility cannot move its spot alone: its forwards come from its "
-                           "forward-points curve, whose points do not scale with the spot");
     if (parameters.size() < 6) KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
     const auto scale = [factor](std::vector<double>& v) {
         for (double& x : v) x *= factor;
@@ -167,6 +164,24 @@ LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>
     copy.m_forwardCurve = m_forwardCurve.Scaled(factor);
     if (m_impliedForwardCurve)
         copy.m_impliedForwardCurve = boost::make_shared<ForwardCurve>(m_impliedForwardCurve->Scaled(factor));
+    if (m_assetClass == ASSET_FOREX && m_fxForwardPointsCurve) {
+        // Outrights move with the spot, F' = F x factor: the points (F - S) scale as well, and
+        // F / S, on which the two rate curves agree, stays. A rate curve implied from the points
+        // (quote kinds 2 and 3) reads the moved points, at the same rates.
+        const boost::shared_ptr<FXForwardPointsCurve> points = m_fxForwardPointsCurve->Scaled(factor);
+        const auto onMovedPoints = [&](const boost::shared_ptr<YieldCurve>& curve) {
+            if (!curve || !curve->m_isImpliedCurve || !curve->m_impliedFxPointsCurve) return curve;
+            auto moved = boost::make_shared<YieldCurve>(*curve);
+            // A curve read back may hold its own copy of the points: that copy moves alike.
+            moved->m_impliedFxPointsCurve = curve->m_impliedFxPointsCurve == m_fxForwardPointsCurve
+                                                ? points
+                                                : curve->m_impliedFxPointsCurve->Scaled(factor);
+            return moved;
+        };
+        copy.m_riskFreeRateCurve = onMovedPoints(m_riskFreeRateCurve);
+        copy.m_underlyingCurve = onMovedPoints(m_underlyingCurve);
+        copy.m_fxForwardPointsCurve = points;
+    }
     LocalVolInput& in = copy.m_input;
     in.spot *= factor;
     scale(in.forwards);

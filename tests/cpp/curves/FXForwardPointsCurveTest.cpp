@@ -272,6 +272,56 @@ TEST(FXForwardPointsCurve, ImpliedPointsNeedFourPillarsAfterTheReferenceDate) {
               "yieldCurve dates should be later than reference date!");
 }
 
+// A scaled copy moves every outright by the factor on every side, between and beyond the
+// pillars, while forward over spot stays: a member left out (a side's points, the interpolator's
+// own copy of the points) shows as an outright off the rule.
+TEST(FXForwardPointsCurve, ScaledCopyMovesOutrightsAndKeepsForwardOverSpot) {
+    const auto withSides = [] {
+        FXForwardPointsCurve c = usdCny();
+        c.m_bids = {8.0, 28.0};
+        c.m_offers = {12.0, 32.0};
+        return c;
+    };
+    struct Case {
+        const char* name;
+        FXForwardPointsCurve curve;
+    };
+    const Case cases[] = {
+        {"points, linear, with sides", withSides()},
+        {"points, spline", FXForwardPointsCurve(kRef, tenors({"1M", "3M", "6M", "1Y"}), {10.0, 35.0, 50.0, 140.0}, 7.0,
+                                                8, Calendar(), 10000.0)},
+        {"outrights",
+         FXForwardPointsCurve(kRef, {7.002, 7.004, 7.011}, tenors({"1M", "3M", "6M"}), 2, Calendar(), 7.0, 10000.0)},
+        {"implied from two curves",
+         FXForwardPointsCurve(kRef, 7.0, continuousCurve(0.03, 1), continuousCurve(0.05, 1), Calendar(), 10000.0)},
+    };
+    const Date dates[] = {
+        kSpot, Date(16, 1, 2025), k1M, Date(19, 3, 2025), k3M, Date(1, 6, 2025), Date(15, 11, 2025), Date(15, 1, 2040)};
+    for (const Case& c : cases) {
+        const bool sides = !c.curve.m_bids.empty();
+        for (double factor : {0.92, 1.05}) {
+            const auto scaled = c.curve.Scaled(factor);
+            EXPECT_DOUBLE_EQ(scaled->m_scaleFactor, c.curve.m_scaleFactor) << c.name;
+            EXPECT_DOUBLE_EQ(scaled->FXSpot(), 7.0 * factor) << c.name;
+            for (const Date& d : dates) {
+                for (const char* side : {"MID", "BID", "ASK"}) {
+                    if (!sides && std::string(side) != "MID") continue;
+                    EXPECT_NEAR(scaled->FXForwardOutright(d, side), c.curve.FXForwardOutright(d, side) * factor, 1e-13)
+                        << c.name << " " << factor << " " << side << " " << d.ToString("-");
+                }
+                const double t = (d - kRef) / 365.0;
+                EXPECT_NEAR(scaled->ForwardOverSpot(t), c.curve.ForwardOverSpot(t), 1e-15)
+                    << c.name << " " << factor << " " << d.ToString("-");
+            }
+        }
+        // The source is read, never moved.
+        EXPECT_DOUBLE_EQ(c.curve.FXSpot(), 7.0) << c.name;
+    }
+    const FXForwardPointsCurve c = usdCny();
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_NE(errorMessage([&] { c.Scaled(bad); }).find("positive finite"), std::string::npos) << bad;
+}
+
 } // namespace
 
 }  // namespace fx_forward_points_curve_test
