@@ -128,8 +128,7 @@ void AmortizingBond::buildAmortizingFlows() {
     // The fixed-rate bond's rules, so that without instalments both pay the same coupons: an
     // irregular first period earns its part of the regular coupon, another stub accrues against
     // the regular period that ends with it.
-    const CouponPeriodShare first = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                           m_unadjustedStartSchedule, m_unadjustedEndSchedule);
+    const CouponPeriodShare first = firstPeriodShare();
     const bool firstCut = !m_nextCallDate.IsNull() && !ends.empty() && ends[0] == m_nextCallDate &&
                           !m_unadjustedEndSchedule.Dates().empty() && m_unadjustedEndSchedule.Dates()[0] != ends[0];
     const bool firstShort = !m_matured && m_frequency != Once && !firstCut && !unadjustedStarts.empty() &&
@@ -286,9 +285,7 @@ std::vector<double> AmortizingBond::chnFlows() const {
     if (ue.empty() || us.size() < ue.size() || pay.size() < ue.size() + 1)
         throw std::out_of_range("invalid vector subscript");
     const double f = static_cast<double>(m_frequency);
-    const double share = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                             .share;
+    const double share = firstPeriodShare().share;
     std::vector<double> flows(ue.size());
     for (std::size_t k = 0; k < ue.size(); ++k) {
         const double base = m_interestOnFullFace != 0 ? m_faceValue : RemainingPrincipalFactor(us[k]) * m_faceValue;
@@ -307,11 +304,8 @@ double AmortizingBond::dirtyPriceFromYieldCHN(double y, bool periodic, int lagDa
     // its length, as the fixed-rate bond's CHN price does.
     const std::vector<double> cf = chnFlows();
     const std::vector<Date>& ue = m_unadjustedEndSchedule.Dates();
-    const std::vector<Date>& us = m_unadjustedStartSchedule.Dates();
     // In regular periods, as the fixed-rate bond counts them.
-    const Date reference = firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                  m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                               .referenceStart;
+    const Date reference = firstPeriodShare().referenceStart;
     const double o = static_cast<double>(m_dayCounter.DayCount(m_settlement, ue.front())) /
                      static_cast<double>(m_dayCounter.DayCount(reference, ue.front()));
     const double T = yearsBetween(m_settlement, m_maturity);
@@ -359,11 +353,7 @@ double AmortizingBond::AccruedInterestCHN() {
     if (ue.empty()) throw std::out_of_range("invalid vector subscript");
     const double a = m_dayCounter.DayCount(m_settlement, ue.front());
     const double b = m_dayCounter.DayCount(r, ue.front());
-    const double regular =
-        m_dayCounter.DayCount(firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                     m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                                  .referenceStart,
-                              ue.front());
+    const double regular = m_dayCounter.DayCount(firstPeriodShare().referenceStart, ue.front());
     // Nothing has accrued on a coupon date, as for the fixed-rate bond; a short first period
     // accrues from its start over the days of the regular period.
     const double accrued = (m_isExInterestDays ? -(a / regular) : (b - a) / regular) * coupon;

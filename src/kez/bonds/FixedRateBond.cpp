@@ -332,9 +332,7 @@ void FixedRateBond::buildCouponFlows() {
         if (m_matured || m_frequency == Once || !unadjustedKnown || regular(0)) return stubOrDayCount(0);
         const bool cut = !m_nextCallDate.IsNull() && ends[0] == m_nextCallDate && ue[0] != ends[0];
         if (cut) return stubOrDayCount(0);
-        const CouponPeriodShare first =
-            firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
-                                   m_unadjustedEndSchedule);
+        const CouponPeriodShare first = firstPeriodShare();
         return first.referenceStart == us[0] ? stubOrDayCount(0) : first.share / f;
     };
     if (n >= 2) m_interestCashFlows.Add(DatedAmount(pay[1], m_faceValue * m_coupon * firstYearFraction()));

@@ -19,6 +19,7 @@
 namespace kez {
 
 struct AmortizationResult;
+struct CouponPeriodShare;
 class BondCurve;
 class BondSpreadCurve;
 class CreditCurve;
@@ -251,6 +252,9 @@ protected:
     // Takes the stored members of a bond read aside, and derives what the stored forms leave out.
     void adoptStored(FixedRateBond& read);
     bool hasMatured() const { return m_maturity < m_settlement; }
+    // The first coupon period against the regular one ending with it (its share of the regular
+    // coupon and the regular period's start), on the bond's calendar and schedules.
+    CouponPeriodShare firstPeriodShare() const;
 
 private:
     // Steps 2 to 15 of construction: dates checked, schedules generated and cut, flows built.

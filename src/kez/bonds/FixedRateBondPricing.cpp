@@ -151,6 +151,11 @@ void FixedRateBond::requireAccrualStarted(const Date& start) const {
                  " (its issue or value date): nothing has accrued");
 }
 
+CouponPeriodShare FixedRateBond::firstPeriodShare() const {
+    return firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
+                                  m_unadjustedEndSchedule);
+}
+
 bool FixedRateBond::rollsToMonthEnd() const {
     return m_EndToEnd && m_unadjustedMaturity.IsEndOfMonth() && !incidentalMonthEnd(m_unadjustedMaturity, m_issueDate);
 }
@@ -203,11 +208,7 @@ double FixedRateBond::yieldFloorCHN() const {
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) {
         const Date& u0 = front(m_unadjustedEndSchedule);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
-                         static_cast<double>(m_dayCounter.DayCount(
-                             firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                    m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                                 .referenceStart,
-                             u0));
+                         static_cast<double>(m_dayCounter.DayCount(firstPeriodShare().referenceStart, u0));
         return -f / w;
     }
     return -f;
@@ -275,11 +276,7 @@ double FixedRateBond::accruedForCleanPrice() const {
         indexed = indexed || (rule && rule->m_type == 0);
     const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
     // An irregular first period's coupon is its part of a regular one.
-    const double share = m_frequency == Once
-                             ? 1.0
-                             : firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                      m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                                   .share;
+    const double share = m_frequency == Once ? 1.0 : firstPeriodShare().share;
     const double accrued =
         ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon * share / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);
@@ -398,9 +395,7 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     if (m_couponType != BULLET && m_frequency != Once) {
         const Date& u0 = front(m_unadjustedEndSchedule);
         // Time to the next coupon in regular periods, and that coupon's part of a regular one.
-        const CouponPeriodShare first =
-            firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
-                                   m_unadjustedEndSchedule);
+        const CouponPeriodShare first = firstPeriodShare();
         const double f = static_cast<double>(m_frequency);
         const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
                          static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));
@@ -444,11 +439,7 @@ double FixedRateBond::AccruedInterestCHN() {
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
     // Days accrued over the days of the regular period: in a short first period the accrual
     // starts at the issue, never before it.
-    const double regular =
-        m_dayCounter.DayCount(firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                     m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                                  .referenceStart,
-                              u0);
+    const double regular = m_dayCounter.DayCount(firstPeriodShare().referenceStart, u0);
     // On a coupon date the new period has just begun: the price already excludes the coupon paid
     // that day, so nothing has accrued (unless the next coupon is already traded ex).
     return rounder.Round((m_isExInterestDays ? -(g / regular) : (h - g) / regular) * C);
@@ -483,11 +474,8 @@ double FixedRateBond::DurationCHN(double y) {
     const double F = m_faceValue;
     const double T = yearsBetween(m_settlement, m_maturity);
     const double coupon = m_frequency == Once ? F * m_coupon * T : F * m_coupon / f;
-    const double firstShare = m_frequency == Once || m_couponType == BULLET || m_couponType == DISCOUNT
-                                  ? 1.0
-                                  : firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                           m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                                        .share;
+    const double firstShare =
+        m_frequency == Once || m_couponType == BULLET || m_couponType == DISCOUNT ? 1.0 : firstPeriodShare().share;
     double sum = 0.0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
         const double tau = yearsBetween(m_settlement, ends[i]);

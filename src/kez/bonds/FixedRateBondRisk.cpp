@@ -71,10 +71,7 @@ std::vector<double> FixedRateBond::nominalFlows() const {
     if (n < 2) return {};
     std::vector<double> flows(n - 1, m_faceValue * m_coupon / periodsPerYear(m_frequency));
     // A short first period pays its part of the regular coupon, as the CHN price counts it.
-    if (m_couponType == INTEREST)
-        flows.front() *= firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter,
-                                                m_unadjustedStartSchedule, m_unadjustedEndSchedule)
-                             .share;
+    if (m_couponType == INTEREST) flows.front() *= firstPeriodShare().share;
     flows.back() += m_faceValue;
     return flows;
 }

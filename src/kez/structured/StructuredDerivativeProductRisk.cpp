@@ -2,6 +2,8 @@
 // curves over the horizons, and the reason a figure is not available.
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 
+#include "kez/core/MUtilsText.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,12 +19,6 @@ namespace structured_risk {
 
 constexpr double kProductNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kNotPriced = "VAdovazStructure not initialized. Please call Price() first.";
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 } // namespace structured_risk
 } // namespace
@@ -41,7 +37,7 @@ void StructuredDerivativeProduct::collectVariablePaths() {
     if (m_variablePaths.empty()) {
         for (const auto& name : m_structure->CollectedVariableNames()) {
             std::vector<double> values = m_structure->CollectedValues(name);
-            if (!values.empty()) m_variablePaths[structured_risk::upper(name)] = std::move(values);
+            if (!values.empty()) m_variablePaths[toUpper(name)] = std::move(values);
         }
     }
     m_pathsCollected = true;
@@ -84,7 +80,7 @@ bool StructuredDerivativeProduct::beyondExpiry(const Period& horizon) const {
 
 const std::vector<double>& StructuredDerivativeProduct::horizonPaths(const char* prefix, const char* measure,
                                                                      const Period& horizon) {
-    const auto it = m_variablePaths.find(structured_risk::upper(std::string(prefix) + horizon.text()));
+    const auto it = m_variablePaths.find(toUpper(std::string(prefix) + horizon.text()));
     if (it == m_variablePaths.end() || it->second.empty())
         throw std::runtime_error(std::string("Variable paths not found for ") + measure +
                                  " horizon: " + horizon.text());
@@ -209,7 +205,7 @@ std::string StructuredDerivativeProduct::RiskUnavailableReason(const std::string
     } catch (const std::exception& e) {
         return "the horizon '" + horizon + "' is not a period (" + e.what() + ")";
     }
-    const std::string key = structured_risk::upper(std::string(pfe ? "PFE_VALUE_" : "VAR_VALUE_") + period.text());
+    const std::string key = toUpper(std::string(pfe ? "PFE_VALUE_" : "VAR_VALUE_") + period.text());
     const auto it = m_variablePaths.find(key);
     if (it != m_variablePaths.end() && !it->second.empty()) {
         if (pfe || beyondExpiry(period)) return std::string();

@@ -6,7 +6,6 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
-#include "kez/core/Currency.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -55,18 +54,10 @@ const char* bondAdapterCurveTypeName(const std::type_info& type) {
     return nullptr;
 }
 
-// The currency a bond's calendar names: its one financial centre when that is an ISO currency
-// code; empty when the calendar names none or several.
+// The currency a bond's calendar names; empty when it names none or several.
 std::string bondAdapterCalendarCurrency(const Bond& bond) {
     const FixedRateBond* fixed = dynamic_cast<const FixedRateBond*>(&bond);
-    if (fixed == nullptr || !fixed->m_calendar) return std::string();
-    std::string found;
-    for (const std::string& code : fixed->m_calendar->CentreCodes()) {
-        if (code.empty() || code == "Added" || code == "NONUSD") continue;
-        if (!found.empty() || code.size() != 3 || findIsoCurrency(code) == nullptr) return std::string();
-        found = code;
-    }
-    return found;
+    return fixed != nullptr && fixed->m_calendar ? calendarCurrency(*fixed->m_calendar) : std::string();
 }
 
 } // namespace

@@ -38,12 +38,6 @@ std::string number(double v) {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A placeholder stands for a figure nobody computed: it holds NaN, never a 0 a report would add.
-void uncomputedToNaN(std::vector<MetricResult>& records) {
-    for (MetricResult& r : records)
-        if (r.provenance == MetricProvenance::PLACEHOLDER) r.value = r.value_measure_ccy = kNaN;
-}
-
 } // namespace bond_future_adapter_attribution
 
 // Each figure below is in the position's currency and signed by the position: the DV01 and values
@@ -60,7 +54,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
         out.push_back(horizonRecord(Metric::CURVE_PNL, 0.0, "Curve PNL (" + h + ")", h));
         out.push_back(horizonRecord(Metric::BASIS_PNL, 0.0, "Basis PNL (" + h + ")", h));
         for (MetricResult& r : out) setProvenance(r, MetricProvenance::PLACEHOLDER, "no CTD on the valuation curve");
-        uncomputedToNaN(out);
+        placeholdersToNaN(out);
         return out;
     }
     const Date m = ctd->MaturityDate();
@@ -165,7 +159,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
     MetricResult cost = horizonRecord(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + h + ")", h);
     setProvenance(cost, MetricProvenance::PLACEHOLDER, "no transaction cost within the horizon");
     out.push_back(cost);
-    uncomputedToNaN(out);
+    placeholdersToNaN(out);
     return out;
 }
 
@@ -476,7 +470,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
         const std::vector<MetricResult> holding = calculateHoldingPeriodAttribution(buy_date_, report_date_);
         out.insert(out.end(), holding.begin(), holding.end());
     }
-    uncomputedToNaN(out);
+    placeholdersToNaN(out);
     return out;
 }
 

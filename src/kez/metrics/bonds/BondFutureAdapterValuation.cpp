@@ -26,13 +26,6 @@ namespace bond_future_adapter_valuation {
 // Clean price of a bond as held at a yield.
 double cleanAt(FixedRateBond& bond, double yield) { return bond.DirtyPrice(yield) - bond.AccruedInterest(); }
 
-// A placeholder stands for a figure nobody computed: it holds NaN, never a 0 a report would add.
-void uncomputedToNaN(std::vector<MetricResult>& records) {
-    for (MetricResult& r : records)
-        if (r.provenance == MetricProvenance::PLACEHOLDER)
-            r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
-}
-
 std::string fixed2(double level) {
     std::ostringstream out;
     out << std::fixed << std::setprecision(2) << level;
@@ -449,7 +442,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
                                           ": requires bondFuture_ + valuation_curve_ + CTD bond. The record is "
                                           "NaN, provenance PLACEHOLDER."));
     out.push_back(r);
-    uncomputedToNaN(out);
+    placeholdersToNaN(out);
     return out;
 }
 

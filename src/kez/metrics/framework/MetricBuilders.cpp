@@ -2,6 +2,9 @@
 
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
+#include "kez/core/Currency.hpp"
+#include "kez/time/Calendar.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -286,6 +289,23 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
     record.provenance = provenance;
     record.provenance_detail = provenanceDetail;
     return record;
+}
+
+void placeholdersToNaN(std::vector<MetricResult>& records) {
+    for (MetricResult& r : records)
+        if (r.provenance == MetricProvenance::PLACEHOLDER)
+            r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string calendarCurrency(const Calendar& calendar) {
+    std::string found;
+    for (const std::string& centre : calendar.CentreCodes()) {
+        const IsoCurrency* iso = centre.size() == 3 ? findIsoCurrency(centre) : nullptr;
+        if (!iso) continue;
+        if (!found.empty()) return std::string();
+        found = iso->code;
+    }
+    return found;
 }
 
 double checkedConfidence(double confidence, double configured, const char* argument) {

@@ -9,6 +9,11 @@
 #include <vector>
 
 namespace kez {
+
+#ifndef SWIG
+class Calendar;
+#endif
+
 namespace metrics {
 
 // The unit code of a unit text, compared lower-cased with white space removed ("currency per 1bp",
@@ -64,6 +69,15 @@ inline bool isValueMetric(Metric metric) {
 // Marks a record whose value is not computed as its metric defines. ERROR_FALLBACK records carry
 // NaN: a failed computation never leaves as a number that looks like a result.
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);
+
+#ifndef SWIG
+// PLACEHOLDER records stand for figures nobody computed: they hold NaN, never a 0 a report would add.
+void placeholdersToNaN(std::vector<MetricResult>& records);
+
+// The currency a calendar names: the one ISO currency among its centres (the holder's own lists,
+// "Added" and "NONUSD", are none); empty when it names none or several.
+std::string calendarCurrency(const Calendar& calendar);
+#endif
 
 #ifndef SWIG
 // The text of the exception being handled ("unknown exception" for a type that carries none); call

@@ -23,19 +23,10 @@ boost::shared_ptr<FXOptionBase> checkedOption(const boost::shared_ptr<FXOptionBa
     return copyHeldOption(*option, assetClass.class_name);
 }
 
-// A calendar whose centres name exactly one currency names the option's currency; a joint calendar
-// of several currencies names none. The holder's own lists ("Added", "NONUSD") are no currencies.
+// A calendar of one currency names the option's currency; a joint calendar of several names none.
 std::string calendarCurrency(const FXOptionBase& option) {
     const auto* vanilla = dynamic_cast<const VanillaOption*>(&option);
-    if (!vanilla) return std::string();
-    std::string found;
-    for (const std::string& centre : vanilla->GetCalendar().CentreCodes()) {
-        const IsoCurrency* iso = centre.size() == 3 ? findIsoCurrency(centre) : nullptr;
-        if (!iso) continue;
-        if (!found.empty()) return std::string();
-        found = iso->code;
-    }
-    return found;
+    return vanilla ? metrics::calendarCurrency(vanilla->GetCalendar()) : std::string();
 }
 
 boost::shared_ptr<FXOptionBase> checkedVanilla(const boost::shared_ptr<VanillaOption>& option,

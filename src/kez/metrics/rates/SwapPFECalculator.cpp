@@ -180,14 +180,14 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
         // and each scenario's draws once for all horizons: the same curves as scenario by scenario.
         std::vector<double> roots(hn);
         for (std::size_t j = 0; j < hn; ++j) roots[j] = PcaRateScenarios::horizonRoot(valuationDate, horizonDates[j]);
-        return [this, pricer, local, roots, &values, hn, plan = std::shared_ptr<const PcaRateScenarios::ScenarioPlan>(),
-                draws = std::vector<double>(), rates = std::vector<double>()](int i) mutable {
+        // The checks before the workers made the same plan once, so making it here cannot fail anew.
+        auto plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(generator_.scenarioPlan(local));
+        return [this, pricer, plan, roots, &values, hn, draws = std::vector<double>(),
+                rates = std::vector<double>()](int i) mutable {
+            generator_.scenarioDraws(i, draws);
             for (std::size_t j = 0; j < hn; ++j) {
                 double v;
                 try {
-                    if (!plan)
-                        plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(generator_.scenarioPlan(local));
-                    if (j == 0) generator_.scenarioDraws(i, draws);
                     v = pricer(generator_.scenarioCurve(*plan, draws, roots[j], rates));
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());

@@ -73,15 +73,15 @@ XCCYPFECalculator::Simulation XCCYPFECalculator::simulate(const XCurrencySwapAda
         // Each worker reads its own copies of the leg curves: their look-up caches are not shared.
         const boost::shared_ptr<YieldCurve> baseLocal = baseEst->Clone(), termLocal = termEst->Clone();
         // The legs' draw-free scenario parts once per worker, each scenario's draws once for both
-        // legs: the same curves as scenario by scenario.
+        // legs: the same curves as scenario by scenario. The checks before the workers made both
+        // plans once (the unshocked scenarios), so making them here cannot fail anew.
         using Plan = PcaRateScenarios::ScenarioPlan;
-        return [&, baseLocal, termLocal, root = PcaRateScenarios::horizonRoot(v, h),
-                basePlan = std::shared_ptr<const Plan>(), termPlan = std::shared_ptr<const Plan>(),
-                draws = std::vector<double>(), rates = std::vector<double>()](int i) mutable {
+        const auto basePlan = std::make_shared<const Plan>(generator_.scenarioPlan(baseLocal));
+        const auto termPlan = std::make_shared<const Plan>(generator_.scenarioPlan(termLocal));
+        return [&, basePlan, termPlan, root = PcaRateScenarios::horizonRoot(v, h), draws = std::vector<double>(),
+                rates = std::vector<double>()](int i) mutable {
             double value;
             try {
-                if (!basePlan) basePlan = std::make_shared<const Plan>(generator_.scenarioPlan(baseLocal));
-                if (!termPlan) termPlan = std::make_shared<const Plan>(generator_.scenarioPlan(termLocal));
                 generator_.scenarioDraws(i, draws);
                 const auto b = generator_.scenarioCurve(*basePlan, draws, root, rates);
                 const auto t = generator_.scenarioCurve(*termPlan, draws, root, rates);
