@@ -760,6 +760,29 @@ TEST(XccyCalculator, LossesStayInTheFlaggedCurrency) {
     EXPECT_NE(find(credit, Metric::DFE), nullptr);
 }
 
+// Scenario i is drawn from seed i + 1 whichever worker values it: the cross-currency figures of
+// rate and FX moves together are the same on one thread and on 1, 3 or 8 workers.
+TEST(XccyCalculator, SameFiguresForEveryWorkerCount) {
+    XCurrencySwapAdapter a(xccySwap());
+    XCCYPFECalculator::PFEConfig config;
+    config.num_simulations = 203;
+    config.fx_volatility = 0.12;
+    XCCYPFECalculator calc(config);
+    const Date v = kez_test::kXccyRef;
+    double var = 0.0, ee = 0.0;
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        var = calc.calculateXCCYVaR(a, v, Period("6M"), 0.95, true);
+        ee = calc.calculateXCCYEE(a, v, Period("6M"));
+    }
+    EXPECT_NE(var, 0.0);
+    for (const char* t : {"1", "3", "8"}) {
+        ScopedEnv threads("KEZ_NUM_THREADS", t);
+        EXPECT_EQ(calc.calculateXCCYVaR(a, v, Period("6M"), 0.95, true), var) << t;
+        EXPECT_EQ(calc.calculateXCCYEE(a, v, Period("6M")), ee) << t;
+    }
+}
+
 // With the rate components switched off the swap's value is linear in the FX rate (the term leg's
 // notional is the base notional at that rate): V_i = K FX_i, so EE and PFE follow from the FX draws.
 TEST(XccyCalculator, FxOnlyScenariosScaleTheUnshockedValue) {
