@@ -1,0 +1,52 @@
+#pragma once
+// A product's figures as an ordered list of measures. A measure is a named function that reads its
+// inputs and appends its records; the list runs them in order and holds every one to the same
+// rule: a measure that throws keeps none of the records it had appended, and its stand-in records
+// take their place, NaN and flagged ERROR_FALLBACK with the reason, so that one figure that cannot
+// be computed never stops the others nor reads as a result.
+#include "kez/metrics/framework/MetricResult.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kez {
+namespace metrics {
+
+struct Measure {
+    // Appends the measure's records to the list.
+    using Body = std::function<void(std::vector<MetricResult>& out)>;
+    // The records that stand for the measure's own when it throws (each is flagged by the list).
+    using StandIns = std::function<std::vector<MetricResult>()>;
+    // The reason a stand-in carries, from the text of the exception the measure threw.
+    using Reason = std::function<std::string(const std::string& exceptionText)>;
+    // Runs after a measure that returned, on the records it appended (from index `first`): the
+    // place for a rule that flags what a fallback made.
+    using Settle = std::function<void(std::vector<MetricResult>& out, std::size_t first)>;
+
+    Body body;
+    StandIns standIns;
+    Reason reason;
+    Settle settle;
+
+    // Implicit, so that a list of measures without stand-ins reads as the list of their bodies.
+    Measure(Body b) : body(std::move(b)) {} // NOLINT(google-explicit-constructor)
+    Measure(Body b, StandIns s, Reason r = Reason(), Settle t = Settle())
+        : body(std::move(b)), standIns(std::move(s)), reason(std::move(r)), settle(std::move(t)) {}
+    // One stand-in record, the usual case.
+    Measure(Body b, MetricResult standIn, Reason r = Reason(), Settle t = Settle());
+};
+
+// Runs `measures` in order, appending to `out`. A measure that throws: the records it appended are
+// taken back and its stand-ins appended flagged ERROR_FALLBACK (value NaN) with `reason(text)`, or
+// with the exception's text itself when it has no reason function; a measure without stand-ins
+// then leaves nothing. A measure that returns: its `settle` runs on what it appended.
+void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures);
+
+// The same, into a new list.
+std::vector<MetricResult> runMeasures(const std::vector<Measure>& measures);
+
+} // namespace metrics
+} // namespace kez
