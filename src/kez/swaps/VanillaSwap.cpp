@@ -160,6 +160,25 @@ VanillaSwap::VanillaSwap(
     prefillCaches();
 }
 
+VanillaSwap::VanillaSwap(const VanillaSwapTerms& t, const YieldCurve& fixedDiscountCurve,
+                         const YieldCurve& floatEstimationCurve, const YieldCurve& floatDiscountCurve)
+    : VanillaSwap(t.referenceDate, t.startDate, t.endDate, t.rollDate, t.payReceive, t.notional, t.fixedRate, t.margin,
+                  t.paymentCalendar, fixedDiscountCurve, t.fixed.paymentFrequency, t.fixed.paymentDateAdjuster,
+                  t.fixed.paymentDayCount, t.fixed.resetFrequency, t.fixed.resetDateAdjuster, t.fixed.resetDayCount,
+                  t.floating.paymentFrequency, t.floating.paymentDateAdjuster, t.floating.paymentDayCount,
+                  t.floating.resetFrequency, t.floating.resetDateAdjuster, t.floating.resetDayCount, t.fixingFrequency,
+                  t.fixingIndexTenor, t.fixingDateAdjuster, floatEstimationCurve, floatDiscountCurve, t.fixingCalendar,
+                  t.fixInAdvance, t.fixDaysBackward, t.fixingMethod, t.pastFixings, t.fixed.exchangeType,
+                  t.fixed.balloon, t.fixed.balloonIsRatio, t.fixed.firstAmortisationDate, t.fixed.amortisationType,
+                  t.floating.exchangeType, t.floating.balloon, t.floating.balloonIsRatio,
+                  t.floating.firstAmortisationDate, t.floating.amortisationType, t.fixed.customPaymentDates,
+                  t.fixed.inputResetRates, t.fixed.amortisationAmounts, t.floating.customPaymentDates,
+                  t.floating.inputResetRates, t.floating.amortisationAmounts, t.fixed.endOfMonth, t.fixed.longStub,
+                  t.fixed.forward, t.fixed.adjustFirst, t.fixed.adjustLast, t.floating.endOfMonth, t.floating.longStub,
+                  t.floating.forward, t.floating.adjustFirst, t.floating.adjustLast, t.fixed.paymentLag,
+                  t.floating.paymentLag, t.fixedCompounding, t.fixedCompoundingFrequency, t.forwardRateCompounding,
+                  t.forwardRateCompoundingFrequency, t.fixingDayCounter) {}
+
 FixedLegPtr VanillaSwap::buildFixedLeg(const YieldCurve& discountCurve) const {
     return boost::make_shared<FixedLeg>(
         m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, discountCurve,

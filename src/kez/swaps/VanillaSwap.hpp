@@ -21,6 +21,58 @@ class FixedLegPlan;
 class FloatingLegPlan;
 class MarketCurveSet;
 
+// The main constructor's terms by name, for C++ callers: set what the swap needs and leave the
+// rest. A field left alone is zero, false, empty or its type's default. The curves come beside
+// the terms, as the constructor's own arguments.
+struct VanillaSwapLegTerms {
+    Frequency paymentFrequency = NoFrequency;
+    DateAdjusterRule paymentDateAdjuster = ModifiedFollowing;
+    kez::DayCounter paymentDayCount;
+    Frequency resetFrequency = NoFrequency;
+    DateAdjusterRule resetDateAdjuster = ModifiedFollowing;
+    kez::DayCounter resetDayCount;
+    int exchangeType = EXCHANGE_NONE;
+    double balloon = 0.0;
+    int balloonIsRatio = 0;
+    Date firstAmortisationDate;
+    int amortisationType = 0;
+    std::vector<Date> customPaymentDates;
+    std::vector<double> inputResetRates;
+    std::vector<double> amortisationAmounts;
+    bool endOfMonth = false;
+    bool longStub = false;
+    bool forward = false;
+    bool adjustFirst = false;
+    bool adjustLast = false;
+    int paymentLag = 0;
+};
+
+struct VanillaSwapTerms {
+    Date referenceDate, startDate, endDate, rollDate;
+    int payReceive = 1; // 1 pays the fixed leg, -1 receives it
+    double notional = 0.0;
+    double fixedRate = 0.0;
+    double margin = 0.0;
+    Calendar paymentCalendar;
+    VanillaSwapLegTerms fixed;
+    VanillaSwapLegTerms floating;
+    // The floating index and its fixings.
+    Frequency fixingFrequency = NoFrequency;
+    Period fixingIndexTenor;
+    DateAdjusterRule fixingDateAdjuster = ModifiedFollowing;
+    Calendar fixingCalendar;
+    bool fixInAdvance = true;
+    int fixDaysBackward = 0;
+    int fixingMethod = 0;
+    std::map<Date, double> pastFixings;
+    kez::DayCounter fixingDayCounter;
+    // Compounding of the fixed coupon and of the forward rates.
+    bool fixedCompounding = false;
+    Frequency fixedCompoundingFrequency = NoFrequency;
+    bool forwardRateCompounding = false;
+    Frequency forwardRateCompoundingFrequency = NoFrequency;
+};
+
 // A fixed leg against a floating leg in one currency. The fixed leg is the base leg and the
 // floating leg the term leg of the general-swap interface; the swap is also a calibration
 // instrument of swap curves, quoted by its fixed rate.
@@ -59,6 +111,10 @@ public:
                 int fixedPaymentLag, int floatPaymentLag, bool fixedCompounding, Frequency fixedCompoundingFrequency,
                 bool forwardRateCompounding, Frequency forwardRateCompoundingFrequency,
                 const kez::DayCounter& fixingDayCounter);
+
+    // The main constructor's terms by name, and its three curves.
+    VanillaSwap(const VanillaSwapTerms& terms, const YieldCurve& fixedDiscountCurve,
+                const YieldCurve& floatEstimationCurve, const YieldCurve& floatDiscountCurve);
 
     // From a rate convention: dates with a roll date, dates, tenor with a roll date, tenor. The
     // margin is the convention's marginBps as it is stored.

@@ -662,5 +662,62 @@ TEST(VanillaSwapValuation, SwapsWithoutCurvesRefuseOwnCurveValues) {
 
 } // namespace
 
+namespace {
+
+// The terms form names what the positional form takes by place: a swap whose fixed and floating
+// terms all differ (day counts, frequencies, lags, exchange, schedule flags) built both ways has
+// the same schedules and values, so no field lands on its neighbour's argument.
+TEST(VanillaSwapTermsForm, BuildsTheSwapThePositionalFormBuilds) {
+    const kez::Date s = ymd(2025, 1, 15);
+    const kez::YieldCurve fixedCurve = flatCurve(s, 0.03), estimation = flatCurve(s, 0.032),
+                          discount = flatCurve(s, 0.029);
+    const kez::DayCounter a365(kez::DayCounter::Act365Fixed), a360(kez::DayCounter::Act360);
+    VanillaSwap positional(s, ymd(2025, 1, 17), ymd(2027, 3, 15), ymd(2025, 1, 17), -1, 2e6, 0.041, 0.0015,
+                           kez::Calendar(), fixedCurve, kez::Semiannual, kez::ModifiedFollowing, a365, kez::Semiannual,
+                           kez::ModifiedFollowing, a365, kez::Quarterly, kez::Following, a360, kez::Quarterly,
+                           kez::Following, a360, kez::Quarterly, kez::Period("3M"), kez::ModifiedFollowing, estimation,
+                           discount, kez::Calendar(), true, 2, 1, {}, 0, 0.0, 0, kez::Date(), 0, 3, 0.0, 0, kez::Date(),
+                           0, {}, {}, {}, {}, {}, {}, false, true, true, true, false, true, false, true, false, true, 1,
+                           2, false, kez::NoFrequency, false, kez::NoFrequency, a360);
+
+    kez::VanillaSwapTerms t;
+    t.referenceDate = s;
+    t.startDate = t.rollDate = ymd(2025, 1, 17);
+    t.endDate = ymd(2027, 3, 15);
+    t.payReceive = -1;
+    t.notional = 2e6;
+    t.fixedRate = 0.041;
+    t.margin = 0.0015;
+    t.fixed.paymentFrequency = t.fixed.resetFrequency = kez::Semiannual;
+    t.fixed.paymentDayCount = t.fixed.resetDayCount = a365;
+    t.fixed.exchangeType = 0;
+    t.fixed.longStub = t.fixed.forward = t.fixed.adjustFirst = true;
+    t.fixed.paymentLag = 1;
+    t.floating.paymentFrequency = t.floating.resetFrequency = kez::Quarterly;
+    t.floating.paymentDateAdjuster = t.floating.resetDateAdjuster = kez::Following;
+    t.floating.paymentDayCount = t.floating.resetDayCount = a360;
+    t.floating.endOfMonth = t.floating.forward = t.floating.adjustLast = true;
+    t.floating.paymentLag = 2;
+    t.fixingFrequency = kez::Quarterly;
+    t.fixingIndexTenor = kez::Period("3M");
+    t.fixDaysBackward = 2;
+    t.fixingMethod = 1;
+    t.fixingDayCounter = a360;
+    VanillaSwap named(t, fixedCurve, estimation, discount);
+
+    EXPECT_EQ(named.FixedLegPaymentDates(), positional.FixedLegPaymentDates());
+    EXPECT_EQ(named.FloatingLegPaymentDates(), positional.FloatingLegPaymentDates());
+    EXPECT_EQ(named.FixedLegNPV(), positional.FixedLegNPV());
+    EXPECT_EQ(named.FloatingLegNPV(), positional.FloatingLegNPV());
+    EXPECT_EQ(named.NPV(), positional.NPV());
+    EXPECT_EQ(named.m_fixedScheduleFlags, positional.m_fixedScheduleFlags);
+    EXPECT_EQ(named.m_floatingScheduleFlags, positional.m_floatingScheduleFlags);
+    EXPECT_EQ(named.m_fixedPaymentLag, 1);
+    EXPECT_EQ(named.m_floatPaymentLag, 2);
+    EXPECT_TRUE(named.m_initialExchange && named.m_finalExchange);
+}
+
+} // namespace
+
 }  // namespace vanilla_swap_test
 }  // namespace

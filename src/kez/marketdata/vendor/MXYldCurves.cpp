@@ -594,15 +594,26 @@ boost::shared_ptr<VanillaSwap> MXYldCurves::BuildGenericVanillaSwap(const std::s
     // the floating calendar: a plain swap on the generator's terms, the notional the vendor uses. Its one
     // reset per period needs an averaging rule all the same, read where the reference date falls
     // in a period (0 is none).
-    return boost::make_shared<VanillaSwap>(
-        reference, start, end, start, flag ? 1 : -1, 1000000.0, 0.0, 0.0, *payment, none, fixedFreq,
-        ModifiedFollowing, fixedDc, fixedFreq, ModifiedFollowing, fixedDc, floatFreq, ModifiedFollowing, floatDc,
-        floatFreq, ModifiedFollowing, floatDc, floatFreq, Period(floatFreq), ModifiedFollowing, none, none, *floating,
-        true, 0, AVG_COMPOUNDING, std::map<Date, double>(), EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0,
-        std::vector<Date>(),
-        std::vector<double>(), std::vector<double>(), std::vector<Date>(), std::vector<double>(),
-        std::vector<double>(), false, false, true, true, true, false, false, true, true, true, 0, 0, false,
-        NoFrequency, false, NoFrequency, floatDc);
+    VanillaSwapTerms terms;
+    terms.referenceDate = reference;
+    terms.startDate = terms.rollDate = start;
+    terms.endDate = end;
+    terms.payReceive = flag ? 1 : -1;
+    terms.notional = 1000000.0;
+    terms.paymentCalendar = *payment;
+    for (VanillaSwapLegTerms* leg : {&terms.fixed, &terms.floating}) {
+        const bool fixed = leg == &terms.fixed;
+        leg->paymentFrequency = leg->resetFrequency = fixed ? fixedFreq : floatFreq;
+        leg->paymentDateAdjuster = leg->resetDateAdjuster = ModifiedFollowing;
+        leg->paymentDayCount = leg->resetDayCount = fixed ? fixedDc : floatDc;
+        leg->forward = leg->adjustFirst = leg->adjustLast = true;
+    }
+    terms.fixingFrequency = floatFreq;
+    terms.fixingIndexTenor = Period(floatFreq);
+    terms.fixingCalendar = *floating;
+    terms.fixingMethod = AVG_COMPOUNDING;
+    terms.fixingDayCounter = floatDc;
+    return boost::make_shared<VanillaSwap>(terms, none, none, none);
 }
 
 } // namespace kez
