@@ -425,6 +425,7 @@ void MDayCounter::release() noexcept {
         try {
             TypeRegistry::instance().unregisterObject(m_dayCounter.get());
         } catch (...) {
+            // Called from the destructor: an object the registry no longer holds needs no unregistering.
         }
     }
     m_dayCounter.reset();
@@ -557,6 +558,7 @@ MSchedule::~MSchedule() {
         try {
             TypeRegistry::instance().unregisterObject(m_schedule.get());
         } catch (...) {
+            // A destructor must not throw: an object the registry no longer holds needs no unregistering.
         }
     }
 }

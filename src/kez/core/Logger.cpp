@@ -44,6 +44,7 @@ void writeToStandardError(const std::string& text) noexcept {
     try {
         std::cerr << text << std::endl;
     } catch (...) {
+        // A closed or broken standard error has nowhere left to report to.
     }
 }
 

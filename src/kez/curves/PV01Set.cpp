@@ -23,6 +23,7 @@ public:
             try {
                 m_applied.back().first->Bump(-m_applied.back().second);
             } catch (...) {
+                // Undoing runs from a destructor too: every bump is tried even when one cannot be undone.
             }
             m_applied.pop_back();
         }

@@ -29,6 +29,7 @@ public:
             m_kept = m_instrument->Quote();
             m_haveKept = true;
         } catch (...) {
+            // No quote to keep: the undo bumps back by the size instead.
         }
         m_instrument->Bump(m_size);
     }
@@ -43,6 +44,7 @@ public:
             const double now = m_instrument->Quote();
             if (now != m_kept && std::isfinite(now) && std::isfinite(m_kept)) m_instrument->Bump(m_kept - now);
         } catch (...) {
+            // Called from a destructor, which must not throw; the bump was taken back above or cannot be.
         }
     }
 

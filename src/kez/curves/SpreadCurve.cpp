@@ -21,6 +21,7 @@ public:
             m_quote = m_instrument->Quote();
             m_haveQuote = true;
         } catch (...) {
+            // No quote to keep: the undo bumps back by the size instead.
         }
         m_instrument->Bump(m_size);
     }
@@ -31,6 +32,7 @@ public:
             m_instrument->Bump(-m_size);
             if (m_haveQuote && !same(m_instrument->Quote(), m_quote)) m_instrument->Quote(m_quote);
         } catch (...) {
+            // Called from a destructor, which must not throw; the quote is restored whenever the instrument takes it.
         }
     }
 

@@ -319,6 +319,7 @@ void SwapCurve::traceObjective(bool before, const std::vector<double>& values) {
                 try {
                     if (RoleCurve(k)) df = RoleCurve(k)->DiscountFactor(end);
                 } catch (...) {
+                    // A trace line shows what it can read: a curve with no factor there prints 0.
                 }
                 line << " pDF" << k << "=" << df;
             }
@@ -340,6 +341,7 @@ void SwapCurve::traceObjective(bool before, const std::vector<double>& values) {
         }
         std::cerr << line.str() << std::endl;
     } catch (...) {
+        // A trace never stops the fit it describes.
     }
 }
 

@@ -756,6 +756,7 @@ public:
         try {
             m_instrument->Quote(m_quote);
         } catch (...) {
+            // A destructor must not throw; the quote is restored whenever the instrument takes it.
         }
     }
 

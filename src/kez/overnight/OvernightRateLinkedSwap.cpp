@@ -235,6 +235,7 @@ double OvernightRateLinkedSwap::SolveMargin(bool baseLeg, const Curve& e1, const
         try {
             restore();
         } catch (...) {
+            // Nothing to add: the solver's failure goes on.
         }
         throw;
     }
