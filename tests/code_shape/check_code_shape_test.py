@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs scripts/check_code_shape.py over small trees made here (a long file with and without its
-reason, a long function off the list, one on the list that grew, one on the list that was cut) and
-checks its verdicts and its exit status."""
+reason, a long function off the list, one on the list that grew, one on the list that was cut, an
+empty catch-all with and without its comment) and checks its verdicts and its exit status."""
 
 import os
 import subprocess
@@ -62,6 +62,14 @@ def main():
 
     code, out = run({"src/kez/a/Fn.cpp": function("kept", 160), "python/x.i": "%module x\n"}, "kept=200")
     expect("a clean tree passes", code == 0 and "0 finding(s)" in out)
+
+    silent = "void f() {\n    try {\n        g();\n    } catch (...) {\n    }\n}\n"
+    said = "void f() {\n    try {\n        g();\n    } catch (...) {\n        // A destructor: nothing may leave it.\n    }\n}\n"
+    code, out = run({"src/kez/a/Silent.cpp": silent, "python/b/Said.cpp": said, "src/kez/a/Rethrow.cpp":
+                     "void f() {\n    try {\n        g();\n    } catch (...) { throw; }\n}\n"})
+    expect("an empty catch-all without a comment is reported", "src/kez/a/Silent.cpp:4: an empty catch (...)" in out)
+    expect("a commented or non-empty catch-all passes", "Said.cpp" not in out and "Rethrow.cpp" not in out)
+    expect("an empty catch-all fails the check", code == 1)
 
     for what in failures:
         print("FAILED:", what)
