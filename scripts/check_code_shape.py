@@ -42,8 +42,6 @@ ALLOWED = {
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
     "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
     "kez::metrics::BondVaRCalculator::simulate": 155,
-    # The portfolio VaR's set-up: its stages share the workers' state; to be split by stage.
-    "kez::metrics::PortfolioBondScenarios::setUp": 273,
     # Numerical procedures whose steps share many locals (fit loop, bootstrap, leg pricing).
     "kez::HestonModel::optimise": 338,
     "kez::OvernightRateLinkedLeg::Price": 263,
