@@ -40,14 +40,10 @@ ALLOWED = {
     "kez::metrics::BondAdapter::calculateValuationMetrics": 317,
     "kez::metrics::campisiPortfolioAttribution": 301,
     "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
-    "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
     "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
     "kez::metrics::BondVaRCalculator::simulate": 155,
-    "kez::metrics::FundAdapter::calculateAttributionMetrics": 151,
-    # The portfolio VaR's set-up: its stages share the workers' state; to be split by stage.
-    "kez::metrics::PortfolioBondScenarios::setUp": 273,
     # Numerical procedures whose steps share many locals (fit loop, bootstrap, leg pricing).
     "kez::HestonModel::optimise": 338,
     "kez::OvernightRateLinkedLeg::Price": 263,

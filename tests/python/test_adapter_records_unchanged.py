@@ -118,6 +118,43 @@ def _vanilla_swap():
     return adapter
 
 
+class _KeyRatesOn:
+    """An adapter whose record lists are read with the class-wide key-rate switch on, and the
+    switch off again after each, so that no other case sees it."""
+
+    def __init__(self, adapter, switch):
+        self._adapter, self._switch = adapter, switch
+
+    def __dir__(self):
+        return dir(self._adapter)
+
+    def __getattr__(self, name):
+        attr = getattr(self._adapter, name)
+        if not callable(attr):
+            return attr
+
+        def call(*args):
+            self._switch(True)
+            try:
+                return attr(*args)
+            finally:
+                self._switch(False)
+        return call
+
+
+def _vanilla_swap_on_previous_curve(key_rates):
+    # The day's move from a lower, flatter curve: the curve P&L and the rate split.
+    def build():
+        swap, curve, calendar = swap_suite._swap()
+        before = kez.MYieldCurve(swap_suite.REF, json.dumps(swap_suite.TENORS),
+                                 json.dumps([0.018, 0.019, 0.02, 0.021, 0.022, 0.0235, 0.024]), 2, calendar, 0, "")
+        adapter = kez.VanillaSwapAdapter(swap, "IRS1", "T1", "BOOK")
+        adapter.SetPreviousCurve(before)
+        adapter._kept = (curve, calendar, before)
+        return _KeyRatesOn(adapter, kez.VanillaSwapAdapter.setKrdCalculationEnabled) if key_rates else adapter
+    return build
+
+
 def _vanilla_swap_usd():
     return kez.CreateVanillaSwapAdapter(plain(swap_rules_suite.market)()["swapA"](1))
 
@@ -264,6 +301,35 @@ def _fund():
     return kez.FundAdapter(fund_suite.fund(), "F1", "T1", "BOOK")
 
 
+def _sloped(reference, short, long):
+    year = int(reference[:4])
+    pillars = json.dumps([f"{year + k}{reference[4:]}" for k in range(1, 17)])
+    rates = [short + (long - short) * k / 15.0 for k in range(16)]
+    return kez.MYieldCurve(reference, pillars, json.dumps(rates), 366, 1, 2)
+
+
+def _bond_etf(krd):
+    # An exchange-traded bond fund against its benchmark and the previous day's curves: the day,
+    # the tracking figures, the window since the trade and the bond-fund effects (or, for a key-rate
+    # tenor that names no period, those effects NaN with the reason).
+    def build():
+        adapter = kez.FundAdapter(fund_suite.fund(trade=1.2), "F1", "T1", "BOOK")
+        adapter.setPreviousState(0.0, 0.0, 1200.0)
+        adapter.setBenchmarkReturn(0.01)
+        adapter.setETFReturnHistory([0.01, -0.004, 0.006, 0.002])
+        adapter.setBenchmarkReturnHistory([0.008, -0.003, 0.007, 0.0])
+        adapter.setTradeDates("2025-01-02", fund_suite.REF)
+        adapter.setDuration(2.0)
+        curves = (_sloped(fund_suite.REF, 0.032, 0.040), _sloped(fund_suite.REF, 0.036, 0.045),
+                  _sloped(fund_suite.REF, 0.030, 0.036))
+        adapter.setDiscountCurve(curves[0])
+        adapter.setPreviousMarketData(curves[1], curves[2])
+        adapter.setKRD(krd)
+        adapter._kept = curves
+        return adapter
+    return build
+
+
 def _wm():
     fund = kez.FundAdapter(fund_suite.fund(nav=1.1, units=5000), "WM1")
     adapter = kez.WMProductAdapter(fund)
@@ -367,6 +433,8 @@ CASES = {
     # swaps
     "VanillaSwapAdapter": _vanilla_swap,
     "VanillaSwapAdapter(USD)": _vanilla_swap_usd,
+    "VanillaSwapAdapter(previous curve)": _vanilla_swap_on_previous_curve(False),
+    "VanillaSwapAdapter(previous curve, key rates)": _vanilla_swap_on_previous_curve(True),
     "MVanillaSwapAdapter": _rate_facade("MVanillaSwapAdapter", "setValuationCurve"),
     "BasisSwapAdapter": _basis_swap,
     "MBasisSwapAdapter": _rate_facade("MBasisSwapAdapter", *rate_facades.BASIS_CURVES),
@@ -414,6 +482,8 @@ CASES = {
     "EquitySpotAdapter": _equity_spot,
     "MEquitySpotAdapter": _facade(kez.MEquitySpotAdapter, equity_fund_facades.spot, "600000", "T1"),
     "FundAdapter": _fund,
+    "FundAdapter(bond ETF)": _bond_etf({"2W": 0.3, "1Y": 0.7, "O/N": 0.1}),
+    "FundAdapter(bond ETF, unreadable tenor)": _bond_etf({"10Y": 1.0, "3X": 0.2}),
     "MFundAdapter": _facade(kez.MFundAdapter, equity_fund_facades.fund, "F1", "T1", "P1"),
     "WMProductAdapter": _wm,
     # portfolios

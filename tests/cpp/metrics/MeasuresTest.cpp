@@ -61,6 +61,25 @@ TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
     EXPECT_TRUE(std::isnan(out[1].value));
 }
 
+TEST(Measures, ARaisingMeasureFailsTheListWithoutItsRecords) {
+    std::vector<MetricResult> out;
+    bool after = false;
+    EXPECT_THROW(runMeasures(out, {Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }),
+                                   Measure::raising([](std::vector<MetricResult>& o) {
+                                       o.push_back(rec(Metric::DV01, 2.0));
+                                       throw std::invalid_argument("quote is NaN");
+                                   }),
+                                   Measure([&](std::vector<MetricResult>&) { after = true; })}),
+                 std::invalid_argument);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].metric_, Metric::PV);
+    EXPECT_FALSE(after);
+    // One that returns keeps its records as any other.
+    runMeasures(out, {Measure::raising([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::CS01, 3.0)); })});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].value, 3.0);
+}
+
 } // namespace
 } // namespace metrics
 } // namespace kez

@@ -5,6 +5,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
@@ -347,154 +348,216 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     return out;
 }
 
-std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out;
-    if (!m_product) return out;
-    out.reserve(64);
-    const Fund& fund = *m_product;
-    const double q = getNotional();
-    const double s = directionSign(getDirection());
-    const bool isLong = getDirection() == 1;
-    const double tradePrice = fund.getTradePrice();
-    double p = effectiveFundPrice(fund);
-    if (!(p > 0.0)) p = tradePrice;
-    double mv = signedFundPv(fund);
-    if (mv == 0.0 && tradePrice > 0.0 && q > 0.0) mv = tradePrice * q * s;
-    const std::string code = getUnderlying();
-    auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
-        return fund_attribution::addFundRecord(out, code, metric, value, description, unit);
+// The attribution's inputs and measures: a member of the adapter, for the private state they read.
+struct FundAdapter::AttributionMeasures {
+    // What every measure reads, computed once: size, side, price and value of the position.
+    struct Inputs {
+        Inputs(const FundAdapter& a, const Fund& f) : adapter(a), fund(f) {}
+        const FundAdapter& adapter;
+        const Fund& fund;
+        double q = 0.0, s = 0.0;
+        bool isLong = false;
+        double tradePrice = 0.0, p = 0.0, mv = 0.0;
+        std::string code;
     };
 
-    // Holding window, priced from the valuation snapshot.
-    if (!m_buyDate.empty() && m_marketDataSnapshot && !m_valuationDate.empty()) {
-        const valuation::MarketDataSnapshot& snapshot = *m_marketDataSnapshot;
-        const double p0 = snapshot.getClosePrice(code, m_buyDate);
-        if (p0 > 0.0) {
-            const double x = ((q > 0.0 ? p : 0.0) - p0) * q * s;
-            const double dividend = snapshot.getDividendPerUnit(code, m_buyDate, m_valuationDate) * q;
-            const auto costs = makeTransactionCostPair(m_csvTransactionCost1, m_csvTransactionCost2);
-            const double cost = resolveTransactionCost(costs, isLong, feeCallback(code, q, p0, isLong));
-            const double t = transactionCostPnl(cost);
-            const double startCost = resolveStartTransactionCost(costs, isLong, cost);
-            const double v0 = q * p0;
-            const double r = v0 > 0.0 ? (x + dividend) / v0 : 0.0;
-            std::optional<double> rb;
-            const std::string index = snapshot.getBenchmarkIndex(code);
-            if (!index.empty()) {
-                const std::string indexCode = snapshot.resolveIndexCode(index);
-                const double b0 = snapshot.getClosePrice(indexCode, m_buyDate);
-                const double b1 = snapshot.getClosePrice(indexCode, m_valuationDate);
-                if (b0 > 0.0) rb = (b1 - b0) / b0;
-            }
-            const long n = fund_attribution::dayCount(m_buyDate, m_valuationDate);
-            const bool accrues = n > 0 && v0 > 0.0;
-            double funding = 0.0;
-            std::string fundingFailure;
-            if (accrues) {
-                try {
-                    funding = snapshot.getFundingRate(m_valuationDate) * v0 * static_cast<double>(n) / 365.0;
-                } catch (const std::exception& e) {
-                    fundingFailure = std::string("the funding rate lookup failed: ") + e.what();
-                }
-            }
-            const double fee =
-                accrues ? (snapshot.getManagementFeeRate(code) + snapshot.getCustodyFeeRate(code)) * v0 *
-                              static_cast<double>(n) / 365.0
-                        : 0.0;
+    static Inputs inputs(const FundAdapter& a) {
+        const Fund& fund = *a.m_product;
+        Inputs in(a, fund);
+        in.q = a.getNotional();
+        in.s = directionSign(a.getDirection());
+        in.isLong = a.getDirection() == 1;
+        in.tradePrice = fund.getTradePrice();
+        in.p = a.effectiveFundPrice(fund);
+        if (!(in.p > 0.0)) in.p = in.tradePrice;
+        in.mv = a.signedFundPv(fund);
+        if (in.mv == 0.0 && in.tradePrice > 0.0 && in.q > 0.0) in.mv = in.tradePrice * in.q * in.s;
+        in.code = a.getUnderlying();
+        return in;
+    }
 
-            add(Metric::PRICE_CHANGE_PNL, x, "Price Change PnL", "currency");
-            add(Metric::DIVIDEND_PNL, dividend, "Dividend PnL", "currency");
-            add(Metric::TRANSACTION_COST_PNL, t, "Transaction Cost PnL", "currency");
-            if (startCost > 0.0) add(Metric::START_TRANSACTION_COST, startCost, "Start Transaction Cost", "currency");
-            add(Metric::TOTAL_PNL, x + dividend + t, "Total PnL", "currency");
-            add(Metric::START_MARKET_VALUE, v0, "Start Market Value", "currency");
-            add(Metric::INSTRUMENT_RETURN, r, "Instrument Return", "fraction");
-            if (rb) {
-                add(Metric::BENCHMARK_RETURN, *rb, "Benchmark Return", "fraction");
-                add(Metric::EXCESS_PNL, (r - *rb) * v0, "Excess PnL", "currency");
-            }
-            fund_attribution::setBucket(add(Metric::TIME_CARRY_PNL, dividend, "Coupon Income", "currency"),
-                                        "BY_COMPONENT", "COMPONENT", "COUPON");
-            // A failed funding lookup is reported on the records it feeds, never read as no funding.
-            auto fundingRecord = [&](MetricResult& record) -> MetricResult& {
-                if (!fundingFailure.empty()) setProvenance(record, MetricProvenance::ERROR_FALLBACK, fundingFailure);
-                return record;
-            };
-            fund_attribution::setBucket(fundingRecord(add(Metric::TIME_CARRY_PNL, -funding, "Funding Cost", "currency")),
-                                        "BY_COMPONENT", "COMPONENT", "FUNDING");
-            fundingRecord(add(Metric::FUNDING_COST_PNL, -funding, "Funding Cost PnL", "currency"));
-            fund_attribution::setBucket(
-                add(Metric::TIME_CARRY_PNL, -fee, "Management & Custody Fee", "currency"), "BY_COMPONENT", "COMPONENT",
-                "FEE");
-            add(Metric::CARRY_FEE_PNL, -fee, "Carry Fee PnL", "currency");
-            fund_attribution::setBucket(
-                fundingRecord(add(Metric::TIME_CARRY_PNL, dividend - funding - fee, "Time/Carry PnL", "currency")),
-                "BY_COMPONENT", "COMPONENT", "TOTAL");
+    static MetricResult& add(const Inputs& in, std::vector<MetricResult>& out, Metric metric, double value,
+                             const char* description, const char* unit) {
+        return fund_attribution::addFundRecord(out, in.code, metric, value, description, unit);
+    }
+
+    // The holding window from the buy date, priced from the valuation snapshot.
+    static void holdingWindow(const Inputs& in, std::vector<MetricResult>& out) {
+        const FundAdapter& a = in.adapter;
+        if (a.m_buyDate.empty() || !a.m_marketDataSnapshot || a.m_valuationDate.empty()) return;
+        const valuation::MarketDataSnapshot& snapshot = *a.m_marketDataSnapshot;
+        const std::string& code = in.code;
+        const double q = in.q;
+        const double p0 = snapshot.getClosePrice(code, a.m_buyDate);
+        if (!(p0 > 0.0)) return;
+        const double x = ((q > 0.0 ? in.p : 0.0) - p0) * q * in.s;
+        const double dividend = snapshot.getDividendPerUnit(code, a.m_buyDate, a.m_valuationDate) * q;
+        const auto costs = makeTransactionCostPair(a.m_csvTransactionCost1, a.m_csvTransactionCost2);
+        const double cost = resolveTransactionCost(costs, in.isLong, a.feeCallback(code, q, p0, in.isLong));
+        const double t = transactionCostPnl(cost);
+        const double startCost = resolveStartTransactionCost(costs, in.isLong, cost);
+        const double v0 = q * p0;
+        const double r = v0 > 0.0 ? (x + dividend) / v0 : 0.0;
+        std::optional<double> rb;
+        const std::string index = snapshot.getBenchmarkIndex(code);
+        if (!index.empty()) {
+            const std::string indexCode = snapshot.resolveIndexCode(index);
+            const double b0 = snapshot.getClosePrice(indexCode, a.m_buyDate);
+            const double b1 = snapshot.getClosePrice(indexCode, a.m_valuationDate);
+            if (b0 > 0.0) rb = (b1 - b0) / b0;
         }
+        const long n = fund_attribution::dayCount(a.m_buyDate, a.m_valuationDate);
+        const bool accrues = n > 0 && v0 > 0.0;
+        double funding = 0.0;
+        std::string fundingFailure;
+        if (accrues) {
+            try {
+                funding = snapshot.getFundingRate(a.m_valuationDate) * v0 * static_cast<double>(n) / 365.0;
+            } catch (const std::exception& e) {
+                fundingFailure = std::string("the funding rate lookup failed: ") + e.what();
+            }
+        }
+        const double fee = accrues ? (snapshot.getManagementFeeRate(code) + snapshot.getCustodyFeeRate(code)) * v0 *
+                                         static_cast<double>(n) / 365.0
+                                   : 0.0;
+
+        add(in, out, Metric::PRICE_CHANGE_PNL, x, "Price Change PnL", "currency");
+        add(in, out, Metric::DIVIDEND_PNL, dividend, "Dividend PnL", "currency");
+        add(in, out, Metric::TRANSACTION_COST_PNL, t, "Transaction Cost PnL", "currency");
+        if (startCost > 0.0)
+            add(in, out, Metric::START_TRANSACTION_COST, startCost, "Start Transaction Cost", "currency");
+        add(in, out, Metric::TOTAL_PNL, x + dividend + t, "Total PnL", "currency");
+        add(in, out, Metric::START_MARKET_VALUE, v0, "Start Market Value", "currency");
+        add(in, out, Metric::INSTRUMENT_RETURN, r, "Instrument Return", "fraction");
+        if (rb) {
+            add(in, out, Metric::BENCHMARK_RETURN, *rb, "Benchmark Return", "fraction");
+            add(in, out, Metric::EXCESS_PNL, (r - *rb) * v0, "Excess PnL", "currency");
+        }
+        fund_attribution::setBucket(add(in, out, Metric::TIME_CARRY_PNL, dividend, "Coupon Income", "currency"),
+                                    "BY_COMPONENT", "COMPONENT", "COUPON");
+        // A failed funding lookup is reported on the records it feeds, never read as no funding.
+        auto fundingRecord = [&](MetricResult& record) -> MetricResult& {
+            if (!fundingFailure.empty()) setProvenance(record, MetricProvenance::ERROR_FALLBACK, fundingFailure);
+            return record;
+        };
+        fund_attribution::setBucket(
+            fundingRecord(add(in, out, Metric::TIME_CARRY_PNL, -funding, "Funding Cost", "currency")), "BY_COMPONENT",
+            "COMPONENT", "FUNDING");
+        fundingRecord(add(in, out, Metric::FUNDING_COST_PNL, -funding, "Funding Cost PnL", "currency"));
+        fund_attribution::setBucket(add(in, out, Metric::TIME_CARRY_PNL, -fee, "Management & Custody Fee", "currency"),
+                                    "BY_COMPONENT", "COMPONENT", "FEE");
+        add(in, out, Metric::CARRY_FEE_PNL, -fee, "Carry Fee PnL", "currency");
+        fund_attribution::setBucket(
+            fundingRecord(add(in, out, Metric::TIME_CARRY_PNL, dividend - funding - fee, "Time/Carry PnL", "currency")),
+            "BY_COMPONENT", "COMPONENT", "TOTAL");
     }
 
     // The day, against the previous close value.
-    const bool hasPrevious = m_hasPrevState && m_prevState3 > 0.0;
-    const double daily = hasPrevious ? mv - m_prevState3 : 0.0;
-    double mtm = 0.0;
-    if (q > 0.0 && tradePrice > 0.0 && tradePrice * q > 0.0) mtm = mv - tradePrice * q * s;
-    else if (trade_state_.has_trade_pv) mtm = mv - trade_state_.trade_pv;
-    add(Metric::DAILY_PNL, daily, "Daily PnL", "currency");
-    add(Metric::MTM_PNL, mtm, "MTM PnL", "currency");
-    fund_attribution::setBucket(add(Metric::PRICE_CHANGE_PNL, daily, "Price Change PnL (DAILY)", "currency"),
-                                "BY_HORIZON", "HORIZON", "DAILY");
-    MetricResult& carry = add(Metric::TIME_CARRY_PNL,
-                              hasPrevious ? ((mv - m_prevState3) / m_prevState3) * m_prevState3 * 0.1 : 0.0,
-                              "Time Carry PnL (DAILY)", "currency");
-    fund_attribution::setBucket(carry, "BY_HORIZON", "HORIZON", "DAILY");
-    setProvenance(carry, MetricProvenance::PLACEHOLDER, fund_attribution::kTimeCarryDetail);
-    fund_attribution::setBucket(add(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (DAILY)", "currency"),
-                                "BY_HORIZON", "HORIZON", "DAILY");
+    static void day(const Inputs& in, std::vector<MetricResult>& out) {
+        const FundAdapter& a = in.adapter;
+        const double q = in.q, tradePrice = in.tradePrice, mv = in.mv, previous = a.m_prevState3;
+        const bool hasPrevious = a.m_hasPrevState && previous > 0.0;
+        const double daily = hasPrevious ? mv - previous : 0.0;
+        double mtm = 0.0;
+        if (q > 0.0 && tradePrice > 0.0 && tradePrice * q > 0.0)
+            mtm = mv - tradePrice * q * in.s;
+        else if (a.trade_state_.has_trade_pv)
+            mtm = mv - a.trade_state_.trade_pv;
+        add(in, out, Metric::DAILY_PNL, daily, "Daily PnL", "currency");
+        add(in, out, Metric::MTM_PNL, mtm, "MTM PnL", "currency");
+        fund_attribution::setBucket(
+            add(in, out, Metric::PRICE_CHANGE_PNL, daily, "Price Change PnL (DAILY)", "currency"), "BY_HORIZON",
+            "HORIZON", "DAILY");
+        MetricResult& carry =
+            add(in, out, Metric::TIME_CARRY_PNL, hasPrevious ? ((mv - previous) / previous) * previous * 0.1 : 0.0,
+                "Time Carry PnL (DAILY)", "currency");
+        fund_attribution::setBucket(carry, "BY_HORIZON", "HORIZON", "DAILY");
+        setProvenance(carry, MetricProvenance::PLACEHOLDER, fund_attribution::kTimeCarryDetail);
+        fund_attribution::setBucket(
+            add(in, out, Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (DAILY)", "currency"), "BY_HORIZON",
+            "HORIZON", "DAILY");
+    }
 
-    // Horizons from the stored snapshots, then the window since the trade.
-    appendHorizonSection(out, p);
-    if (!m_tradeDate.empty() && !m_valuationDate.empty()) {
-        appendRecords(out, calculateHoldingPeriodAttribution(m_tradeDate, m_valuationDate));
+    // Horizons from the stored snapshots.
+    static void horizons(const Inputs& in, std::vector<MetricResult>& out) {
+        in.adapter.appendHorizonSection(out, in.p);
+    }
+
+    // The window since the trade.
+    static void sinceTrade(const Inputs& in, std::vector<MetricResult>& out) {
+        const FundAdapter& a = in.adapter;
+        if (a.m_tradeDate.empty() || a.m_valuationDate.empty()) return;
+        appendRecords(out, a.calculateHoldingPeriodAttribution(a.m_tradeDate, a.m_valuationDate));
     }
 
     // Exchange-traded fund against its benchmark.
-    if (fund.getFundType() == 1 && m_prevState3 > 1e-6 && m_benchmarkReturn != 0.0) {
-        const double td = (mv - m_prevState3) / m_prevState3 - m_benchmarkReturn;
+    static void etfTracking(const Inputs& in, std::vector<MetricResult>& out) {
+        const FundAdapter& a = in.adapter;
+        if (!(in.fund.getFundType() == 1 && a.m_prevState3 > 1e-6 && a.m_benchmarkReturn != 0.0)) return;
+        const double td = (in.mv - a.m_prevState3) / a.m_prevState3 - a.m_benchmarkReturn;
         double te = 0.0;
-        const std::size_t n = std::min(m_etfReturnHistory.size(), m_benchmarkReturnHistory.size());
+        const std::vector<double>& etf = a.m_etfReturnHistory;
+        const std::vector<double>& benchmark = a.m_benchmarkReturnHistory;
+        const std::size_t n = std::min(etf.size(), benchmark.size());
         if (n >= 2) {
             double mean = 0.0;
-            for (std::size_t i = 0; i < n; ++i) mean += m_etfReturnHistory[i] - m_benchmarkReturnHistory[i];
+            for (std::size_t i = 0; i < n; ++i) mean += etf[i] - benchmark[i];
             mean /= static_cast<double>(n);
             double squares = 0.0;
             for (std::size_t i = 0; i < n; ++i) {
-                const double dev = m_etfReturnHistory[i] - m_benchmarkReturnHistory[i] - mean;
+                const double dev = etf[i] - benchmark[i] - mean;
                 squares += dev * dev;
             }
             te = std::sqrt(squares / static_cast<double>(n - 1)) * std::sqrt(252.0);
         }
-        add(Metric::TRACKING_DIFFERENCE, td, "Tracking Difference (ETF Return - Benchmark Return)", "fraction");
-        add(Metric::EXCESS_RETURN, td,
+        add(in, out, Metric::TRACKING_DIFFERENCE, td, "Tracking Difference (ETF Return - Benchmark Return)",
+            "fraction");
+        add(in, out, Metric::EXCESS_RETURN, td,
             "Excess return vs benchmark (same as tracking difference for single-period ETF)", "fraction");
-        add(Metric::TRACKING_ERROR, te,
+        add(in, out, Metric::TRACKING_ERROR, te,
             te > 0.0 ? "Tracking Error (Annualized Std Dev of Tracking Difference)"
                      : "Tracking Error (requires historical data)",
             "fraction");
     }
 
-    // Bond-fund effects: a failure gives the section's records as NaN with the reason, the rest of
-    // the explain stands.
-    if (fund.getFundType() == 1 && m_duration > 0.0 && m_discountCurve) {
-        try {
-            appendRecords(out, calculateBondETFAttribution());
-        } catch (const std::exception& e) {
-            // An unreadable tenor or valuation date: the section's records say so, the rest stands.
-            fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(),
-                                                e.what());
-        }
+    static bool bondFund(const Inputs& in) {
+        return in.fund.getFundType() == 1 && in.adapter.m_duration > 0.0 && in.adapter.m_discountCurve;
     }
 
-    appendRecords(out, calculateUnifiedAttributionMetrics());
+    // Bond-fund effects: a failure (an unreadable tenor or valuation date) gives the section's
+    // records as NaN with the reason, the rest of the explain stands.
+    static Measure bondEtfEffects(const Inputs& in) {
+        return Measure(
+            [&in](std::vector<MetricResult>& out) { appendRecords(out, in.adapter.calculateBondETFAttribution()); },
+            [&in] {
+                std::vector<MetricResult> failed;
+                fund_attribution::addBondETFFailure(failed, in.code, static_cast<bool>(in.adapter.m_prevMarketCurve1),
+                                                    !in.adapter.m_krd.empty(), std::string());
+                return failed;
+            },
+            [](const std::string& text) { return "Bond ETF effects: " + text; });
+    }
+
+    static void unified(const Inputs& in, std::vector<MetricResult>& out) {
+        appendRecords(out, in.adapter.calculateUnifiedAttributionMetrics());
+    }
+};
+
+std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    if (!m_product) return out;
+    out.reserve(64);
+    using M = AttributionMeasures;
+    const M::Inputs in = M::inputs(*this);
+    // Only the bond-fund effects keep their failure to themselves: any other is the call's.
+    auto raising = [&in](void (*measure)(const M::Inputs&, std::vector<MetricResult>&)) {
+        return Measure::raising([&in, measure](std::vector<MetricResult>& o) { measure(in, o); });
+    };
+    std::vector<Measure> list{raising(M::holdingWindow), raising(M::day), raising(M::horizons), raising(M::sinceTrade),
+                              raising(M::etfTracking)};
+    if (M::bondFund(in)) list.push_back(M::bondEtfEffects(in));
+    list.push_back(raising(M::unified));
+    runMeasures(out, list);
     if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
     return out;
 }

@@ -698,85 +698,106 @@ PortfolioBondScenarios::PortfolioBondScenarios(const BondVaRCalculator& generato
     setUp(simulations, true);
 }
 
-void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool release) {
-    const BondAdapterList& bonds = bonds_;
-    const std::size_t n = bonds.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (!bonds[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
-    // A run is checked here, on the calling thread, as simulate checks it; its failure is its own.
-    Run run(*this, 1);
-    const std::size_t noJob = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> jobOf(simulations.size(), noJob);
-    int threads = portfolioBondSetUpThreads(n);
-    for (std::size_t s = 0; s < simulations.size(); ++s) {
-        Simulation& sim = simulations[s];
-        sim.values.clear();
-        if (sim.error) continue;
-        try {
-            if (sim.n < 0)
-                throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(sim.n));
-            const double root = PcaRateScenarios::horizonRoot(sim.valuationDate, sim.horizonDate);
-            jobOf[s] = run.jobs.size();
-            run.add(sim.n, root, sim.combine, &sim.values);
-            threads = std::max(threads, Run::threadsFor(sim.n));
-        } catch (...) {
-            sim.error = std::current_exception();
-        }
-    }
-    run.scratch.resize(static_cast<std::size_t>(threads));
-    // Each bond's plan, price and pricer are its own work, and so is each plan's unshocked curve:
-    // a large book shares them among workers; the plans are merged and the base value summed in
-    // bond order, so the figures and the first failure in bond order are those of one pass.
+// The set-up's stages on one team and the state they share. Each bond's plan, price and pricer are
+// its own work, and so is each plan's unshocked curve: a large book shares them among workers; the
+// plans are merged and the base value summed in bond order, so the figures and the first failure
+// in bond order are those of one pass.
+struct PortfolioBondScenarios::SetUp {
+    using Plan = PcaRateScenarios::ScenarioPlan;
+
+    PortfolioBondScenarios& book;
+    const BondAdapterList& bonds;
+    const std::size_t n;
+    Run run;
+    static constexpr std::size_t noJob = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> jobOf; // per simulation: its job in the run
+    int threads = 1;
     // Made by the workers: a plan made here would hold the calling thread's calendar, which every
     // worker would then count down on one word as it replaces it.
-    std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> own(n);
-    std::vector<std::uint64_t> hashes(n);
-    std::vector<char> shareable(n);
-    const std::vector<double> zero(generator_.pca().pc_volatilities.size(), 0.0);
+    std::vector<std::unique_ptr<Plan>> own;
+    std::vector<std::uint64_t> hashes;
+    std::vector<char> shareable;
+    const std::vector<double> zero;
     std::vector<boost::shared_ptr<YieldCurve>> unshocked;
-    std::vector<double> prices(n);
+    std::vector<double> prices;
     // Each thread builds the unshocked curves on a calendar of its own and releases the curves it
     // built, so that no two threads count the holders of one calendar.
-    std::vector<std::unique_ptr<PcaRateScenarios::ScenarioPlan>> locals(static_cast<std::size_t>(threads));
+    std::vector<std::unique_ptr<Plan>> locals;
     std::vector<std::size_t> builtBy;
-    std::vector<char> pricedEarly(n, 0);
-    std::vector<std::exception_ptr> earlyErrors(n);
+    std::vector<char> pricedEarly;
+    std::vector<std::exception_ptr> earlyErrors;
     // A bond whose valuation curve object is its own has its unshocked curve built, and is priced
     // on it, with its plan in the first stage: the merge of the plans on one thread then waits for
     // no curve. Its plan may still meet another's (equal rates on another object), whose curve is
     // the same. A curve's failure waits for the plan stage, a price's for the bond stage, so that
     // failures keep their order.
-    std::vector<boost::shared_ptr<YieldCurve>> curves(n);
-    std::vector<char> ownCurve(n, 0);
-    std::vector<ScenarioPillars> ownPillars(n);
-    std::vector<std::exception_ptr> ownCurveErrors(n);
+    std::vector<boost::shared_ptr<YieldCurve>> curves;
+    std::vector<char> ownCurve;
+    std::vector<ScenarioPillars> ownPillars;
+    std::vector<std::exception_ptr> ownCurveErrors;
     // The thread that made a bond's plan (and its own curve's pillars), and the one that made its
     // pricer: the set-up is released by them once the runs are done.
-    std::vector<std::size_t> setUpBy(n, 0), pricerBy(n, 0);
-    auto priceOnUnshocked = [&](std::size_t thread, std::size_t i) {
-        const std::size_t p = planOf_[i];
-        pricerBy[i] = thread;
-        const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
-        if (!std::isfinite(price))
-            throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
-        prices[i] = price;
-        pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], pillars_[p], price);
-    };
-    scales_.resize(n);
-    pricers_.resize(n);
-    std::vector<PortfolioBondTeam::Stage> stages(5);
-    // The bonds' curves are read on the team: the calling thread would meet each bond object, and
-    // its curve's count of holders, cold from the cache one after the other.
-    stages[0].items = n;
-    stages[0].chunk = kPortfolioBondSetUpChunk;
-    // A curve object with no holder but its bond and this copy is its bond's own at once; the others
-    // (held by several bonds, or by the caller as well) are sorted to find the ones no other bond
-    // holds. Holders only come and go around a copy, never below the bonds that hold the object.
-    stages[0].work = [&](std::size_t, std::size_t i) {
+    std::vector<std::size_t> setUpBy, pricerBy;
+
+    SetUp(PortfolioBondScenarios& b, std::vector<Simulation>& simulations)
+        : book(b), bonds(b.bonds_), n(b.bonds_.size()), run(b, 1), jobOf(simulations.size(), noJob),
+          threads(portfolioBondSetUpThreads(n)), zero(b.generator_.pca().pc_volatilities.size(), 0.0) {
+        addRuns(simulations);
+        run.scratch.resize(static_cast<std::size_t>(threads));
+        own.resize(n);
+        hashes.resize(n);
+        shareable.resize(n);
+        prices.resize(n);
+        locals.resize(static_cast<std::size_t>(threads));
+        pricedEarly.assign(n, 0);
+        earlyErrors.resize(n);
+        curves.resize(n);
+        ownCurve.assign(n, 0);
+        ownPillars.resize(n);
+        ownCurveErrors.resize(n);
+        setUpBy.assign(n, 0);
+        pricerBy.assign(n, 0);
+        book.scales_.resize(n);
+        book.pricers_.resize(n);
+    }
+
+    // A run is checked here, on the calling thread, as simulate checks it; its failure is its own.
+    void addRuns(std::vector<Simulation>& simulations) {
+        for (std::size_t s = 0; s < simulations.size(); ++s) {
+            Simulation& sim = simulations[s];
+            sim.values.clear();
+            if (sim.error) continue;
+            try {
+                if (sim.n < 0)
+                    throw std::invalid_argument("num_simulations must not be negative, got " + std::to_string(sim.n));
+                const double root = PcaRateScenarios::horizonRoot(sim.valuationDate, sim.horizonDate);
+                jobOf[s] = run.jobs.size();
+                run.add(sim.n, root, sim.combine, &sim.values);
+                threads = std::max(threads, Run::threadsFor(sim.n));
+            } catch (...) {
+                sim.error = std::current_exception();
+            }
+        }
+    }
+
+    Plan& localPlan(std::size_t thread) {
+        std::unique_ptr<Plan>& local = locals[thread];
+        if (!local) local.reset(new Plan());
+        return *local;
+    }
+
+    // Stage 0, per bond. The bonds' curves are read on the team: the calling thread would meet each
+    // bond object, and its curve's count of holders, cold from the cache one after the other. A
+    // curve object with no holder but its bond and this copy is its bond's own at once.
+    void readCurve(std::size_t i) {
         curves[i] = bonds[i]->getValuationCurve();
         if (curves[i] && curves[i].use_count() <= 2) ownCurve[i] = 1;
-    };
-    stages[0].after = [&] {
+    }
+
+    // After stage 0: the other curve objects (held by several bonds, or by the caller as well) are
+    // sorted to find the ones no other bond holds. Holders only come and go around a copy, never
+    // below the bonds that hold the object.
+    void findOwnCurves() {
         std::vector<std::pair<const YieldCurve*, std::size_t>> held;
         for (std::size_t i = 0; i < n; ++i)
             if (curves[i] && !ownCurve[i]) held.emplace_back(curves[i].get(), i);
@@ -786,26 +807,25 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             }
             if (b == a + 1) ownCurve[held[a].second] = 1;
         }
-    };
-    stages[1].items = n;
-    stages[1].chunk = kPortfolioBondSetUpChunk;
-    stages[1].work = [&](std::size_t thread, std::size_t i) {
+    }
+
+    // Stage 1, per bond: its plan and sign, and on a curve of its own its unshocked curve and price.
+    void makePlan(std::size_t thread, std::size_t i) {
         const boost::shared_ptr<YieldCurve>& curve = curves[i];
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
-        own[i].reset(new PcaRateScenarios::ScenarioPlan(generator_.scenarioPlan(curve)));
-        const PcaRateScenarios::ScenarioPlan& plan = *own[i];
+        own[i].reset(new Plan(book.generator_.scenarioPlan(curve)));
+        const Plan& plan = *own[i];
         shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
         if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
-        scales_[i] = bondPositionScale(*bonds[i]);
+        book.scales_[i] = bondPositionScale(*bonds[i]);
         setUpBy[i] = pricerBy[i] = thread;
         if (!ownCurve[i]) return;
-        std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
-        if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
-        portfolioBondLocalPlan(plan, *local);
+        Plan& local = localPlan(thread);
+        portfolioBondLocalPlan(plan, local);
         std::vector<double> rates;
         boost::shared_ptr<YieldCurve> built;
         try {
-            built = generator_.scenarioCurve(*local, zero, 0.0, rates);
+            built = book.generator_.scenarioCurve(local, zero, 0.0, rates);
         } catch (...) {
             ownCurveErrors[i] = std::current_exception();
             return;
@@ -817,14 +837,18 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             if (!std::isfinite(price))
                 throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
             prices[i] = price;
-            pricers_[i] = ScenarioFlowPricer(*bonds[i], *built, ownPillars[i], price);
+            book.pricers_[i] = ScenarioFlowPricer(*bonds[i], *built, ownPillars[i], price);
         } catch (...) {
             earlyErrors[i] = std::current_exception();
         }
-    };
-    stages[1].after = [&] {
-        planOf_.reserve(n);
-        plans_.reserve(n);
+    }
+
+    // After stage 1: the plans merged in bond order, the bonds of each plan, the scenario blocks.
+    void mergePlans(std::vector<PortfolioBondTeam::Stage>& stages) {
+        std::vector<std::unique_ptr<Plan>>& plans = book.plans_;
+        std::vector<std::size_t>& planOf = book.planOf_;
+        planOf.reserve(n);
+        plans.reserve(n);
         // Plans are looked up by their hash, and compared in full only when the hashes meet; the
         // rare plan whose hash is another's goes to an ordered map of its key.
         std::unordered_map<std::uint64_t, std::size_t> byHash;
@@ -832,55 +856,57 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
         std::map<PortfolioBondScenariosPlanKey, std::size_t> collided;
         for (std::size_t i = 0; i < n; ++i) {
             // The plan objects stay where the workers made them: only their owners move here.
-            const PcaRateScenarios::ScenarioPlan& plan = *own[i];
-            std::size_t p = plans_.size();
+            const Plan& plan = *own[i];
+            std::size_t p = plans.size();
             if (shareable[i]) {
                 const auto found = byHash.emplace(hashes[i], p);
-                if (!found.second && !portfolioBondSamePlan(*plans_[found.first->second], plan)) {
+                if (!found.second && !portfolioBondSamePlan(*plans[found.first->second], plan)) {
                     const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
                     p = collided.emplace(key, p).first->second;
                 } else {
                     p = found.first->second;
                 }
             }
-            if (p == plans_.size()) plans_.push_back(std::move(own[i]));
-            planOf_.push_back(p);
+            if (p == plans.size()) plans.push_back(std::move(own[i]));
+            planOf.push_back(p);
         }
-        unshocked.resize(plans_.size());
-        pillars_.resize(plans_.size());
-        builtBy.assign(plans_.size(), 0);
-        stages[2].items = plans_.size();
-        planFirst_.assign(plans_.size() + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) ++planFirst_[planOf_[i] + 1];
-        for (std::size_t p = 0; p < plans_.size(); ++p) planFirst_[p + 1] += planFirst_[p];
-        planBonds_.resize(n);
-        std::vector<std::size_t> next(planFirst_.begin(), planFirst_.end() - 1);
-        for (std::size_t i = 0; i < n; ++i) planBonds_[next[planOf_[i]]++] = i;
+        unshocked.resize(plans.size());
+        book.pillars_.resize(plans.size());
+        builtBy.assign(plans.size(), 0);
+        stages[2].items = plans.size();
+        std::vector<std::size_t>& first = book.planFirst_;
+        first.assign(plans.size() + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) ++first[planOf[i] + 1];
+        for (std::size_t p = 0; p < plans.size(); ++p) first[p + 1] += first[p];
+        book.planBonds_.resize(n);
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) book.planBonds_[next[planOf[i]]++] = i;
         run.layOut(stages);
-    };
-    stages[2].chunk = kPortfolioBondSetUpChunk;
-    stages[2].work = [&](std::size_t thread, std::size_t p) {
-        const std::size_t first = planBonds_[planFirst_[p]];
-        if (ownCurveErrors[first]) std::rethrow_exception(ownCurveErrors[first]);
-        if (pricedEarly[first]) {
-            pillars_[p] = std::move(ownPillars[first]);
-            builtBy[p] = setUpBy[first];
+    }
+
+    // Stage 2, per plan: its unshocked curve and pillars, unless its bonds were all priced on
+    // curves of their own; a plan of few bonds has them priced at once and its curve released.
+    void buildUnshocked(std::size_t thread, std::size_t p) {
+        const std::vector<std::size_t>& first = book.planFirst_;
+        const std::size_t lead = book.planBonds_[first[p]];
+        if (ownCurveErrors[lead]) std::rethrow_exception(ownCurveErrors[lead]);
+        if (pricedEarly[lead]) {
+            book.pillars_[p] = std::move(ownPillars[lead]);
+            builtBy[p] = setUpBy[lead];
             bool all = true;
-            for (std::size_t b = planFirst_[p]; all && b < planFirst_[p + 1]; ++b)
-                all = pricedEarly[planBonds_[b]] != 0;
+            for (std::size_t b = first[p]; all && b < first[p + 1]; ++b) all = pricedEarly[book.planBonds_[b]] != 0;
             if (all) return;
         }
-        std::unique_ptr<PcaRateScenarios::ScenarioPlan>& local = locals[thread];
-        if (!local) local.reset(new PcaRateScenarios::ScenarioPlan());
-        portfolioBondLocalPlan(*plans_[p], *local);
+        Plan& local = localPlan(thread);
+        portfolioBondLocalPlan(*book.plans_[p], local);
         std::vector<double> rates;
-        unshocked[p] = generator_.scenarioCurve(*local, zero, 0.0, rates);
+        unshocked[p] = book.generator_.scenarioCurve(local, zero, 0.0, rates);
         builtBy[p] = thread;
-        pillars_[p].reset(*unshocked[p], rates);
-        if (planFirst_[p + 1] - planFirst_[p] > kPortfolioBondPricedWithCurve) return;
+        book.pillars_[p].reset(*unshocked[p], rates);
+        if (first[p + 1] - first[p] > kPortfolioBondPricedWithCurve) return;
         // A bond's failure here is raised in bond order by the next stage, after every curve's.
-        for (std::size_t b = planFirst_[p]; b < planFirst_[p + 1]; ++b) {
-            const std::size_t i = planBonds_[b];
+        for (std::size_t b = first[p]; b < first[p + 1]; ++b) {
+            const std::size_t i = book.planBonds_[b];
             if (pricedEarly[i]) continue;
             pricedEarly[i] = 1;
             try {
@@ -890,86 +916,135 @@ void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool re
             }
         }
         unshocked[p].reset();
-    };
-    stages[3].items = n;
-    stages[3].chunk = kPortfolioBondSetUpChunk;
-    stages[3].work = [&](std::size_t thread, std::size_t i) {
+    }
+
+    void priceOnUnshocked(std::size_t thread, std::size_t i) {
+        const std::size_t p = book.planOf_[i];
+        pricerBy[i] = thread;
+        const double price = bonds[i]->calculatePriceWithCurve(unshocked[p].get());
+        if (!std::isfinite(price))
+            throw std::runtime_error("Bond " + std::to_string(i) + " has no value on its unshocked scenario curve");
+        prices[i] = price;
+        book.pricers_[i] = ScenarioFlowPricer(*bonds[i], *unshocked[p], book.pillars_[p], price);
+    }
+
+    // Stage 3, per bond: its price and pricer, or the failure met earlier, in bond order.
+    void priceBond(std::size_t thread, std::size_t i) {
         if (!pricedEarly[i])
             priceOnUnshocked(thread, i);
         else if (earlyErrors[i])
             std::rethrow_exception(earlyErrors[i]);
-    };
-    // What the scenarios read of the set-up, complete once every bond has its pricer.
-    stages[3].after = [&] {
-        for (std::size_t i = 0; i < n; ++i) base_ += scales_[i] * prices[i];
-        planNeedsCurve_.assign(plans_.size(), 0);
+    }
+
+    // After stage 3: what the scenarios read of the set-up, complete once every bond has its pricer.
+    void sumBase() {
+        for (std::size_t i = 0; i < n; ++i) book.base_ += book.scales_[i] * prices[i];
+        book.planNeedsCurve_.assign(book.plans_.size(), 0);
         for (std::size_t i = 0; i < n; ++i)
-            if (!pricers_[i].usable()) planNeedsCurve_[planOf_[i]] = 1;
-    };
-    // The unshocked curves go on the workers too: released one by one on
-    // the calling thread, they would all return their memory to the workers' heaps in turn.
-    stages[4].items = locals.size();
-    stages[4].pinned = true;
-    stages[4].work = [&](std::size_t, std::size_t t) {
+            if (!book.pricers_[i].usable()) book.planNeedsCurve_[book.planOf_[i]] = 1;
+    }
+
+    // Stage 4, per thread: the unshocked curves go on the workers too: released one by one on the
+    // calling thread, they would all return their memory to the workers' heaps in turn.
+    void releaseUnshocked(std::size_t t) {
         for (std::size_t p = 0; p < unshocked.size(); ++p)
             if (builtBy[p] == t) unshocked[p].reset();
         locals[t].reset();
-    };
-    run.addStages(stages);
+    }
+
+    void addStages(std::vector<PortfolioBondTeam::Stage>& stages) {
+        stages.resize(5);
+        // The items of stage 2 are the plans, known once stage 1 has merged them.
+        stages[0].items = stages[1].items = stages[3].items = n;
+        stages[0].chunk = stages[1].chunk = stages[2].chunk = stages[3].chunk = kPortfolioBondSetUpChunk;
+        stages[0].work = [this](std::size_t, std::size_t i) { readCurve(i); };
+        stages[0].after = [this] { findOwnCurves(); };
+        stages[1].work = [this](std::size_t thread, std::size_t i) { makePlan(thread, i); };
+        stages[1].after = [this, &stages] { mergePlans(stages); };
+        stages[2].work = [this](std::size_t thread, std::size_t p) { buildUnshocked(thread, p); };
+        stages[3].work = [this](std::size_t thread, std::size_t i) { priceBond(thread, i); };
+        stages[3].after = [this] { sumBase(); };
+        stages[4].items = locals.size();
+        stages[4].pinned = true;
+        stages[4].work = [this](std::size_t, std::size_t t) { releaseUnshocked(t); };
+        run.addStages(stages);
+    }
+
+    // What bond i's set-up holds beside its pricer, and plan p's tables.
+    void releaseBond(std::size_t i) {
+        own[i].reset();
+        ownPillars[i] = ScenarioPillars();
+        curves[i].reset();
+    }
+    void releasePlan(std::size_t p) { book.plans_[p].reset(); }
+
+    // Once block b is priced for the last time.
+    void releaseBlock(std::size_t b) {
+        for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {
+            book.pillars_[p] = ScenarioPillars();
+            releasePlan(p);
+            for (std::size_t k = book.planFirst_[p]; k < book.planFirst_[p + 1]; ++k) {
+                const std::size_t i = book.planBonds_[k];
+                book.pricers_[i] = ScenarioFlowPricer();
+                releaseBond(i);
+            }
+        }
+    }
+
+    // The last stage, per thread: the workers' scratch space and whatever a run that did not price
+    // every block left, each thread on what it made.
+    void releaseThread(std::size_t t) {
+        run.scratch[t] = Run::Scratch();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pricerBy[i] == t) book.pricers_[i] = ScenarioFlowPricer();
+            if (setUpBy[i] == t) releaseBond(i);
+        }
+        for (std::size_t p = 0; p < book.plans_.size(); ++p) {
+            if (builtBy[p] == t) book.pillars_[p] = ScenarioPillars();
+            if (setUpBy[book.planBonds_[book.planFirst_[p]]] == t) releasePlan(p);
+        }
+    }
+
     // A caller that gave its runs needs no more than the base value and the signs: the plans,
     // pillars and pricers are released by the team, where the calling thread would free them one
     // by one into the heaps of the others. A block's go as soon as its last item is priced, while
     // the other blocks are still priced; a last stage, each thread on what it made, releases the
     // workers' scratch space and whatever a run that did not price every block left.
-    if (release) {
-        // What bond i's set-up holds beside its pricer, and plan p's tables.
-        auto releaseBond = [&](std::size_t i) {
-            own[i].reset();
-            ownPillars[i] = ScenarioPillars();
-            curves[i].reset();
-        };
-        auto releasePlan = [&](std::size_t p) { plans_[p].reset(); };
-        // The hook and the stage run after this block: they hold copies of the two helpers.
-        run.blockDone = [&, releaseBond, releasePlan](std::size_t b) {
-            for (std::size_t p = run.blockFirst[b]; p < run.blockFirst[b + 1]; ++p) {
-                pillars_[p] = ScenarioPillars();
-                releasePlan(p);
-                for (std::size_t k = planFirst_[p]; k < planFirst_[p + 1]; ++k) {
-                    const std::size_t i = planBonds_[k];
-                    pricers_[i] = ScenarioFlowPricer();
-                    releaseBond(i);
-                }
-            }
-        };
+    void addRelease(std::vector<PortfolioBondTeam::Stage>& stages) {
+        run.blockDone = [this](std::size_t b) { releaseBlock(b); };
         PortfolioBondTeam::Stage last;
         last.items = locals.size();
         last.pinned = true;
-        last.work = [&, releaseBond, releasePlan](std::size_t, std::size_t t) {
-            run.scratch[t] = Run::Scratch();
-            for (std::size_t i = 0; i < n; ++i) {
-                if (pricerBy[i] == t) pricers_[i] = ScenarioFlowPricer();
-                if (setUpBy[i] == t) releaseBond(i);
-            }
-            for (std::size_t p = 0; p < plans_.size(); ++p) {
-                if (builtBy[p] == t) pillars_[p] = ScenarioPillars();
-                if (setUpBy[planBonds_[planFirst_[p]]] == t) releasePlan(p);
-            }
-        };
-        last.after = [&] { released_ = true; };
+        last.work = [this](std::size_t, std::size_t t) { releaseThread(t); };
+        last.after = [this] { book.released_ = true; };
         stages.push_back(std::move(last));
     }
-    std::vector<std::exception_ptr> failures;
-    PortfolioBondTeam::run(threads, stages, &failures);
-    for (std::size_t s = 0; s < simulations.size(); ++s) {
-        if (jobOf[s] == noJob) continue;
-        std::exception_ptr error = run.error(jobOf[s]);
-        const std::size_t first = run.jobs[jobOf[s]]->firstStage;
-        for (std::size_t v = first; !error && v < first + run.waves(*run.jobs[jobOf[s]]); ++v) error = failures[v];
-        if (error) {
-            simulations[s].error = error;
-            simulations[s].values.clear();
+
+    // The team runs the stages; a run's failure, its own or its waves', goes to its simulation.
+    void runTeam(std::vector<PortfolioBondTeam::Stage>& stages, std::vector<Simulation>& simulations) {
+        std::vector<std::exception_ptr> failures;
+        PortfolioBondTeam::run(threads, stages, &failures);
+        for (std::size_t s = 0; s < simulations.size(); ++s) {
+            if (jobOf[s] == noJob) continue;
+            std::exception_ptr error = run.error(jobOf[s]);
+            const std::size_t first = run.jobs[jobOf[s]]->firstStage;
+            for (std::size_t v = first; !error && v < first + run.waves(*run.jobs[jobOf[s]]); ++v) error = failures[v];
+            if (error) {
+                simulations[s].error = error;
+                simulations[s].values.clear();
+            }
         }
     }
+};
+
+void PortfolioBondScenarios::setUp(std::vector<Simulation>& simulations, bool release) {
+    for (std::size_t i = 0; i < bonds_.size(); ++i)
+        if (!bonds_[i]) throw std::runtime_error("Null bond at index " + std::to_string(i));
+    SetUp set(*this, simulations);
+    std::vector<PortfolioBondTeam::Stage> stages;
+    set.addStages(stages);
+    if (release) set.addRelease(stages);
+    set.runTeam(stages, simulations);
 }
 
 double PortfolioBondScenarios::combineValues(const std::vector<double>& values, Combine combine) {

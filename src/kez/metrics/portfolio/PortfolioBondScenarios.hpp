@@ -82,6 +82,7 @@ public:
 
 private:
     struct Run; // the scenario stages of one team, with their workers' scratch space
+    struct SetUp; // the set-up's stages of one team, with the state they share
 
     void setUp(std::vector<Simulation>& simulations, bool release);
 

@@ -5,6 +5,7 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
@@ -112,18 +113,43 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
     return out;
 }
 
-std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out;
-    if (!swap_) return out;
-    VanillaSwap& s = *swap_;
-    const std::string ccy = getCurrency();
-    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
-    auto plain = [&](Metric m, double v, const std::string& d) {
+// The attribution's inputs and measures: a member of the adapter, for the private state they read.
+struct VanillaSwapAdapter::AttributionMeasures {
+    // What every measure reads, priced once: the swap's value on its own curves and, with a previous
+    // curve, on the previous one.
+    struct Inputs {
+        Inputs(const VanillaSwapAdapter& a, VanillaSwap& s)
+            : adapter(a), swap(s), ccy(a.getCurrency()), c1(s.m_fixedDiscountCurve), c2(s.m_floatingEstimationCurve),
+              c3(s.m_floatingDiscountCurve) {}
+        const VanillaSwapAdapter& adapter;
+        VanillaSwap& swap;
+        std::string ccy;
+        CurvePtr c1, c2, c3;
+        double npv = 0.0;
+        boost::shared_ptr<VanillaSwap> copy;
+        double onCurves = 0.0;
+        double onPrevious = std::numeric_limits<double>::quiet_NaN();
+    };
+
+    static Inputs inputs(const VanillaSwapAdapter& a) {
+        VanillaSwap& s = *a.swap_;
+        Inputs in(a, s);
+        if (!(in.c1 && in.c2 && in.c3)) return in;
+        in.npv = s.NPV();
+        in.copy = vanillaSwapAdapterCopy(s);
+        in.onCurves = in.copy->NPV(in.c1, in.c2, in.c3);
+        if (a.previous_curve_) in.onPrevious = in.copy->NPV(in.c1, a.previous_curve_, in.c3);
+        return in;
+    }
+
+    static MetricResult plain(Metric m, double v, const std::string& d) {
         MetricResult r = metrics::makeMetricResult(m, v, d, "currency", MetricRecordSpec());
         r.value_measure_ccy = 0.0;
         return r;
-    };
-    if (!(c1 && c2 && c3)) {
+    }
+
+    static std::vector<MetricResult> withoutCurves() {
+        std::vector<MetricResult> out;
         for (auto e :
              {std::make_pair(Metric::DAILY_PNL, "Daily PNL"), std::make_pair(Metric::MTM_PNL, "Mark-to-market PnL"),
               std::make_pair(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"),
@@ -134,201 +160,262 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
         }
         return out;
     }
-    const double npv = s.NPV();
-    const auto copy = vanillaSwapAdapterCopy(s);
-    const double onCurves = copy->NPV(c1, c2, c3);
-    double onPrevious = std::numeric_limits<double>::quiet_NaN();
-    if (previous_curve_) {
-        onPrevious = copy->NPV(c1, previous_curve_, c3);
-        MetricResult r = plain(Metric::CURVE_PNL, onCurves - onPrevious, "Curve PNL");
+
+    static void curvePnl(const Inputs& in, std::vector<MetricResult>& out) {
+        MetricResult r = plain(Metric::CURVE_PNL, in.onCurves - in.onPrevious, "Curve PNL");
         r.risk_class = "RATES";
         out.push_back(r);
     }
 
-    {
+    static void resetPnl(const Inputs& in, std::vector<MetricResult>& out) {
+        const std::vector<double>& before = in.adapter.previous_reset_rates_;
         MetricResult r = plain(Metric::RESET_PNL, 0.0, "Reset PNL");
         r.risk_class = "RATES";
         r.leg = "FLOATING";
-        if (previous_reset_rates_.empty()) {
+        if (before.empty()) {
             vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no previous reset rates set");
         } else {
-            const std::vector<double>& now = s.m_floatingResetRates;
-            const std::vector<double>& yf = s.m_floatingResetYearFracs;
-            if (now.empty() || now.size() != previous_reset_rates_.size()) {
+            const std::vector<double>& now = in.swap.m_floatingResetRates;
+            const std::vector<double>& yf = in.swap.m_floatingResetYearFracs;
+            if (now.empty() || now.size() != before.size()) {
                 vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER,
                                        "previous reset rates do not match the floating periods");
             } else {
                 double sum = 0.0;
                 for (std::size_t i = 0; i < now.size(); ++i)
-                    sum += (now[i] - previous_reset_rates_[i]) * getNotional() * (i < yf.size() ? yf[i] : 0.25);
+                    sum += (now[i] - before[i]) * in.adapter.getNotional() * (i < yf.size() ? yf[i] : 0.25);
                 r.value = sum;
             }
         }
         out.push_back(r);
     }
 
-    // The swap's NPV is already a present value: the P&L needs no second discounting.
-    MetricResult daily = plain(Metric::DAILY_PNL, 0.0, "Daily PNL");
-    MetricResult dailyDc = plain(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL");
-    if (previous_curve_) {
-        daily.value = dailyDc.value = npv - onPrevious;
-    } else {
-        vanillaSwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous curve set");
-        vanillaSwapAdapterMark(dailyDc, MetricProvenance::PLACEHOLDER, "no previous curve set");
+    // The day's P&L, the mark and what was realized.
+    static void dailyPnl(const Inputs& in, std::vector<MetricResult>& out) {
+        // The swap's NPV is already a present value: the P&L needs no second discounting.
+        MetricResult daily = plain(Metric::DAILY_PNL, 0.0, "Daily PNL");
+        MetricResult dailyDc = plain(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL");
+        if (in.adapter.previous_curve_) {
+            daily.value = dailyDc.value = in.npv - in.onPrevious;
+        } else {
+            vanillaSwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous curve set");
+            vanillaSwapAdapterMark(dailyDc, MetricProvenance::PLACEHOLDER, "no previous curve set");
+        }
+        out.push_back(daily);
+        out.push_back(dailyDc);
+        out.push_back(plain(Metric::MTM_PNL, in.npv, "Mark-to-market PnL"));
+        out.push_back(plain(Metric::MTM_PNL_DC, in.npv, "Discounted Mark-to-market PnL"));
+        const TradeState& state = in.adapter.getTradeState();
+        MetricResult realized = plain(Metric::RPNL, state.realized_pnl, "Realized PnL");
+        if (!state.initialized)
+            vanillaSwapAdapterMark(realized, MetricProvenance::PLACEHOLDER,
+                                   "no trade state: nothing realized recorded");
+        out.push_back(realized);
     }
-    out.push_back(daily);
-    out.push_back(dailyDc);
-    out.push_back(plain(Metric::MTM_PNL, npv, "Mark-to-market PnL"));
-    out.push_back(plain(Metric::MTM_PNL_DC, npv, "Discounted Mark-to-market PnL"));
-    MetricResult realized = plain(Metric::RPNL, getTradeState().realized_pnl, "Realized PnL");
-    if (!getTradeState().initialized)
-        vanillaSwapAdapterMark(realized, MetricProvenance::PLACEHOLDER, "no trade state: nothing realized recorded");
-    out.push_back(realized);
 
-    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        for (const auto& h : attributionHorizonList()) {
-            const auto it = bucket_snapshots_->find(h.second);
-            if (it == bucket_snapshots_->end() || !it->second) continue;
-            auto horizon = [&](Metric m, double v, const std::string& d) {
-                MetricResult r = plain(m, v, d);
-                r.currency = ccy;
-                r.risk_class = "RATES";
-                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", h.first);
-                if (std::isnan(v))
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                  "the swap could not be priced on the snapshot of horizon " + h.first);
-                return r;
-            };
-            const std::string context = "VanillaSwapAdapter: horizon " + h.first;
-            const std::string horizonText = "Horizon PNL: " + h.first;
-            const std::string changeText = "Price Change PnL (" + h.first + ")";
-            std::string unreadable;
-            double hp = std::numeric_limits<double>::quiet_NaN();
+    // One horizon's record: NaN marks a figure the snapshot could not price.
+    static MetricResult horizonRecord(const Inputs& in, const std::string& label, Metric m, double v,
+                                      const std::string& d) {
+        MetricResult r = plain(m, v, d);
+        r.currency = in.ccy;
+        r.risk_class = "RATES";
+        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
+        if (std::isnan(v))
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                          "the swap could not be priced on the snapshot of horizon " + label);
+        return r;
+    }
+
+    static std::string horizonContext(const std::string& label) { return "VanillaSwapAdapter: horizon " + label; }
+
+    // A horizon the snapshot cannot price gives its two rows NaN, flagged with the reason.
+    static Measure horizon(const Inputs& in, const std::string& label, const valuation::MarketDataSnapshot& snapshot) {
+        return Measure(
+            [&in, label, &snapshot](std::vector<MetricResult>& out) { horizonPnl(in, label, snapshot, out); },
+            [&in, label] {
+                const double nan = std::numeric_limits<double>::quiet_NaN();
+                return std::vector<MetricResult>{
+                    horizonRecord(in, label, Metric::HORIZON_PNL, nan, "Horizon PNL: " + label),
+                    horizonRecord(in, label, Metric::PRICE_CHANGE_PNL, nan, "Price Change PnL (" + label + ")")};
+            },
+            [label](const std::string& text) { return horizonContext(label) + ": " + text; });
+    }
+
+    static void horizonPnl(const Inputs& in, const std::string& label, const valuation::MarketDataSnapshot& snapshot,
+                           std::vector<MetricResult>& out) {
+        const std::string context = horizonContext(label);
+        std::string unreadable;
+        const double hp = in.npv - in.adapter.pvWithSnapshot(snapshot, &unreadable);
+        MetricResult pnl = horizonRecord(in, label, Metric::HORIZON_PNL, hp, "Horizon PNL: " + label);
+        MetricResult change =
+            horizonRecord(in, label, Metric::PRICE_CHANGE_PNL, hp, "Price Change PnL (" + label + ")");
+        if (!unreadable.empty()) {
+            // Priced on a curve that is not the horizon's: no figure of that horizon.
+            setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+            setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
+        }
+        out.push_back(pnl);
+        out.push_back(change);
+        const CurvePtr sc = in.adapter.snapshotCurve(snapshot);
+        if (!sc) return;
+        // A horizon whose curve P&L cannot be priced keeps its row, flagged: the other horizons go on.
+        const std::string text = "Curve PNL (" + label + ")";
+        runMeasures(out,
+                    {Measure(
+                        [&](std::vector<MetricResult>& o) {
+                            o.push_back(horizonRecord(in, label, Metric::CURVE_PNL,
+                                                      in.onCurves - in.copy->NPV(in.c1, sc, in.c3), text));
+                        },
+                        horizonRecord(in, label, Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(), text),
+                        [&](const std::string& why) { return context + ": " + why; })});
+    }
+
+    // The rate split of the day's move: rate level (duration x average par-rate change), curve
+    // shape by key-rate tenor, carry; what a tenor or the carry could not price is flagged.
+    struct RateSplit {
+        RateAttributionDecomposition d;
+        std::string averageNote, shapeFailures, levelFailures, carryFailure;
+    };
+
+    static RateSplit rateSplitFigures(const Inputs& in) {
+        const VanillaSwapAdapter& a = in.adapter;
+        const YieldCurve& previous = *a.previous_curve_;
+        RateSplit split;
+        RateAttributionDecomposition& d = split.d;
+        const Date r0 = in.c2->m_referenceDate;
+        const double T = in.swap.MDuration();
+        const double u = averageParRateChange(previous, *in.c2, r0, in.swap.EndDate(), split.averageNote);
+        d.rate_level = negativeProduct(T, u);
+        // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
+        // total it would have added to is no total.
+        if (krd_calculation_enabled_) {
+            std::map<std::string, double> exposures;
+            for (const MetricResult& r : a.calculateKRDMetrics())
+                if (!r.bucket_spec.bucket_value.empty()) exposures[r.bucket_spec.bucket_value] = r.value;
+            if (!exposures.empty()) {
+                const std::vector<std::string> tenors = a.getDefaultKrdTenors();
+                d.curve_shape = curveShapeEffect(exposures, previous, *in.c2, u, r0, tenors, &d.curve_shape_by_tenor,
+                                                 &split.shapeFailures);
+                rateLevelEffectByTenor(exposures, previous, *in.c2, r0, tenors, d.rate_level_by_tenor,
+                                       &split.levelFailures);
+                for (const std::string& t : tenors) {
+                    if (exposures.count(t) == 0) continue;
+                    d.curve_shape_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
+                    d.rate_level_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
+                }
+                if (!split.shapeFailures.empty()) d.curve_shape = std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+        double c = 0.0;
+        for (const MetricResult& r : a.calculateCarryMetrics())
+            if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
+                r.bucket_spec.bucket_value.empty())
+                c = r.value;
+        if (std::fabs(c) >= 1e-18) {
+            d.carry = safeDivide(c, std::max(1e-12, std::fabs(in.npv)));
+        } else {
             try {
-                hp = npv - pvWithSnapshot(*it->second, &unreadable);
+                d.carry = (in.swap.MarketParRate() - in.c2->ParRate(r0 + 1)) * T / 365.0;
             } catch (...) {
-                appendFlagged(out, horizon(Metric::HORIZON_PNL, hp, horizonText), context);
-                appendFlagged(out, horizon(Metric::PRICE_CHANGE_PNL, hp, changeText), context);
-                continue;
+                d.carry = std::numeric_limits<double>::quiet_NaN();
+                split.carryFailure = currentExceptionText();
             }
-            MetricResult pnl = horizon(Metric::HORIZON_PNL, hp, horizonText);
-            MetricResult change = horizon(Metric::PRICE_CHANGE_PNL, hp, changeText);
-            if (!unreadable.empty()) {
-                // Priced on a curve that is not the horizon's: no figure of that horizon.
-                setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-                setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-            }
-            out.push_back(pnl);
-            out.push_back(change);
-            const CurvePtr sc = snapshotCurve(*it->second);
-            // A horizon whose curve P&L cannot be priced keeps its row, flagged: the other
-            // horizons go on.
-            if (sc)
-                appendOrFlag(
-                    out, context,
-                    [&](double v) { return horizon(Metric::CURVE_PNL, v, "Curve PNL (" + h.first + ")"); },
-                    [&] { return onCurves - copy->NPV(c1, sc, c3); });
         }
+        return split;
     }
 
-    if (previous_curve_ && c2) {
-        const RateMetricBuilder rateRecord = [this](Metric m, double v, const std::string& d, const std::string& unit) {
-            return makeRateMetricResult(m, v, d, unit);
-        };
-        try {
-            RateAttributionDecomposition in;
-            const Date r0 = c2->m_referenceDate;
-            const double T = s.MDuration();
-            std::string averageNote;
-            const double u = averageParRateChange(*previous_curve_, *c2, r0, s.EndDate(), averageNote);
-            in.rate_level = negativeProduct(T, u);
-            // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
-            // total it would have added to is no total.
-            std::string shapeFailures, levelFailures;
-            if (krd_calculation_enabled_) {
-                std::map<std::string, double> exposures;
-                for (const MetricResult& r : calculateKRDMetrics())
-                    if (!r.bucket_spec.bucket_value.empty()) exposures[r.bucket_spec.bucket_value] = r.value;
-                if (!exposures.empty()) {
-                    const std::vector<std::string> tenors = getDefaultKrdTenors();
-                    in.curve_shape = curveShapeEffect(exposures, *previous_curve_, *c2, u, r0, tenors,
-                                                      &in.curve_shape_by_tenor, &shapeFailures);
-                    rateLevelEffectByTenor(exposures, *previous_curve_, *c2, r0, tenors, in.rate_level_by_tenor,
-                                           &levelFailures);
-                    for (const std::string& t : tenors) {
-                        if (exposures.count(t) == 0) continue;
-                        in.curve_shape_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
-                        in.rate_level_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
-                    }
-                    if (!shapeFailures.empty()) in.curve_shape = std::numeric_limits<double>::quiet_NaN();
-                }
-            }
-            double c = 0.0;
-            for (const MetricResult& r : calculateCarryMetrics())
-                if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
-                    r.bucket_spec.bucket_value.empty())
-                    c = r.value;
-            std::string carryFailure;
-            if (std::fabs(c) >= 1e-18) {
-                in.carry = safeDivide(c, std::max(1e-12, std::fabs(npv)));
-            } else {
-                try {
-                    in.carry = (s.MarketParRate() - c2->ParRate(r0 + 1)) * T / 365.0;
-                } catch (...) {
-                    in.carry = std::numeric_limits<double>::quiet_NaN();
-                    carryFailure = currentExceptionText();
-                }
-            }
-            std::vector<MetricResult> built = buildRateAttributionMetrics(in, "Swap", "fraction", rateRecord);
-            for (MetricResult& r : built) {
-                const bool total = r.bucket_spec.bucket_value.empty();
-                const bool failed = total || std::isnan(r.value);
-                if (r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO && failed && !shapeFailures.empty())
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                  "VanillaSwapAdapter: curve shape effect: " + shapeFailures);
-                else if (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO && !total && std::isnan(r.value) &&
-                         !levelFailures.empty())
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                  "VanillaSwapAdapter: rate level effect: " + levelFailures);
-                else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !carryFailure.empty())
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                  "VanillaSwapAdapter: carry effect: " + carryFailure);
-                if (!averageNote.empty() && total && r.provenance == MetricProvenance::NORMAL &&
-                    (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO ||
-                     r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO))
-                    setProvenance(r, MetricProvenance::DEGRADED, "VanillaSwapAdapter: " + averageNote);
-            }
-            out.insert(out.end(), built.begin(), built.end());
-        } catch (...) {
-            // The rate split is an explanation on top of the P&L: without it the P&L still stands,
-            // and its records say why they hold no figure.
-            RateAttributionDecomposition failed;
-            failed.rate_level = failed.curve_shape = failed.credit_spread = failed.carry =
-                std::numeric_limits<double>::quiet_NaN();
-            for (MetricResult& r : buildRateAttributionMetrics(failed, "Swap", "fraction", rateRecord))
-                appendFlagged(out, std::move(r), "VanillaSwapAdapter: rate attribution");
-        }
+    static std::vector<MetricResult> rateSplitRecords(const VanillaSwapAdapter& a,
+                                                      const RateAttributionDecomposition& d) {
+        return buildRateAttributionMetrics(d, "Swap", "fraction",
+                                           [&a](Metric m, double v, const std::string& text, const std::string& unit) {
+                                               return a.makeRateMetricResult(m, v, text, unit);
+                                           });
     }
 
-    bool basis = false;
-    for (const MetricResult& r : calculateCarryMetrics())
-        if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::BASIS_PNL) {
-            basis = basis || r.metric_ == Metric::BASIS_PNL;
-            out.push_back(r);
+    static void rateSplit(const Inputs& in, std::vector<MetricResult>& out) {
+        const RateSplit split = rateSplitFigures(in);
+        std::vector<MetricResult> built = rateSplitRecords(in.adapter, split.d);
+        for (MetricResult& r : built) {
+            const bool total = r.bucket_spec.bucket_value.empty();
+            const bool failed = total || std::isnan(r.value);
+            if (r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO && failed && !split.shapeFailures.empty())
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "VanillaSwapAdapter: curve shape effect: " + split.shapeFailures);
+            else if (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO && !total && std::isnan(r.value) &&
+                     !split.levelFailures.empty())
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "VanillaSwapAdapter: rate level effect: " + split.levelFailures);
+            else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !split.carryFailure.empty())
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "VanillaSwapAdapter: carry effect: " + split.carryFailure);
+            if (!split.averageNote.empty() && total && r.provenance == MetricProvenance::NORMAL &&
+                (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO || r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO))
+                setProvenance(r, MetricProvenance::DEGRADED, "VanillaSwapAdapter: " + split.averageNote);
         }
-    if (!basis) {
+        out.insert(out.end(), built.begin(), built.end());
+    }
+
+    // The rate split is an explanation on top of the P&L: without it the P&L still stands, and its
+    // records say why they hold no figure.
+    static std::vector<MetricResult> rateSplitStandIns(const Inputs& in) {
+        RateAttributionDecomposition failed;
+        failed.rate_level = failed.curve_shape = failed.credit_spread = failed.carry =
+            std::numeric_limits<double>::quiet_NaN();
+        return rateSplitRecords(in.adapter, failed);
+    }
+
+    static void carryAndBasis(const Inputs& in, std::vector<MetricResult>& out) {
+        bool basis = false;
+        for (const MetricResult& r : in.adapter.calculateCarryMetrics())
+            if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::BASIS_PNL) {
+                basis = basis || r.metric_ == Metric::BASIS_PNL;
+                out.push_back(r);
+            }
+        if (basis) return;
         MetricResult r = plain(Metric::BASIS_PNL, 0.0, "Basis PNL");
         r.risk_class = "RATES";
-        r.measure_currency = ccy;
+        r.measure_currency = in.ccy;
         vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
         out.push_back(r);
     }
-    MetricResult count = metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count",
-                                                   MetricRecordSpec().measureCurrency(ccy));
-    out.push_back(count);
-    const auto unified = calculateUnifiedAttributionMetrics();
-    out.insert(out.end(), unified.begin(), unified.end());
-    return out;
+
+    static void tradeCount(const Inputs& in, std::vector<MetricResult>& out) {
+        out.push_back(metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count",
+                                                MetricRecordSpec().measureCurrency(in.ccy)));
+    }
+
+    static void unified(const Inputs& in, std::vector<MetricResult>& out) {
+        const auto records = in.adapter.calculateUnifiedAttributionMetrics();
+        out.insert(out.end(), records.begin(), records.end());
+    }
+};
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() const {
+    if (!swap_) return {};
+    using M = AttributionMeasures;
+    const M::Inputs in = M::inputs(*this);
+    if (!(in.c1 && in.c2 && in.c3)) return M::withoutCurves();
+    // Only the horizons and the rate split keep their failures to themselves: any other is the call's.
+    auto raising = [&in](void (*measure)(const M::Inputs&, std::vector<MetricResult>&)) {
+        return Measure::raising([&in, measure](std::vector<MetricResult>& out) { measure(in, out); });
+    };
+    std::vector<Measure> list;
+    if (previous_curve_) list.push_back(raising(M::curvePnl));
+    list.push_back(raising(M::resetPnl));
+    list.push_back(raising(M::dailyPnl));
+    if (bucket_snapshots_)
+        for (const auto& h : attributionHorizonList()) {
+            const auto it = bucket_snapshots_->find(h.second);
+            if (it != bucket_snapshots_->end() && it->second) list.push_back(M::horizon(in, h.first, *it->second));
+        }
+    if (previous_curve_)
+        list.emplace_back([&in](std::vector<MetricResult>& out) { M::rateSplit(in, out); },
+                          [&in] { return M::rateSplitStandIns(in); },
+                          [](const std::string& text) { return "VanillaSwapAdapter: rate attribution: " + text; });
+    list.push_back(raising(M::carryAndBasis));
+    list.push_back(raising(M::tradeCount));
+    list.push_back(raising(M::unified));
+    return runMeasures(list);
 }
 
 std::vector<std::vector<CashFlow>> VanillaSwapAdapter::calculateCashflows(bool discounting) const {
