@@ -61,6 +61,24 @@ TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
     EXPECT_TRUE(std::isnan(out[1].value));
 }
 
+TEST(Measures, ARethrowingMeasurePassesItsExceptionOnWithoutItsRecords) {
+    std::vector<MetricResult> out{rec(Metric::PV, 1.0)};
+    bool after = false;
+    EXPECT_THROW(runMeasures(out, {Measure::rethrowing([](std::vector<MetricResult>& o) {
+                                       o.push_back(rec(Metric::NPV, 2.0));
+                                       throw std::domain_error("tick value is not a number");
+                                   }),
+                                   Measure([&](std::vector<MetricResult>&) { after = true; })}),
+                 std::domain_error);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].metric_, Metric::PV);
+    EXPECT_FALSE(after);
+    // Returning, it is a measure like the others.
+    runMeasures(out, {Measure::rethrowing([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::NPV, 2.0)); })});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].value, 2.0);
+}
+
 } // namespace
 } // namespace metrics
 } // namespace kez
