@@ -41,7 +41,6 @@ ALLOWED = {
     "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
-    "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
     "kez::metrics::FundAdapter::calculateAttributionMetrics": 151,
     # The portfolio VaR's set-up: its stages share the workers' state; to be split by stage.
     "kez::metrics::PortfolioBondScenarios::setUp": 273,

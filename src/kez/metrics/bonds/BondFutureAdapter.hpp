@@ -171,6 +171,8 @@ public:
 
 private:
     struct PricingKernel;
+    // The measures of the valuation list, over the position's own state.
+    friend class BondFutureValuationMeasures;
 
     void rebuildKernel();
     // The position value against the traded price at a futures price (the signed scale).
