@@ -37,7 +37,6 @@ ALLOWED = {
     "kez::metrics::BondAdapter::calculateRiskMetrics": 404,
     "kez::metrics::BondAdapter::calculateValuationMetrics": 317,
     "kez::metrics::campisiPortfolioAttribution": 301,
-    "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
     "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
