@@ -39,11 +39,8 @@ ALLOWED = {
     "kez::metrics::BondAdapter::calculateRiskMetrics": 404,
     "kez::metrics::BondAdapter::calculateValuationMetrics": 317,
     "kez::metrics::campisiPortfolioAttribution": 301,
-    "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
-    "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
-    "kez::metrics::BondVaRCalculator::simulate": 155,
     # Numerical procedures whose steps share many locals (fit loop, bootstrap, leg pricing).
     "kez::HestonModel::optimise": 338,
     "kez::OvernightRateLinkedLeg::Price": 263,

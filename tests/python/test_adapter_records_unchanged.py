@@ -99,6 +99,32 @@ def _bond_future():
     return adapter
 
 
+def _bond_future_on(fields, curve_rate, previous=None, quantity=None, sign=None, simulations=None,
+                    trade_dates=None, previous_price=None, previous_ctd=None):
+    """A bond-future position with the day's state: yesterday's curve, close and CTD, trade dates."""
+    adapter, future, bonds = bond_future_suite.adapter(**fields)
+    if curve_rate is not None:
+        adapter.setValuationCurve(bond_future_suite.flat_curve(curve_rate, bond_future_suite.REF))
+    if previous is not None:
+        adapter.SetPreviousCurve(bond_future_suite.flat_curve(*previous))
+    if previous_price is not None:
+        adapter.SetPreviousFuturesPrice(previous_price)
+    if previous_ctd is not None:
+        adapter.SetPreviousCTD(bonds[previous_ctd])
+    if quantity is not None:
+        adapter.applyFutureContractsQuantity(quantity)
+    if sign is not None:
+        adapter.applyPositionSign(sign)
+    if trade_dates is not None:
+        adapter.setTradeDates(*trade_dates)
+    if simulations is None:
+        adapter.setMonteCarloMetricsEnabled(False, False, False)
+    else:
+        adapter.setMonteCarloSimulationCount(simulations)
+    adapter._kept = (future, bonds)
+    return adapter
+
+
 def _cds():
     return credit_suite.cds_adapter(plain(credit_suite.market)())
 
@@ -425,6 +451,21 @@ CASES = {
     "MBondForwardAdapter": _bond_forward,
     "BondFutureAdapter": _bond_future,
     "MBondFutureAdapter": bonds_credit_facades.BARE["MBondFutureAdapter"],
+    # a short with yesterday's curve, close and CTD and a buy date on yesterday's curve; 203 scenarios
+    "BondFutureAdapter(previous day, short)": lambda: _bond_future_on(
+        {"fut_traded_price": "97", "fut_market_price": "98.5"}, 0.025, (0.02, "2025-03-16"), 3, -1, 203,
+        ("2025-03-16", "2025-03-17"), 98.0, 1),
+    # no quote (marked at the fair value), an open price only, yesterday's curve without its close or CTD
+    "BondFutureAdapter(open price, no quote)": lambda: _bond_future_on(
+        {"fut_open_price": "98.25"}, 0.024, (0.023, "2025-03-17"), trade_dates=("2025-03-01", "2025-03-17")),
+    # a tick value that does not read: the day's model and curve P&L fail, the valuation raises
+    "BondFutureAdapter(tick value not a number)": lambda: _bond_future_on(
+        {"fut_tick_value": "abc"}, 0.03, (0.029, "2025-03-16")),
+    # the same, traded and closed yesterday: the day's P&L raises
+    "BondFutureAdapter(tick value not a number, traded)": lambda: _bond_future_on(
+        {"fut_tick_value": "abc", "fut_traded_price": "97"}, 0.03, (0.029, "2025-03-16"), previous_price=96.0),
+    # a flat position without a curve
+    "BondFutureAdapter(flat, no curve)": lambda: _bond_future_on({"fut_traded_price": "97"}, None, quantity=0),
     "CdsAdapter": _cds,
     "CdsAdapter(USD)": _cds_usd,
     "MCdsAdapter": bonds_credit_facades.BARE["MCdsAdapter"],

@@ -171,6 +171,9 @@ public:
 
 private:
     struct PricingKernel;
+    // The measures of the valuation and attribution lists, over the position's own state.
+    friend class BondFutureValuationMeasures;
+    friend class BondFutureAttributionMeasures;
 
     void rebuildKernel();
     // The position value against the traded price at a futures price (the signed scale).

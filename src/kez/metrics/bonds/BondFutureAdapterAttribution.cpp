@@ -4,11 +4,13 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -186,279 +188,373 @@ private:
 
 } // namespace bond_future_adapter_attribution
 
-std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const {
-    using namespace bond_future_adapter_attribution;
-    std::vector<MetricResult> out;
-    const KrdForCall keyRates(call_krd_, [this]() { return readKrdFile(); });
-    const double realized = hasTradeState() ? trade_state_.realized_pnl : 0.0;
-    if (!valuation_curve_) {
+namespace bond_future_adapter_attribution {
+
+// What every attribution record of the day reads, computed once.
+struct BondFutureAttributionInputs {
+    std::string who;
+    double fvToday = 0.0;  // the fair value on the valuation curve, 0 when it fails
+    double priceMkt = 0.0; // the quote, else fvToday
+    boost::shared_ptr<FixedRateBond> ctd;
+    double contracts = 0.0;
+    double sign = 0.0;
+    double tradePrice = 0.0;
+    Date delivery;
+    double realized = 0.0;
+    // The discount factor to delivery on the valuation curve, when it could be computed.
+    double df = 0.0;
+    bool discounted = false;
+};
+
+} // namespace bond_future_adapter_attribution
+
+// The attribution records of one position with a valuation curve, as a list of measures over its
+// inputs.
+class BondFutureAttributionMeasures {
+public:
+    using Inputs = bond_future_adapter_attribution::BondFutureAttributionInputs;
+
+    BondFutureAttributionMeasures(const BondFutureAdapter& a, double realized)
+        : a_(a), curve_(*a.valuation_curve_), in_(inputsOf(a, realized)) {}
+
+    // Without a valuation curve: the P&L records flagged, the realised P&L as held.
+    static std::vector<MetricResult> withoutValuationCurve(const BondFutureAdapter& a, double realized) {
+        std::vector<MetricResult> out;
         const char* reason = "valuation curve not set (setValuationCurve)";
         for (const auto& item : {std::make_pair(Metric::MTM_PNL, "Mark-to-market PnL (market)"),
                                  std::make_pair(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"),
                                  std::make_pair(Metric::MTM_PNL_MODEL, "Mark-to-model PnL (FairValue)"),
                                  std::make_pair(Metric::MTM_PNL_MODEL_DC, "Discounted Mark-to-model PnL")}) {
-            out.push_back(flaggedRecord(item.first, item.second, MetricProvenance::ERROR_FALLBACK, reason));
+            out.push_back(a.flaggedRecord(item.first, item.second, MetricProvenance::ERROR_FALLBACK, reason));
         }
-        out.push_back(rateRecord(Metric::RPNL, realized, "Realized PnL"));
+        out.push_back(a.rateRecord(Metric::RPNL, realized, "Realized PnL"));
         return out;
     }
-    const YieldCurve& curve = *valuation_curve_;
-    const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
-    double fvToday = 0.0;
-    try {
-        fvToday = fairValueWithCurve(curve);
-    } catch (const std::exception&) {
-    }
-    const double quote = marketQuote();
-    const double priceMkt = quote > 0.0 ? quote : fvToday;
-    const boost::shared_ptr<FixedRateBond> ctd = getCTD();
-    const double contracts = getContractCount();
-    const double sign = getPositionSign();
-    const double tradePrice = getTradePrice();
-    const Date delivery = bondFuture_->DeliveryDate();
 
-    // Daily PnL from the quotes.
-    MetricResult daily = rateRecord(Metric::DAILY_PNL, 0.0, "Daily PNL (market quote)");
-    if (previous_futures_price_ > 0.0 && priceMkt > 0.0) {
-        daily.value = daily.value_measure_ccy = tickPnL(priceMkt, previous_futures_price_);
-    } else {
-        setProvenance(daily, MetricProvenance::PLACEHOLDER,
-                      logLine("ERROR", "DAILY_PNL cannot be computed for " + who + ": previous_futures_price=" +
-                                           number(previous_futures_price_) + " priceMktPath=" + number(priceMkt) +
-                                           ". Inject previous close via setPreviousFuturesPrice(). Check BONDFUTURE "
-                                           "price CSV. The record is NaN, provenance PLACEHOLDER."));
+    std::vector<MetricResult> records() const {
+        using Out = std::vector<MetricResult>;
+        // A raising step fails the whole list: its figures are tick P&L (or hold them, the unified
+        // and holding-period records), and a tick value that does not read leaves none to report.
+        std::vector<MetricResult> out = runMeasures({
+            Measure::raising([this](Out& o) { dailyPnlMeasure(o); }),
+            Measure([this](Out& o) { modelPnlMeasure(o); },
+                    a_.rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)"),
+                    [this](const std::string& text) { return modelPnlFailure(text); }),
+            Measure([this](Out& o) { curvePnlMeasure(o); }, a_.rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL")),
+            // Without a figure the two records below are left out.
+            Measure([this](Out& o) { ctdSwitchMeasure(o); }),
+            Measure([this](Out& o) { basisPnlMeasure(o); }),
+            Measure([this](Out& o) { discountedPnlMeasure(o); }),
+            Measure::raising([this](Out& o) { markToMarketMeasure(o); }),
+            // A tick P&L that cannot be read fails at the first horizon, before it has a record: none
+            // is left.
+            Measure([this](Out& o) { snapshotHorizonPnlMeasure(o); }),
+            Measure::raising([this](Out& o) { unifiedMeasure(o); }),
+            Measure::raising([this](Out& o) { dailyAttributionMeasure(o); }),
+            Measure([this](Out& o) { dailyCarryEstimateMeasure(o); }),
+            Measure([this](Out& o) { horizonAttributionMeasure(o); }),
+            Measure::raising([this](Out& o) { holdingPeriodMeasure(o); }),
+        });
+        placeholdersToNaN(out);
+        return out;
     }
-    out.push_back(daily);
+
+private:
+    static Inputs inputsOf(const BondFutureAdapter& a, double realized) {
+        const YieldCurve& curve = *a.valuation_curve_;
+        Inputs in;
+        in.who = "trade=" + a.trade_id_ + " instrument=" + a.instrument_id_;
+        try {
+            in.fvToday = a.fairValueWithCurve(curve);
+        } catch (const std::exception&) {
+        }
+        const double quote = a.marketQuote();
+        in.priceMkt = quote > 0.0 ? quote : in.fvToday;
+        in.ctd = a.getCTD();
+        in.contracts = a.getContractCount();
+        in.sign = a.getPositionSign();
+        in.tradePrice = a.getTradePrice();
+        in.delivery = a.bondFuture_->DeliveryDate();
+        in.realized = realized;
+        try {
+            in.df = curve.DiscountFactor(curve.m_referenceDate, in.delivery);
+            in.discounted = true;
+        } catch (const std::exception&) {
+        }
+        return in;
+    }
 
     // The day's model figures need yesterday's curve; without it they are NaN, flagged.
-    auto withoutPreviousCurve = [&](MetricResult& record, const char* word) {
+    void withoutPreviousCurve(MetricResult& record, const char* word) const {
         setProvenance(
             record, MetricProvenance::PLACEHOLDER,
-            logLine("WARN", std::string(word) + " cannot be computed for trade=" + trade_id_ +
-                                ": previous_curve_ not set (no previous day yield curve injected). The record is NaN, "
-                                "provenance PLACEHOLDER."));
-    };
-    MetricResult model = rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
-    if (!previous_curve_) {
-        withoutPreviousCurve(model, "DAILY_PNL_MODEL");
-    } else {
-        try {
-            const double fvPrev = fairValueWithCurve(*previous_curve_);
-            if (fvPrev > 0.0 && fvToday > 0.0) {
-                model.value = model.value_measure_ccy = tickPnL(fvToday, fvPrev);
-            } else {
-                setProvenance(model, MetricProvenance::ERROR_FALLBACK,
-                              logLine("WARN", "DAILY_PNL_MODEL: FairValue is zero for trade=" + trade_id_ +
-                                                  " fvToday=" + number(fvToday) + " fvPrev=" + number(fvPrev) +
-                                                  ". The record is NaN, provenance ERROR_FALLBACK."));
-                model.value = model.value_measure_ccy = kNaN;
+            a_.logLine("WARN", std::string(word) + " cannot be computed for trade=" + a_.trade_id_ +
+                                   ": previous_curve_ not set (no previous day yield curve injected). The record is "
+                                   "NaN, provenance PLACEHOLDER."));
+    }
+
+    // DAILY_PNL from the quotes.
+    void dailyPnlMeasure(std::vector<MetricResult>& out) const {
+        using bond_future_adapter_attribution::number;
+        MetricResult daily = a_.rateRecord(Metric::DAILY_PNL, 0.0, "Daily PNL (market quote)");
+        if (a_.previous_futures_price_ > 0.0 && in_.priceMkt > 0.0) {
+            daily.value = daily.value_measure_ccy = a_.tickPnL(in_.priceMkt, a_.previous_futures_price_);
+        } else {
+            setProvenance(daily, MetricProvenance::PLACEHOLDER,
+                          a_.logLine("ERROR", "DAILY_PNL cannot be computed for " + in_.who +
+                                                  ": previous_futures_price=" + number(a_.previous_futures_price_) +
+                                                  " priceMktPath=" + number(in_.priceMkt) +
+                                                  ". Inject previous close via setPreviousFuturesPrice(). Check "
+                                                  "BONDFUTURE price CSV. The record is NaN, provenance PLACEHOLDER."));
+        }
+        out.push_back(daily);
+    }
+
+    // DAILY_PNL_MODEL from the fair values on yesterday's and today's curves.
+    void modelPnlMeasure(std::vector<MetricResult>& out) const {
+        using bond_future_adapter_attribution::number;
+        MetricResult model = a_.rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
+        if (!a_.previous_curve_) {
+            withoutPreviousCurve(model, "DAILY_PNL_MODEL");
+            out.push_back(model);
+            return;
+        }
+        const double fvPrev = a_.fairValueWithCurve(*a_.previous_curve_);
+        if (fvPrev > 0.0 && in_.fvToday > 0.0) {
+            model.value = model.value_measure_ccy = a_.tickPnL(in_.fvToday, fvPrev);
+        } else {
+            setProvenance(model, MetricProvenance::ERROR_FALLBACK,
+                          a_.logLine("WARN", "DAILY_PNL_MODEL: FairValue is zero for trade=" + a_.trade_id_ +
+                                                 " fvToday=" + number(in_.fvToday) + " fvPrev=" + number(fvPrev) +
+                                                 ". The record is NaN, provenance ERROR_FALLBACK."));
+            model.value = model.value_measure_ccy = bond_future_adapter_attribution::kNaN;
+        }
+        out.push_back(model);
+    }
+
+    std::string modelPnlFailure(const std::string& text) const {
+        a_.logLine("ERROR", "DAILY_PNL_MODEL: FairValue(previous_curve) threw exception for " + in_.who +
+                                ". The record is NaN, provenance ERROR_FALLBACK.");
+        return text;
+    }
+
+    // CURVE_PNL: the par-rate move at the CTD's maturity times the DV01.
+    void curvePnlMeasure(std::vector<MetricResult>& out) const {
+        MetricResult curvePnl = a_.rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL");
+        if (!a_.previous_curve_) {
+            withoutPreviousCurve(curvePnl, "CURVE_PNL");
+        } else if (!in_.ctd) {
+            setProvenance(curvePnl, MetricProvenance::PLACEHOLDER, "no CTD on the valuation curve");
+        } else {
+            const Date m = in_.ctd->MaturityDate();
+            const double delta = curve_.ParRate(m) - a_.previous_curve_->ParRate(m);
+            curvePnl.value = curvePnl.value_measure_ccy = -delta * 10000.0 * a_.dv01On(curve_);
+        }
+        out.push_back(curvePnl);
+    }
+
+    // BOND_FUTURE_CTD_SWITCH_RISK: the P&L of the switch from yesterday's CTD to today's.
+    void ctdSwitchMeasure(std::vector<MetricResult>& out) const {
+        using bond_future_adapter_attribution::cleanOf;
+        const boost::shared_ptr<FixedRateBond>& previous = a_.previous_ctd_;
+        if (!(previous && in_.ctd && in_.ctd != previous)) return;
+        const double fut = a_.fairValueWithCurve(curve_);
+        auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b) {
+            try {
+                return cleanOf(*b, curve_.ParRate(b->MaturityDate())) -
+                       a_.bondFuture_->ConversionFactor(b, Date()) * fut;
+            } catch (const std::exception&) {
+                return 0.0;
             }
-        } catch (const std::exception& e) {
-            logLine("ERROR", "DAILY_PNL_MODEL: FairValue(previous_curve) threw exception for " + who +
-                                 ". The record is NaN, provenance ERROR_FALLBACK.");
-            setProvenance(model, MetricProvenance::ERROR_FALLBACK, e.what());
-            model.value = model.value_measure_ccy = kNaN;
-        }
-    }
-    out.push_back(model);
-
-    MetricResult curvePnl = rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL");
-    if (!previous_curve_) {
-        withoutPreviousCurve(curvePnl, "CURVE_PNL");
-    } else if (!ctd) {
-        setProvenance(curvePnl, MetricProvenance::PLACEHOLDER, "no CTD on the valuation curve");
-    } else {
-        try {
-            const Date m = ctd->MaturityDate();
-            const double delta = curve.ParRate(m) - previous_curve_->ParRate(m);
-            curvePnl.value = curvePnl.value_measure_ccy = -delta * 10000.0 * dv01On(curve);
-        } catch (const std::exception& e) {
-            setProvenance(curvePnl, MetricProvenance::ERROR_FALLBACK, e.what());
-        }
-    }
-    out.push_back(curvePnl);
-
-    if (previous_ctd_ && ctd && ctd != previous_ctd_) {
-        try {
-            const double fut = fairValueWithCurve(curve);
-            auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b) {
-                try {
-                    return cleanOf(*b, curve.ParRate(b->MaturityDate())) -
-                           bondFuture_->ConversionFactor(b, Date()) * fut;
-                } catch (const std::exception&) {
-                    return 0.0;
-                }
-            };
-            const double diff = basisOf(ctd) - basisOf(previous_ctd_);
-            const double cf = bondFuture_->ConversionFactor(ctd, Date());
-            const double value = std::fabs(diff) > 1e-6 && cf > 0.0 ? contracts * diff * sign / cf : 0.0;
-            out.push_back(rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, value,
-                                     "CTD Change PNL (profit/loss from CTD switch)"));
-        } catch (const std::exception&) {
-        }
+        };
+        const double diff = basisOf(in_.ctd) - basisOf(previous);
+        const double cf = a_.bondFuture_->ConversionFactor(in_.ctd, Date());
+        const double value = std::fabs(diff) > 1e-6 && cf > 0.0 ? in_.contracts * diff * in_.sign / cf : 0.0;
+        out.push_back(
+            a_.rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, value, "CTD Change PNL (profit/loss from CTD switch)"));
     }
 
-    if (previous_curve_) {
-        try {
-            const double today = grossBasis();
-            double basisPrev = 0.0;
-            boost::shared_ptr<FixedRateBond> prevBond = previous_ctd_;
-            if (!prevBond) {
-                const auto basket = bondFuture_->GetDeliverableBonds();
-                if (!basket.empty()) prevBond = basket.front();
+    // BASIS_PNL of the day: today's gross basis against yesterday's CTD (or the basket's first bond).
+    void basisPnlMeasure(std::vector<MetricResult>& out) const {
+        using bond_future_adapter_attribution::cleanOf;
+        if (!a_.previous_curve_) return;
+        const double today = a_.grossBasis();
+        double basisPrev = 0.0;
+        boost::shared_ptr<FixedRateBond> prevBond = a_.previous_ctd_;
+        if (!prevBond) {
+            const auto basket = a_.bondFuture_->GetDeliverableBonds();
+            if (!basket.empty()) prevBond = basket.front();
+        }
+        if (prevBond) {
+            try {
+                FixedRateBond settled = prevBond->ToFixedRateBond(in_.delivery);
+                const double cleanPrev = cleanOf(settled, a_.previous_curve_->ParRate(settled.MaturityDate()));
+                const double prevFut = a_.previous_futures_price_ > 0.0 ? a_.previous_futures_price_
+                                                                        : a_.fairValueWithCurve(*a_.previous_curve_);
+                basisPrev = cleanPrev - a_.bondFuture_->ConversionFactor(prevBond, Date()) * prevFut;
+            } catch (const std::exception&) {
+                basisPrev = 0.0;
             }
-            if (prevBond) {
-                try {
-                    FixedRateBond settled = prevBond->ToFixedRateBond(delivery);
-                    const double cleanPrev = cleanOf(settled, previous_curve_->ParRate(settled.MaturityDate()));
-                    const double prevFut = previous_futures_price_ > 0.0 ? previous_futures_price_
-                                                                         : fairValueWithCurve(*previous_curve_);
-                    basisPrev = cleanPrev - bondFuture_->ConversionFactor(prevBond, Date()) * prevFut;
-                } catch (const std::exception&) {
-                    basisPrev = 0.0;
-                }
+        }
+        out.push_back(a_.rateRecord(Metric::BASIS_PNL, (today - basisPrev) * in_.contracts * in_.sign, "Basis PNL"));
+    }
+
+    // DISCOUNTED_PNL and DISCOUNTED_PNL_MODEL of the day's P&L records above.
+    void discountedPnlMeasure(std::vector<MetricResult>& out) const {
+        // Discounting a P&L that was never computed gives no figure either: NaN with the P&L's reason.
+        const auto discountedOf = [&](Metric of, Metric metric, const char* description, const char* failure) {
+            const MetricResult& pnl =
+                *std::find_if(out.begin(), out.end(), [of](const MetricResult& r) { return r.metric_ == of; });
+            MetricResult r = a_.rateRecord(metric, bond_future_adapter_attribution::kNaN, description);
+            if (pnl.provenance != MetricProvenance::NORMAL || !std::isfinite(pnl.value))
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              pnl.provenance_detail.empty() ? std::string(failure) : pnl.provenance_detail);
+            else if (!in_.discounted)
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                              "the discount factor to delivery could not be computed");
+            else
+                r.value = r.value_measure_ccy = pnl.value * in_.df;
+            return r;
+        };
+        MetricResult daily = discountedOf(Metric::DAILY_PNL, Metric::DISCOUNTED_PNL, "Discounted Daily PnL (market)",
+                                          "daily PnL failed");
+        out.push_back(daily);
+        MetricResult model = discountedOf(Metric::DAILY_PNL_MODEL, Metric::DISCOUNTED_PNL_MODEL,
+                                          "Discounted Daily PnL (model)", "model daily PnL failed");
+        out.push_back(model);
+    }
+
+    // MTM_PNL, MTM_PNL_MODEL against the trade price and their discounted forms; RPNL.
+    void markToMarketMeasure(std::vector<MetricResult>& out) const {
+        const double mtm = a_.tickPnL(in_.priceMkt, in_.tradePrice);
+        const double mtmModel = a_.tickPnL(in_.fvToday, in_.tradePrice);
+        const double df = in_.df;
+        out.push_back(a_.rateRecord(Metric::MTM_PNL, mtm, "Mark-to-market PnL (market quote)"));
+        out.push_back(a_.rateRecord(Metric::MTM_PNL_MODEL, mtmModel, "Mark-to-model PnL (FairValue vs trade)"));
+        out.push_back(a_.rateRecord(Metric::MTM_PNL_DC, in_.discounted && mtm != 0.0 ? mtm * df : mtm,
+                                    "Discounted Mark-to-market PnL"));
+        out.push_back(a_.rateRecord(Metric::MTM_PNL_MODEL_DC,
+                                    in_.discounted && mtmModel != 0.0 ? mtmModel * df : mtmModel,
+                                    "Discounted Mark-to-model PnL"));
+        out.push_back(a_.rateRecord(Metric::RPNL, in_.realized, "Realized PnL"));
+    }
+
+    // HORIZON_PNL and its split per snapshot horizon, from the fair value on the snapshot's curve.
+    void snapshotHorizonPnlMeasure(std::vector<MetricResult>& out) const {
+        const auto& snapshots = a_.bucket_snapshots_;
+        if (!snapshots || snapshots->empty()) return;
+        for (const char* h : {"WTD", "MTD", "YTD", "1M", "3M", "6M"}) {
+            const auto it = snapshots->find(h);
+            if (it == snapshots->end() || !it->second) continue;
+            const boost::shared_ptr<YieldCurve> c = a_.curveFromSnapshot(*it->second);
+            if (!c) continue;
+            double fvH = 0.0;
+            try {
+                fvH = a_.fairValueWithCurve(*c);
+            } catch (const std::exception&) {
+                continue;
             }
-            out.push_back(rateRecord(Metric::BASIS_PNL, (today - basisPrev) * contracts * sign, "Basis PNL"));
-        } catch (const std::exception&) {
+            if (!(in_.fvToday > 0.0) || !(fvH > 0.0)) continue;
+            const double pnl = a_.tickPnL(in_.fvToday, fvH);
+            out.push_back(a_.horizonRecord(Metric::HORIZON_PNL, pnl, std::string("Horizon PNL: ") + h, h));
+            out.push_back(
+                a_.horizonRecord(Metric::PRICE_CHANGE_PNL, pnl, std::string("Price Change PnL (") + h + ")", h));
+            out.push_back(a_.horizonRecord(Metric::TIME_CARRY_PNL, 0.0, std::string("Time/Carry PnL (") + h + ")", h));
+            out.push_back(a_.horizonRecord(Metric::TRANSACTION_COST_PNL, 0.0,
+                                           std::string("Transaction Cost PnL (") + h + ")", h));
         }
     }
 
-    double df = 0.0;
-    bool discounted = false;
-    try {
-        df = curve.DiscountFactor(curve.m_referenceDate, delivery);
-        discounted = true;
-    } catch (const std::exception&) {
+    void unifiedMeasure(std::vector<MetricResult>& out) const {
+        const std::vector<MetricResult> unified = a_.calculateUnifiedAttributionMetrics();
+        out.insert(out.end(), unified.begin(), unified.end());
     }
-    // Discounting a P&L that was never computed gives no figure either: NaN with the P&L's reason.
-    const auto discountedOf = [&](const MetricResult& pnl, Metric metric, const char* description,
-                                  const char* failure) {
-        MetricResult r = rateRecord(metric, kNaN, description);
-        if (pnl.provenance != MetricProvenance::NORMAL || !std::isfinite(pnl.value))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          pnl.provenance_detail.empty() ? std::string(failure) : pnl.provenance_detail);
-        else if (!discounted)
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the discount factor to delivery could not be computed");
-        else
-            r.value = r.value_measure_ccy = pnl.value * df;
-        return r;
-    };
-    out.push_back(discountedOf(daily, Metric::DISCOUNTED_PNL, "Discounted Daily PnL (market)", "daily PnL failed"));
-    out.push_back(
-        discountedOf(model, Metric::DISCOUNTED_PNL_MODEL, "Discounted Daily PnL (model)", "model daily PnL failed"));
-    const double mtm = tickPnL(priceMkt, tradePrice);
-    const double mtmModel = tickPnL(fvToday, tradePrice);
-    out.push_back(rateRecord(Metric::MTM_PNL, mtm, "Mark-to-market PnL (market quote)"));
-    out.push_back(rateRecord(Metric::MTM_PNL_MODEL, mtmModel, "Mark-to-model PnL (FairValue vs trade)"));
-    out.push_back(rateRecord(Metric::MTM_PNL_DC, discounted && mtm != 0.0 ? mtm * df : mtm, "Discounted Mark-to-market PnL"));
-    out.push_back(rateRecord(Metric::MTM_PNL_MODEL_DC, discounted && mtmModel != 0.0 ? mtmModel * df : mtmModel,
-                             "Discounted Mark-to-model PnL"));
-    out.push_back(rateRecord(Metric::RPNL, realized, "Realized PnL"));
 
-    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        try {
-            for (const char* h : {"WTD", "MTD", "YTD", "1M", "3M", "6M"}) {
-                const auto it = bucket_snapshots_->find(h);
-                if (it == bucket_snapshots_->end() || !it->second) continue;
-                const boost::shared_ptr<YieldCurve> c = curveFromSnapshot(*it->second);
-                if (!c) continue;
-                double fvH = 0.0;
-                try {
-                    fvH = fairValueWithCurve(*c);
-                } catch (const std::exception&) {
-                    continue;
-                }
-                if (!(fvToday > 0.0) || !(fvH > 0.0)) continue;
-                const double pnl = tickPnL(fvToday, fvH);
-                out.push_back(horizonRecord(Metric::HORIZON_PNL, pnl, std::string("Horizon PNL: ") + h, h));
-                out.push_back(horizonRecord(Metric::PRICE_CHANGE_PNL, pnl, std::string("Price Change PnL (") + h + ")", h));
-                out.push_back(horizonRecord(Metric::TIME_CARRY_PNL, 0.0, std::string("Time/Carry PnL (") + h + ")", h));
-                out.push_back(
-                    horizonRecord(Metric::TRANSACTION_COST_PNL, 0.0, std::string("Transaction Cost PnL (") + h + ")", h));
-            }
-        } catch (const std::exception&) {
+    // The day's attribution: on yesterday's curve, else estimated from the quotes alone.
+    void dailyAttributionMeasure(std::vector<MetricResult>& out) const {
+        if (a_.previous_curve_) {
+            const std::vector<MetricResult> day = a_.attributeHorizon("DAILY", a_.previous_curve_, a_.valuation_curve_);
+            out.insert(out.end(), day.begin(), day.end());
+            return;
         }
-    }
-
-    const std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-    out.insert(out.end(), unified.begin(), unified.end());
-
-    if (previous_curve_) {
-        const std::vector<MetricResult> day = attributeHorizon("DAILY", previous_curve_, valuation_curve_);
-        out.insert(out.end(), day.begin(), day.end());
-    } else {
-        // Without yesterday's curve the day's move is explained by the quotes alone.
-        MetricResult level = horizonRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, 0.0,
-                                           "Rate Level Effect (Bond Future/ DAILY/ estimated from price change)", "DAILY");
-        if (previous_futures_price_ > 0.0 && ctd) {
-            const double p = priceMkt > 0.0 ? priceMkt : fvToday;
-            level.value = level.value_measure_ccy = tickPnL(p, previous_futures_price_);
+        MetricResult level =
+            a_.horizonRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, 0.0,
+                             "Rate Level Effect (Bond Future/ DAILY/ estimated from price change)", "DAILY");
+        if (a_.previous_futures_price_ > 0.0 && in_.ctd) {
+            const double p = in_.priceMkt > 0.0 ? in_.priceMkt : in_.fvToday;
+            level.value = level.value_measure_ccy = a_.tickPnL(p, a_.previous_futures_price_);
             setProvenance(level, MetricProvenance::DEGRADED, "estimated from the futures price change");
         } else {
             setProvenance(level, MetricProvenance::PLACEHOLDER, "no previous futures price or CTD");
         }
         out.push_back(level);
-        MetricResult credit = horizonRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0,
-                                            "Credit Spread Effect (Bond Future/ DAILY/ typically 0 for treasury futures)",
-                                            "DAILY");
+        MetricResult credit =
+            a_.horizonRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0,
+                             "Credit Spread Effect (Bond Future/ DAILY/ typically 0 for treasury futures)", "DAILY");
         setProvenance(credit, MetricProvenance::PLACEHOLDER, "no credit spread in a treasury future");
         out.push_back(credit);
-        MetricResult shape = horizonRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, 0.0,
-                                           "Curve Shape Effect (Bond Future/ DAILY/ requires previous yield curve)", "DAILY");
+        MetricResult shape =
+            a_.horizonRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, 0.0,
+                             "Curve Shape Effect (Bond Future/ DAILY/ requires previous yield curve)", "DAILY");
         setProvenance(shape, MetricProvenance::PLACEHOLDER, "requires the previous yield curve");
         out.push_back(shape);
-        if (ctd) {
-            try {
-                const double whole = fullPositionValue(curve);
-                const double r1 = curve.ParRate(curve.m_referenceDate.Advance(1, Days));
-                const double r2 = curve.ParRate(ctd->MaturityDate());
-                if (std::fabs(whole) > 1e-10) {
-                    const double value =
-                        contracts * (dv01On(curve) / whole * (r2 - r1) / 365.0) * bondFuture_->TickValue() * sign;
-                    out.push_back(horizonRecord(Metric::CARRY_EFFECT_PORTFOLIO, value, "Carry Effect (Bond Future, DAILY)",
-                                                "DAILY"));
-                }
-            } catch (const std::exception&) {
+    }
+
+    // Without yesterday's curve, the day's carry on today's curve; left out when it cannot be computed.
+    void dailyCarryEstimateMeasure(std::vector<MetricResult>& out) const {
+        if (a_.previous_curve_ || !in_.ctd) return;
+        const double whole = a_.fullPositionValue(curve_);
+        const double r1 = curve_.ParRate(curve_.m_referenceDate.Advance(1, Days));
+        const double r2 = curve_.ParRate(in_.ctd->MaturityDate());
+        if (!(std::fabs(whole) > 1e-10)) return;
+        const double value =
+            in_.contracts * (a_.dv01On(curve_) / whole * (r2 - r1) / 365.0) * a_.bondFuture_->TickValue() * in_.sign;
+        out.push_back(
+            a_.horizonRecord(Metric::CARRY_EFFECT_PORTFOLIO, value, "Carry Effect (Bond Future, DAILY)", "DAILY"));
+    }
+
+    // The curve at the start of a snapshot horizon; before the buy date, the buy date's.
+    boost::shared_ptr<YieldCurve> horizonStartCurve(const valuation::MarketDataSnapshot& snap) const {
+        try {
+            const std::string& buy = a_.buy_date_;
+            if (!buy.empty() && !snap.valuation_date_.empty() && Date(snap.valuation_date_) < Date(buy)) {
+                const auto buySnap = a_.resolveBuyDateSnapshot();
+                if (buySnap) return a_.cachedCurveFromSnapshot(*buySnap);
+                if (a_.previous_curve_ && std::abs(a_.previous_curve_->m_referenceDate - Date(buy)) <= 1)
+                    return a_.previous_curve_;
+                return boost::shared_ptr<YieldCurve>();
             }
+            return a_.cachedCurveFromSnapshot(snap);
+        } catch (const std::exception&) {
+            return a_.curveFromSnapshot(snap);
         }
     }
 
-    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        for (const auto& hl : getAttributionHorizons()) {
+    // The attribution of each configured horizon against its start curve; a horizon without one
+    // has its curve and basis P&L as placeholders.
+    void horizonAttributionMeasure(std::vector<MetricResult>& out) const {
+        const auto& snapshots = a_.bucket_snapshots_;
+        if (!snapshots || snapshots->empty()) return;
+        for (const auto& hl : a_.getAttributionHorizons()) {
             const std::string& h = hl.first;
             auto zeroPair = [&]() {
                 for (const auto& item : {std::make_pair(Metric::CURVE_PNL, "Curve PNL (" + h + ")"),
                                          std::make_pair(Metric::BASIS_PNL, "Basis PNL (" + h + ")")}) {
-                    MetricResult r = horizonRecord(item.first, 0.0, item.second, h);
+                    MetricResult r = a_.horizonRecord(item.first, 0.0, item.second, h);
                     setProvenance(r, MetricProvenance::PLACEHOLDER, "no start curve for the horizon");
                     out.push_back(r);
                 }
             };
-            const auto it = bucket_snapshots_->find(h);
-            if (it == bucket_snapshots_->end() || !it->second) {
-                zeroPair();
-                continue;
-            }
-            const valuation::MarketDataSnapshot& snap = *it->second;
-            boost::shared_ptr<YieldCurve> startCurve;
-            try {
-                if (!buy_date_.empty() && !snap.valuation_date_.empty() && Date(snap.valuation_date_) < Date(buy_date_)) {
-                    const auto buySnap = resolveBuyDateSnapshot();
-                    if (buySnap) startCurve = cachedCurveFromSnapshot(*buySnap);
-                    else if (previous_curve_ && std::abs(previous_curve_->m_referenceDate - Date(buy_date_)) <= 1)
-                        startCurve = previous_curve_;
-                } else {
-                    startCurve = cachedCurveFromSnapshot(snap);
-                }
-            } catch (const std::exception&) {
-                startCurve = curveFromSnapshot(snap);
-            }
+            const auto it = snapshots->find(h);
+            const boost::shared_ptr<YieldCurve> startCurve = it == snapshots->end() || !it->second
+                                                                 ? boost::shared_ptr<YieldCurve>()
+                                                                 : horizonStartCurve(*it->second);
             if (!startCurve) {
                 zeroPair();
                 continue;
             }
             try {
-                const std::vector<MetricResult> rows = attributeHorizon(h, startCurve, valuation_curve_);
+                const std::vector<MetricResult> rows = a_.attributeHorizon(h, startCurve, a_.valuation_curve_);
                 out.insert(out.end(), rows.begin(), rows.end());
             } catch (const std::exception&) {
                 zeroPair();
@@ -466,12 +562,23 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
         }
     }
 
-    if (!buy_date_.empty() && !report_date_.empty()) {
-        const std::vector<MetricResult> holding = calculateHoldingPeriodAttribution(buy_date_, report_date_);
+    void holdingPeriodMeasure(std::vector<MetricResult>& out) const {
+        if (a_.buy_date_.empty() || a_.report_date_.empty()) return;
+        const std::vector<MetricResult> holding = a_.calculateHoldingPeriodAttribution(a_.buy_date_, a_.report_date_);
         out.insert(out.end(), holding.begin(), holding.end());
     }
-    placeholdersToNaN(out);
-    return out;
+
+    const BondFutureAdapter& a_;
+    const YieldCurve& curve_;
+    const Inputs in_;
+};
+
+std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const {
+    using namespace bond_future_adapter_attribution;
+    const KrdForCall keyRates(call_krd_, [this]() { return readKrdFile(); });
+    const double realized = hasTradeState() ? trade_state_.realized_pnl : 0.0;
+    if (!valuation_curve_) return BondFutureAttributionMeasures::withoutValuationCurve(*this, realized);
+    return BondFutureAttributionMeasures(*this, realized).records();
 }
 
 std::vector<MetricResult> BondFutureAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,

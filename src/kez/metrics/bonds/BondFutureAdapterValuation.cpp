@@ -4,6 +4,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
@@ -36,168 +37,270 @@ std::string fixed2(double level) {
 
 // ---------------------------------------------------------------- valuation
 
-std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    const BondFuture& f = *bondFuture_;
-    const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
-
-    // Mark price: the quote, the model fair value, the trade price. The records on a price that is
-    // not the quote say which one they stand on.
-    double P = marketQuote();
+// What every valuation record reads, computed once: the mark price and why it is not the quote,
+// the trade price, the contract count, size, multiplier and sign, and the amounts on them.
+struct BondFutureValuationInputs {
+    std::string who;
+    // The mark price: the quote, else the model fair value, else the trade price; markReason says
+    // which when it is not the quote.
+    double P = 0.0;
     std::string markReason;
-    if (!(P > 0.0) && valuation_curve_) {
-        try {
-            P = fairValueWithCurve(*valuation_curve_);
-            if (P > 0.0) markReason = "no fut_market_price quote: the mark price is the model fair value on the valuation curve";
-        } catch (const std::exception&) {
+    double T = 0.0;     // the trade price as traded
+    double N = 0.0;     // contracts
+    double S = 0.0;     // contract size
+    double k = 0.0;     // the multiplier of every amount per contract
+    double sigma = 0.0; // position sign
+    double E = 0.0;     // the trade price per 100
+    double V = 0.0;     // value at the mark
+    double MV = 0.0;    // market value
+    double M = 0.0;     // value against the traded price
+    double C = 0.0;     // cost
+    double U = 0.0;     // unrealised P&L
+    std::string ccy;
+};
+
+// The valuation records of one position as a list of measures over its inputs.
+class BondFutureValuationMeasures {
+public:
+    explicit BondFutureValuationMeasures(const BondFutureAdapter& a) : a_(a), in_(inputsOf(a)) {}
+
+    std::vector<MetricResult> records() const {
+        using Out = std::vector<MetricResult>;
+        // The basis and the fee lookup have no figure to stand in: their failure fails the list.
+        std::vector<MetricResult> out = runMeasures({
+            Measure([this](Out& o) { markMeasure(o); }),
+            Measure([this](Out& o) { fairValueMeasure(o); },
+                    a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                  "Fair Value (ERROR: calculation exception)", "currency per contract"),
+                    [this](const std::string& text) { return fairValueFailure(text); }),
+            Measure([this](Out& o) { tradePriceMeasure(o); }),
+            Measure([this](Out& o) { marketPriceMeasure(o); }),
+            Measure::raising([this](Out& o) { basisMeasure(o); }),
+            Measure([this](Out& o) { positionMeasure(o); }),
+            Measure::raising([this](Out& o) { costMeasure(o); }),
+            Measure([this](Out& o) { pnlMeasure(o); }),
+        });
+        flagWhatTheMarkLeaves(out);
+        return out;
+    }
+
+private:
+    static BondFutureValuationInputs inputsOf(const BondFutureAdapter& a) {
+        BondFutureValuationInputs in;
+        in.who = "trade=" + a.trade_id_ + " instrument=" + a.instrument_id_;
+        in.P = a.marketQuote();
+        if (!(in.P > 0.0) && a.valuation_curve_) {
+            try {
+                in.P = a.fairValueWithCurve(*a.valuation_curve_);
+                if (in.P > 0.0)
+                    in.markReason =
+                        "no fut_market_price quote: the mark price is the model fair value on the valuation curve";
+            } catch (const std::exception&) {
+            }
         }
-    }
-    const double T = getTradePrice();
-    if (!(P > 0.0) && T > 0.0) {
-        P = T;
-        markReason = "no fut_market_price quote and no fair value: the mark price is the trade price";
+        in.T = a.getTradePrice();
+        if (!(in.P > 0.0) && in.T > 0.0) {
+            in.P = in.T;
+            in.markReason = "no fut_market_price quote and no fair value: the mark price is the trade price";
+        }
+        // A flat position (0 contracts) is worth 0: the count is never replaced.
+        in.N = a.getContractCount();
+        in.S = a.bondFuture_->ContractSize();
+        // One multiplier for every amount per contract: a face amount (100000 or more) counts per 100
+        // of face, a smaller size is the multiplier itself.
+        in.k = in.S >= 100000.0 ? in.S / 100.0 : in.S;
+        in.sigma = a.getPositionSign();
+        in.E = in.T > 10000.0 && in.S > 0.0 ? in.T * 100.0 / in.S : (in.T > 0.0 ? in.T : 0.0);
+        in.V = in.k * in.N * in.P * in.sigma;
+        if (in.P > 0.0)
+            in.MV = in.V;
+        else if (in.T > 10000.0)
+            in.MV = in.T * in.N * in.sigma;
+        else if (in.T > 0.0)
+            in.MV = in.k * in.N * in.T * in.sigma;
+        if (a.valuation_curve_)
+            in.M = a.calculatePriceWithCurve(a.valuation_curve_.get());
+        else if (in.P > 0.0)
+            in.M = a.positionValueAt(in.P);
+        in.C = in.N > 0.0 && in.S > 0.0 && in.E > 0.0 ? in.k * in.N * in.E * in.sigma : 0.0;
+        in.U = in.MV != 0.0 || in.C != 0.0 ? in.MV - in.C : in.M;
+        in.ccy = a.getCurrency();
+        return in;
     }
 
-    // A flat position (0 contracts) is worth 0: the count is never replaced.
-    const double N = getContractCount();
-    const double S = f.ContractSize();
-    // One multiplier for every amount per contract: a face amount (100000 or more) counts per 100
-    // of face, a smaller size is the multiplier itself.
-    const double k = S >= 100000.0 ? S / 100.0 : S;
-    const double sigma = getPositionSign();
-    const double E = T > 10000.0 && S > 0.0 ? T * 100.0 / S : (T > 0.0 ? T : 0.0);
-    const double V = k * N * P * sigma;
-    double MV = 0.0;
-    if (P > 0.0) MV = V;
-    else if (T > 10000.0) MV = T * N * sigma;
-    else if (T > 0.0) MV = k * N * T * sigma;
-    double M = 0.0;
-    if (valuation_curve_) M = calculatePriceWithCurve(valuation_curve_.get());
-    else if (P > 0.0) M = positionValueAt(P);
-    const double C = N > 0.0 && S > 0.0 && E > 0.0 ? k * N * E * sigma : 0.0;
-    const double U = MV != 0.0 || C != 0.0 ? MV - C : M;
+    // PV, NPV.
+    void markMeasure(std::vector<MetricResult>& out) const {
+        out.push_back(a_.rateRecord(Metric::PV, in_.V, "Present Value (signed: long>0, short<0)"));
+        out.push_back(a_.rateRecord(Metric::NPV, in_.M, "Net Present Value (MTM)"));
+    }
 
-    out.push_back(rateRecord(Metric::PV, V, "Present Value (signed: long>0, short<0)"));
-    out.push_back(rateRecord(Metric::NPV, M, "Net Present Value (MTM)"));
-    if (!valuation_curve_) {
-        MetricResult r = rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                    "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
+    // FAIR_VALUE per contract on the valuation curve.
+    void fairValueMeasure(std::vector<MetricResult>& out) const {
+        if (a_.valuation_curve_) {
+            out.push_back(a_.rateRecord(Metric::FAIR_VALUE, a_.fairValueWithCurve(*a_.valuation_curve_), "Fair Value",
+                                        "currency per contract"));
+            return;
+        }
+        MetricResult r = a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                       "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
         setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                      logLine("ERROR", "FAIR_VALUE cannot be computed for " + who +
-                                           ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
-                                           "is NaN, provenance ERROR_FALLBACK."));
+                      a_.logLine("ERROR", "FAIR_VALUE cannot be computed for " + in_.who +
+                                              ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
+                                              "is NaN, provenance ERROR_FALLBACK."));
         out.push_back(r);
-    } else {
-        try {
+    }
+
+    std::string fairValueFailure(const std::string& text) const {
+        a_.logLine("ERROR", "FAIR_VALUE calculation threw exception for " + in_.who +
+                                ": BondFuture::FairValue() failed. Check CTD bond and valuation curve data. "
+                                "The record is NaN, provenance ERROR_FALLBACK.");
+        return text;
+    }
+
+    // TRADE_PRICE per 100.
+    void tradePriceMeasure(std::vector<MetricResult>& out) const {
+        if (in_.E > 0.0) {
             out.push_back(
-                rateRecord(Metric::FAIR_VALUE, fairValueWithCurve(*valuation_curve_), "Fair Value", "currency per contract"));
-        } catch (const std::exception& e) {
-            MetricResult r = rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                        "Fair Value (ERROR: calculation exception)", "currency per contract");
-            logLine("ERROR", "FAIR_VALUE calculation threw exception for " + who +
-                                 ": BondFuture::FairValue() failed. Check CTD bond and valuation curve data. "
-                                 "The record is NaN, provenance ERROR_FALLBACK.");
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
-            out.push_back(r);
+                a_.rateRecord(Metric::TRADE_PRICE, in_.E, "Trade Price (per 100)", "currency per 100 face value"));
+            return;
         }
-    }
-    if (E > 0.0) {
-        out.push_back(rateRecord(Metric::TRADE_PRICE, E, "Trade Price (per 100)", "currency per 100 face value"));
-    } else {
-        MetricResult r = rateRecord(Metric::TRADE_PRICE, std::numeric_limits<double>::quiet_NaN(),
-                                    "Trade Price (ERROR: missing data)", "currency per 100 face value");
+        MetricResult r = a_.rateRecord(Metric::TRADE_PRICE, std::numeric_limits<double>::quiet_NaN(),
+                                       "Trade Price (ERROR: missing data)", "currency per 100 face value");
         setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                      logLine("ERROR", "TRADE_PRICE missing for " + who +
-                                           ": no trade price in the product fields. Set fut_traded_price or "
-                                           "fut_open_price. The record is NaN, provenance ERROR_FALLBACK."));
+                      a_.logLine("ERROR", "TRADE_PRICE missing for " + in_.who +
+                                              ": no trade price in the product fields. Set fut_traded_price or "
+                                              "fut_open_price. The record is NaN, provenance ERROR_FALLBACK."));
         out.push_back(r);
     }
-    const std::string ccy = getCurrency();
-    if (P > 0.0 || E > 0.0) {
-        const bool quoted = P > 0.0;
-        MetricResult r = metrics::makeMetricResult(
-            Metric::MARKET_PRICE, quoted ? P : E, quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
-            "currency per contract",
-            MetricRecordSpec().currency(ccy).bucket("MARKET_PRICE", "").riskClass("RATES").measureCurrency(ccy));
+
+    // MARKET_PRICE: the mark, else the trade price, flagged.
+    void marketPriceMeasure(std::vector<MetricResult>& out) const {
+        if (!(in_.P > 0.0 || in_.E > 0.0)) return;
+        const bool quoted = in_.P > 0.0;
+        MetricResult r = metrics::makeMetricResult(Metric::MARKET_PRICE, quoted ? in_.P : in_.E,
+                                                   quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
+                                                   "currency per contract",
+                                                   MetricRecordSpec()
+                                                       .currency(in_.ccy)
+                                                       .bucket("MARKET_PRICE", "")
+                                                       .riskClass("RATES")
+                                                       .measureCurrency(in_.ccy));
         r.unit_raw = "currency per contract";
         if (!quoted) setProvenance(r, MetricProvenance::DEGRADED, "no market quote or fair value: the trade price");
         out.push_back(r);
     }
-    const double basis = grossBasis();
-    if (basis != 0.0 || valuation_curve_) {
-        MetricResult r = rateRecord(Metric::BASIS_LEVEL, basis, "Basis", "currency per 100 face value");
+
+    // BASIS_LEVEL of the CTD against the futures price.
+    void basisMeasure(std::vector<MetricResult>& out) const {
+        const double basis = a_.grossBasis();
+        if (basis == 0.0 && !a_.valuation_curve_) return;
+        MetricResult r = a_.rateRecord(Metric::BASIS_LEVEL, basis, "Basis", "currency per 100 face value");
         r.description = "Basis (CTD Clean Price - Futures Price * CF)";
         out.push_back(r);
     }
-    out.push_back(rateRecord(Metric::MARKET_VALUE, MV, "Market Value"));
-    std::int64_t tradeDate = 0;
-    if (!buy_date_.empty() && parseCompactDate(buy_date_, tradeDate))
-        out.push_back(rateRecord(Metric::TRADE_DATE, static_cast<double>(tradeDate), "Trade Date (Latest Buy Date)", "date"));
-    out.push_back(rateRecord(Metric::QUANTITY, sigma * N, "Quantity (Contract Quantity, signed lots)", "contracts"));
-    if (bucket_snapshots_ && !bucket_snapshots_->empty() && bucket_snapshots_->begin()->second && !instrument_id_.empty()) {
-        const std::string unit = bucket_snapshots_->begin()->second->getContractUnit(instrument_id_);
-        if (!unit.empty()) {
-            MetricResult r = rateRecord(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
-            r.unit_raw = unit;
-            out.push_back(r);
-        }
-    }
-    out.push_back(rateRecord(Metric::COST_BASIS, C, "Cost Basis"));
-    out.push_back(rateRecord(Metric::CLEAN_COST_BASIS, C, "Clean Cost Basis"));
 
-    double cost = 0.0;
-    const std::string costText = f.GetAttribute("fut_opening_transaction_cost");
-    if (!costText.empty()) cost = std::fabs(std::atof(costText.c_str()));
-    if (!(cost > 0.0)) {
-        cost = 0.0;
-        if (N > 0.0 && S > 0.0 && E > 0.0 && bucket_snapshots_ && !bucket_snapshots_->empty() &&
-            bucket_snapshots_->begin()->second) {
-            const valuation::MarketDataSnapshot& snap = *bucket_snapshots_->begin()->second;
-            std::string code = f.GetAttribute("fut_fee_lookup_code");
-            if (code.empty()) code = instrument_id_;
-            cost = snap.getFee(code, "BONDFUTURE", N, (S / 100.0) * E, "BOTH");
-            if (!(cost > 0.0) && code != instrument_id_ && !instrument_id_.empty())
-                cost = snap.getFee(instrument_id_, "BONDFUTURE", N, (S / 100.0) * E, "BOTH");
-        }
+    // MARKET_VALUE, TRADE_DATE, QUANTITY and the CONTRACT_UNIT text of the first snapshot.
+    void positionMeasure(std::vector<MetricResult>& out) const {
+        out.push_back(a_.rateRecord(Metric::MARKET_VALUE, in_.MV, "Market Value"));
+        std::int64_t tradeDate = 0;
+        if (!a_.buy_date_.empty() && BondFutureAdapter::parseCompactDate(a_.buy_date_, tradeDate))
+            out.push_back(a_.rateRecord(Metric::TRADE_DATE, static_cast<double>(tradeDate),
+                                        "Trade Date (Latest Buy Date)", "date"));
+        out.push_back(a_.rateRecord(Metric::QUANTITY, in_.sigma * in_.N, "Quantity (Contract Quantity, signed lots)",
+                                    "contracts"));
+        const auto& snapshots = a_.bucket_snapshots_;
+        if (!snapshots || snapshots->empty() || !snapshots->begin()->second || a_.instrument_id_.empty()) return;
+        const std::string unit = snapshots->begin()->second->getContractUnit(a_.instrument_id_);
+        if (unit.empty()) return;
+        MetricResult r = a_.rateRecord(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
+        r.unit_raw = unit;
+        out.push_back(r);
     }
-    out.push_back(rateRecord(Metric::START_TRANSACTION_COST, cost, "Start Transaction Cost"));
-    out.push_back(rateRecord(Metric::CLEAN_MARKET_VALUE, std::fabs(k * N * (P > 0.0 ? P : E)), "Clean Market Value"));
-    out.push_back(rateRecord(Metric::START_MARKET_VALUE, C, "Start Market Value"));
-    out.push_back(rateRecord(Metric::UNREALIZED_PNL, U, "Unrealized PnL (Valuation Gain/Loss)"));
-    out.push_back(rateRecord(Metric::PRICE_CHANGE_PNL, U, "Price Change PnL"));
-    out.push_back(rateRecord(Metric::TOTAL_PNL, U, "Total PnL"));
-    out.push_back(rateRecord(Metric::RPNL, hasTradeState() ? trade_state_.realized_pnl : 0.0, "Realized PnL"));
+
+    // The opening transaction cost: the contract's field, else the fee of the first snapshot's rules.
+    double openingCost() const {
+        const BondFuture& f = *a_.bondFuture_;
+        double cost = 0.0;
+        const std::string costText = f.GetAttribute("fut_opening_transaction_cost");
+        if (!costText.empty()) cost = std::fabs(std::atof(costText.c_str()));
+        if (cost > 0.0) return cost;
+        cost = 0.0;
+        const auto& snapshots = a_.bucket_snapshots_;
+        if (!(in_.N > 0.0 && in_.S > 0.0 && in_.E > 0.0 && snapshots && !snapshots->empty() &&
+              snapshots->begin()->second))
+            return cost;
+        const valuation::MarketDataSnapshot& snap = *snapshots->begin()->second;
+        std::string code = f.GetAttribute("fut_fee_lookup_code");
+        if (code.empty()) code = a_.instrument_id_;
+        cost = snap.getFee(code, "BONDFUTURE", in_.N, (in_.S / 100.0) * in_.E, "BOTH");
+        if (!(cost > 0.0) && code != a_.instrument_id_ && !a_.instrument_id_.empty())
+            cost = snap.getFee(a_.instrument_id_, "BONDFUTURE", in_.N, (in_.S / 100.0) * in_.E, "BOTH");
+        return cost;
+    }
+
+    // COST_BASIS, CLEAN_COST_BASIS, START_TRANSACTION_COST, CLEAN_MARKET_VALUE, START_MARKET_VALUE.
+    void costMeasure(std::vector<MetricResult>& out) const {
+        out.push_back(a_.rateRecord(Metric::COST_BASIS, in_.C, "Cost Basis"));
+        out.push_back(a_.rateRecord(Metric::CLEAN_COST_BASIS, in_.C, "Clean Cost Basis"));
+        out.push_back(a_.rateRecord(Metric::START_TRANSACTION_COST, openingCost(), "Start Transaction Cost"));
+        out.push_back(a_.rateRecord(Metric::CLEAN_MARKET_VALUE,
+                                    std::fabs(in_.k * in_.N * (in_.P > 0.0 ? in_.P : in_.E)), "Clean Market Value"));
+        out.push_back(a_.rateRecord(Metric::START_MARKET_VALUE, in_.C, "Start Market Value"));
+    }
+
+    // UNREALIZED_PNL, PRICE_CHANGE_PNL, TOTAL_PNL, RPNL.
+    void pnlMeasure(std::vector<MetricResult>& out) const {
+        out.push_back(a_.rateRecord(Metric::UNREALIZED_PNL, in_.U, "Unrealized PnL (Valuation Gain/Loss)"));
+        out.push_back(a_.rateRecord(Metric::PRICE_CHANGE_PNL, in_.U, "Price Change PnL"));
+        out.push_back(a_.rateRecord(Metric::TOTAL_PNL, in_.U, "Total PnL"));
+        out.push_back(
+            a_.rateRecord(Metric::RPNL, a_.hasTradeState() ? a_.trade_state_.realized_pnl : 0.0, "Realized PnL"));
+    }
 
     // A position held (N > 0) is not worth 0 for want of a price: what a missing price leaves
     // uncomputed is NaN and says so.
-    const auto flag = [&out](std::initializer_list<Metric> metrics, MetricProvenance provenance,
-                             const std::string& reason, bool uncomputed) {
-        for (MetricResult& r : out) {
-            if (std::find(metrics.begin(), metrics.end(), r.metric_) == metrics.end()) continue;
-            if (uncomputed) {
-                r.value = std::numeric_limits<double>::quiet_NaN();
-                r.value_measure_ccy = r.value;
+    void flagWhatTheMarkLeaves(std::vector<MetricResult>& out) const {
+        const auto flag = [&out](std::initializer_list<Metric> metrics, MetricProvenance provenance,
+                                 const std::string& reason, bool uncomputed) {
+            for (MetricResult& r : out) {
+                if (std::find(metrics.begin(), metrics.end(), r.metric_) == metrics.end()) continue;
+                if (uncomputed) {
+                    r.value = std::numeric_limits<double>::quiet_NaN();
+                    r.value_measure_ccy = r.value;
+                }
+                if (r.provenance == MetricProvenance::NORMAL || uncomputed) setProvenance(r, provenance, reason);
             }
-            if (r.provenance == MetricProvenance::NORMAL || uncomputed) setProvenance(r, provenance, reason);
-        }
-    };
-    const std::initializer_list<Metric> onMark = {Metric::PV, Metric::MARKET_PRICE, Metric::MARKET_VALUE,
-                                                  Metric::CLEAN_MARKET_VALUE, Metric::UNREALIZED_PNL,
-                                                  Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL};
-    if (!markReason.empty()) flag(onMark, MetricProvenance::DEGRADED, markReason, false);
-    if (N > 0.0 && !(P > 0.0) && !(E > 0.0))
-        flag({Metric::PV, Metric::MARKET_VALUE, Metric::CLEAN_MARKET_VALUE}, MetricProvenance::ERROR_FALLBACK,
-             "no fut_market_price quote, fair value or trade_price: the position has no mark price", true);
-    if (!(E > 0.0)) flag({Metric::TRADE_PRICE}, MetricProvenance::ERROR_FALLBACK,
-                         "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known", true);
-    if (N > 0.0 && !(E > 0.0))
-        flag({Metric::NPV, Metric::COST_BASIS, Metric::CLEAN_COST_BASIS, Metric::START_MARKET_VALUE,
-              Metric::UNREALIZED_PNL, Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL},
-             MetricProvenance::ERROR_FALLBACK,
-             "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
-             "not known",
-             true);
-    return out;
+        };
+        const std::initializer_list<Metric> onMark = {Metric::PV,
+                                                      Metric::MARKET_PRICE,
+                                                      Metric::MARKET_VALUE,
+                                                      Metric::CLEAN_MARKET_VALUE,
+                                                      Metric::UNREALIZED_PNL,
+                                                      Metric::PRICE_CHANGE_PNL,
+                                                      Metric::TOTAL_PNL};
+        const double N = in_.N, P = in_.P, E = in_.E;
+        if (!in_.markReason.empty()) flag(onMark, MetricProvenance::DEGRADED, in_.markReason, false);
+        if (N > 0.0 && !(P > 0.0) && !(E > 0.0))
+            flag({Metric::PV, Metric::MARKET_VALUE, Metric::CLEAN_MARKET_VALUE}, MetricProvenance::ERROR_FALLBACK,
+                 "no fut_market_price quote, fair value or trade_price: the position has no mark price", true);
+        if (!(E > 0.0))
+            flag({Metric::TRADE_PRICE}, MetricProvenance::ERROR_FALLBACK,
+                 "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known", true);
+        if (N > 0.0 && !(E > 0.0))
+            flag({Metric::NPV, Metric::COST_BASIS, Metric::CLEAN_COST_BASIS, Metric::START_MARKET_VALUE,
+                  Metric::UNREALIZED_PNL, Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL},
+                 MetricProvenance::ERROR_FALLBACK,
+                 "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
+                 "not known",
+                 true);
+    }
+
+    const BondFutureAdapter& a_;
+    const BondFutureValuationInputs in_;
+};
+
+std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
+    return BondFutureValuationMeasures(*this).records();
 }
 
 // ---------------------------------------------------------------- risk

@@ -87,118 +87,132 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulateLosses(const RateIn
     return simulate(position, curve, valuationDate, horizonDates, preflightMessage, true);
 }
 
-BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrument& position,
-                                                              const boost::shared_ptr<YieldCurve>& curve,
-                                                              const Date& valuationDate,
-                                                              const std::vector<Date>& horizonDates,
-                                                              const char* preflightMessage, bool losses) const {
-    const int n = config_.num_simulations;
-    if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
-    const bool workers = isMultiThreadedRunMode();
+namespace {
 
-    // The setup fails before any thread starts; in worker mode the bond forms report it as their
-    // preflight.
-    ScenarioPlan plan;
+// What every scenario of one run reads, set up once before any worker starts.
+struct BondVaRCalculatorRun {
+    PcaRateScenarios::ScenarioPlan plan;
     std::vector<double> roots;
-    ScenarioValues out;
     // A position whose curve price is plain discounted flows is valued from each scenario's pillar
     // rates; the scenario curve object is built only where those cannot answer.
     ScenarioPillars pillars;
     ScenarioFlowPricer pricer;
     ScenarioHorizonPricer fast;
     // A short's value, and so its losses and exposures, is minus the bond's.
-    const double sign = position.curveValueSign();
-    try {
-        plan = scenarios_.scenarioPlan(curve);
-        for (const Date& d : horizonDates) roots.push_back(PcaRateScenarios::horizonRoot(valuationDate, d));
-        // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
-        std::vector<double> zero(config_.pc_volatilities.size(), 0.0), rates;
-        const auto flat = scenarios_.scenarioCurve(plan, zero, 0.0, rates);
-        const double unshockedPrice = position.calculatePriceWithCurve(flat.get());
-        out.base = sign * unshockedPrice;
-        if (std::isnan(out.base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
-        if (pillars.reset(*flat, rates)) pricer = ScenarioFlowPricer(position, *flat, pillars, unshockedPrice);
-        if (pricer.usable()) fast = ScenarioHorizonPricer(scenarios_, plan, roots, pillars, pricer);
-        if (!roots.empty()) {
-            std::vector<double> z;
-            scenarios_.scenarioDraws(0, z);
-            scenarios_.scenarioCurve(plan, z, roots.front(), rates);
-        }
-    } catch (const std::exception& e) {
-        if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
-        throw;
-    }
+    double sign = 1.0;
+    // Whether the run keeps the losses base - value rather than the values.
+    bool losses = false;
+};
 
-    const std::size_t h = roots.size();
-    out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    // The lowest scenario known to fail: a block stops once it has passed it, since it can no
-    // longer find a lower one, while a block below it runs on to its own first failure.
-    std::atomic<int> lowestFailure{n};
-    // at: the scenario being valued, so that a failure is named as a single run would name it.
-    auto run = [&](int first, int count, int& at) {
+// Set-up: the scenario plan of the curve, the horizons' roots, the value on the unshocked scenario
+// curve (the base of the losses), the pricers, and one scenario curve built as a check.
+void bondVaRCalculatorSetUp(const PcaRateScenarios& scenarios, std::size_t components, const RateInstrument& position,
+                            const boost::shared_ptr<YieldCurve>& curve, const Date& valuationDate,
+                            const std::vector<Date>& horizonDates, BondVaRCalculatorRun& run, double& base) {
+    run.plan = scenarios.scenarioPlan(curve);
+    for (const Date& d : horizonDates) run.roots.push_back(PcaRateScenarios::horizonRoot(valuationDate, d));
+    // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
+    std::vector<double> zero(components, 0.0), rates;
+    const auto flat = scenarios.scenarioCurve(run.plan, zero, 0.0, rates);
+    const double unshockedPrice = position.calculatePriceWithCurve(flat.get());
+    base = run.sign * unshockedPrice;
+    if (std::isnan(base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
+    if (run.pillars.reset(*flat, rates)) run.pricer = ScenarioFlowPricer(position, *flat, run.pillars, unshockedPrice);
+    if (run.pricer.usable()) run.fast = ScenarioHorizonPricer(scenarios, run.plan, run.roots, run.pillars, run.pricer);
+    if (!run.roots.empty()) {
+        std::vector<double> z;
+        scenarios.scenarioDraws(0, z);
+        scenarios.scenarioCurve(run.plan, z, run.roots.front(), rates);
+    }
+}
+
+// Scenario pricing: the scenarios of one block of the run, a draw block of four at a time, into
+// the run's values. Each block has its own copies and buffers.
+class BondVaRCalculatorBlock {
+public:
+    BondVaRCalculatorBlock(const PcaRateScenarios& scenarios, const BondVaRCalculatorRun& run,
+                           const RateInstrument& position, BondVaRCalculator::ScenarioValues& out)
+        : scenarios_(scenarios), run_(run), position_(position), out_(out), own_(run.plan), pillars_(run.pillars),
+          blockPrices_(ScenarioHorizonPricer::kLanes * run.roots.size()) {
         // The plan's calendar is the default one; each worker takes the default calendar of its own
         // thread (the same holidays), since every scenario curve copies and later releases it, and
         // workers sharing one calendar would all count its holders on the same word.
-        ScenarioPlan own = plan;
-        own.calendar = Calendar();
-        ScenarioPillars scenarioPillars = pillars;
-        std::vector<double> block[4], loadings;
-        std::vector<std::vector<double>> horizonRates;
-        static_assert(ScenarioHorizonPricer::kLanes == 4, "a draw block is priced at once");
-        std::vector<double> blockPrices(ScenarioHorizonPricer::kLanes * h);
-        // The general route of one scenario: its pillar rates, then the flow pricer on them, or the
-        // scenario curve where that cannot answer.
-        auto general = [&](int i, const std::vector<double>& z) {
-            scenarios_.scenarioRatesAtHorizons(own, z, roots, loadings, horizonRates);
-            for (std::size_t j = 0; j < h; ++j) {
-                const std::vector<double>& rates = horizonRates[j];
-                double price = std::numeric_limits<double>::quiet_NaN();
-                // The pricer reads the slopes of the segments its flows fall in, and no others.
-                if (pricer.usable() && scenarioPillars.load(rates, pricer.segments()))
-                    price = pricer.price(scenarioPillars);
-                if (std::isnan(price))
-                    price = position.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own, rates).get());
-                const double v = sign * price;
-                if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
-                out.values[j][static_cast<std::size_t>(i)] = losses ? out.base - v : v;
-            }
-        };
+        own_.calendar = Calendar();
+    }
+
+    // The scenarios [first, first + count), stopping once past the lowest scenario known to fail.
+    // at: the scenario being valued, so that a failure is named as a single run would name it.
+    void price(int first, int count, const std::atomic<int>& lowestFailure, int& at) {
+        const std::size_t h = run_.roots.size();
         for (int i = first; i < first + count && i < lowestFailure.load(std::memory_order_relaxed); i += 4) {
             const int size = std::min(4, first + count - i);
             at = i;
-            scenarios_.scenarioDrawBlock(i, size, block);
-            const unsigned priced = fast.usable() ? fast.priceBlock(block, size, blockPrices.data()) : 0u;
+            scenarios_.scenarioDrawBlock(i, size, block_);
+            const unsigned priced = run_.fast.usable() ? run_.fast.priceBlock(block_, size, blockPrices_.data()) : 0u;
             for (int b = 0; b < size; ++b) {
                 const std::size_t k = static_cast<std::size_t>(i + b);
                 if (!(priced & (1u << b))) {
                     at = i + b;
-                    general(i + b, block[b]);
+                    general(i + b, block_[b]);
                     continue;
                 }
                 for (std::size_t j = 0; j < h; ++j) {
                     const double v =
-                        sign * blockPrices[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
-                    out.values[j][k] = losses ? out.base - v : v;
+                        run_.sign * blockPrices_[ScenarioHorizonPricer::kLanes * j + static_cast<std::size_t>(b)];
+                    out_.values[j][k] = run_.losses ? out_.base - v : v;
                 }
             }
         }
-    };
-    if (!workers || h == 0) {
-        int at = 0;
-        run(0, n, at);
-        return out;
     }
 
-    // A scenario valued from its pillar rates costs a small part of one valued on a curve object,
-    // and one priced in a block of them less again (a few nanoseconds per horizon, flow and key
-    // tenor): counted as one item per 16 scenarios, or per 10,000 of those steps, the run starts
-    // no more workers than its work pays for (a worker's start and join cost as much as some
-    // hundred thousand of them).
-    const long steps = static_cast<long>(n) * static_cast<long>(h) * static_cast<long>(fast.width());
-    const int items = fast.usable()     ? static_cast<int>(std::min<long>(steps / 10000, n))
-                      : pricer.usable() ? (n + 15) / 16
-                                        : n;
-    const int w = std::max(1, resolveThreadCount(items));
+private:
+    // The general route of one scenario: its pillar rates, then the flow pricer on them, or the
+    // scenario curve where that cannot answer.
+    void general(int i, const std::vector<double>& z) {
+        scenarios_.scenarioRatesAtHorizons(own_, z, run_.roots, loadings_, horizonRates_);
+        for (std::size_t j = 0; j < run_.roots.size(); ++j) {
+            const std::vector<double>& rates = horizonRates_[j];
+            double price = std::numeric_limits<double>::quiet_NaN();
+            // The pricer reads the slopes of the segments its flows fall in, and no others.
+            if (run_.pricer.usable() && pillars_.load(rates, run_.pricer.segments()))
+                price = run_.pricer.price(pillars_);
+            if (std::isnan(price))
+                price = position_.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own_, rates).get());
+            const double v = run_.sign * price;
+            if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
+            out_.values[j][static_cast<std::size_t>(i)] = run_.losses ? out_.base - v : v;
+        }
+    }
+
+    const PcaRateScenarios& scenarios_;
+    const BondVaRCalculatorRun& run_;
+    const RateInstrument& position_;
+    BondVaRCalculator::ScenarioValues& out_;
+    PcaRateScenarios::ScenarioPlan own_;
+    ScenarioPillars pillars_;
+    std::vector<double> block_[4], loadings_;
+    std::vector<std::vector<double>> horizonRates_;
+    std::vector<double> blockPrices_;
+    static_assert(ScenarioHorizonPricer::kLanes == 4, "a draw block is priced at once");
+};
+
+// A scenario valued from its pillar rates costs a small part of one valued on a curve object,
+// and one priced in a block of them less again (a few nanoseconds per horizon, flow and key
+// tenor): counted as one item per 16 scenarios, or per 10,000 of those steps, the run starts
+// no more workers than its work pays for (a worker's start and join cost as much as some
+// hundred thousand of them).
+int bondVaRCalculatorWorkerCount(const BondVaRCalculatorRun& run, int n) {
+    const long steps = static_cast<long>(n) * static_cast<long>(run.roots.size()) * static_cast<long>(run.fast.width());
+    const int items = run.fast.usable()     ? static_cast<int>(std::min<long>(steps / 10000, n))
+                      : run.pricer.usable() ? (n + 15) / 16
+                                            : n;
+    return std::max(1, resolveThreadCount(items));
+}
+
+// Worker split: n scenarios in w contiguous blocks, the first on the calling thread (one thread
+// start fewer per run), each of the others on a worker; price(first, count, at) values one block.
+template <class PriceBlock>
+void bondVaRCalculatorOnWorkers(int w, int n, std::atomic<int>& lowestFailure, const PriceBlock& price) {
     const unsigned q = static_cast<unsigned>(n) / static_cast<unsigned>(w);
     const unsigned r = static_cast<unsigned>(n) % static_cast<unsigned>(w);
     // Each block's first failure and its scenario: the run reports the lowest of them, the one a
@@ -217,7 +231,7 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
         const int count = static_cast<int>(q + (uj < r ? 1u : 0u));
         int at = first;
         try {
-            run(first, count, at);
+            price(first, count, at);
         } catch (...) {
             errors[static_cast<std::size_t>(j)] = std::current_exception();
             failedAt[static_cast<std::size_t>(j)] = at;
@@ -226,7 +240,6 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
             }
         }
     };
-    // The calling thread takes the first block itself: one thread start fewer per run.
     try {
         for (int j = 1; j < w; ++j) threads.emplace_back(block, j);
     } catch (...) {
@@ -240,6 +253,47 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     for (std::size_t j = 0; j < errors.size(); ++j)
         if (errors[j] && (lowest == errors.size() || failedAt[j] < failedAt[lowest])) lowest = j;
     if (lowest < errors.size()) std::rethrow_exception(errors[lowest]);
+}
+
+} // namespace
+
+BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrument& position,
+                                                              const boost::shared_ptr<YieldCurve>& curve,
+                                                              const Date& valuationDate,
+                                                              const std::vector<Date>& horizonDates,
+                                                              const char* preflightMessage, bool losses) const {
+    const int n = config_.num_simulations;
+    if (n <= 0) throw std::runtime_error("num_simulations must be positive, got " + std::to_string(n));
+    const bool workers = isMultiThreadedRunMode();
+
+    BondVaRCalculatorRun run;
+    run.sign = position.curveValueSign();
+    run.losses = losses;
+    ScenarioValues out;
+    // The setup fails before any thread starts; in worker mode the bond forms report it as their
+    // preflight.
+    try {
+        bondVaRCalculatorSetUp(scenarios_, config_.pc_volatilities.size(), position, curve, valuationDate, horizonDates,
+                               run, out.base);
+    } catch (const std::exception& e) {
+        if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
+        throw;
+    }
+
+    const std::size_t h = run.roots.size();
+    out.values.assign(h, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    // The lowest scenario known to fail: a block stops once it has passed it, since it can no
+    // longer find a lower one, while a block below it runs on to its own first failure.
+    std::atomic<int> lowestFailure{n};
+    const auto price = [&](int first, int count, int& at) {
+        BondVaRCalculatorBlock(scenarios_, run, position, out).price(first, count, lowestFailure, at);
+    };
+    if (!workers || h == 0) {
+        int at = 0;
+        price(0, n, at);
+        return out;
+    }
+    bondVaRCalculatorOnWorkers(bondVaRCalculatorWorkerCount(run, n), n, lowestFailure, price);
     return out;
 }
 
