@@ -61,6 +61,23 @@ TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
     EXPECT_TRUE(std::isnan(out[1].value));
 }
 
+TEST(Measures, ARethrowingMeasureFailsTheListAndStopsIt) {
+    std::vector<MetricResult> out;
+    bool after = false;
+    EXPECT_THROW(runMeasures(out, {Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }),
+                                   Measure::rethrowing([](std::vector<MetricResult>& o) {
+                                       o.push_back(rec(Metric::DV01, 2.0));
+                                       throw std::runtime_error("no curve");
+                                   }),
+                                   Measure([&](std::vector<MetricResult>&) { after = true; })}),
+                 std::runtime_error);
+    // What was appended stays with the caller's list, as it would from the same code inline.
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].metric_, Metric::DV01);
+    EXPECT_EQ(out[1].provenance, MetricProvenance::NORMAL);
+    EXPECT_FALSE(after);
+}
+
 } // namespace
 } // namespace metrics
 } // namespace kez

@@ -9,9 +9,20 @@ Measure::Measure(Body b, MetricResult standIn, Reason r, Settle t)
     : body(std::move(b)), standIns([record = std::move(standIn)] { return std::vector<MetricResult>{record}; }),
       reason(std::move(r)), settle(std::move(t)) {}
 
+Measure Measure::rethrowing(Body b) {
+    Measure measure(std::move(b));
+    measure.rethrows = true;
+    return measure;
+}
+
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures) {
     for (const Measure& measure : measures) {
         const std::size_t first = out.size();
+        if (measure.rethrows) {
+            measure.body(out);
+            if (measure.settle) measure.settle(out, first);
+            continue;
+        }
         std::string failure;
         bool failed = false;
         try {

@@ -30,6 +30,8 @@ struct Measure {
     StandIns standIns;
     Reason reason;
     Settle settle;
+    // What the measure throws leaves runMeasures (see rethrowing).
+    bool rethrows = false;
 
     // Implicit, so that a list of measures without stand-ins reads as the list of their bodies.
     Measure(Body b) : body(std::move(b)) {} // NOLINT(google-explicit-constructor)
@@ -37,12 +39,16 @@ struct Measure {
         : body(std::move(b)), standIns(std::move(s)), reason(std::move(r)), settle(std::move(t)) {}
     // One stand-in record, the usual case.
     Measure(Body b, MetricResult standIn, Reason r = Reason(), Settle t = Settle());
+    // A measure whose failure is the whole list's: what it throws leaves runMeasures, with the
+    // records appended before it, as the same step written inline in the list would.
+    static Measure rethrowing(Body b);
 };
 
 // Runs `measures` in order, appending to `out`. A measure that throws: the records it appended are
 // taken back and its stand-ins appended flagged ERROR_FALLBACK (value NaN) with `reason(text)`, or
 // with the exception's text itself when it has no reason function; a measure without stand-ins
-// then leaves nothing. A measure that returns: its `settle` runs on what it appended.
+// then leaves nothing. A measure that returns: its `settle` runs on what it appended. A rethrowing
+// measure's exception is not caught.
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures);
 
 // The same, into a new list.
