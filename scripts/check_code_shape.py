@@ -36,8 +36,6 @@ REASON = re.compile(r"^\s*//.*(long file:|over (a thousand|1,000) lines)", re.IG
 # to it without a reason beside the entry.
 ALLOWED = {
     # A product's measures written inline; each record family is to become a function of its own.
-    "kez::metrics::BondAdapter::calculateRiskMetrics": 404,
-    "kez::metrics::BondAdapter::calculateValuationMetrics": 317,
     "kez::metrics::campisiPortfolioAttribution": 301,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,

@@ -8,7 +8,8 @@ suites, calls every method that returns a list of records without arguments, and
 record field by field (metric, value, currency, unit, bucket, bump, risk class and factor,
 provenance and its detail, dates, order) with the copy in data/adapter_records.json. Floats are
 stored with repr and compared exactly; NaN equals NaN. A method that raises is stored as its
-exception class and message (without the source location, which moves with the code).
+exception class and message (without the source location, which moves with the code;
+a record's reason that quotes a library error is stored without it too).
 
 The stored copy is written, not compared, when KEZ_RECORDS_CAPTURE=1 is set:
 
@@ -37,6 +38,7 @@ record depends on the day the test runs.
 import json
 import math
 import os
+import re
 
 import pytest
 
@@ -75,6 +77,101 @@ def plain(fixture):
 def _bond_on_curve():
     adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B1", "T1")
     adapter.setValuationCurve(bonds_credit_facades.yield_curve())
+    return adapter
+
+
+def _bond_short_on_every_curve():
+    # A short of two lots priced on its spread curve's bond curve (MODEL mode), opened at a yield on a
+    # trade date, with an exercise date (yield to worst), benchmark and swap curves: the spreads, CS01
+    # over the spread curve, the OAS duration on the benchmark and the comparisons with it.
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B3", "T3")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve(0.03))
+    adapter.SetBenchmarkCurve(bonds_credit_facades.yield_curve(0.027))
+    adapter.SetSwapCurve(bonds_credit_facades.yield_curve(0.029))
+    adapter.SetSpreadCurve(kez.MBondSpreadCurve(bonds_credit_facades.yield_curve(0.027), bonds_credit_facades.REF,
+                                                bonds_credit_facades.bond_curve(0.031)))
+    adapter.setPricingMode(kez.BondAdapter_PricingMode_MODEL)
+    adapter.setBondQuantityForMetrics(-2, 100)
+    adapter.setTradeDates("2025-03-03", "2025-06-30")
+    adapter.setOpeningYield(0.031)
+    adapter.setExerciseSchedule(["2028-01-02"], [100.0])
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _bond_market_price():
+    # A market price with a yield bump, an opening price and a trade date that does not read as one.
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B4", "T4")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve(0.03))
+    adapter.SetBenchmarkCurve(bonds_credit_facades.yield_curve(0.028))
+    adapter.setMarketPrice(101.25)
+    adapter.setYieldBumpBps(5.0)
+    adapter.setOpeningTradePrice(99.5)
+    adapter.setTradeDates("2025-02-30", "2025-06-30")
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _bond_market_mode():
+    # MARKET mode on the trade's yield, five lots opened at an amount: the OAS duration and the OAS
+    # of that mode.
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B5", "T5")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve(0.03))
+    adapter.SetBenchmarkCurve(bonds_credit_facades.yield_curve(0.028))
+    adapter.setPricingMode(kez.BondAdapter_PricingMode_MARKET)
+    adapter.setMarketYieldFromTrade(0.032)
+    adapter.setBondQuantityForMetrics(5, 100)
+    adapter.setOpeningTradePrice(497.5)
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _callable_on_curves():
+    # A callable bond on a valuation and a benchmark curve: the tree's durations, convexity, DV01 and
+    # OAS, the yield to worst through the bond it is built on.
+    adapter = kez.BondAdapter(bonds_credit_facades.callable_bond(), "CB1", "T6")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve(0.03))
+    adapter.SetBenchmarkCurve(bonds_credit_facades.yield_curve(0.028))
+    adapter.setExerciseSchedule(["2027-01-02", "2028-01-02"], [100.0, 100.0])
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _chn_bond_on_bond_curve():
+    # A CHN bond on a bond curve: the roll-down along the bond curve.
+    adapter = kez.BondAdapter(bonds_credit_facades.chn_bond(), "B6", "T7")
+    adapter.setValuationCurve(bonds_credit_facades.bond_curve(0.03))
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _bond_curve_after_maturity():
+    # A curve dated after the bond's maturity: the roll-down at the yield to maturity and an asset
+    # swap spread that is no usable number.
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B7", "T8")
+    adapter.setValuationCurve(bonds_credit_facades.flat_curve(0.03, "2031-01-02"))
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _bond_spread_curve_without_a_number():
+    # A spread curve whose zero rates overflow: the CS01 that cannot be computed.
+    adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B8", "T9")
+    adapter.setValuationCurve(bonds_credit_facades.yield_curve(0.03))
+    adapter.SetSpreadCurve(kez.MBondSpreadCurve(bonds_credit_facades.yield_curve(0.03), bonds_credit_facades.REF,
+                                                bonds_credit_facades.bond_curve(1e10)))
+    adapter.setMonteCarloSimulationCount(200)
+    return adapter
+
+
+def _callable_whose_tree_fails():
+    # A callable bond on negative rates, which its tree refuses: the base price and every tree step
+    # fail, the fallbacks' figures are DEGRADED, the figures no route made are flagged, and the
+    # valuation raises.
+    adapter = kez.BondAdapter(bonds_credit_facades.callable_bond(), "CB2", "T10")
+    adapter.setValuationCurve(bonds_credit_facades.flat_curve(-0.005, bonds_credit_facades.REF))
+    adapter.SetBenchmarkCurve(bonds_credit_facades.flat_curve(-0.005, bonds_credit_facades.REF))
+    adapter.setMonteCarloSimulationCount(200)
     return adapter
 
 
@@ -448,6 +545,14 @@ CASES = {
     "BondAdapter(bare)": lambda: kez.BondAdapter(bonds_credit_facades.fixed_bond()),
     "MBondAdapter": _bond_facade_on_curves,
     "MBondAdapter(callable)": bonds_credit_facades.BARE["MBondAdapter(MCallableBond)"],
+    "BondAdapter(short, every curve)": _bond_short_on_every_curve,
+    "BondAdapter(market price)": _bond_market_price,
+    "BondAdapter(MARKET mode)": _bond_market_mode,
+    "BondAdapter(callable on curves)": _callable_on_curves,
+    "BondAdapter(bond curve)": _chn_bond_on_bond_curve,
+    "BondAdapter(curve after maturity)": _bond_curve_after_maturity,
+    "BondAdapter(spread curve without a number)": _bond_spread_curve_without_a_number,
+    "BondAdapter(callable, tree fails)": _callable_whose_tree_fails,
     "MBondForwardAdapter": _bond_forward,
     "BondFutureAdapter": _bond_future,
     "MBondFutureAdapter": bonds_credit_facades.BARE["MBondFutureAdapter"],
@@ -565,8 +670,17 @@ def _field(value):
     return repr(type(value).__name__)
 
 
+# A library error's source location, "(function: file, l.N)", wherever it stands in a text.
+LOCATION_IN_TEXT = re.compile(r" \([^()]*, l\.-?\d+\)")
+
+
 def _row(record):
-    return {n: _field(getattr(record, n)) for n in _properties(kez.MetricResult)}
+    # A reason that quotes a library error is stored without the error's source location, which
+    # moves with the code, as a raised error's message is.
+    row = {n: _field(getattr(record, n)) for n in _properties(kez.MetricResult)}
+    if isinstance(row.get("provenance_detail"), str):
+        row["provenance_detail"] = LOCATION_IN_TEXT.sub("", row["provenance_detail"])
+    return row
 
 
 def _records(result):

@@ -157,6 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                                          const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
                                       &BondAdapter::calculateRiskMetrics,
                                       {Metric::DELTA}},
+                      BondFailingCase{"RiskComparisonsWithTheBenchmark",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>& g) {
+                                          a.setValuationCurve(g);
+                                          a.SetBenchmarkCurve(f);
+                                      },
+                                      &BondAdapter::calculateRiskMetrics,
+                                      {Metric::REFERENCE_YIELD}},
+                      BondFailingCase{"ValuationISpreadOverTheSwapCurve",
+                                      [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
+                                         const boost::shared_ptr<YieldCurve>& g) {
+                                          a.setValuationCurve(g);
+                                          a.SetSwapCurve(f);
+                                      },
+                                      &BondAdapter::calculateValuationMetrics,
+                                      {Metric::I_SPREAD}},
                       BondFailingCase{"CarryTimeDecayAndTheoreticalCarry",
                                       [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
                                          const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },

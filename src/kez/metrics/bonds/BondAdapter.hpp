@@ -71,6 +71,9 @@ public:
     ProductType getProductType() const override { return product_type_; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     std::vector<MetricResult> calculateRiskMetrics() const override;
+    // The measures of those two lists read the adapter's settings and record makers.
+    friend struct BondValuationMeasures;
+    friend struct BondRiskMeasures;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;

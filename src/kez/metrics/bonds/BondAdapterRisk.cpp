@@ -10,6 +10,7 @@
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
@@ -37,6 +38,7 @@ namespace metrics {
 namespace {
 
 constexpr double kBondRiskBp = 0.0001;
+constexpr const char* kBondRiskPlainDuration = "Effective duration (modified duration of the bond; no option)";
 
 bool bondRiskUsable(double x) { return std::isfinite(x) && x != 0.0; }
 
@@ -51,6 +53,11 @@ double bondRiskOrZero(F f, std::string& failures) {
         failures += (failures.empty() ? "" : "; ") + currentExceptionText();
         return 0.0;
     }
+}
+
+// Adds "<what>: <exception text>" to `failures`; call it only inside a catch block.
+void bondRiskNote(std::string& failures, const std::string& what) {
+    failures += (failures.empty() ? "" : "; ") + what + ": " + currentExceptionText();
 }
 
 double bondRiskPriceOn(Bond& bond, const YieldCurve& curve) {
@@ -104,409 +111,511 @@ Date BondAdapter::hookValuationDate() const {
     return valuation_curve_ ? valuation_curve_->m_referenceDate : positionToday();
 }
 
-std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
-    std::vector<MetricResult> out;
-    if (!bond_) return out;
+// The risk list's measures. A friend of the adapter: the inputs read its settings and the
+// simulated and benchmark measures its calculators and record makers.
+struct BondRiskMeasures {
+    // What every risk measure reads, settled once: the private copy the bond routines run on,
+    // the pricing curve, notional, currency and sign, the base price and the yield that stands
+    // for the bond's in every fallback, and what the base steps absorbed.
+    struct Inputs {
+        std::unique_ptr<Bond> work;
+        FixedRateBond* frb = nullptr;
+        CallableBond* callable = nullptr;
+        boost::shared_ptr<YieldCurve> C;
+        // The effective duration's tree curve: the valuation curve, else the benchmark.
+        boost::shared_ptr<YieldCurve> treeCurve;
+        boost::shared_ptr<YieldCurve> benchmark;
+        boost::shared_ptr<BondSpreadCurve> spreadCurve;
+        double N = 0.0;
+        std::string ccy, irFactor;
+        // Amounts (Delta, DV01, CS01, roll-down) carry the position's sign, as its PV does, so
+        // that a long and an equal short net to 0; ratios (durations, convexity) do not.
+        double s = 1.0;
+        double p100 = 0.0;
+        double y = std::numeric_limits<double>::quiet_NaN();
+        bool marketMode = false;
+        double marketYield = 0.0;
+        Date riskDate;
+        // What the fallbacks absorbed for the whole list: the base price and yield.
+        std::string baseFailure;
+    };
 
+    // One figure's own steps: what its fallbacks absorbed, for its record, and the yield routes
+    // they take on the bond's copy.
+    struct Steps {
+        const Inputs& in;
+        std::string failures;
+
+        template <class F>
+        double orZero(F f) {
+            return bondRiskOrZero(f, failures);
+        }
+        void note(const std::string& what) { bondRiskNote(failures, what); }
+        double price(double x) {
+            return orZero([&] { return in.work->DirtyPrice(x); });
+        }
+        // The modified duration from bumped prices at the yield; 0 when a price is not positive.
+        double yieldDuration(double x) {
+            const double h = kBondRiskBp;
+            if (!std::isfinite(x)) return 0.0;
+            const double p0 = price(x), pu = price(x + h), pd = price(x - h);
+            if (!(p0 > 0.0 && pu > 0.0 && pd > 0.0)) return 0.0;
+            return (pd - pu) / (2.0 * h * p0);
+        }
+        bool yieldPricesPositive(double x) {
+            const double h = kBondRiskBp;
+            return std::isfinite(x) && price(x) > 0.0 && price(x + h) > 0.0 && price(x - h) > 0.0;
+        }
+    };
+
+    static Inputs inputs(const BondAdapter& a);
+    static MetricResult record(const Inputs& in, Metric metric, double value, const std::string& description,
+                               const std::string& unit, UnitCode code, const std::string& riskClass,
+                               const std::string& factor, const BumpSpec& bump, bool measured = true);
+    static MetricResult lead(const Inputs& in, Metric metric, const char* description, const char* unit, UnitCode code,
+                             const std::string& riskClass, const std::string& factor);
+    static Measure figure(const Inputs& in, Steps& st, const MetricResult& lead, const Measure::Body& body);
+
+    static void delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void effectiveDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void macaulayDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void convexity(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void dv01(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void cs01(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void oasDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void rollDown(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out);
+    static void benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+};
+
+BondRiskMeasures::Inputs BondRiskMeasures::inputs(const BondAdapter& a) {
+    Inputs in;
     // Bond routines keep solver state in the bond: they run on a private copy.
-    const std::unique_ptr<Bond> work = workingCopy();
-    auto* frb = dynamic_cast<FixedRateBond*>(work.get());
-    auto* callable = dynamic_cast<CallableBond*>(work.get());
+    in.work = a.workingCopy();
+    in.frb = dynamic_cast<FixedRateBond*>(in.work.get());
+    in.callable = dynamic_cast<CallableBond*>(in.work.get());
+    in.C = a.getValuationCurve();
+    in.N = a.getNotional();
+    in.ccy = a.getCurrency();
+    in.irFactor = "IR:SWAP_CURVE:" + in.ccy;
+    in.s = a.positionSign();
+    in.treeCurve = a.valuation_curve_ ? a.valuation_curve_ : a.benchmark_curve_;
+    in.benchmark = a.benchmark_curve_;
+    in.spreadCurve = a.bond_spread_curve_;
+    in.marketMode = a.pricing_mode_ == BondAdapter::MARKET;
+    in.marketYield = a.market_yield_from_trade_;
 
-    const boost::shared_ptr<YieldCurve> C = getValuationCurve();
-    const double N = getNotional();
-    const std::string ccy = getCurrency();
-    const std::string irFactor = "IR:SWAP_CURVE:" + ccy;
-    // Amounts (Delta, DV01, CS01, roll-down) carry the position's sign, as its PV does, so that a
-    // long and an equal short net to 0; ratios (durations, convexity) do not.
-    const double s = positionSign();
-
-    // What the fallbacks absorbed: the base price and yield for the whole list, each figure's own
-    // steps for its record. A record made by a fallback is DEGRADED with these texts; a figure that
-    // no route could make is a NaN record flagged ERROR_FALLBACK.
-    std::string baseFailure, stepFailure;
-    auto note = [](std::string& failures, const std::string& what) {
-        failures += (failures.empty() ? "" : "; ") + what + ": " + currentExceptionText();
-    };
-
-    double p100 = 0.0;
+    // A record made by a fallback is DEGRADED with these texts; a figure that no route could
+    // make is a NaN record flagged ERROR_FALLBACK.
+    const boost::shared_ptr<YieldCurve>& C = in.C;
     if (C) {
         try {
-            const double P = work->Price(C);
-            if (std::isfinite(P) && std::fabs(P) > 1e-10) p100 = N > 0.0 ? P / N * 100.0 : P;
+            const double P = in.work->Price(C);
+            if (std::isfinite(P) && std::fabs(P) > 1e-10) in.p100 = in.N > 0.0 ? P / in.N * 100.0 : P;
         } catch (...) {
-            note(baseFailure, "price on the curve");
+            bondRiskNote(in.baseFailure, "price on the curve");
         }
     }
-    if (p100 <= 0.0 && market_price_ > 0.0) {
+    if (in.p100 <= 0.0 && a.market_price_ > 0.0) {
         try {
-            const double A = work->AccruedInterest();
-            p100 = (N > 0.0 ? A / N * 100.0 : A) + market_price_;
+            const double A = in.work->AccruedInterest();
+            in.p100 = (in.N > 0.0 ? A / in.N * 100.0 : A) + a.market_price_;
         } catch (...) {
-            note(baseFailure, "accrued interest");
-            p100 = market_price_;
+            bondRiskNote(in.baseFailure, "accrued interest");
+            in.p100 = a.market_price_;
         }
     }
-
     // The par rate of the pricing curve at maturity stands for the bond's yield in every fallback.
-    double y = std::numeric_limits<double>::quiet_NaN();
     if (C) {
         try {
-            y = C->ParRate(work->MaturityDate());
+            in.y = C->ParRate(in.work->MaturityDate());
         } catch (...) {
-            note(baseFailure, "par rate at maturity");
+            bondRiskNote(in.baseFailure, "par rate at maturity");
         }
     }
+    in.riskDate = C ? C->m_referenceDate : positionToday();
+    return in;
+}
+
+MetricResult BondRiskMeasures::record(const Inputs& in, Metric metric, double value, const std::string& description,
+                                      const std::string& unit, UnitCode code, const std::string& riskClass,
+                                      const std::string& factor, const BumpSpec& bump, bool measured) {
+    const std::string measure = measured ? in.ccy : std::string();
+    MetricResult r = metrics::makeMetricResult(
+        metric, value, description, unit,
+        MetricRecordSpec().currency(in.ccy).riskClass(riskClass).riskFactor(factor).measureCurrency(measure));
+    // A record without a measure currency has no value in it.
+    if (measure.empty()) r.value_measure_ccy = 0.0;
+    r.unit_code = code;
+    r.bump_spec = bump;
+    return r;
+}
+
+MetricResult BondRiskMeasures::lead(const Inputs& in, Metric metric, const char* description, const char* unit,
+                                    UnitCode code, const std::string& riskClass, const std::string& factor) {
+    return record(in, metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, riskClass, factor,
+                  BumpSpec());
+}
+
+// One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
+// A figure a fallback made after failed steps is DEGRADED with them; one that no route made keeps
+// its lead record flagged.
+Measure BondRiskMeasures::figure(const Inputs& in, Steps& st, const MetricResult& lead, const Measure::Body& body) {
+    return Measure(
+        [&st, body](std::vector<MetricResult>& out) {
+            st.failures.clear();
+            body(out);
+        },
+        lead,
+        [&in, &st](const std::string& text) {
+            return "the figure could not be computed: " + text +
+                   (st.failures.empty() ? std::string() : "; after " + st.failures) +
+                   (in.baseFailure.empty() ? std::string() : "; base: " + in.baseFailure);
+        },
+        [&in, &st, lead](std::vector<MetricResult>& out, std::size_t first) {
+            std::string failures = st.failures;
+            if (!in.baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + in.baseFailure;
+            if (failures.empty()) return;
+            if (out.size() == first) {
+                MetricResult r = lead;
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "no route gave the figure: " + failures);
+                out.push_back(r);
+                return;
+            }
+            for (std::size_t i = first; i < out.size(); ++i)
+                if (out[i].provenance == MetricProvenance::NORMAL)
+                    setProvenance(out[i], MetricProvenance::DEGRADED, "computed by a fallback after: " + failures);
+        });
+}
+
+// Delta, in currency per 1bp.
+void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
     const double h = kBondRiskBp;
-    auto orZero = [&](auto f) { return bondRiskOrZero(f, stepFailure); };
-    auto P = [&](double x) { return orZero([&] { return work->DirtyPrice(x); }); };
-    auto FD = [&](double x) {
-        if (!std::isfinite(x)) return 0.0;
-        const double p0 = P(x), pu = P(x + h), pd = P(x - h);
-        if (!(p0 > 0.0 && pu > 0.0 && pd > 0.0)) return 0.0;
-        return (pd - pu) / (2.0 * h * p0);
-    };
-    auto yieldPricesPositive = [&](double x) { return std::isfinite(x) && P(x) > 0.0 && P(x + h) > 0.0 && P(x - h) > 0.0; };
+    double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
+    double price = st.orZero([&] { return in.work->Price(in.C); });
+    if (price == 0.0) {
+        price = st.price(in.y);
+        if (in.callable != nullptr) {
+            if (st.yieldPricesPositive(in.y)) D1 = st.yieldDuration(in.y);
+        } else if (in.frb != nullptr) {
+            D1 = in.frb->MDurationCHN(in.y);
+        }
+    }
+    const double delta = -D1 * price * h * in.s;
+    if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
+        out.push_back(record(in, Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
+                             UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)));
+}
 
-    auto record = [&](Metric metric, double value, const std::string& description, const std::string& unit,
-                      UnitCode code, const std::string& currency, const std::string& riskClass,
-                      const std::string& factor, const BumpSpec& bump, const std::string& measure) {
-        MetricResult r = metrics::makeMetricResult(
-            metric, value, description, unit,
-            MetricRecordSpec().currency(currency).riskClass(riskClass).riskFactor(factor).measureCurrency(measure));
-        // A record without a measure currency has no value in it.
-        if (measure.empty()) r.value_measure_ccy = 0.0;
-        r.unit_code = code;
-        r.bump_spec = bump;
-        return r;
-    };
-    const BumpSpec rateAbs("RATE", "ABSOLUTE", "BP", h);
-    const BumpSpec rateParallel("RATE", "PARALLEL", "BP", h);
-    // One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
-    auto guarded = [&](MetricResult lead, auto step) {
-        stepFailure.clear();
-        const std::size_t before = out.size();
+// Effective (callable) or modified duration.
+void BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    const double h = kBondRiskBp;
+    double t = 0.0;
+    std::string description = kBondRiskPlainDuration;
+    bool treeThrew = false;
+    if (in.callable != nullptr && in.treeCurve) {
         try {
-            step();
+            double e;
+            {
+                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                e = in.work->EffectiveDuration(in.treeCurve, h);
+            }
+            if (bondRiskUsable(e)) {
+                t = e;
+                description = "Effective Duration (Callable, BDT bump)";
+            }
         } catch (...) {
-            out.resize(before);
-            const std::string text = currentExceptionText();
-            setProvenance(lead, MetricProvenance::ERROR_FALLBACK,
-                          "the figure could not be computed: " + text +
-                              (stepFailure.empty() ? std::string() : "; after " + stepFailure) +
-                              (baseFailure.empty() ? std::string() : "; base: " + baseFailure));
-            out.push_back(lead);
-            return;
+            treeThrew = true;
+            st.note("tree effective duration");
         }
-        std::string failures = stepFailure;
-        if (!baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + baseFailure;
-        if (failures.empty()) return;
-        if (out.size() == before) {
-            setProvenance(lead, MetricProvenance::ERROR_FALLBACK, "no route gave the figure: " + failures);
-            out.push_back(lead);
-            return;
-        }
-        for (std::size_t i = before; i < out.size(); ++i)
-            if (out[i].provenance == MetricProvenance::NORMAL)
-                setProvenance(out[i], MetricProvenance::DEGRADED, "computed by a fallback after: " + failures);
-    };
-    auto lead = [&](Metric metric, const char* description, const char* unit, UnitCode code,
-                    const std::string& riskClass, const std::string& factor) {
-        return record(metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, ccy, riskClass, factor,
-                      BumpSpec(), ccy);
-    };
-
-    if (C) {
-        // Delta, in currency per 1bp.
-        guarded(lead(Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
-                     irFactor),
-                [&] {
-                    double D1 = orZero([&] { return work->MDuration(C); });
-                    double price = orZero([&] { return work->Price(C); });
-                    if (price == 0.0) {
-                        price = P(y);
-                        if (callable != nullptr) {
-                            if (yieldPricesPositive(y)) D1 = FD(y);
-                        } else if (frb != nullptr) {
-                            D1 = frb->MDurationCHN(y);
-                        }
-                    }
-                    const double delta = -D1 * price * h * s;
-                    if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
-                        out.push_back(record(Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
-                                             UnitCode::CCY_PER_BP, ccy, "RATES", irFactor, rateAbs, ccy));
-                });
-
-        // Effective (callable) or modified duration.
-        const char* const plainDuration = "Effective duration (modified duration of the bond; no option)";
-        guarded(lead(Metric::EFFECTIVE_DURATION, plainDuration, "years", UnitCode::YEAR, "RATES", irFactor), [&] {
-            double t = 0.0;
-            std::string description = plainDuration;
-            const boost::shared_ptr<YieldCurve> Cp = valuation_curve_ ? valuation_curve_ : benchmark_curve_;
-            bool treeThrew = false;
-            if (callable != nullptr && Cp) {
-                try {
-                    double e;
-                    {
-                        const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                        e = work->EffectiveDuration(Cp, h);
-                    }
-                    if (bondRiskUsable(e)) {
-                        t = e;
-                        description = "Effective Duration (Callable, BDT bump)";
-                    }
-                } catch (...) {
-                    treeThrew = true;
-                    note(stepFailure, "tree effective duration");
-                }
-            }
-            if (t == 0.0 && !treeThrew) t = orZero([&] { return work->MDuration(C); });
-            if (t == 0.0) {
-                if (yieldPricesPositive(y))
-                    t = FD(y);
-                else if (frb != nullptr)
-                    t = frb->MDurationCHN(y);
-            }
-            if (bondRiskUsable(t))
-                out.push_back(record(Metric::EFFECTIVE_DURATION, t, description, "years", UnitCode::YEAR, ccy, "RATES",
-                                     irFactor, rateAbs, ccy));
-        });
-
-        // Macaulay duration.
-        guarded(lead(Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
-            double d = orZero([&] { return work->Duration(C); });
-            if (d == 0.0) {
-                if (frb != nullptr) {
-                    d = frb->DurationCHN(y);
-                } else if (yieldPricesPositive(y)) {
-                    const int code = static_cast<int>(work->CouponFrequency());
-                    const double f = (code == 2 || code == 4 || code == 12) ? code : 1.0;
-                    d = (1.0 + y / f) * FD(y);
-                }
-            }
-            if (bondRiskUsable(d))
-                out.push_back(record(Metric::DURATION, d, "Macaulay Duration", "years", UnitCode::YEAR, ccy, "RATES",
-                                     irFactor, rateAbs, ccy));
-        });
-
-        // Convexity: the tree, the CHN closed form, then bumped prices.
-        guarded(lead(Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", irFactor),
-                [&] {
-                    if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
-                        try {
-                            double v;
-                            {
-                                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                                v = callable->m_tree->Convexity(p100, h, 1e-6);
-                            }
-                            if (std::isfinite(v)) {
-                                out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
-                                                     UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
-                                return;
-                            }
-                        } catch (...) {
-                            note(stepFailure, "tree convexity");
-                        }
-                    }
-                    if (frb != nullptr) {
-                        try {
-                            // A ratio in years^2, the same for every face: no rescaling.
-                            const double v = frb->ConvexityCHN(y);
-                            if (std::isfinite(v)) {
-                                MetricResult r =
-                                    record(Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, face-free)",
-                                           "years^2", UnitCode::COUNT, ccy, "RATES", irFactor, BumpSpec(), ccy);
-                                r.unit_raw = "years^2";
-                                out.push_back(r);
-                                return;
-                            }
-                        } catch (...) {
-                            note(stepFailure, "closed-form convexity");
-                        }
-                    }
-                    double p0 = work->Price(C);
-                    double pu = bondRiskPriceOn(*work, C->BumpCurve(h));
-                    double pd = bondRiskPriceOn(*work, C->BumpCurve(-h));
-                    if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
-                        p0 = P(y), pu = P(y + h), pd = P(y - h);
-                        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
-                    }
-                    const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
-                    if (std::isfinite(v))
-                        out.push_back(record(Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2",
-                                             UnitCode::CCY_PER_BP2, ccy, "RATES", irFactor, rateParallel, ccy));
-                });
-
-        // DV01.
-        guarded(lead(Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", irFactor), [&] {
-            double dv01 = std::numeric_limits<double>::quiet_NaN();
-            if (callable != nullptr && p100 > 0.0 && callable->m_tree) {
-                try {
-                    const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                    dv01 = callable->m_tree->DV01(p100, h, 100.0, 1e-6, 100);
-                } catch (...) {
-                    note(stepFailure, "tree DV01");
-                    dv01 = std::numeric_limits<double>::quiet_NaN();
-                }
-            }
-            if (!std::isfinite(dv01)) {
-                dv01 = bondRiskCurveDv01(*work, *C);
-                if (dv01 == 0.0) {
-                    const double pu = P(y + h), pd = P(y - h);
-                    if (pu == 0.0 || pd == 0.0) return;
-                    dv01 = (pd - pu) * 0.5;
-                }
-            }
-            if (std::isfinite(dv01))
-                out.push_back(record(Metric::DV01, dv01 * s, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, ccy, "RATES",
-                                     irFactor, rateParallel, ccy));
-        });
     }
+    if (t == 0.0 && !treeThrew) t = st.orZero([&] { return in.work->MDuration(in.C); });
+    if (t == 0.0) {
+        if (st.yieldPricesPositive(in.y))
+            t = st.yieldDuration(in.y);
+        else if (in.frb != nullptr)
+            t = in.frb->MDurationCHN(in.y);
+    }
+    if (bondRiskUsable(t))
+        out.push_back(record(in, Metric::EFFECTIVE_DURATION, t, description, "years", UnitCode::YEAR, "RATES",
+                             in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)));
+}
 
-    // CS01 over the bond spread curve.
-    guarded(lead(Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT",
-                 "CREDIT:SPREAD:" + ccy),
-            [&] {
-                const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
-                if (!bond_spread_curve_) {
-                    MetricResult r = record(Metric::CS01, std::numeric_limits<double>::quiet_NaN(),
-                                            "CS01 (no spread curve; not applicable)", "currency per 1bp",
-                                            UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy);
-                    setProvenance(r, MetricProvenance::PLACEHOLDER,
-                                  "no bond spread curve: credit spread risk not applicable");
-                    out.push_back(r);
-                    return;
-                }
-                if (!C) return;
-                const Date R = C->m_referenceDate;
-                const Date Mt = work->MaturityDate();
-                std::vector<Period> pillars;
-                std::vector<double> up, down;
-                const Calendar calendar;
-                for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
-                    const Period p(tenor);
-                    const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
-                    if (Dt > Mt) continue;
-                    const double z = bond_spread_curve_->ZeroRate(Dt, DayCounter(), true, Continuous);
-                    pillars.push_back(p);
-                    up.push_back(z + h);
-                    down.push_back(z - h);
-                }
-                if (pillars.empty()) {
-                    const double z = bond_spread_curve_->ZeroRate(Mt, DayCounter(), true, Continuous);
-                    pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
-                    up.push_back(z + h);
-                    down.push_back(z - h);
-                }
-                for (double z : up)
-                    if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
-                const DayCounter act360(DayCounter::Act360);
-                const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
-                const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
-                double pu = bondRiskPriceOn(*work, upCurve), pd = bondRiskPriceOn(*work, downCurve);
-                if (pu == 0.0 || pd == 0.0) {
-                    pu = P(y + h), pd = P(y - h);
-                    if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
-                }
-                // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
-                const double cs01 = (pd - pu) * 0.5 * s;
-                if (std::isfinite(cs01))
-                    out.push_back(record(Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                         UnitCode::CCY_PER_BP, ccy, "CREDIT", "CREDIT:SPREAD:" + ccy, spread, ccy));
+// Macaulay duration.
+void BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    double d = st.orZero([&] { return in.work->Duration(in.C); });
+    if (d == 0.0) {
+        if (in.frb != nullptr) {
+            d = in.frb->DurationCHN(in.y);
+        } else if (st.yieldPricesPositive(in.y)) {
+            const int code = static_cast<int>(in.work->CouponFrequency());
+            const double f = (code == 2 || code == 4 || code == 12) ? code : 1.0;
+            d = (1.0 + in.y / f) * st.yieldDuration(in.y);
+        }
+    }
+    if (bondRiskUsable(d))
+        out.push_back(record(in, Metric::DURATION, d, "Macaulay Duration", "years", UnitCode::YEAR, "RATES",
+                             in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", kBondRiskBp)));
+}
+
+// Convexity: the tree, the CHN closed form, then bumped prices.
+void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    const double h = kBondRiskBp;
+    const BumpSpec rateParallel("RATE", "PARALLEL", "BP", h);
+    if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
+        try {
+            double v;
+            {
+                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                v = in.callable->m_tree->Convexity(in.p100, h, 1e-6);
+            }
+            if (std::isfinite(v)) {
+                out.push_back(record(in, Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
+                                     "RATES", in.irFactor, rateParallel));
+                return;
+            }
+        } catch (...) {
+            st.note("tree convexity");
+        }
+    }
+    if (in.frb != nullptr) {
+        try {
+            // A ratio in years^2, the same for every face: no rescaling.
+            const double v = in.frb->ConvexityCHN(in.y);
+            if (std::isfinite(v)) {
+                MetricResult r = record(in, Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, face-free)",
+                                        "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
+                r.unit_raw = "years^2";
+                out.push_back(r);
+                return;
+            }
+        } catch (...) {
+            st.note("closed-form convexity");
+        }
+    }
+    double p0 = in.work->Price(in.C);
+    double pu = bondRiskPriceOn(*in.work, in.C->BumpCurve(h));
+    double pd = bondRiskPriceOn(*in.work, in.C->BumpCurve(-h));
+    if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
+        p0 = st.price(in.y), pu = st.price(in.y + h), pd = st.price(in.y - h);
+        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
+    }
+    const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
+    if (std::isfinite(v))
+        out.push_back(record(in, Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
+                             "RATES", in.irFactor, rateParallel));
+}
+
+// DV01: the tree, the bumped curve, then bumped yields.
+void BondRiskMeasures::dv01(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    const double h = kBondRiskBp;
+    double dv01 = std::numeric_limits<double>::quiet_NaN();
+    if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
+        try {
+            const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+            dv01 = in.callable->m_tree->DV01(in.p100, h, 100.0, 1e-6, 100);
+        } catch (...) {
+            st.note("tree DV01");
+            dv01 = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    if (!std::isfinite(dv01)) {
+        dv01 = bondRiskCurveDv01(*in.work, *in.C);
+        if (dv01 == 0.0) {
+            const double pu = st.price(in.y + h), pd = st.price(in.y - h);
+            if (pu == 0.0 || pd == 0.0) return;
+            dv01 = (pd - pu) * 0.5;
+        }
+    }
+    if (std::isfinite(dv01))
+        out.push_back(record(in, Metric::DV01, dv01 * in.s, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
+                             in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", h)));
+}
+
+// CS01 over the bond spread curve.
+void BondRiskMeasures::cs01(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    const double h = kBondRiskBp;
+    const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
+    const std::string factor = "CREDIT:SPREAD:" + in.ccy;
+    if (!in.spreadCurve) {
+        MetricResult r =
+            record(in, Metric::CS01, std::numeric_limits<double>::quiet_NaN(), "CS01 (no spread curve; not applicable)",
+                   "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT", factor, spread);
+        setProvenance(r, MetricProvenance::PLACEHOLDER, "no bond spread curve: credit spread risk not applicable");
+        out.push_back(r);
+        return;
+    }
+    if (!in.C) return;
+    const Date R = in.C->m_referenceDate;
+    const Date Mt = in.work->MaturityDate();
+    std::vector<Period> pillars;
+    std::vector<double> up, down;
+    const Calendar calendar;
+    for (const char* tenor : {"1M", "3M", "6M", "1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"}) {
+        const Period p(tenor);
+        const Date Dt = calendar.AddPeriod(R, p, Actual, false, false);
+        if (Dt > Mt) continue;
+        const double z = in.spreadCurve->ZeroRate(Dt, DayCounter(), true, Continuous);
+        pillars.push_back(p);
+        up.push_back(z + h);
+        down.push_back(z - h);
+    }
+    if (pillars.empty()) {
+        const double z = in.spreadCurve->ZeroRate(Mt, DayCounter(), true, Continuous);
+        pillars.emplace_back(static_cast<std::int32_t>(Mt - R), Days);
+        up.push_back(z + h);
+        down.push_back(z - h);
+    }
+    for (double z : up)
+        if (!std::isfinite(z)) throw std::runtime_error("CS01: spread curve zero rate is not a number");
+    const DayCounter act360(DayCounter::Act360);
+    const YieldCurve upCurve(R, pillars, up, NoFrequency, -1, 2, Calendar(), act360, Date());
+    const YieldCurve downCurve(R, pillars, down, NoFrequency, -1, 2, Calendar(), act360, Date());
+    double pu = bondRiskPriceOn(*in.work, upCurve), pd = bondRiskPriceOn(*in.work, downCurve);
+    if (pu == 0.0 || pd == 0.0) {
+        pu = st.price(in.y + h), pd = st.price(in.y - h);
+        if (pu == 0.0 || pd == 0.0) throw std::runtime_error("Failed to calculate prices for CS01");
+    }
+    // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
+    const double cs01 = (pd - pu) * 0.5 * in.s;
+    if (std::isfinite(cs01))
+        out.push_back(record(in, Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
+                             UnitCode::CCY_PER_BP, "CREDIT", factor, spread));
+}
+
+// Option-adjusted-spread duration.
+void BondRiskMeasures::oasDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+    const double h = kBondRiskBp;
+    const bool M = in.marketMode && (in.marketYield > 0.0 || in.C);
+    const bool T = in.callable != nullptr && in.p100 > 0.0;
+    if (!M && !T && !(in.benchmark && in.C)) return;
+    const double yw = in.C ? in.y : 0.0;
+    double O = 0.0;
+    if (in.marketMode) {
+        O = st.yieldDuration(in.marketYield > 0.0 ? in.marketYield : yw);
+    } else {
+        if (T && in.callable->m_tree) {
+            O = st.orZero([&] {
+                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                return in.callable->m_tree->Duration(in.p100, h, 1e-6, 40);
             });
-
-    // Option-adjusted-spread duration.
-    guarded(lead(Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", irFactor), [&] {
-        const bool M = pricing_mode_ == MARKET && (market_yield_from_trade_ > 0.0 || C);
-        const bool T = callable != nullptr && p100 > 0.0;
-        if (!M && !T && !(benchmark_curve_ && C)) return;
-        const double yw = C ? y : 0.0;
-        double O = 0.0;
-        if (pricing_mode_ == MARKET) {
-            O = FD(market_yield_from_trade_ > 0.0 ? market_yield_from_trade_ : yw);
-        } else {
-            if (T && callable->m_tree) {
-                O = orZero([&] {
-                    const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                    return callable->m_tree->Duration(p100, h, 1e-6, 40);
-                });
-            } else if (benchmark_curve_ && C) {
-                O = orZero([&] { return work->OAD(yw, benchmark_curve_, h, 1e-6, 100); });
-            }
-            if (O == 0.0) O = FD(yw);
+        } else if (in.benchmark && in.C) {
+            O = st.orZero([&] { return in.work->OAD(yw, in.benchmark, h, 1e-6, 100); });
         }
-        if (bondRiskUsable(O))
-            out.push_back(record(
-                Metric::OASD, O,
-                pricing_mode_ == MARKET ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration",
-                "years", UnitCode::YEAR, ccy, "RATES", irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h), ccy));
+        if (O == 0.0) O = st.yieldDuration(yw);
+    }
+    if (bondRiskUsable(O))
+        out.push_back(record(in, Metric::OASD, O,
+                             in.marketMode ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration",
+                             "years", UnitCode::YEAR, "RATES", in.irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h)));
+}
+
+// Roll-down over one day, kept even when it is 0: the bond a day older, priced where the unchanged
+// curve puts a bond of its remaining life, less today's bond at the rate to maturity.
+void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResult>& out) {
+    const boost::shared_ptr<YieldCurve>& C = in.C;
+    Date H = in.work->SettlementDate() + 1;
+    const Date Mt = in.work->MaturityDate();
+    if (Mt < H) H = Mt;
+    double value;
+    if (const auto* bc = dynamic_cast<const BondCurve*>(C.get())) {
+        value = in.frb->RCRolldown(BondCurve(*bc), H);
+    } else if (C->m_referenceDate < Mt && H < Mt) {
+        const Date R = C->m_referenceDate;
+        const double y0 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, Mt));
+        const double y1 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, R + (Mt - H)));
+        value = in.frb->RCRolldown(y0, y1, H);
+    } else {
+        value = in.frb->RCRolldown(in.y, in.y, H);
+    }
+    if (std::isfinite(value))
+        out.push_back(record(in, Metric::ROLL_DOWN, value * in.s, "Roll Down", "currency", UnitCode::CCY, "RATES",
+                             "IR:SWAP_CURVE:CNY", BumpSpec(), false));
+}
+
+// The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
+// nothing and never fails the metrics (the reporter logs its own errors).
+void BondRiskMeasures::auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out) {
+    if (!(a.var_calculator_ && a.pfe_calculator_)) return;
+    const boost::shared_ptr<VaRPFEAuditReporter> reporter = a.var_calculator_->getAuditReporter();
+    const bool hasVaR = std::any_of(out.begin(), out.end(), [](const MetricResult& r) {
+        return r.metric_ == Metric::VAR || r.metric_ == Metric::ES;
     });
+    if (reporter && reporter->isEnabled() && hasVaR)
+        reporter->generateBondReport(a, *a.var_calculator_, *a.pfe_calculator_, in.riskDate);
+}
 
-    // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the
-    // unchanged curve puts a bond of its remaining life, less today's bond at the rate to maturity.
-    if (C && frb != nullptr) {
-        guarded(lead(Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", "IR:SWAP_CURVE:CNY"), [&] {
-            Date H = work->SettlementDate() + 1;
-            const Date Mt = work->MaturityDate();
-            if (Mt < H) H = Mt;
-            double value;
-            if (const auto* bc = dynamic_cast<const BondCurve*>(C.get())) {
-                value = frb->RCRolldown(BondCurve(*bc), H);
-            } else if (C->m_referenceDate < Mt && H < Mt) {
-                const Date R = C->m_referenceDate;
-                const double y0 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, Mt));
-                const double y1 = bondRiskParRateForLife(*C, C->m_dayCounter.YearFraction(R, R + (Mt - H)));
-                value = frb->RCRolldown(y0, y1, H);
-            } else {
-                value = frb->RCRolldown(y, y, H);
-            }
-            if (std::isfinite(value))
-                out.push_back(record(Metric::ROLL_DOWN, value * s, "Roll Down", "currency", UnitCode::CCY, ccy, "RATES",
-                                     "IR:SWAP_CURVE:CNY", BumpSpec(), ""));
-        });
+// Comparisons against the benchmark curve.
+void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st,
+                                            std::vector<MetricResult>& out) {
+    const Date Mt = in.work->MaturityDate();
+    const double yb = in.benchmark->ParRate(Mt);
+    if (!std::isfinite(yb) || !std::isfinite(in.y)) throw std::runtime_error("benchmark comparison: par rate is NaN");
+    out.push_back(a.rateRecord(Metric::REFERENCE_YIELD, yb, "Reference yield (benchmark curve par at bond maturity)",
+                               "fraction"));
+    out.push_back(
+        a.rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, in.y - yb, "Yield spread to benchmark (approx)", "fraction"));
+    const double dd = st.orZero([&] { return in.work->MDuration(in.C); }) -
+                      st.orZero([&] { return in.work->MDuration(in.benchmark); });
+    out.push_back(a.rateRecord(Metric::DURATION_DIFF, dd, "Duration difference vs benchmark curve (approx)", "year"));
+    const double dv = st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.C); }) -
+                      st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.benchmark); });
+    out.push_back(a.rateRecord(Metric::DV01_DIFF, dv * in.s, "DV01 difference vs benchmark curve bump (approx)",
+                               "currency per 1bp"));
+}
+
+std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
+    if (!bond_) return {};
+    using M = BondRiskMeasures;
+    const M::Inputs in = M::inputs(*this);
+    M::Steps st{in, std::string()};
+    const std::string& factor = in.irFactor;
+    auto figure = [&](const MetricResult& lead,
+                      void (*measure)(const M::Inputs&, M::Steps&, std::vector<MetricResult>&)) {
+        return M::figure(in, st, lead, [&in, &st, measure](std::vector<MetricResult>& out) { measure(in, st, out); });
+    };
+    std::vector<Measure> list;
+    if (in.C) {
+        list.push_back(figure(M::lead(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp",
+                                      UnitCode::CCY_PER_BP, "RATES", factor),
+                              &M::delta));
+        list.push_back(figure(
+            M::lead(in, Metric::EFFECTIVE_DURATION, kBondRiskPlainDuration, "years", UnitCode::YEAR, "RATES", factor),
+            &M::effectiveDuration));
+        list.push_back(
+            figure(M::lead(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", factor),
+                   &M::macaulayDuration));
+        list.push_back(figure(
+            M::lead(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", factor),
+            &M::convexity));
+        list.push_back(figure(
+            M::lead(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", factor), &M::dv01));
     }
-
-    const std::vector<MetricResult> krd = calculateKRDMetrics();
-    out.insert(out.end(), krd.begin(), krd.end());
-
-    const Date riskDate = C ? C->m_referenceDate : positionToday();
-    appendMonteCarloRiskRecords(out, riskDate);
-
-    // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
-    // nothing and never fails the metrics (the reporter logs its own errors).
-    if (var_calculator_ && pfe_calculator_) {
-        const boost::shared_ptr<VaRPFEAuditReporter> reporter = var_calculator_->getAuditReporter();
-        const bool hasVaR = std::any_of(out.begin(), out.end(), [](const MetricResult& r) {
-            return r.metric_ == Metric::VAR || r.metric_ == Metric::ES;
-        });
-        if (reporter && reporter->isEnabled() && hasVaR)
-            reporter->generateBondReport(*this, *var_calculator_, *pfe_calculator_, riskDate);
-    }
-
-    // Comparisons against the benchmark curve.
-    if (benchmark_curve_ && C) {
-        MetricResult reference = rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
-                                            "Reference yield (benchmark curve par at bond maturity)", "fraction");
-        guarded(reference, [&] {
-            const Date Mt = work->MaturityDate();
-            const double yb = benchmark_curve_->ParRate(Mt);
-            if (!std::isfinite(yb) || !std::isfinite(y))
-                throw std::runtime_error("benchmark comparison: par rate is NaN");
-            out.push_back(rateRecord(Metric::REFERENCE_YIELD, yb,
-                                     "Reference yield (benchmark curve par at bond maturity)", "fraction"));
-            out.push_back(rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, y - yb, "Yield spread to benchmark (approx)",
-                                     "fraction"));
-            const double dd =
-                orZero([&] { return work->MDuration(C); }) - orZero([&] { return work->MDuration(benchmark_curve_); });
-            out.push_back(rateRecord(Metric::DURATION_DIFF, dd, "Duration difference vs benchmark curve (approx)",
-                                     "year"));
-            const double dv = orZero([&] { return bondRiskCurveDv01(*work, *C); }) -
-                              orZero([&] { return bondRiskCurveDv01(*work, *benchmark_curve_); });
-            out.push_back(rateRecord(Metric::DV01_DIFF, dv * s, "DV01 difference vs benchmark curve bump (approx)",
-                                     "currency per 1bp"));
-        });
-    }
-    return out;
+    list.push_back(figure(M::lead(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
+                                  UnitCode::CCY_PER_BP, "CREDIT", "CREDIT:SPREAD:" + in.ccy),
+                          &M::cs01));
+    list.push_back(
+        figure(M::lead(in, Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", factor), &M::oasDuration));
+    if (in.C && in.frb != nullptr)
+        list.push_back(
+            figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", "IR:SWAP_CURVE:CNY"),
+                   &M::rollDown));
+    // The key rates, the simulated records and the audit trail keep no stand-ins: what they throw
+    // fails the whole list.
+    list.push_back(Measure::raising([this](std::vector<MetricResult>& out) {
+        const std::vector<MetricResult> krd = calculateKRDMetrics();
+        out.insert(out.end(), krd.begin(), krd.end());
+    }));
+    list.push_back(Measure::raising(
+        [this, &in](std::vector<MetricResult>& out) { appendMonteCarloRiskRecords(out, in.riskDate); }));
+    list.push_back(Measure::raising([this, &in](std::vector<MetricResult>& out) { M::auditTrail(*this, in, out); }));
+    if (in.benchmark && in.C)
+        list.push_back(M::figure(
+            in, st,
+            rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
+                       "Reference yield (benchmark curve par at bond maturity)", "fraction"),
+            [this, &in, &st](std::vector<MetricResult>& out) { M::benchmarkComparisons(*this, in, st, out); }));
+    return runMeasures(list);
 }
 
 void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, const Date& D) const {

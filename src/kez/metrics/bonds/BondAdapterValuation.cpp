@@ -9,6 +9,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
@@ -251,321 +252,429 @@ double BondAdapter::currentPresentValue() const {
     return positionSign() * settledValue(*work, settlePrice(*work));
 }
 
-std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    if (!bond_ || hasMatured()) return out;
-    requireFiniteValuationInputs();
+// The valuation list's measures. A friend of the adapter: the inputs and the records read its
+// settings and its record makers.
+struct BondValuationMeasures {
+    // What every valuation measure reads, settled once: the private copy the solves run on, the
+    // settled price and the position's value, the trade price and the cost basis.
+    struct Inputs {
+        std::unique_ptr<Bond> work;
+        FixedRateBond* frb = nullptr;
+        CallableBond* callable = nullptr;
+        double N = 0.0;
+        BondAdapter::SettledPrice price;
+        double clean100 = 0.0, dirty100 = 0.0, y = 0.0;
+        std::string degradedDetail;
+        double accrued = 0.0;
+        double s = 1.0;
+        double dpv = 0.0;
+        std::string dpvFailure;
+        double pv = 0.0;
+        // A trade date that does not read (the date's bare text) gives no trade-date figures,
+        // and the cost records say so.
+        std::optional<Date> tradeDay;
+        std::string tradeDayDetail;
+        double tp = 0.0;
+        bool explicitPrice = false;
+        bool tpFromCurrent = false;
+        double cost = 0.0, cleanCostSigned = 0.0, cleanMV = 0.0;
 
-    // The yield and spread solves keep their targets in the bond: they run on a private copy, so
-    // that the adapter's bond is only read and concurrent metric calls do not meet.
-    const std::unique_ptr<Bond> work = workingCopy();
-    auto* frb = dynamic_cast<FixedRateBond*>(work.get());
-    auto* callable = dynamic_cast<CallableBond*>(work.get());
-
-    const double N = getNotional();
-    const SettledPrice price = settlePrice(*work);
-    const double clean100 = price.clean100;
-    const double dirty100 = price.dirty100;
-    const double y = price.yield;
-    const std::string degradedDetail = "price source: " + price.source + " (no market yield, price or quote)";
-    auto mark = [&](MetricResult r) {
-        if (price.fallback) setProvenance(r, MetricProvenance::DEGRADED, degradedDetail);
-        return r;
+        // A record of the settled price, DEGRADED when a fallback settled it.
+        MetricResult mark(MetricResult r) const {
+            if (price.fallback) setProvenance(r, MetricProvenance::DEGRADED, degradedDetail);
+            return r;
+        }
+        // A cost record: DEGRADED too when the current price stands for the cost or the trade date
+        // does not read.
+        MetricResult markCost(MetricResult r) const;
     };
 
-    const double accrued = bondValuationAccrued(*work);
-    const double s = positionSign();
-    double dpv = 0.0;
-    std::string dpvFailure;
-    if (valuation_curve_) {
-        try {
-            dpv = work->DiscountedPV(valuation_curve_);
-        } catch (...) {
-            dpvFailure = "the valuation curve gave no discounted PV: " + currentExceptionText();
-        }
+    static Inputs inputs(const BondAdapter& a);
+    static void tradePrice(const BondAdapter& a, Inputs& in);
+    static void costBasis(const BondAdapter& a, Inputs& in);
+    static MetricResult coded(MetricResult r, UnitCode code) {
+        r.unit_code = code;
+        return r;
     }
-    const double pv = s * settledValue(*work, price);
+    static MetricResult spreadRecord(const BondAdapter& a, Metric metric, double valueBp,
+                                     const std::string& description);
+    static MetricResult failed(MetricResult r, const std::string& why) {
+        setProvenance(r, MetricProvenance::ERROR_FALLBACK, why);
+        return r;
+    }
 
-    // Trade price and cost basis. A trade date that does not read (the date's bare text) gives no
-    // trade-date figures, and the cost records say so.
-    std::optional<Date> tradeDay;
-    std::string tradeDayDetail;
-    if (!trade_date_.empty()) {
+    static void priceRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void yieldToWorst(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void positionRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void costRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void termRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void discountedPv(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void zSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void gSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void iSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void oas(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void assetSwapSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+};
+
+MetricResult BondValuationMeasures::Inputs::markCost(MetricResult r) const {
+    static const std::string costDetail =
+        "no trade price or opening yield: the current clean price stands for the cost";
+    r = mark(r);
+    if (tpFromCurrent && r.provenance == MetricProvenance::NORMAL)
+        setProvenance(r, MetricProvenance::DEGRADED, costDetail);
+    if (!tradeDayDetail.empty() && r.provenance == MetricProvenance::NORMAL)
+        setProvenance(r, MetricProvenance::DEGRADED, tradeDayDetail);
+    return r;
+}
+
+BondValuationMeasures::Inputs BondValuationMeasures::inputs(const BondAdapter& a) {
+    Inputs in;
+    // The yield and spread solves keep their targets in the bond: they run on a private copy, so
+    // that the adapter's bond is only read and concurrent metric calls do not meet.
+    in.work = a.workingCopy();
+    in.frb = dynamic_cast<FixedRateBond*>(in.work.get());
+    in.callable = dynamic_cast<CallableBond*>(in.work.get());
+
+    in.N = a.getNotional();
+    in.price = a.settlePrice(*in.work);
+    in.clean100 = in.price.clean100;
+    in.dirty100 = in.price.dirty100;
+    in.y = in.price.yield;
+    in.degradedDetail = "price source: " + in.price.source + " (no market yield, price or quote)";
+
+    in.accrued = bondValuationAccrued(*in.work);
+    in.s = a.positionSign();
+    if (a.valuation_curve_) {
         try {
-            tradeDay = Date(trade_date_);
-        } catch (const char* text) {
-            tradeDayDetail = "the trade date '" + trade_date_ + "' does not read as a date (" + text +
-                             "): the cost basis takes no trade-date accrual";
+            in.dpv = in.work->DiscountedPV(a.valuation_curve_);
+        } catch (...) {
+            in.dpvFailure = "the valuation curve gave no discounted PV: " + currentExceptionText();
         }
     }
-    double tp = 0.0;
-    bool explicitPrice = false;
-    bool tpFromCurrent = false;
-    const double yo = opening_yield_ > 1.0 ? opening_yield_ / 100.0 : opening_yield_;
-    const bool hasOpeningYield = std::fabs(opening_yield_) > 1e-18;
-    if (opening_trade_price_ > 0.0) {
-        if (opening_trade_price_ < 200.0) {
-            tp = opening_trade_price_;
-            explicitPrice = true;
-        } else if (N > 0.0) {
-            tp = opening_trade_price_ / N * 100.0;
-            explicitPrice = tp > 0.0;
+    in.pv = in.s * a.settledValue(*in.work, in.price);
+
+    if (!a.trade_date_.empty()) {
+        try {
+            in.tradeDay = Date(a.trade_date_);
+        } catch (const char* text) {
+            in.tradeDayDetail = "the trade date '" + a.trade_date_ + "' does not read as a date (" + text +
+                                "): the cost basis takes no trade-date accrual";
         }
-    } else if (frb != nullptr && hasOpeningYield) {
-        if (tradeDay) {
-            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *tradeDay, 100.0);
+    }
+    tradePrice(a, in);
+    costBasis(a, in);
+    return in;
+}
+
+// The trade price per 100: the opening price given (an amount when it is 200 or more), else the
+// clean price at the opening yield on the trade date (or today), else the current clean price.
+void BondValuationMeasures::tradePrice(const BondAdapter& a, Inputs& in) {
+    const double yo = a.opening_yield_ > 1.0 ? a.opening_yield_ / 100.0 : a.opening_yield_;
+    const bool hasOpeningYield = std::fabs(a.opening_yield_) > 1e-18;
+    double& tp = in.tp;
+    if (a.opening_trade_price_ > 0.0) {
+        if (a.opening_trade_price_ < 200.0) {
+            tp = a.opening_trade_price_;
+            in.explicitPrice = true;
+        } else if (in.N > 0.0) {
+            tp = a.opening_trade_price_ / in.N * 100.0;
+            in.explicitPrice = tp > 0.0;
+        }
+    } else if (in.frb != nullptr && hasOpeningYield) {
+        if (in.tradeDay) {
+            const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(in.frb, *in.tradeDay, 100.0);
             if (b) {
-                const double c = toPer100(b->CleanPriceFromYieldCHN(yo, true, 0));
+                const double c = a.toPer100(b->CleanPriceFromYieldCHN(yo, true, 0));
                 if (bondValuationFinite(c) && c > 0.0) tp = c;
             }
         }
         if (!(tp > 0.0)) {
-            const double c = toPer100(frb->CleanPriceFromYieldCHN(yo, true, 0));
+            const double c = a.toPer100(in.frb->CleanPriceFromYieldCHN(yo, true, 0));
             if (bondValuationFinite(c) && c > 0.0) tp = c;
         }
     }
-    if (!(tp > 0.0) && clean100 > 0.0) {
-        tp = clean100;
-        tpFromCurrent = true;
+    if (!(tp > 0.0) && in.clean100 > 0.0) {
+        tp = in.clean100;
+        in.tpFromCurrent = true;
     }
+}
+
+// The cost basis, dirty at the trade date and signed by position, and the clean values.
+void BondValuationMeasures::costBasis(const BondAdapter& a, Inputs& in) {
+    const double yo = a.opening_yield_ > 1.0 ? a.opening_yield_ / 100.0 : a.opening_yield_;
+    const bool hasOpeningYield = std::fabs(a.opening_yield_) > 1e-18;
+    const double N = in.N;
     double cleanCost = 0.0;
     if (N > 0.0) {
-        if (tp > 0.0) cleanCost = tp * N / 100.0;
-        else if (clean100 > 0.0) cleanCost = clean100 * N / 100.0;
+        if (in.tp > 0.0)
+            cleanCost = in.tp * N / 100.0;
+        else if (in.clean100 > 0.0)
+            cleanCost = in.clean100 * N / 100.0;
     }
-    double accruedAtTrade = accrued;
-    if (frb != nullptr && tradeDay && N > 0.0) {
-        const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(frb, *tradeDay, 100.0);
+    double accruedAtTrade = in.accrued;
+    if (in.frb != nullptr && in.tradeDay && N > 0.0) {
+        const boost::shared_ptr<FixedRateBond> b = reanchorBondAtDate(in.frb, *in.tradeDay, 100.0);
         if (b) {
             const double k = N / 100.0;
-            if (!explicitPrice && hasOpeningYield) {
+            if (!in.explicitPrice && hasOpeningYield) {
                 const double c = b->CleanPriceFromYieldCHN(yo, true, 0);
                 if (bondValuationFinite(c) && c > 0.0) {
                     cleanCost = c * k;
-                    tpFromCurrent = false;
+                    in.tpFromCurrent = false;
                 }
             }
-            const double a = b->AccruedInterestCHN() * k;
-            if (bondValuationFinite(a)) accruedAtTrade = a;
+            const double accruedCHN = b->AccruedInterestCHN() * k;
+            if (bondValuationFinite(accruedCHN)) accruedAtTrade = accruedCHN;
         }
     }
-    const double cost = (accruedAtTrade + cleanCost) * s;
-    const double cleanCostSigned = cleanCost * s;
-    const double cleanMV = (N > 0.0 && clean100 > 0.0) ? clean100 * N / 100.0 * s : 0.0;
-    const std::string costDetail = "no trade price or opening yield: the current clean price stands for the cost";
-    auto markCost = [&](MetricResult r) {
-        r = mark(r);
-        if (tpFromCurrent && r.provenance == MetricProvenance::NORMAL)
-            setProvenance(r, MetricProvenance::DEGRADED, costDetail);
-        if (!tradeDayDetail.empty() && r.provenance == MetricProvenance::NORMAL)
-            setProvenance(r, MetricProvenance::DEGRADED, tradeDayDetail);
-        return r;
-    };
+    in.cost = (accruedAtTrade + cleanCost) * in.s;
+    in.cleanCostSigned = cleanCost * in.s;
+    in.cleanMV = (N > 0.0 && in.clean100 > 0.0) ? in.clean100 * N / 100.0 * in.s : 0.0;
+}
 
-    // The records, in order.
-    out.reserve(40);
-    auto coded = [&](MetricResult r, UnitCode code) {
-        r.unit_code = code;
-        return r;
-    };
-    out.push_back(mark(coded(plainRecord(Metric::DIRTY_PRICE, dirty100, "Dirty Price", "currency per 100 face value"),
-                             UnitCode::CCY)));
-    out.push_back(mark(coded(plainRecord(Metric::CLEAN_PRICE, clean100, "Clean Price", "currency per 100 face value"),
-                             UnitCode::CCY)));
-    if (y > 0.0) out.push_back(mark(coded(plainRecord(Metric::YIELD, y * 100.0, "Yield", "percent"), UnitCode::PCT)));
+MetricResult BondValuationMeasures::spreadRecord(const BondAdapter& a, Metric metric, double valueBp,
+                                                 const std::string& description) {
+    const std::string ccy = a.getCurrency();
+    return metrics::makeMetricResult(metric, valueBp, description, "bp",
+                                     MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
+}
 
-    if (dirty100 > 0.0 && !exercise_dates_.empty()) {
-        FixedRateBond* fixed = frb;
-        if (fixed == nullptr && callable != nullptr) fixed = callable->m_underlyingBond.get();
-        if (fixed != nullptr) {
-            try {
-                const YieldToWorstResult w = fixed->YieldToWorst(dirty100, exercise_dates_, exercise_prices_);
-                if (w.found) {
-                    const std::string suffix = w.workoutIsMaturity ? " [worst=maturity]" : " [worst=exercise]";
-                    out.push_back(mark(coded(plainRecord(Metric::YIELD_TO_WORST, w.yield * 100.0,
-                                                         "Yield to Worst (exercise convention)" + suffix, "percent"),
-                                             UnitCode::PCT)));
-                    out.push_back(mark(coded(plainRecord(Metric::DURATION_TO_WORST, w.modifiedDuration,
-                                                         "Modified Duration to Worst" + suffix, "year"),
-                                             UnitCode::YEAR)));
-                    out.push_back(coded(plainRecord(Metric::TENOR_TO_WORST, w.yearsToWorkout,
-                                                    "Years to worst redemption date" + suffix, "year"),
-                                        UnitCode::YEAR));
-                }
-            } catch (...) {
-                appendFlagged(out,
-                              coded(plainRecord(Metric::YIELD_TO_WORST, std::numeric_limits<double>::quiet_NaN(),
-                                                "Yield to Worst (exercise convention)", "percent"),
-                                    UnitCode::PCT),
-                              "the yield to worst could not be solved");
-            }
-        }
-    }
+// The settled prices and the yield.
+void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    out.push_back(in.mark(coded(
+        a.plainRecord(Metric::DIRTY_PRICE, in.dirty100, "Dirty Price", "currency per 100 face value"), UnitCode::CCY)));
+    out.push_back(in.mark(coded(
+        a.plainRecord(Metric::CLEAN_PRICE, in.clean100, "Clean Price", "currency per 100 face value"), UnitCode::CCY)));
+    if (in.y > 0.0)
+        out.push_back(in.mark(coded(a.plainRecord(Metric::YIELD, in.y * 100.0, "Yield", "percent"), UnitCode::PCT)));
+}
 
-    out.push_back(coded(plainRecord(Metric::ACCRUED_INTEREST, s * accrued, "Accrued Interest", "currency"),
+// The yield to worst over the exercise schedule (a callable bond's through the bond it is built on).
+void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (!(in.dirty100 > 0.0 && !a.exercise_dates_.empty())) return;
+    FixedRateBond* fixed = in.frb;
+    if (fixed == nullptr && in.callable != nullptr) fixed = in.callable->m_underlyingBond.get();
+    if (fixed == nullptr) return;
+    const YieldToWorstResult w = fixed->YieldToWorst(in.dirty100, a.exercise_dates_, a.exercise_prices_);
+    if (!w.found) return;
+    const std::string suffix = w.workoutIsMaturity ? " [worst=maturity]" : " [worst=exercise]";
+    out.push_back(in.mark(coded(a.plainRecord(Metric::YIELD_TO_WORST, w.yield * 100.0,
+                                              "Yield to Worst (exercise convention)" + suffix, "percent"),
+                                UnitCode::PCT)));
+    out.push_back(in.mark(coded(
+        a.plainRecord(Metric::DURATION_TO_WORST, w.modifiedDuration, "Modified Duration to Worst" + suffix, "year"),
+        UnitCode::YEAR)));
+    out.push_back(coded(
+        a.plainRecord(Metric::TENOR_TO_WORST, w.yearsToWorkout, "Years to worst redemption date" + suffix, "year"),
+        UnitCode::YEAR));
+}
+
+// Accrued interest, the position's value, its weight and quantity, and the trade date.
+void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    const double N = in.N;
+    out.push_back(coded(a.plainRecord(Metric::ACCRUED_INTEREST, in.s * in.accrued, "Accrued Interest", "currency"),
                         UnitCode::CCY));
-    out.push_back(mark(coded(
-        plainRecord(Metric::PV, pv,
-                    "Present Value (CHN quotes or bond_->Price composite/valuation curve; signed by position)",
-                    "currency"),
-        UnitCode::CCY)));
-    out.push_back(mark(coded(plainRecord(Metric::MARKET_VALUE, pv, "Market Value (signed by position)", "currency"),
-                             UnitCode::CCY)));
-    out.push_back(coded(plainRecord(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"),
+    out.push_back(in.mark(
+        coded(a.plainRecord(Metric::PV, in.pv,
+                            "Present Value (CHN quotes or bond_->Price composite/valuation curve; signed by position)",
+                            "currency"),
+              UnitCode::CCY)));
+    out.push_back(in.mark(coded(
+        a.plainRecord(Metric::MARKET_VALUE, in.pv, "Market Value (signed by position)", "currency"), UnitCode::CCY)));
+    out.push_back(coded(a.plainRecord(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"),
                         UnitCode::CCY));
 
-    double q = bond_quantity_;
-    if (!hasBondQuantity()) {
-        const double u = face_value_per_unit_ > 0.0 ? face_value_per_unit_ : 100.0;
+    double q = a.bond_quantity_;
+    if (!a.hasBondQuantity()) {
+        const double u = a.face_value_per_unit_ > 0.0 ? a.face_value_per_unit_ : 100.0;
         q = (N > 0.0 && u > 0.0) ? N / u : 0.0;
     }
     if (!(N == 0.0 && q == 0.0))
-        out.push_back(rateRecord(Metric::QUANTITY, q, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"));
+        out.push_back(a.rateRecord(Metric::QUANTITY, q, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"));
 
     // The date read as a date, so that any separator the date texts allow gives YYYYMMDD.
-    if (tradeDay && !tradeDay->IsNull()) {
-        MetricResult r =
-            rateRecord(Metric::TRADE_DATE, bondValuationDateNumber(*tradeDay), "Trade Date (Latest Buy Date)", "date");
+    if (in.tradeDay && !in.tradeDay->IsNull()) {
+        MetricResult r = a.rateRecord(Metric::TRADE_DATE, bondValuationDateNumber(*in.tradeDay),
+                                      "Trade Date (Latest Buy Date)", "date");
         out.push_back(r);
     }
-    if (clean100 > 0.0) {
-        out.push_back(mark(rateRecord(Metric::FAIR_VALUE, clean100, "Fair Value (Market Price)",
-                                      "currency per 100 face value")));
-        out.push_back(mark(rateRecord(Metric::MARKET_PRICE, clean100, "Market Price", "currency per 100 face value")));
-    }
-    if (tp > 0.0)
-        out.push_back(markCost(rateRecord(Metric::TRADE_PRICE, tp, "Trade Price (at trade date)",
-                                          "currency per 100 face value")));
-    out.push_back(markCost(
-        rateRecord(Metric::COST_BASIS, cost, "Cost Basis (dirty at trade date; signed by position)", "currency")));
-    out.push_back(markCost(rateRecord(Metric::MTM_PNL, pv - cost, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency")));
-    out.push_back(markCost(rateRecord(Metric::MTM_PNL_DC, pv - cost, "Discounted MTM PnL (approx=MTM_PNL)", "currency")));
-    out.push_back(markCost(rateRecord(Metric::CLEAN_COST_BASIS, cleanCostSigned,
-                                      "Clean Cost Basis (at trade date; signed by position)", "currency")));
-    out.push_back(mark(rateRecord(Metric::CLEAN_MARKET_VALUE, cleanMV, "Clean Market Value (signed by position)",
-                                  "currency")));
-    out.push_back(markCost(rateRecord(Metric::START_MARKET_VALUE, cleanCostSigned,
-                                      "Start Market Value (signed by position)", "currency")));
-    out.push_back(markCost(rateRecord(Metric::PRICE_CHANGE_PNL, cleanMV - cleanCostSigned, "Price Change PnL", "currency")));
-    out.push_back(markCost(rateRecord(Metric::TOTAL_PNL, cleanMV - cleanCostSigned, "Total PnL", "currency")));
+}
 
-    if (frb != nullptr) {
-        out.push_back(rateRecord(Metric::COUPON_RATE, frb->m_coupon * 100.0, "Coupon Rate", "percent"));
-        out.push_back(rateRecord(Metric::REMAINING_TENOR, yearsToMaturity(*frb), "Remaining Tenor", "years"));
-        const Date next = frb->NextCouponDate(1);
+// The market price, the trade price and cost basis, and the PnL since the trade.
+void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    const double clean100 = in.clean100, pv = in.pv, cost = in.cost;
+    const double cleanCostSigned = in.cleanCostSigned, cleanMV = in.cleanMV;
+    if (clean100 > 0.0) {
+        out.push_back(in.mark(
+            a.rateRecord(Metric::FAIR_VALUE, clean100, "Fair Value (Market Price)", "currency per 100 face value")));
+        out.push_back(
+            in.mark(a.rateRecord(Metric::MARKET_PRICE, clean100, "Market Price", "currency per 100 face value")));
+    }
+    if (in.tp > 0.0)
+        out.push_back(in.markCost(
+            a.rateRecord(Metric::TRADE_PRICE, in.tp, "Trade Price (at trade date)", "currency per 100 face value")));
+    out.push_back(in.markCost(
+        a.rateRecord(Metric::COST_BASIS, cost, "Cost Basis (dirty at trade date; signed by position)", "currency")));
+    out.push_back(
+        in.markCost(a.rateRecord(Metric::MTM_PNL, pv - cost, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency")));
+    out.push_back(
+        in.markCost(a.rateRecord(Metric::MTM_PNL_DC, pv - cost, "Discounted MTM PnL (approx=MTM_PNL)", "currency")));
+    out.push_back(in.markCost(a.rateRecord(Metric::CLEAN_COST_BASIS, cleanCostSigned,
+                                           "Clean Cost Basis (at trade date; signed by position)", "currency")));
+    out.push_back(in.mark(
+        a.rateRecord(Metric::CLEAN_MARKET_VALUE, cleanMV, "Clean Market Value (signed by position)", "currency")));
+    out.push_back(in.markCost(a.rateRecord(Metric::START_MARKET_VALUE, cleanCostSigned,
+                                           "Start Market Value (signed by position)", "currency")));
+    out.push_back(
+        in.markCost(a.rateRecord(Metric::PRICE_CHANGE_PNL, cleanMV - cleanCostSigned, "Price Change PnL", "currency")));
+    out.push_back(in.markCost(a.rateRecord(Metric::TOTAL_PNL, cleanMV - cleanCostSigned, "Total PnL", "currency")));
+}
+
+// The coupon, the remaining tenor and the next coupon date.
+void BondValuationMeasures::termRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (in.frb != nullptr) {
+        out.push_back(a.rateRecord(Metric::COUPON_RATE, in.frb->m_coupon * 100.0, "Coupon Rate", "percent"));
+        out.push_back(
+            a.rateRecord(Metric::REMAINING_TENOR, BondAdapter::yearsToMaturity(*in.frb), "Remaining Tenor", "years"));
+        const Date next = in.frb->NextCouponDate(1);
         if (!next.IsNull()) {
             MetricResult r =
-                rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date");
+                a.rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date");
             out.push_back(r);
         }
     } else {
-        const Date from = valuation_curve_ ? valuation_curve_->m_referenceDate : work->SettlementDate();
-        const double days = static_cast<double>(work->MaturityDate() - from);
-        if (days >= 1.0) out.push_back(rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
+        const Date from = a.valuation_curve_ ? a.valuation_curve_->m_referenceDate : in.work->SettlementDate();
+        const double days = static_cast<double>(in.work->MaturityDate() - from);
+        if (days >= 1.0)
+            out.push_back(a.rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
     }
+}
 
-    const double discounted = s * std::fabs(dpv);
-    if (!dpvFailure.empty() || (dpv != 0.0 && !(std::fabs(discounted - pv) <= 1e-10))) {
-        const std::string ccy = getCurrency();
+// The value discounted on the valuation curve, when it differs from the PV or could not be made.
+void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    const double discounted = in.s * std::fabs(in.dpv);
+    if (!in.dpvFailure.empty() || (in.dpv != 0.0 && !(std::fabs(discounted - in.pv) <= 1e-10))) {
+        const std::string ccy = a.getCurrency();
         MetricResult r = metrics::makeMetricResult(
             Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency",
             MetricRecordSpec().currency(ccy).bucket("TOTAL", "DISCOUNTED_PV").riskClass("RATES").measureCurrency(ccy));
-        if (!dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, dpvFailure);
+        if (!in.dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, in.dpvFailure);
         out.push_back(r);
     }
+}
 
-    auto spreadRecord = [&](Metric metric, double valueBp, const std::string& description) {
-        const std::string ccy = getCurrency();
-        return metrics::makeMetricResult(metric, valueBp, description, "bp",
-                                         MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
-    };
-    auto failed = [&](MetricResult r, const std::string& why) {
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, why);
-        return r;
-    };
-    if (benchmark_curve_ && y > 0.0) {
-        const ZSpreadResult z = computeZSpreadWithFallback(work.get(), y, benchmark_curve_);
-        MetricResult r = mark(spreadRecord(Metric::Z_SPREAD, z.value * 10000.0, z.label));
+// The Z spread over the benchmark (the G spread standing in when it does not solve).
+void BondValuationMeasures::zSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (!(a.benchmark_curve_ && in.y > 0.0)) return;
+    const BondAdapter::ZSpreadResult z =
+        BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
+    MetricResult r = in.mark(spreadRecord(a, Metric::Z_SPREAD, z.value * 10000.0, z.label));
+    if (z.used_fallback)
+        setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
+    else if (z.label != "Z Spread")
+        r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
+    out.push_back(r);
+}
+
+// The G (par) spread over the benchmark.
+void BondValuationMeasures::gSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (!(a.benchmark_curve_ && in.y > 0.0)) return;
+    const double g = in.work->GSpread(in.y, a.benchmark_curve_);
+    if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
+    out.push_back(in.mark(spreadRecord(a, Metric::PAR_SPREAD, g * 10000.0, "G Spread / Par Spread")));
+}
+
+// The I spread over the swap curve.
+void BondValuationMeasures::iSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (!(a.swap_curve_ && in.y > 0.0)) return;
+    const double i = in.work->ISpread(in.y, a.swap_curve_);
+    if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
+    out.push_back(in.mark(spreadRecord(a, Metric::I_SPREAD, i * 10000.0, "I Spread")));
+}
+
+// The option-adjusted spread: the G spread in MARKET mode, a callable bond's tree, else the Z spread.
+void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    const bool callableOk = in.callable != nullptr && in.dirty100 > 0.0;
+    if (a.pricing_mode_ == BondAdapter::MARKET && a.benchmark_curve_ && in.y > 0.0) {
+        const double g = in.work->GSpread(in.y, a.benchmark_curve_);
+        if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
+        MetricResult r =
+            spreadRecord(a, Metric::OAS, g * 10000.0, "Option-Adjusted Spread (MARKET mode fallback to GSpread)");
+        setProvenance(r, MetricProvenance::DEGRADED, "MARKET mode: the G spread stands for the OAS");
+        out.push_back(r);
+    } else if (callableOk) {
+        double o = 0.0;
+        {
+            // The tree is shared by every copy of the bond and keeps the spreads it solved.
+            const std::lock_guard<std::mutex> guard(bondValuationTreeMutex());
+            o = in.callable->OAS(in.dirty100, 1e-6, 40);
+        }
+        if (!bondValuationFinite(o)) throw std::runtime_error("OAS is not a number");
+        out.push_back(in.mark(spreadRecord(a, Metric::OAS, o * 10000.0, "Option-Adjusted Spread")));
+    } else if (a.benchmark_curve_ && in.y > 0.0) {
+        const BondAdapter::ZSpreadResult z =
+            BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
+        MetricResult r = in.mark(
+            spreadRecord(a, Metric::OAS, z.value * 10000.0,
+                         z.used_fallback ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
+                                         : "Option-Adjusted Spread"));
         if (z.used_fallback)
             setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
         else if (z.label != "Z Spread")
             r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
         out.push_back(r);
-        try {
-            const double g = work->GSpread(y, benchmark_curve_);
-            if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-            out.push_back(mark(spreadRecord(Metric::PAR_SPREAD, g * 10000.0, "G Spread / Par Spread")));
-        } catch (...) {
-            out.push_back(failed(spreadRecord(Metric::PAR_SPREAD, 0.0, "G Spread / Par Spread (calibration failed)"),
-                                 currentExceptionText()));
-        }
     }
-    if (swap_curve_ && y > 0.0) {
-        try {
-            const double i = work->ISpread(y, swap_curve_);
-            if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
-            out.push_back(mark(spreadRecord(Metric::I_SPREAD, i * 10000.0, "I Spread")));
-        } catch (...) {
-            out.push_back(
-                failed(spreadRecord(Metric::I_SPREAD, 0.0, "I Spread (calibration failed)"), currentExceptionText()));
-        }
-    }
+}
 
-    try {
-        const bool callableOk = callable != nullptr && dirty100 > 0.0;
-        if (pricing_mode_ == MARKET && benchmark_curve_ && y > 0.0) {
-            const double g = work->GSpread(y, benchmark_curve_);
-            if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-            MetricResult r = spreadRecord(Metric::OAS, g * 10000.0,
-                                          "Option-Adjusted Spread (MARKET mode fallback to GSpread)");
-            setProvenance(r, MetricProvenance::DEGRADED, "MARKET mode: the G spread stands for the OAS");
-            out.push_back(r);
-        } else if (callableOk) {
-            double o = 0.0;
-            {
-                // The tree is shared by every copy of the bond and keeps the spreads it solved.
-                const std::lock_guard<std::mutex> guard(bondValuationTreeMutex());
-                o = callable->OAS(dirty100, 1e-6, 40);
-            }
-            if (!bondValuationFinite(o)) throw std::runtime_error("OAS is not a number");
-            out.push_back(mark(spreadRecord(Metric::OAS, o * 10000.0, "Option-Adjusted Spread")));
-        } else if (benchmark_curve_ && y > 0.0) {
-            const ZSpreadResult z = computeZSpreadWithFallback(work.get(), y, benchmark_curve_);
-            MetricResult r = mark(spreadRecord(Metric::OAS, z.value * 10000.0,
-                                               z.used_fallback
-                                                   ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
-                                                   : "Option-Adjusted Spread"));
-            if (z.used_fallback)
-                setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
-            else if (z.label != "Z Spread")
-                r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
-            out.push_back(r);
-        }
-    } catch (...) {
-        out.push_back(
-            failed(spreadRecord(Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)"), currentExceptionText()));
-    }
-
-    if (valuation_curve_) {
-        try {
-            double a = work->ASwapSpread(valuation_curve_, valuation_curve_, 4, 1);
-            MetricResult r = mark(spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread"));
-            if (!bondValuationFinite(a) || std::fabs(a) > 1e6) {
-                r = failed(r, "the asset swap spread is not a usable number");
-            } else {
-                r.value = a;
-                r.value_measure_ccy = a;
-            }
-            out.push_back(r);
-        } catch (...) {
-            out.push_back(failed(spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: fix calculation)"),
-                                 currentExceptionText()));
-        }
-    } else {
-        MetricResult r = spreadRecord(Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: requires valuation_curve_)");
+// The asset swap spread on the valuation curve; a placeholder without one.
+void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (!a.valuation_curve_) {
+        MetricResult r =
+            spreadRecord(a, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: requires valuation_curve_)");
         setProvenance(r, MetricProvenance::PLACEHOLDER, "no valuation curve");
         out.push_back(r);
+        return;
     }
+    const double aswap = in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
+    MetricResult r = in.mark(spreadRecord(a, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread"));
+    if (!bondValuationFinite(aswap) || std::fabs(aswap) > 1e6) {
+        r = failed(r, "the asset swap spread is not a usable number");
+    } else {
+        r.value = aswap;
+        r.value_measure_ccy = aswap;
+    }
+    out.push_back(r);
+}
+
+std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    if (!bond_ || hasMatured()) return out;
+    requireFiniteValuationInputs();
+    using M = BondValuationMeasures;
+    const M::Inputs in = M::inputs(*this);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto measure = [this, &in](void (*body)(const BondAdapter&, const M::Inputs&, std::vector<MetricResult>&)) {
+        return [this, &in, body](std::vector<MetricResult>& o) { body(*this, in, o); };
+    };
+    // What a raising measure throws fails the whole valuation; the others leave their stand-in
+    // record, NaN and flagged with the reason.
+    out.reserve(40);
+    runMeasures(
+        out,
+        {Measure::raising(measure(&M::priceRecords)),
+         Measure(measure(&M::yieldToWorst),
+                 M::coded(plainRecord(Metric::YIELD_TO_WORST, nan, "Yield to Worst (exercise convention)", "percent"),
+                          UnitCode::PCT),
+                 [](const std::string& text) { return "the yield to worst could not be solved: " + text; }),
+         Measure::raising(measure(&M::positionRecords)), Measure::raising(measure(&M::costRecords)),
+         Measure::raising(measure(&M::termRecords)), Measure::raising(measure(&M::discountedPv)),
+         Measure::raising(measure(&M::zSpread)),
+         Measure(measure(&M::gSpread),
+                 M::spreadRecord(*this, Metric::PAR_SPREAD, 0.0, "G Spread / Par Spread (calibration failed)")),
+         Measure(measure(&M::iSpread), M::spreadRecord(*this, Metric::I_SPREAD, 0.0, "I Spread (calibration failed)")),
+         Measure(measure(&M::oas), M::spreadRecord(*this, Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)")),
+         Measure(measure(&M::assetSwapSpread),
+                 M::spreadRecord(*this, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: fix calculation)"))});
     return out;
 }
 
