@@ -61,6 +61,34 @@ TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
     EXPECT_TRUE(std::isnan(out[1].value));
 }
 
+TEST(Measures, AMeasurePassingItsFailureOnEndsTheRunWithTheException) {
+    std::vector<MetricResult> out{rec(Metric::PV, 1.0)};
+    bool laterRan = false;
+    bool settled = false;
+    EXPECT_THROW(runMeasures(out, {Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::DV01, 2.0)); }),
+                                   Measure::passingFailureOn(
+                                       [](std::vector<MetricResult>& o) {
+                                           o.push_back(rec(Metric::CS01, 3.0));
+                                           throw std::runtime_error("no benchmark yield");
+                                       },
+                                       [&](std::vector<MetricResult>&, std::size_t) { settled = true; }),
+                                   Measure([&](std::vector<MetricResult>&) { laterRan = true; })}),
+                 std::runtime_error);
+    // The records of the measures before it stay; its own are taken back.
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].metric_, Metric::DV01);
+    EXPECT_FALSE(laterRan);
+    EXPECT_FALSE(settled);
+    // One that returns is settled like any other.
+    const std::vector<MetricResult> fine =
+        runMeasures({Measure::passingFailureOn([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 4.0)); },
+                                               [](std::vector<MetricResult>& o, std::size_t first) {
+                                                   setProvenance(o[first], MetricProvenance::DEGRADED, "x");
+                                               })});
+    ASSERT_EQ(fine.size(), 1u);
+    EXPECT_EQ(fine[0].provenance, MetricProvenance::DEGRADED);
+}
+
 } // namespace
 } // namespace metrics
 } // namespace kez

@@ -9,6 +9,12 @@ Measure::Measure(Body b, MetricResult standIn, Reason r, Settle t)
     : body(std::move(b)), standIns([record = std::move(standIn)] { return std::vector<MetricResult>{record}; }),
       reason(std::move(r)), settle(std::move(t)) {}
 
+Measure Measure::passingFailureOn(Body b, Settle t) {
+    Measure measure(std::move(b), StandIns(), Reason(), std::move(t));
+    measure.passesFailureOn = true;
+    return measure;
+}
+
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures) {
     for (const Measure& measure : measures) {
         const std::size_t first = out.size();
@@ -17,6 +23,10 @@ void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& mea
         try {
             measure.body(out);
         } catch (...) {
+            if (measure.passesFailureOn) {
+                out.resize(first);
+                throw;
+            }
             failed = true;
             failure = currentExceptionText();
         }

@@ -37,12 +37,18 @@ struct Measure {
         : body(std::move(b)), standIns(std::move(s)), reason(std::move(r)), settle(std::move(t)) {}
     // One stand-in record, the usual case.
     Measure(Body b, MetricResult standIn, Reason r = Reason(), Settle t = Settle());
+
+    // A measure whose failure is its caller's (a step the whole list cannot do without): the list
+    // takes back the records it appended and lets the exception through, so no later measure runs.
+    static Measure passingFailureOn(Body b, Settle t = Settle());
+    bool passesFailureOn = false;
 };
 
 // Runs `measures` in order, appending to `out`. A measure that throws: the records it appended are
 // taken back and its stand-ins appended flagged ERROR_FALLBACK (value NaN) with `reason(text)`, or
 // with the exception's text itself when it has no reason function; a measure without stand-ins
-// then leaves nothing. A measure that returns: its `settle` runs on what it appended.
+// then leaves nothing; a measure that passes its failure on ends the run with that exception. A
+// measure that returns: its `settle` runs on what it appended.
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures);
 
 // The same, into a new list.
