@@ -40,7 +40,6 @@ ALLOWED = {
     "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
     "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
     "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
-    "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
     "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
     "kez::metrics::BondVaRCalculator::simulate": 155,
     "kez::metrics::FundAdapter::calculateAttributionMetrics": 151,
