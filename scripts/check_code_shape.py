@@ -39,7 +39,6 @@ ALLOWED = {
     "kez::metrics::campisiPortfolioAttribution": 301,
     "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
     "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
-    "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
     "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
     "kez::metrics::BondVaRCalculator::simulate": 155,
     "kez::metrics::FundAdapter::calculateAttributionMetrics": 151,
