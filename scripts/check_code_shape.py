@@ -36,7 +36,6 @@ ALLOWED = {
     # A product's measures written inline; each record family is to become a function of its own.
     "kez::metrics::BondAdapter::calculateRiskMetrics": 404,
     "kez::metrics::BondAdapter::calculateValuationMetrics": 317,
-    "kez::metrics::campisiPortfolioAttribution": 301,
     "kez::metrics::BondFutureAdapter::calculateAttributionMetrics": 287,
     "kez::metrics::VanillaSwapAdapter::calculateAttributionMetrics": 222,
     "kez::metrics::BondFutureAdapter::calculateValuationMetrics": 163,
