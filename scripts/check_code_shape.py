@@ -35,10 +35,6 @@ REASON = re.compile(r"^\s*//.*(long file:|over (a thousand|1,000) lines)", re.IG
 # Functions allowed over the line, with the most lines each may have. Shrink this list; never add
 # to it without a reason beside the entry.
 ALLOWED = {
-    # A product's measures written inline; each record family is to become a function of its own.
-    "kez::metrics::campisiPortfolioAttribution": 301,
-    "kez::metrics::BondAdapter::calculateAttributionMetrics": 201,
-    "kez::metrics::BondAdapter::calculateCampisiAttribution": 167,
     # Numerical procedures whose steps share many locals (fit loop, bootstrap, leg pricing).
     "kez::HestonModel::optimise": 338,
     "kez::OvernightRateLinkedLeg::Price": 263,

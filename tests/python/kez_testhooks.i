@@ -46,6 +46,7 @@
 #include "FundAttributionCrossCheckHooks.hpp"
 #include "OptionAttributionCrossCheckHooks.hpp"
 #include "CampisiCrossCheckHooks.hpp"
+#include "BondAttributionCrossCheckHooks.hpp"
 #include "MoneyMarketCrossCheckHooks.hpp"
 #include "BrinsonCrossCheckHooks.hpp"
 %}
@@ -101,5 +102,6 @@
 %include "FundAttributionCrossCheckHooks.hpp"
 %include "OptionAttributionCrossCheckHooks.hpp"
 %include "CampisiCrossCheckHooks.hpp"
+%include "BondAttributionCrossCheckHooks.hpp"
 %include "MoneyMarketCrossCheckHooks.hpp"
 %include "BrinsonCrossCheckHooks.hpp"

@@ -44,8 +44,10 @@ import pytest
 
 import kez
 from conftest import strip_location
+from rates_market import flat_curve
 
 import test_basis_xccy as basis_suite
+import test_bonds
 import test_bond_future_adapter as bond_future_suite
 import test_credit_adapters as credit_suite
 import test_facades_bonds_credit as bonds_credit_facades
@@ -181,6 +183,139 @@ def _bond_facade_on_curves():
     adapter.setValuationCurve(curve)
     adapter.SetCreditCurve(bonds_credit_facades.credit_curve(curve))
     return adapter
+
+
+# A bond with the previous day's market: the daily explain, its window decomposition and the
+# Campisi split against the previous benchmark (the sets below take each route of the start spread).
+HISTORY_SETTLE, HISTORY_BEFORE = "2025-01-06", "2025-01-03"
+
+
+def _history_bond():
+    return kez.MFixedRateBond("2025/01/06", "2032/01/06", 2, 0.031, 3, "2024/07/06", 100.0, 1)
+
+
+class _KeyRatesOn:
+    """The case with the process-wide key-rate switch on for each call (and put back after), so
+    that the Campisi splits have their key-rate figures."""
+
+    def __init__(self, adapter):
+        self._adapter = adapter
+
+    def __dir__(self):
+        return dir(self._adapter)
+
+    def __getattr__(self, name):
+        value = getattr(self._adapter, name)
+        if not callable(value):
+            return value
+
+        def call(*args, **kwargs):
+            was = kez.BondAdapter.isKrdCalculationEnabled()
+            kez.BondAdapter.setKrdCalculationEnabled(True)
+            try:
+                return value(*args, **kwargs)
+            finally:
+                kez.BondAdapter.setKrdCalculationEnabled(was)
+        return call
+
+
+def _bond_with_history(form, product_type=0, bond_type=None, key_rates=False):
+    def build():
+        adapter = kez.BondAdapter(_history_bond(), "BH", "TH", product_type)
+        adapter.setValuationCurve(flat_curve(0.026, HISTORY_SETTLE))
+        adapter.SetPreviousCurve(flat_curve(0.027, HISTORY_BEFORE))
+        adapter.SetBenchmarkCurve(flat_curve(0.024, HISTORY_SETTLE))
+        if bond_type:
+            adapter.addClassification("bond_type", bond_type)
+        kept = []
+        if form == "curves":
+            adapter.setPreviousMarketData(flat_curve(0.028, HISTORY_BEFORE), flat_curve(0.025, HISTORY_BEFORE))
+        elif form == "spread":
+            spread = test_bonds.flat_spread()
+            adapter.SetSpreadCurve(spread)
+            adapter.setPreviousMarketData(flat_curve(0.025, HISTORY_BEFORE), test_bonds.flat_spread(), None, 101.0, 0.002)
+            kept.append(spread)
+        elif form == "spread curve":
+            adapter.setPreviousMarketData(flat_curve(0.025, HISTORY_BEFORE), test_bonds.flat_spread())
+        elif form == "failing benchmark":
+            # A previous benchmark without a finite yield: the Campisi split cannot start.
+            adapter.setPreviousMarketData(flat_curve(0.028, HISTORY_BEFORE), flat_curve(1e300, HISTORY_BEFORE))
+        elif form == "failing previous curve":
+            # A previous curve without a finite price: the split's last step fails, and with it the split.
+            adapter.SetPreviousCurve(flat_curve(50.0, HISTORY_BEFORE))
+            adapter.setPreviousMarketData(flat_curve(0.028, HISTORY_BEFORE), flat_curve(0.025, HISTORY_BEFORE))
+        adapter._kept = kept
+        return _KeyRatesOn(adapter) if key_rates else adapter
+    return build
+
+
+def _callable_bond_with_history():
+    ref = "2025/01/06"
+    plain_bond = kez.MBond(ref, "2027/01/06", 1, 0.03, 3, ref, 100.0, 1)
+    callable_bond = kez.MCallableBond(ref, plain_bond, 1, '["2026/01/06"]', "[100]", flat_curve(0.03, HISTORY_SETTLE),
+                                      '["2026/01/06"]', "[0.01]")
+    adapter = kez.BondAdapter(callable_bond, "CBH")
+    adapter.setValuationCurve(flat_curve(0.03, HISTORY_SETTLE))
+    adapter.SetPreviousCurve(flat_curve(0.031, HISTORY_BEFORE))
+    adapter._kept = (plain_bond, callable_bond)
+    return adapter
+
+
+class _SnapshotAttribution:
+    """The bond adapter's attribution with horizon snapshots, which only C++ can set up: the test
+    hook's set-up `set_up` (see BondAttributionCrossCheckHooks.hpp), its rows made records again."""
+
+    def __init__(self, set_up):
+        self._set_up = set_up
+
+    def calculateAttributionMetrics(self):
+        import kez_testhooks  # noqa: PLC0415 (only these cases need the hooks)
+
+        records = []
+        for row in kez_testhooks.bondSnapshotAttributionRecords(self._set_up):
+            r = kez.MetricResult()
+            r.metric_ = int(row[0])
+            r.metric_name = kez.getMetricName(int(row[0]))
+            r.value, r.value_measure_ccy = float(row[1]), float(row[2])
+            r.currency, r.measure_currency, r.description, r.unit_raw = row[3], row[4], row[5], row[6]
+            # A detail that quotes a located error loses the location, which moves with the code.
+            r.unit_code, r.risk_class, r.provenance = int(row[7]), row[8], int(row[9])
+            r.provenance_detail = strip_location(row[10])
+            r.bucket_spec = kez.BucketSpec(row[11], row[12], row[13])
+            records.append(r)
+        return records
+
+
+class _CampisiBook:
+    """A bond book's Campisi split between two benchmark snapshots, as a record method without
+    arguments: members with the previous day's market in two buckets and one unnamed, one whose own
+    split fails (the steps that read it name it), one without a curve."""
+
+    def __init__(self):
+        self._portfolio = kez.BondPortfolioAdapter("CB", "Campisi book")
+        for name, rate, benchmark, bucket in (("A", 0.026, 0.025, "GOV"), ("B", 0.031, 0.025, "FIN"),
+                                              ("C", 0.029, 1e300, "FIN"), ("D", 0.027, 0.025, ""),
+                                              ("E", None, None, "FIN")):
+            adapter = kez.BondAdapter(_history_bond(), name, "T" + name, 0 if bucket == "GOV" else 8)
+            if rate is not None:
+                adapter.setValuationCurve(flat_curve(rate, HISTORY_SETTLE))
+                adapter.SetPreviousCurve(flat_curve(rate + 0.001, HISTORY_BEFORE))
+                adapter.setPreviousMarketData(flat_curve(rate + 0.002, HISTORY_BEFORE),
+                                              flat_curve(benchmark, HISTORY_BEFORE))
+            if bucket:
+                adapter.addClassification("bucket_key", bucket)
+            self._portfolio.addBond(adapter)
+        self._start, self._end = kez.CampisiMarketDataSnapshot(), kez.CampisiMarketDataSnapshot()
+        self._start.benchmark_curve = flat_curve(0.025, HISTORY_BEFORE)
+        self._end.benchmark_curve = flat_curve(0.0235, HISTORY_SETTLE)
+        self._start.credit_spreads = {"FIN": 0.011}
+        self._end.credit_spreads = {"FIN": 0.0125}
+
+    def calculateCampisiAttribution(self):
+        return self._portfolio.calculateCampisiAttribution(self._start, self._end, ["1Y", "2Y", "5Y", "10Y"])
+
+    def calculateCampisiAttributionOnOneSnapshot(self):
+        return self._portfolio.calculateCampisiAttribution(self._start, kez.CampisiMarketDataSnapshot(), ["2Y", "7Y"])
 
 
 def _bond_forward():
@@ -553,6 +688,22 @@ CASES = {
     "BondAdapter(curve after maturity)": _bond_curve_after_maturity,
     "BondAdapter(spread curve without a number)": _bond_spread_curve_without_a_number,
     "BondAdapter(callable, tree fails)": _callable_whose_tree_fails,
+    "BondAdapter(history)": _bond_with_history("curves"),
+    "BondAdapter(history, key rates)": _bond_with_history("curves", key_rates=True),
+    "BondAdapter(history, corporate, key rates)": _bond_with_history("curves", 8, key_rates=True),
+    "BondAdapter(history, government)": _bond_with_history("curves", 8, "Treasury"),
+    "BondAdapter(history, spread)": _bond_with_history("spread", 8, key_rates=True),
+    "BondAdapter(history, spread curve)": _bond_with_history("spread curve", 8),
+    "BondAdapter(history, failing benchmark)": _bond_with_history("failing benchmark", 8),
+    "BondAdapter(history, failing previous curve)": _bond_with_history("failing previous curve", 8),
+    "BondAdapter(callable, history)": _callable_bond_with_history,
+    "BondAdapter(snapshots)": lambda: _SnapshotAttribution(0),
+    "BondAdapter(snapshots, Campisi)": lambda: _SnapshotAttribution(1),
+    "BondAdapter(snapshots, Campisi, spread key)": lambda: _SnapshotAttribution(2),
+    "BondAdapter(snapshots, Campisi, failing snapshot)": lambda: _SnapshotAttribution(3),
+    "BondAdapter(snapshots, failing base)": lambda: _SnapshotAttribution(4),
+    "BondPortfolioAdapter(Campisi)": _CampisiBook,
+    "BondPortfolioAdapter(Campisi, key rates)": lambda: _KeyRatesOn(_CampisiBook()),
     "MBondForwardAdapter": _bond_forward,
     "BondFutureAdapter": _bond_future,
     "MBondFutureAdapter": bonds_credit_facades.BARE["MBondFutureAdapter"],

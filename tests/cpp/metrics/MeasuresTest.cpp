@@ -74,10 +74,14 @@ TEST(Measures, ARaisingMeasureFailsTheListWithoutItsRecords) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].metric_, Metric::PV);
     EXPECT_FALSE(after);
-    // One that returns keeps its records as any other.
-    runMeasures(out, {Measure::raising([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::CS01, 3.0)); })});
+    // One that returns keeps its records as any other, and its settle runs on them.
+    runMeasures(out, {Measure::raising([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::CS01, 3.0)); },
+                                       [](std::vector<MetricResult>& o, std::size_t first) {
+                                           setProvenance(o[first], MetricProvenance::DEGRADED, "settled");
+                                       })});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].value, 3.0);
+    EXPECT_EQ(out[1].provenance, MetricProvenance::DEGRADED);
 }
 
 } // namespace

@@ -169,6 +169,9 @@ public:
     calculateCampisiAttributionForHorizon(const boost::shared_ptr<YieldCurve>& startBenchmark,
                                           const boost::shared_ptr<YieldCurve>& startTotal,
                                           const std::string& label) const;
+    // The measures that calculateAttributionMetrics and calculateCampisiAttribution run.
+    friend class BondAttributionMeasures;
+    friend class BondCampisiMeasures;
 
     // ---- snapshot curves, horizons, classifications
     boost::shared_ptr<YieldCurve> createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;

@@ -10,6 +10,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
@@ -114,192 +115,206 @@ std::unique_ptr<FixedRateBond> bondAttributionPer100(const Bond& bond) {
 
 } // namespace
 
-std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out;
-    const boost::shared_ptr<YieldCurve> K = getValuationCurve();
-    if (!bond_ || !K) return out;
-    const std::string ccy = getCurrency();
-    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
-    const std::unique_ptr<FixedRateBond> F = bondAttributionPer100(*bond_);
-    if (!F) {
-        // No fixed-rate view: nothing here can be computed, and the zeros say so.
+// The measures of the daily and horizon attribution, in the order the list in
+// calculateAttributionMetrics runs them. Each reads the inputs made once and appends its records; a
+// measure that fails leaves its stand-in, flagged with the reason the list gives it.
+class BondAttributionMeasures {
+public:
+    struct Inputs {
+        explicit Inputs(const BondAdapter& a) : adapter(a) {}
+        const BondAdapter& adapter;
+        boost::shared_ptr<YieldCurve> K; // the valuation curve
+        std::string ccy;
+        double realized = 0.0;
+        std::unique_ptr<FixedRateBond> F; // the bond per 100 of face; none without a fixed-rate view
+        Date S, M;
+    };
+
+    // None without a bond or a valuation curve: there is nothing to attribute.
+    static std::unique_ptr<Inputs> inputs(const BondAdapter& a) {
+        auto in = std::make_unique<Inputs>(a);
+        in->K = a.getValuationCurve();
+        if (!a.bond_ || !in->K) return nullptr;
+        in->ccy = a.getCurrency();
+        in->realized = a.trade_state_.initialized ? a.trade_state_.realized_pnl : 0.0;
+        in->F = bondAttributionPer100(*a.bond_);
+        if (in->F) {
+            in->S = in->F->SettlementDate();
+            in->M = in->F->MaturityDate();
+        }
+        return in;
+    }
+
+    // No fixed-rate view: nothing here can be computed, and the zeros say so.
+    static std::vector<MetricResult> withoutFixedRateView(const Inputs& in) {
+        const BondAdapter& a = in.adapter;
+        std::vector<MetricResult> out;
         const char* why = "no fixed-rate view of the bond";
-        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", getCurrency(), BucketSpec(), ""));
-        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", getCurrency(),
+        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", a.getCurrency(), BucketSpec(), ""));
+        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", a.getCurrency(),
                                             BucketSpec(), ""));
-        out.push_back(makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
-        out.push_back(makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));
+        out.push_back(a.makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
+        out.push_back(a.makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));
         for (MetricResult& r : out)
             setProvenance(r, MetricProvenance::PLACEHOLDER, why);
-        out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
+        realizedPnl(in, out);
         return out;
     }
-    const Date S = F->SettlementDate();
-    const Date M = F->MaturityDate();
 
-    // Daily curve P&L, or the placeholders that say a previous curve is needed.
-    if (previous_curve_) {
-        try {
-            const double move = bondAttributionMarketMove(*F, *previous_curve_, *K, S);
-            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (DAILY)", ccy,
+    // The daily curve P&L, or the placeholders that say a previous curve is needed.
+    static void dailyCurvePnl(const Inputs& in, std::vector<MetricResult>& out) {
+        const BondAdapter& a = in.adapter;
+        if (a.previous_curve_) {
+            const double move = bondAttributionMarketMove(*in.F, *a.previous_curve_, *in.K, in.S);
+            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (DAILY)", in.ccy,
                                                 bondAttributionHorizon(kBondAttributionDaily), "RATES"));
-        } catch (...) {
-            appendFlagged(out,
-                          bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                "Curve PNL (DAILY)", ccy, bondAttributionHorizon(kBondAttributionDaily),
-                                                "RATES"),
-                          "the daily curve move could not be valued");
+            return;
         }
-    } else {
         for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
                                 std::make_pair(Metric::DISCOUNTED_PNL, "Discounted Daily PNL")}) {
             MetricResult r = metrics::makeMetricResult(row.first, 0.0, row.second, "currency",
-                                                       MetricRecordSpec().currency(ccy).measureCurrency(ccy));
+                                                       MetricRecordSpec().currency(in.ccy).measureCurrency(in.ccy));
             setProvenance(r, MetricProvenance::PLACEHOLDER, "requires the previous curve");
             out.push_back(r);
         }
     }
 
     // Income over the next day, as an amount per day of the position.
-    try {
-        Date h = S + 1;
-        if (M < h) h = M;
-        const long n = static_cast<long>(h - S);
+    static void interestIncome(const Inputs& in, std::vector<MetricResult>& out) {
+        const BondAdapter& a = in.adapter;
+        Date h = in.S + 1;
+        if (in.M < h) h = in.M;
+        const long n = static_cast<long>(h - in.S);
         const double days = n > 0 ? static_cast<double>(n) : 1.0;
-        const double paid = bondAttributionFinite(F->RCPaidInterest(h), "interest paid") * getNotional() / 100.0;
-        out.push_back(makeRateMetricResult(Metric::INTEREST_INCOME, paid / days, "Interest income (approx daily, FICC)",
-                                           "currency"));
-        out.push_back(makeRateMetricResult(Metric::CAPITAL_GAIN_PNL, 0.0,
-                                           "Capital gain PnL (see MTM_PNL - INTEREST_INCOME)", "currency",
-                                           MetricProvenance::PLACEHOLDER, "read as MTM_PNL - INTEREST_INCOME"));
-        out.push_back(makeRateMetricResult(Metric::PREMIUM_DISCOUNT_AMORTIZATION, 0.0,
-                                           "Premium/discount amortization (approx; requires EIR inputs)", "currency",
-                                           MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
-    } catch (...) {
-        appendFlagged(out,
-                      makeRateMetricResult(Metric::INTEREST_INCOME, std::numeric_limits<double>::quiet_NaN(),
-                                           "Interest income (approx daily, FICC)", "currency"),
-                      "the interest paid over the next day could not be read");
+        const double paid = bondAttributionFinite(in.F->RCPaidInterest(h), "interest paid") * a.getNotional() / 100.0;
+        out.push_back(a.makeRateMetricResult(Metric::INTEREST_INCOME, paid / days,
+                                             "Interest income (approx daily, FICC)", "currency"));
+        out.push_back(a.makeRateMetricResult(Metric::CAPITAL_GAIN_PNL, 0.0,
+                                             "Capital gain PnL (see MTM_PNL - INTEREST_INCOME)", "currency",
+                                             MetricProvenance::PLACEHOLDER, "read as MTM_PNL - INTEREST_INCOME"));
+        out.push_back(a.makeRateMetricResult(Metric::PREMIUM_DISCOUNT_AMORTIZATION, 0.0,
+                                             "Premium/discount amortization (approx; requires EIR inputs)", "currency",
+                                             MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
     }
-    out.push_back(makeRateMetricResult(Metric::RPNL, realized, "Realized PnL", "currency"));
 
-    // Campisi against the previous day, then against each horizon's benchmark and total curves.
-    if (previous_benchmark_curve_) {
-        try {
-            appendRecords(out, calculateCampisiAttribution());
-        } catch (...) {
-            appendFlagged(out,
-                          rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
-                                     "Rate Level Effect (Bond)", "fraction"),
-                          "the Campisi attribution against the previous day failed");
-        }
-        if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty()) {
-            {
-                const std::string spreadKey = getClassification("spread_curve_key");
-                std::string underlyingKey = getClassification("underlying_curve_key");
-                if (underlyingKey.empty()) underlyingKey = benchmark_curve_key_;
-                for (const auto& horizon : getHorizonSnapshotKeys()) {
-                    try {
-                        const auto it = bucket_snapshots_->find(horizon.second);
-                        if (it == bucket_snapshots_->end() || !it->second) continue;
-                        const valuation::MarketDataSnapshot& snapshot = *it->second;
-                        const boost::shared_ptr<YieldCurve> benchmark =
-                            market_data_converter_->createYieldCurve(snapshot, benchmark_curve_key_);
-                        if (!benchmark) continue;
-                        boost::shared_ptr<YieldCurve> total;
-                        std::string standIn;
-                        if (!spreadKey.empty()) {
-                            try {
-                                total = snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
-                            } catch (...) {
-                                // The valuation key's curve stands in; the records say why.
-                                total.reset();
-                                standIn = "the spread bond curve could not be built, the valuation curve stands in: " +
-                                          currentExceptionText();
-                            }
-                        }
-                        if (!total && !valuation_curve_key_.empty())
-                            total = market_data_converter_->createYieldCurve(snapshot, valuation_curve_key_);
-                        std::vector<MetricResult> horizonRecords =
-                            calculateCampisiAttributionForHorizon(benchmark, total, horizon.first);
-                        if (!standIn.empty())
-                            for (MetricResult& r : horizonRecords)
-                                if (r.provenance == MetricProvenance::NORMAL)
-                                    setProvenance(r, MetricProvenance::DEGRADED, standIn);
-                        appendRecords(out, std::move(horizonRecords));
-                    } catch (...) {
-                        MetricResult r =
-                            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, std::numeric_limits<double>::quiet_NaN(),
-                                       "Rate Level Effect (Bond)", "fraction");
-                        r.bucket_spec = bondAttributionHorizon(horizon.first);
-                        appendFlagged(out, r, "the Campisi attribution of the horizon " + horizon.first + " failed");
-                    }
-                }
+    static void realizedPnl(const Inputs& in, std::vector<MetricResult>& out) {
+        out.push_back(in.adapter.makeRateMetricResult(Metric::RPNL, in.realized, "Realized PnL", "currency"));
+    }
+
+    // The Campisi split of one horizon against its snapshot's benchmark and total curves; why the
+    // valuation key's curve stood in for the spread bond curve goes to `standIn`.
+    static void horizonCampisi(const Inputs& in, const std::pair<std::string, std::string>& horizon,
+                               std::vector<MetricResult>& out, std::string& standIn) {
+        const BondAdapter& a = in.adapter;
+        const auto it = a.bucket_snapshots_->find(horizon.second);
+        if (it == a.bucket_snapshots_->end() || !it->second) return;
+        const valuation::MarketDataSnapshot& snapshot = *it->second;
+        const boost::shared_ptr<YieldCurve> benchmark =
+            a.market_data_converter_->createYieldCurve(snapshot, a.benchmark_curve_key_);
+        if (!benchmark) return;
+        const std::string spreadKey = a.getClassification("spread_curve_key");
+        std::string underlyingKey = a.getClassification("underlying_curve_key");
+        if (underlyingKey.empty()) underlyingKey = a.benchmark_curve_key_;
+        boost::shared_ptr<YieldCurve> total;
+        if (!spreadKey.empty()) {
+            try {
+                total = a.snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+            } catch (...) {
+                // The valuation key's curve stands in; the records say why.
+                total.reset();
+                standIn = "the spread bond curve could not be built, the valuation curve stands in: " +
+                          currentExceptionText();
             }
         }
+        if (!total && !a.valuation_curve_key_.empty())
+            total = a.market_data_converter_->createYieldCurve(snapshot, a.valuation_curve_key_);
+        appendRecords(out, a.calculateCampisiAttributionForHorizon(benchmark, total, horizon.first));
     }
 
-    // P&L of each horizon against its snapshot.
-    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        try {
-            // On the position's own face, as the snapshot PV it is compared with (DirtyPrice only
-            // reads the bond).
-            const double base = bondAttributionFinite(bond_->DirtyPrice(K->ParRate(M)), "base price");
-            for (const auto& horizon : getHorizonSnapshotKeys()) {
-                try {
-                    const auto it = bucket_snapshots_->find(horizon.second);
-                    if (it == bucket_snapshots_->end()) continue;
-                    const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = resolveHorizonSnapshot(it->second);
-                    if (!resolved) continue;
-                    const double pnl = bondAttributionFinite(base - calculatePVWithSnapshot(*resolved), "horizon P&L");
-                    const BucketSpec bucket = bondAttributionHorizon(horizon.first);
-                    out.push_back(bondAttributionRecord(Metric::HORIZON_PNL, pnl, "PnL (" + horizon.first + ")", ccy,
-                                                        bucket, "RATES"));
-                    out.push_back(bondAttributionRecord(Metric::PRICE_CHANGE_PNL, pnl,
-                                                        "Price Change PnL (" + horizon.first + ")", ccy, bucket,
-                                                        "RATES"));
-                    try {
-                        const boost::shared_ptr<YieldCurve> curve = createYieldCurveFromSnapshot(*resolved);
-                        if (curve) {
-                            const double move = bondAttributionMarketMove(*F, *curve, *K, S);
-                            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move,
-                                                                "Curve PNL (" + horizon.first + ")", ccy, bucket,
-                                                                "RATES"));
-                        }
-                    } catch (...) {
-                        appendFlagged(out,
-                                      bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                            "Curve PNL (" + horizon.first + ")", ccy, bucket, "RATES"),
-                                      "the curve move of the horizon " + horizon.first + " could not be valued");
-                    }
-                } catch (...) {
-                    appendFlagged(out,
-                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                        "PnL (" + horizon.first + ")", ccy,
-                                                        bondAttributionHorizon(horizon.first), "RATES"),
-                                  "the horizon " + horizon.first + " could not be valued");
-                }
-            }
-        } catch (...) {
-            // No base price: every horizon with a snapshot says it could not be valued.
-            const std::string why = "the base price of the horizon P&L could not be made";
-            for (const auto& horizon : getHorizonSnapshotKeys())
-                if (bucket_snapshots_->count(horizon.second))
-                    appendFlagged(out,
-                                  bondAttributionRecord(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                        "PnL (" + horizon.first + ")", ccy,
-                                                        bondAttributionHorizon(horizon.first), "RATES"),
-                                  why);
-        }
+    // The P&L of each horizon against its snapshot, from the base price (the horizons' own list).
+    static void horizonPnl(const Inputs& in, std::vector<MetricResult>& out) {
+        const BondAdapter& a = in.adapter;
+        // On the position's own face, as the snapshot PV it is compared with (DirtyPrice only reads
+        // the bond).
+        const double base = bondAttributionFinite(a.bond_->DirtyPrice(in.K->ParRate(in.M)), "base price");
+        std::vector<Measure> horizons;
+        for (const auto& horizon : a.getHorizonSnapshotKeys())
+            horizons.push_back(
+                Measure([&in, base,
+                         horizon](std::vector<MetricResult>& o) { onePnl(in, base, horizon.first, horizon.second, o); },
+                        horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first),
+                        [label = horizon.first](const std::string& text) {
+                            return "the horizon " + label + " could not be valued: " + text;
+                        }));
+        runMeasures(out, horizons);
     }
 
-    appendRecords(out, calculateUnifiedAttributionMetrics());
+    // No base price: every horizon with a snapshot says it could not be valued.
+    static std::vector<MetricResult> horizonPnlStandIns(const Inputs& in) {
+        std::vector<MetricResult> out;
+        for (const auto& horizon : in.adapter.getHorizonSnapshotKeys())
+            if (in.adapter.bucket_snapshots_->count(horizon.second))
+                out.push_back(horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first));
+        return out;
+    }
 
-    appendWindowedPnlResidual(out);
-    syncDailyPnlFromWindowPnl(out);
-    syncHorizonPnlFromWindowPnl(out);
-    eraseIncompleteWindowSchemeA(out);
+    // A NaN currency record of the horizon, the stand-in of a figure of it.
+    static MetricResult horizonRecord(const Inputs& in, Metric metric, const std::string& lead,
+                                      const std::string& label) {
+        return bondAttributionRecord(metric, std::numeric_limits<double>::quiet_NaN(), lead + label + ")", in.ccy,
+                                     bondAttributionHorizon(label), "RATES");
+    }
 
+private:
+    static void onePnl(const Inputs& in, double base, const std::string& label, const std::string& key,
+                       std::vector<MetricResult>& out) {
+        const BondAdapter& a = in.adapter;
+        const auto it = a.bucket_snapshots_->find(key);
+        if (it == a.bucket_snapshots_->end()) return;
+        const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = a.resolveHorizonSnapshot(it->second);
+        if (!resolved) return;
+        const double pnl = bondAttributionFinite(base - a.calculatePVWithSnapshot(*resolved), "horizon P&L");
+        const BucketSpec bucket = bondAttributionHorizon(label);
+        out.push_back(bondAttributionRecord(Metric::HORIZON_PNL, pnl, "PnL (" + label + ")", in.ccy, bucket, "RATES"));
+        out.push_back(bondAttributionRecord(Metric::PRICE_CHANGE_PNL, pnl, "Price Change PnL (" + label + ")", in.ccy,
+                                            bucket, "RATES"));
+        runMeasures(out, {Measure(
+                             [&](std::vector<MetricResult>& o) {
+                                 const boost::shared_ptr<YieldCurve> curve = a.createYieldCurveFromSnapshot(*resolved);
+                                 if (!curve) return;
+                                 const double move = bondAttributionMarketMove(*in.F, *curve, *in.K, in.S);
+                                 o.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")",
+                                                                   in.ccy, bucket, "RATES"));
+                             },
+                             horizonRecord(in, Metric::CURVE_PNL, "Curve PNL (", label),
+                             [label](const std::string& text) {
+                                 return "the curve move of the horizon " + label + " could not be valued: " + text;
+                             })});
+    }
+};
+
+namespace {
+
+Measure::Reason bondAttributionBecause(const std::string& context) {
+    return [context](const std::string& text) { return context + ": " + text; };
+}
+
+// The records a measure appended that are still NORMAL, DEGRADED with the stand-in it named in `why`.
+Measure::Settle bondAttributionDegradeOn(const std::shared_ptr<std::string>& why) {
+    return [why](std::vector<MetricResult>& out, std::size_t first) {
+        if (why->empty()) return;
+        for (std::size_t i = first; i < out.size(); ++i)
+            if (out[i].provenance == MetricProvenance::NORMAL) setProvenance(out[i], MetricProvenance::DEGRADED, *why);
+    };
+}
+
+// The post-processors on the whole list: the windows' decomposition, the daily and DAILY horizon
+// totals taken from the DAILY window, then only the records of complete windows in their buckets.
+void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<MetricResult>& out) {
+    adapter.appendWindowedPnlResidual(out);
+    adapter.syncDailyPnlFromWindowPnl(out);
+    adapter.syncHorizonPnlFromWindowPnl(out);
+    adapter.eraseIncompleteWindowSchemeA(out);
     // Daily figures belong in the total bucket and window totals in a horizon: drop the others.
     out.erase(std::remove_if(out.begin(), out.end(),
                              [](const MetricResult& r) {
@@ -313,6 +328,58 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
                                         b.bucket_schema == "TOTAL" && b.bucket_value.empty();
                              }),
               out.end());
+}
+
+} // namespace
+
+std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
+    using A = BondAttributionMeasures;
+    const std::unique_ptr<A::Inputs> in = A::inputs(*this);
+    if (!in) return {};
+    if (!in->F) return A::withoutFixedRateView(*in);
+    const auto step = [&in](void (*measure)(const A::Inputs&, std::vector<MetricResult>&)) {
+        return [&in, measure](std::vector<MetricResult>& out) { measure(*in, out); };
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Measure> measures{
+        Measure(step(&A::dailyCurvePnl),
+                bondAttributionRecord(Metric::CURVE_PNL, nan, "Curve PNL (DAILY)", in->ccy,
+                                      bondAttributionHorizon(kBondAttributionDaily), "RATES"),
+                bondAttributionBecause("the daily curve move could not be valued")),
+        Measure(step(&A::interestIncome),
+                makeRateMetricResult(Metric::INTEREST_INCOME, nan, "Interest income (approx daily, FICC)", "currency"),
+                bondAttributionBecause("the interest paid over the next day could not be read")),
+        // The realized P&L, as the unified attribution below, is never left out: its failure is the call's.
+        Measure::raising(step(&A::realizedPnl)),
+    };
+    // Campisi against the previous day, then against each horizon's benchmark and total curves.
+    if (previous_benchmark_curve_) {
+        const MetricResult level =
+            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, nan, "Rate Level Effect (Bond)", "fraction");
+        measures.push_back(
+            Measure([this](std::vector<MetricResult>& out) { appendRecords(out, calculateCampisiAttribution()); },
+                    level, bondAttributionBecause("the Campisi attribution against the previous day failed")));
+        if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty())
+            for (const auto& horizon : getHorizonSnapshotKeys()) {
+                MetricResult standIn = level;
+                standIn.bucket_spec = bondAttributionHorizon(horizon.first);
+                const auto why = std::make_shared<std::string>();
+                measures.push_back(Measure(
+                    [&in, horizon, why](std::vector<MetricResult>& out) { A::horizonCampisi(*in, horizon, out, *why); },
+                    standIn,
+                    bondAttributionBecause("the Campisi attribution of the horizon " + horizon.first + " failed"),
+                    bondAttributionDegradeOn(why)));
+            }
+    }
+    if (bucket_snapshots_ && !bucket_snapshots_->empty())
+        measures.push_back(Measure(
+            step(&A::horizonPnl), [&in] { return A::horizonPnlStandIns(*in); },
+            bondAttributionBecause("the base price of the horizon P&L could not be made")));
+    measures.push_back(Measure::raising(
+        [this](std::vector<MetricResult>& out) { appendRecords(out, calculateUnifiedAttributionMetrics()); }));
+    // The windows' post-processors work on the whole list, after every measure has run.
+    std::vector<MetricResult> out = runMeasures(measures);
+    bondAttributionSettleWindows(*this, out);
     return out;
 }
 

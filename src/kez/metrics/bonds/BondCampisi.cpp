@@ -8,6 +8,7 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
@@ -94,172 +95,243 @@ double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, c
 
 } // namespace
 
-std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
-    std::vector<MetricResult> out;
-    if (!bond_ || (!valuation_curve_ && !benchmark_curve_) || !previous_benchmark_curve_) return out;
-    const std::unique_ptr<Bond> work(bond_->clone());
-    auto* F = dynamic_cast<FixedRateBond*>(work.get());
-    if (F == nullptr) return out;
-    const boost::shared_ptr<YieldCurve> U = benchmark_curve_ ? benchmark_curve_ : valuation_curve_;
-    const YieldCurve& previous = *previous_benchmark_curve_;
-    const Date S = F->SettlementDate();
-    const Date M = F->MaturityDate();
+// The measures of the Campisi split against the previous day's market, in the order the list in
+// calculateCampisiAttribution runs them. Each reads the inputs made once and appends its records.
+class BondCampisiMeasures {
+public:
+    struct Inputs {
+        explicit Inputs(const BondAdapter& a) : adapter(a) {}
+        const BondAdapter& adapter;
+        std::unique_ptr<Bond> work;
+        FixedRateBond* F = nullptr;
+        boost::shared_ptr<YieldCurve> U; // the benchmark: its own curve, else the valuation curve
+        const YieldCurve* previous = nullptr;
+        Date S, M;
+        double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0, db = 0.0, C = 0.0;
+        std::map<std::string, double> krd;
+        std::vector<std::string> tenors;
+        bool government = false;
+    };
 
+    // None when the adapter has no fixed-rate bond, benchmark or previous benchmark to split against.
     // A yield, duration or benchmark rate that cannot be read propagates: the caller reports it.
-    double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0;
-    if (valuation_curve_)
-        y = valuation_curve_->ParRate(M);
-    else if (bond_spread_curve_)
-        y = bondCampisiSpreadParRate(*bond_spread_curve_, M);
-    else
-        return out;
-    bondCampisiFinite(y, "current yield");
-    D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
-    b0 = bondCampisiFinite(previous.ParRate(M), "previous benchmark yield");
-    b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
-    const double db = b1 - b0;
-    const double C = bondCampisiConvexity(*F, S, y);
-
-    std::map<std::string, double> krd;
-    if (krd_calculation_enabled_) krd = bondCampisiKrdMap(calculateKRDMetrics());
-    const std::vector<std::string> tenors = krd.empty() ? std::vector<std::string>() : getDefaultKrdTenors();
-    auto tenorRecord = [&](Metric metric, double value, const std::string& description, const std::string& tenor) {
-        MetricResult r = rateRecord(metric, value, description, "fraction");
-        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
-        return r;
-    };
-    // Tenors in the list's order, each with its key-rate duration and its value from `values`.
-    auto eachTenor = [&](const std::map<std::string, double>& values, auto&& emit) {
-        for (const std::string& t : tenors) {
-            const auto k = krd.find(t);
-            const auto v = values.find(t);
-            if (k != krd.end() && v != values.end()) emit(t, k->second, v->second);
-        }
-    };
-
-    out.push_back(rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, bondCampisiYieldEffect(db, D, C),
-                             "Rate Level Effect (Bond)", "fraction"));
-    // A tenor the curves cannot answer drops out of a split: the split's records name it.
-    auto markSplit = [&](std::size_t first, const std::string& failures) {
-        if (failures.empty()) return;
-        for (std::size_t i = first; i < out.size(); ++i)
-            if (out[i].provenance == MetricProvenance::NORMAL)
-                setProvenance(out[i], MetricProvenance::DEGRADED, "tenors left out of the split: " + failures);
-    };
-    if (!krd.empty()) {
-        std::map<std::string, double> byTenor;
-        std::string failures;
-        const std::size_t first = out.size();
-        rateLevelEffectByTenor(krd, previous, *U, S, tenors, byTenor, &failures);
-        eachTenor(byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(
-                tenorRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
-        });
-        markSplit(first, failures);
+    static std::unique_ptr<Inputs> inputs(const BondAdapter& a) {
+        if (!a.bond_ || (!a.valuation_curve_ && !a.benchmark_curve_) || !a.previous_benchmark_curve_) return nullptr;
+        auto in = std::make_unique<Inputs>(a);
+        in->work.reset(a.bond_->clone());
+        in->F = dynamic_cast<FixedRateBond*>(in->work.get());
+        if (in->F == nullptr) return nullptr;
+        in->U = a.benchmark_curve_ ? a.benchmark_curve_ : a.valuation_curve_;
+        in->previous = a.previous_benchmark_curve_.get();
+        in->S = in->F->SettlementDate();
+        in->M = in->F->MaturityDate();
+        if (a.valuation_curve_)
+            in->y = a.valuation_curve_->ParRate(in->M);
+        else if (a.bond_spread_curve_)
+            in->y = bondCampisiSpreadParRate(*a.bond_spread_curve_, in->M);
+        else
+            return nullptr;
+        bondCampisiFinite(in->y, "current yield");
+        in->D = bondCampisiFinite(in->F->MDurationCHN(in->y), "modified duration");
+        in->b0 = bondCampisiFinite(in->previous->ParRate(in->M), "previous benchmark yield");
+        in->b1 = bondCampisiFinite(in->U->ParRate(in->M), "benchmark yield");
+        in->db = in->b1 - in->b0;
+        in->C = bondCampisiConvexity(*in->F, in->S, in->y);
+        if (a.krd_calculation_enabled_) in->krd = bondCampisiKrdMap(a.calculateKRDMetrics());
+        if (!in->krd.empty()) in->tenors = a.getDefaultKrdTenors();
+        std::string bondType = a.getClassification("bond_type");
+        for (char& ch : bondType) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        in->government = bondType == "GOVERNMENT" || bondType == "GOVT" || bondType == "TREASURY" ||
+                         (a.product_type_ == ProductType::CASH_RATES && !a.bond_spread_curve_);
+        return in;
     }
 
-    std::string bondType = getClassification("bond_type");
-    for (char& ch : bondType)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const bool government = bondType == "GOVERNMENT" || bondType == "GOVT" || bondType == "TREASURY" ||
-                            (product_type_ == ProductType::CASH_RATES && !bond_spread_curve_);
-    if (government) {
-        out.push_back(rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0, "Credit Spread Effect (Bond)", "fraction"));
-    } else {
+    // A bond that is not a government one needs a spread to start from; without one the split ends
+    // before the credit spread effect.
+    static bool hasStartSpread(const Inputs& in) {
+        const BondAdapter& a = in.adapter;
+        return in.government || a.previous_spread_ >= 0.0 || a.previous_spread_curve_ || a.previous_valuation_curve_;
+    }
+
+    static void rateLevel(const Inputs& in, std::vector<MetricResult>& out) {
+        out.push_back(in.adapter.rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO,
+                                            bondCampisiYieldEffect(in.db, in.D, in.C), "Rate Level Effect (Bond)",
+                                            "fraction"));
+    }
+
+    // A tenor the curves cannot answer drops out of the split and is named in `failures`.
+    static void rateLevelByTenor(const Inputs& in, std::vector<MetricResult>& out, std::string& failures) {
+        if (in.krd.empty()) return;
+        std::map<std::string, double> byTenor;
+        rateLevelEffectByTenor(in.krd, *in.previous, *in.U, in.S, in.tenors, byTenor, &failures);
+        eachTenor(in, byTenor, [&](const std::string& t, double, double v) {
+            out.push_back(
+                tenorRecord(in, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
+        });
+    }
+
+    // Why the previous valuation curve stood in for the previous spread curve goes to `standIn`.
+    static void creditSpread(const Inputs& in, std::vector<MetricResult>& out, std::string& standIn) {
+        const BondAdapter& a = in.adapter;
+        if (in.government) {
+            out.push_back(
+                a.rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0, "Credit Spread Effect (Bond)", "fraction"));
+            return;
+        }
         double s0 = 0.0;
-        std::string spreadStandIn;
-        {
-            if (previous_spread_ >= 0.0) {
-                s0 = previous_spread_;
-            } else if (previous_spread_curve_) {
-                try {
-                    s0 = bondCampisiFinite(bondCampisiSpreadParRate(*previous_spread_curve_, M), "previous spread") - b0;
-                } catch (...) {
-                    // The previous valuation curve stands in for the previous spread curve.
-                    spreadStandIn =
-                        "the previous spread curve gave no spread, the previous valuation curve stands in: " +
-                        currentExceptionText();
-                    if (!previous_valuation_curve_) throw;
-                    s0 = previous_valuation_curve_->ParRate(M) - b0;
-                }
-            } else if (previous_valuation_curve_) {
-                s0 = previous_valuation_curve_->ParRate(M) - b0;
-            } else {
-                return out;
+        if (a.previous_spread_ >= 0.0) {
+            s0 = a.previous_spread_;
+        } else if (a.previous_spread_curve_) {
+            try {
+                s0 = bondCampisiFinite(bondCampisiSpreadParRate(*a.previous_spread_curve_, in.M), "previous spread") -
+                     in.b0;
+            } catch (...) {
+                // The previous valuation curve stands in for the previous spread curve.
+                standIn = "the previous spread curve gave no spread, the previous valuation curve stands in: " +
+                          currentExceptionText();
+                if (!a.previous_valuation_curve_) throw;
+                s0 = a.previous_valuation_curve_->ParRate(in.M) - in.b0;
             }
-            double yNow = 0.0;
-            if (bond_spread_curve_) yNow = bondCampisiSpreadParRate(*bond_spread_curve_, M);
-            else if (valuation_curve_) yNow = valuation_curve_->ParRate(M);
-            const double ds = bondCampisiFinite(yNow - b1 - s0, "spread change");
-            const std::size_t first = out.size();
-            out.push_back(rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, D, C),
-                                     "Credit Spread Effect (Bond)", "fraction"));
-            eachTenor(krd, [&](const std::string& t, double k, double) {
-                out.push_back(tenorRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -k * ds,
-                                          "Credit Spread Effect (Bond- " + t + ")", t));
-            });
-            if (!spreadStandIn.empty())
-                for (std::size_t i = first; i < out.size(); ++i)
-                    setProvenance(out[i], MetricProvenance::DEGRADED, spreadStandIn);
+        } else {
+            s0 = a.previous_valuation_curve_->ParRate(in.M) - in.b0;
         }
-    }
-
-    if (!krd.empty()) {
-        std::map<std::string, double> byTenor;
-        std::string failures;
-        const std::size_t first = out.size();
-        const double total = curveShapeEffect(krd, previous, *U, db, S, tenors, &byTenor, &failures);
-        eachTenor(byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(
-                tenorRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
+        double yNow = 0.0;
+        if (a.bond_spread_curve_)
+            yNow = bondCampisiSpreadParRate(*a.bond_spread_curve_, in.M);
+        else if (a.valuation_curve_)
+            yNow = a.valuation_curve_->ParRate(in.M);
+        const double ds = bondCampisiFinite(yNow - in.b1 - s0, "spread change");
+        out.push_back(a.rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, in.D, in.C),
+                                   "Credit Spread Effect (Bond)", "fraction"));
+        eachTenor(in, in.krd, [&](const std::string& t, double k, double) {
+            out.push_back(tenorRecord(in, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -k * ds,
+                                      "Credit Spread Effect (Bond- " + t + ")", t));
         });
-        out.push_back(rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)", "fraction"));
-        markSplit(first, failures);
     }
 
-    std::string carryStandIn;
-    const double carry = bondCampisiCarry(*this, *F, U, y, D, S, carryStandIn);
-    out.push_back(rateRecord(Metric::CARRY_EFFECT_PORTFOLIO, carry, "Carry Effect (Bond)", "fraction"));
-    if (!carryStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, carryStandIn);
-    if (!krd.empty() && std::fabs(carry) > 1e-18) {
+    static void curveShape(const Inputs& in, std::vector<MetricResult>& out, std::string& failures) {
+        if (in.krd.empty()) return;
+        std::map<std::string, double> byTenor;
+        const double total = curveShapeEffect(in.krd, *in.previous, *in.U, in.db, in.S, in.tenors, &byTenor, &failures);
+        eachTenor(in, byTenor, [&](const std::string& t, double, double v) {
+            out.push_back(
+                tenorRecord(in, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
+        });
+        out.push_back(in.adapter.rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)",
+                                            "fraction"));
+    }
+
+    // The total first, then its split over the tenors in proportion to their key-rate durations; why
+    // the benchmark's roll stood in for the carry goes to `standIn`.
+    static void carry(const Inputs& in, std::vector<MetricResult>& out, std::string& standIn) {
+        const double carry = bondCampisiCarry(in.adapter, *in.F, in.U, in.y, in.D, in.S, standIn);
+        out.push_back(in.adapter.rateRecord(Metric::CARRY_EFFECT_PORTFOLIO, carry, "Carry Effect (Bond)", "fraction"));
+        if (in.krd.empty() || !(std::fabs(carry) > 1e-18)) return;
         double K = 0.0;
-        for (const std::string& t : tenors) {
-            const auto k = krd.find(t);
-            if (k != krd.end()) K += std::fabs(k->second);
+        for (const std::string& t : in.tenors) {
+            const auto k = in.krd.find(t);
+            if (k != in.krd.end()) K += std::fabs(k->second);
         }
         if (K > 1e-18)
-            eachTenor(krd, [&](const std::string& t, double k, double) {
-                out.push_back(tenorRecord(Metric::CARRY_EFFECT_PORTFOLIO, std::fabs(k) / K * carry,
+            eachTenor(in, in.krd, [&](const std::string& t, double k, double) {
+                out.push_back(tenorRecord(in, Metric::CARRY_EFFECT_PORTFOLIO, std::fabs(k) / K * carry,
                                           "Carry Effect (Bond- " + t + ")", t));
             });
     }
 
-    if (previous_curve_ && valuation_curve_) {
-        {
-            const double N = getNotional();
-            const double change = bondCampisiFinite(calculatePriceWithCurve(valuation_curve_.get()) -
-                                                        calculatePriceWithCurve(previous_curve_.get()),
-                                                    "price change");
-            out.push_back(plainRecord(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (Unified Attribution)", "currency"));
-            double a = 0.0;
-            for (const MetricResult& r : out)
-                if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO) {
-                    a = N * r.value;
-                    break;
-                }
-            if (a == 0.0) {
-                const double roll = (valuation_curve_->ParRate(M) - valuation_curve_->ParRate(S + 1)) *
-                                    work->MDuration(valuation_curve_) / 365.0 * N;
-                if (std::isfinite(roll)) a = roll;
+    // The unified attribution's price change, time/carry and transaction cost records, in currency:
+    // the time/carry P&L is the carry effect (the first record of it in `out`) on the notional.
+    static void unified(const Inputs& in, std::vector<MetricResult>& out) {
+        const BondAdapter& a = in.adapter;
+        if (!a.previous_curve_ || !a.valuation_curve_) return;
+        const double N = a.getNotional();
+        const double change = bondCampisiFinite(a.calculatePriceWithCurve(a.valuation_curve_.get()) -
+                                                    a.calculatePriceWithCurve(a.previous_curve_.get()),
+                                                "price change");
+        out.push_back(
+            a.plainRecord(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (Unified Attribution)", "currency"));
+        double carry = 0.0;
+        for (const MetricResult& r : out)
+            if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO) {
+                carry = N * r.value;
+                break;
             }
-            out.push_back(plainRecord(Metric::TIME_CARRY_PNL, a, "Time/Carry PnL (Unified Attribution)", "currency"));
-            MetricResult cost = plainRecord(Metric::TRANSACTION_COST_PNL, 0.0,
-                                            "Transaction Cost PnL (Unified Attribution)", "currency");
-            setProvenance(cost, MetricProvenance::PLACEHOLDER, "the adapter knows no transaction costs");
-            out.push_back(cost);
+        if (carry == 0.0) {
+            const double roll = (a.valuation_curve_->ParRate(in.M) - a.valuation_curve_->ParRate(in.S + 1)) *
+                                in.work->MDuration(a.valuation_curve_) / 365.0 * N;
+            if (std::isfinite(roll)) carry = roll;
+        }
+        out.push_back(a.plainRecord(Metric::TIME_CARRY_PNL, carry, "Time/Carry PnL (Unified Attribution)", "currency"));
+        MetricResult cost =
+            a.plainRecord(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (Unified Attribution)", "currency");
+        setProvenance(cost, MetricProvenance::PLACEHOLDER, "the adapter knows no transaction costs");
+        out.push_back(cost);
+    }
+
+private:
+    static MetricResult tenorRecord(const Inputs& in, Metric metric, double value, const std::string& description,
+                                    const std::string& tenor) {
+        MetricResult r = in.adapter.rateRecord(metric, value, description, "fraction");
+        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
+        return r;
+    }
+
+    // Tenors in the list's order, each with its key-rate duration and its value from `values`.
+    template <class Emit>
+    static void eachTenor(const Inputs& in, const std::map<std::string, double>& values, Emit&& emit) {
+        for (const std::string& t : in.tenors) {
+            const auto k = in.krd.find(t);
+            const auto v = values.find(t);
+            if (k != in.krd.end() && v != values.end()) emit(t, k->second, v->second);
         }
     }
-    return out;
+};
+
+namespace {
+
+// The records a measure appended, DEGRADED with `prefix + detail` once the measure has named a
+// stand-in or a left-out part in `detail` (only those still NORMAL when `normalOnly`).
+Measure::Settle bondCampisiDegradeOn(const std::string& prefix, const std::string& detail, bool normalOnly) {
+    return [prefix, &detail, normalOnly](std::vector<MetricResult>& out, std::size_t first) {
+        if (detail.empty()) return;
+        for (std::size_t i = first; i < out.size(); ++i)
+            if (!normalOnly || out[i].provenance == MetricProvenance::NORMAL)
+                setProvenance(out[i], MetricProvenance::DEGRADED, prefix + detail);
+    };
+}
+
+} // namespace
+
+// Every measure's failure is the whole split's: the caller reports it.
+std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
+    using C = BondCampisiMeasures;
+    const std::unique_ptr<C::Inputs> in = C::inputs(*this);
+    if (!in) return {};
+    std::string levelSplit, spreadStandIn, shapeSplit, carryStandIn;
+    const auto step = [&in](void (*measure)(const C::Inputs&, std::vector<MetricResult>&)) {
+        return [&in, measure](std::vector<MetricResult>& out) { measure(*in, out); };
+    };
+    const auto noted = [&in](void (*measure)(const C::Inputs&, std::vector<MetricResult>&, std::string&),
+                             std::string& note) {
+        return [&in, measure, &note](std::vector<MetricResult>& out) { measure(*in, out, note); };
+    };
+    const std::string leftOut = "tenors left out of the split: ";
+    std::vector<Measure> measures{
+        Measure::raising(step(&C::rateLevel)),
+        Measure::raising(noted(&C::rateLevelByTenor, levelSplit), bondCampisiDegradeOn(leftOut, levelSplit, true)),
+    };
+    if (!C::hasStartSpread(*in)) return runMeasures(measures);
+    // The carry's stand-in names its total record only, the first one it appends.
+    const Measure::Settle carrySettle = [&carryStandIn](std::vector<MetricResult>& out, std::size_t first) {
+        if (!carryStandIn.empty()) setProvenance(out[first], MetricProvenance::DEGRADED, carryStandIn);
+    };
+    measures.push_back(
+        Measure::raising(noted(&C::creditSpread, spreadStandIn), bondCampisiDegradeOn("", spreadStandIn, false)));
+    measures.push_back(
+        Measure::raising(noted(&C::curveShape, shapeSplit), bondCampisiDegradeOn(leftOut, shapeSplit, true)));
+    measures.push_back(Measure::raising(noted(&C::carry, carryStandIn), carrySettle));
+    measures.push_back(Measure::raising(step(&C::unified)));
+    return runMeasures(measures);
 }
 
 std::vector<MetricResult>

@@ -8,6 +8,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -190,8 +192,8 @@ MetricResult makeCampisiRecord(Metric metric, double value, const std::string& d
         MetricRecordSpec().currency(kDefaultCurrency).riskClass("RATES").measureCurrency(kDefaultCurrency));
 }
 
-// The 18 records in their reporting order, from the figures in that order.
-std::vector<MetricResult> makeCampisiRecords(const std::vector<double>& values) {
+// The 18 records in their reporting order, from the figures in that order (from row `first` on).
+std::vector<MetricResult> makeCampisiRecords(const std::vector<double>& values, std::size_t first = 0) {
     static const std::pair<Metric, const char*> rows[] = {
         {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Portfolio)"},
         {Metric::RATE_LEVEL_EFFECT_BENCHMARK, "Rate Level Effect (Benchmark)"},
@@ -215,14 +217,357 @@ std::vector<MetricResult> makeCampisiRecords(const std::vector<double>& values) 
     std::vector<MetricResult> out;
     out.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        out.push_back(makeCampisiRecord(rows[i].first, values[i], rows[i].second));
+        out.push_back(makeCampisiRecord(rows[first + i].first, values[i], rows[first + i].second));
     return out;
+}
+
+// Rows `first` on of the 18, appended to the list.
+void appendCampisiRecords(std::vector<MetricResult>& out, const std::vector<double>& values, std::size_t first) {
+    for (MetricResult& r : makeCampisiRecords(values, first)) out.push_back(std::move(r));
 }
 
 } // namespace
 
 namespace {
 
+double campisiWeight(const CampisiBondFigures& f, double M) { return f.position.market_value / M; }
+
+bool campisiDurationStart(CampisiBondFigures& f, double& v, std::string& e) {
+    return f.durationStart.get([&f] { return f.fixed->MDuration(f.start); }, v, e);
+}
+
+bool campisiPriceStart(CampisiBondFigures& f, double& v, std::string& e) {
+    return f.priceStart.get([&f] { return f.bond->Price(f.start); }, v, e);
+}
+
+bool campisiPriceEnd(CampisiBondFigures& f, double& v, std::string& e) {
+    return f.priceEnd.get([&f] { return f.bond->Price(f.end); }, v, e);
+}
+
+// Coupon income over the market value; 0 without a record or when the carry list fails.
+double campisiCouponReturn(CampisiBondFigures& f) {
+    double income = 0.0;
+    std::string ignored;
+    const bool ok = f.couponIncome.get(
+        [&f] {
+            const std::vector<MetricResult> carry = f.position.adapter->calculateCarryMetrics();
+            const MetricResult* r = campisiFirstRecord(carry, Metric::COUPON_INCOME, true, false);
+            return r ? r->value : 0.0;
+        },
+        income, ignored);
+    return ok && f.position.market_value > 1e-14 ? income / f.position.market_value : 0.0;
+}
+
+// The bond's own credit spread and carry effects, from its own Campisi split.
+bool campisiOwnCreditAndCarry(CampisiBondFigures& f, std::pair<double, double>& v, std::string& e) {
+    return f.ownCreditAndCarry.get(
+        [&f] {
+            const std::vector<MetricResult> own = f.position.adapter->calculateCampisiAttribution();
+            const MetricResult* credit = campisiFirstRecord(own, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, true, false);
+            const MetricResult* carry = campisiFirstRecord(own, Metric::CARRY_EFFECT_PORTFOLIO, true, true);
+            return std::make_pair(credit ? credit->value : 0.0, carry ? carry->value : 0.0);
+        },
+        v, e);
+}
+
+// What every measure of the portfolio split reads, made once: the positions' figures, the benchmark
+// (with its proxy), the benchmark's average move and the two returns.
+struct CampisiPortfolio {
+    CampisiPortfolio(const std::vector<BondPosition>& positions, const std::vector<BondBenchmarkPosition>& benchmark,
+                     const CampisiMarketDataSnapshot& s, const CampisiMarketDataSnapshot& e,
+                     const std::vector<std::string>& tenors, double total)
+        : start(s), end(e), keyTenors(tenors), M(total), S0(s.benchmark_curve), S1(e.benchmark_curve), curves(S0 && S1),
+          n(tenors.size()), B(benchmark) {
+        figures.reserve(positions.size());
+        for (const BondPosition& p : positions) figures.emplace_back(p, S0, S1);
+    }
+
+    const CampisiMarketDataSnapshot& start;
+    const CampisiMarketDataSnapshot& end;
+    const std::vector<std::string>& keyTenors;
+    double M;
+    YieldCurvePtr S0, S1;
+    bool curves;
+    std::size_t n;
+    std::vector<CampisiBondFigures> figures;
+    CampisiSkips skips;
+    std::vector<std::pair<std::string, double>> tenorChanges;
+    double dy = 0.0;
+    std::vector<BondBenchmarkPosition> B;
+    double Rp = 0.0, Rb = 0.0, excess = 0.0, Db = 0.0;
+};
+
+// The excess effects as the measures make them, for the residual.
+struct CampisiExcess {
+    double rate = 0.0, shape = 0.0, credit = 0.0, carry = 0.0, selection = 0.0, allocation = 0.0;
+};
+
+// Benchmark: the caller's, or a treasury proxy carrying the portfolio's duration on S0.
+void campisiBenchmark(CampisiPortfolio& in) {
+    if (!in.B.empty() || !in.curves) return;
+    double D = 0.0;
+    if (in.M > 0.0) {
+        for (CampisiBondFigures& f : in.figures) {
+            if (!f.fixed) continue;
+            double md = 0.0;
+            std::string error;
+            if (campisiDurationStart(f, md, error))
+                D += campisiWeight(f, in.M) * md;
+            else
+                in.skips.add("benchmark proxy duration", f, error);
+        }
+    }
+    BondBenchmarkPosition proxy;
+    proxy.name = "SYNTH_TREASURY_PROXY";
+    proxy.weight = 1.0;
+    proxy.duration = D;
+    proxy.spread_duration = 0.0;
+    proxy.return_rate = -D * in.dy;
+    proxy.key_rate_durations = placeDurationOnKeyTenors(D, in.keyTenors);
+    in.B.push_back(proxy);
+}
+
+double campisiPortfolioReturn(CampisiPortfolio& in) {
+    double Rp = 0.0;
+    if (!(in.M > 0.0 && in.curves)) return Rp;
+    for (CampisiBondFigures& f : in.figures) {
+        if (!f.position.adapter || !f.bond) continue;
+        double c = 0.0, P0 = 0.0, P1 = 0.0;
+        std::string error;
+        const bool valued = f.dirtyPrice.get(
+            [&f] {
+                const std::vector<MetricResult> v = f.position.adapter->calculateValuationMetrics();
+                const MetricResult* r = campisiFirstRecord(v, Metric::DIRTY_PRICE, false, false);
+                return r ? r->value : 0.0;
+            },
+            c, error);
+        if (!valued) {
+            in.skips.add("portfolio return", f, error);
+            continue;
+        }
+        const double u = f.position.adapter->getPreviousDirtyPrice();
+        double r = 0.0;
+        if (u > 0.0 && c > 0.0) {
+            r = (c - u) / u;
+        } else {
+            if (!campisiPriceStart(f, P0, error) || !campisiPriceEnd(f, P1, error)) {
+                in.skips.add("portfolio return", f, error);
+                continue;
+            }
+            if (std::fabs(P0) < 1e-14) continue;
+            r = (P1 - P0) / P0 + campisiCouponReturn(f);
+        }
+        Rp += campisiWeight(f, in.M) * r;
+    }
+    return Rp;
+}
+
+// The inputs, in the order the split has always read the bonds (a bond's figure is asked for once).
+std::unique_ptr<CampisiPortfolio>
+campisiPortfolio(const std::vector<BondPosition>& positions, const std::vector<BondBenchmarkPosition>& benchmark,
+                 const CampisiMarketDataSnapshot& start, const CampisiMarketDataSnapshot& end,
+                 const std::vector<std::string>& keyTenors, const std::vector<double>* dirtyPrices, double M) {
+    auto in = std::make_unique<CampisiPortfolio>(positions, benchmark, start, end, keyTenors, M);
+    if (dirtyPrices) {
+        if (dirtyPrices->size() != positions.size())
+            throw std::invalid_argument("Campisi attribution: dirtyPrices needs one entry per position");
+        for (std::size_t i = 0; i < in->figures.size(); ++i) in->figures[i].dirtyPrice.set((*dirtyPrices)[i]);
+    }
+    in->tenorChanges = campisiTenorChanges(in->S0, in->S1, keyTenors);
+    if (!in->tenorChanges.empty()) {
+        for (const auto& c : in->tenorChanges) in->dy += c.second;
+        in->dy /= static_cast<double>(in->tenorChanges.size());
+    }
+    campisiBenchmark(*in);
+    in->Rp = campisiPortfolioReturn(*in);
+    for (const BondBenchmarkPosition& b : in->B) in->Rb += b.weight * b.return_rate;
+    in->excess = in->Rp - in->Rb;
+    for (const BondBenchmarkPosition& b : in->B) in->Db += b.weight * b.duration;
+    return in;
+}
+
+void campisiRateLevel(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+    double Dp = 0.0;
+    if (in.M > 0.0) {
+        for (CampisiBondFigures& f : in.figures) {
+            if (!f.fixed) continue;
+            const YieldCurvePtr own = f.position.adapter->getValuationCurve();
+            if (!own) continue;
+            double md = 0.0;
+            std::string error;
+            if (f.durationOwn.get([&f, &own] { return f.fixed->MDuration(own); }, md, error))
+                Dp += campisiWeight(f, in.M) * md;
+            else
+                in.skips.add("rate level", f, error);
+        }
+    }
+    const double rateP = -Dp * in.dy, rateB = -in.Db * in.dy;
+    x.rate = rateP - rateB;
+    appendCampisiRecords(out, {rateP, rateB, x.rate}, 0);
+}
+
+// The tenor changes beyond the parallel move, on key-rate durations.
+void campisiCurveShape(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+    const std::size_t n = in.n;
+    std::vector<double> Kp(n, 0.0), Kb(n, 0.0);
+    if (in.M > 0.0) {
+        for (CampisiBondFigures& f : in.figures) {
+            if (!f.position.adapter) continue;
+            std::map<std::string, double> krd;
+            std::string error;
+            const bool ok = f.keyRateDurations.get(
+                [&f] {
+                    std::map<std::string, double> m;
+                    for (const MetricResult& r : f.position.adapter->calculateKRDMetrics())
+                        if (!r.bucket_spec.bucket_value.empty()) m[r.bucket_spec.bucket_value] = r.value;
+                    return m;
+                },
+                krd, error);
+            if (!ok) {
+                in.skips.add("curve shape", f, error);
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                auto it = krd.find(in.keyTenors[i]);
+                if (it != krd.end()) Kp[i] += campisiWeight(f, in.M) * it->second;
+            }
+        }
+    }
+    for (const BondBenchmarkPosition& b : in.B)
+        for (std::size_t i = 0; i < n && i < b.key_rate_durations.size(); ++i)
+            Kb[i] += b.weight * b.key_rate_durations[i];
+    const std::map<std::string, double> delta(in.tenorChanges.begin(), in.tenorChanges.end());
+    double shapeP = 0.0, shapeB = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto it = delta.find(in.keyTenors[i]);
+        if (it == delta.end()) continue;
+        const double e = it->second - in.dy;
+        shapeP -= e * Kp[i];
+        shapeB -= e * Kb[i];
+    }
+    x.shape = shapeP - shapeB;
+    appendCampisiRecords(out, {shapeP, shapeB, x.shape}, 3);
+}
+
+// Credit spread and carry from each bond's own decomposition; the benchmark's credit effect on the
+// spread changes of the positions' buckets, its carry the start curve's rate over the period.
+void campisiCreditAndCarry(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+    double creditP = 0.0, carryP = 0.0;
+    if (in.M > 0.0) {
+        for (CampisiBondFigures& f : in.figures) {
+            if (!f.position.adapter) continue;
+            std::pair<double, double> own;
+            std::string error;
+            if (campisiOwnCreditAndCarry(f, own, error)) {
+                creditP += campisiWeight(f, in.M) * own.first;
+                carryP += campisiWeight(f, in.M) * own.second;
+            } else {
+                in.skips.add("credit spread", f, error);
+                in.skips.add("carry", f, error);
+            }
+        }
+    }
+    std::map<std::string, double> spreadChanges;
+    for (const auto& s : in.start.credit_spreads) {
+        auto it = in.end.credit_spreads.find(s.first);
+        if (it != in.end.credit_spreads.end()) spreadChanges[s.first] = it->second - s.second;
+    }
+    double spreadSum = 0.0, spreadWeight = 0.0;
+    for (const CampisiBondFigures& f : in.figures) {
+        auto it = spreadChanges.find(f.position.bucket_key);
+        if (it == spreadChanges.end()) continue;
+        spreadSum += campisiWeight(f, in.M) * it->second;
+        spreadWeight += campisiWeight(f, in.M);
+    }
+    const double sBar = spreadWeight > 0.0 ? spreadSum / spreadWeight : spreadSum;
+    double SDb = 0.0;
+    for (const BondBenchmarkPosition& b : in.B) SDb += b.weight * b.spread_duration;
+    const double creditB = -SDb * sBar;
+    x.credit = creditP - creditB;
+    double carryB = 0.0;
+    if (in.curves && in.Db > 1e-14) {
+        const double T = static_cast<double>(in.S1->m_referenceDate - in.S0->m_referenceDate) / 365.25;
+        if (T > 1e-10) {
+            const int years = static_cast<int>(in.Db + 0.5);
+            carryB = in.S0->ParRate(in.S0->m_referenceDate + Period(years, Years)) * T;
+        }
+    }
+    x.carry = carryP - carryB;
+    appendCampisiRecords(out, {creditP, creditB, x.credit, carryP, carryB, x.carry}, 6);
+}
+
+// Selection and allocation over equally weighted buckets, each benchmarked by its own duration.
+void campisiSelectionAndAllocation(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+    struct Bucket {
+        double value = 0.0, returns = 0.0, duration = 0.0;
+    };
+    std::map<std::string, Bucket> buckets;
+    for (CampisiBondFigures& f : in.figures) {
+        if (!in.curves || !(in.M > 0.0)) break; // no buckets, no selection nor allocation
+        if (!f.fixed) continue;
+        double P0 = 0.0, P1 = 0.0, md = 0.0;
+        std::string error;
+        if (!campisiPriceStart(f, P0, error) || !campisiPriceEnd(f, P1, error)) {
+            in.skips.add("selection and allocation", f, error);
+            continue;
+        }
+        if (std::fabs(P0) < 1e-14) continue;
+        const double priceReturn = (P1 - P0) / P0;
+        const double coupon = campisiCouponReturn(f);
+        if (!campisiDurationStart(f, md, error)) {
+            in.skips.add("selection and allocation", f, error);
+            continue;
+        }
+        Bucket& b = buckets[f.position.bucket_key.empty() ? "UNKNOWN" : f.position.bucket_key];
+        const double mv = f.position.market_value;
+        b.value += mv;
+        b.returns += (coupon + priceReturn) * mv;
+        b.duration += md * mv;
+    }
+    if (!buckets.empty()) {
+        const double wb = 1.0 / static_cast<double>(buckets.size());
+        double RB = 0.0;
+        std::map<std::string, double> benchReturn;
+        for (const auto& b : buckets) {
+            const double rb = b.second.value > 0.0 ? -(b.second.duration / b.second.value) * in.dy : 0.0;
+            benchReturn[b.first] = rb;
+            RB += rb * wb;
+        }
+        for (const auto& b : buckets) {
+            const double wp = b.second.value / in.M;
+            const double rp = b.second.value > 0.0 ? b.second.returns / b.second.value : 0.0;
+            const double rb = benchReturn[b.first];
+            x.selection += (rp - rb) * wb;
+            x.allocation += (wp - wb) * (rb - RB);
+        }
+    }
+    appendCampisiRecords(out, {x.selection, x.allocation}, 12);
+}
+
+void campisiResidualAndReturns(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+    const double residual = in.excess - (x.rate + x.shape + x.credit + x.carry + x.selection + x.allocation);
+    appendCampisiRecords(out, {residual, in.Rp, in.Rb, in.excess}, 14);
+}
+
+// The positions each step left out, named in the records of the figures that step made.
+void campisiMarkSkips(const CampisiSkips& skips, std::vector<MetricResult>& out) {
+    using M_ = Metric;
+    skips.mark(out, {
+                        {"benchmark proxy duration",
+                         {M_::RATE_LEVEL_EFFECT_BENCHMARK, M_::RATE_LEVEL_EFFECT_EXCESS,
+                          M_::CURVE_SHAPE_EFFECT_BENCHMARK, M_::CURVE_SHAPE_EFFECT_EXCESS,
+                          M_::CARRY_EFFECT_BENCHMARK, M_::CARRY_EFFECT_EXCESS, M_::BENCHMARK_RETURN,
+                          M_::EXCESS_RETURN}},
+                        {"portfolio return", {M_::PORTFOLIO_RETURN, M_::EXCESS_RETURN}},
+                        {"rate level", {M_::RATE_LEVEL_EFFECT_PORTFOLIO, M_::RATE_LEVEL_EFFECT_EXCESS}},
+                        {"curve shape", {M_::CURVE_SHAPE_EFFECT_PORTFOLIO, M_::CURVE_SHAPE_EFFECT_EXCESS}},
+                        {"credit spread", {M_::CREDIT_SPREAD_EFFECT_PORTFOLIO, M_::CREDIT_SPREAD_EFFECT_EXCESS}},
+                        {"carry", {M_::CARRY_EFFECT_PORTFOLIO, M_::CARRY_EFFECT_EXCESS}},
+                        {"selection and allocation", {M_::SELECTION_EFFECT, M_::ALLOCATION_EFFECT}},
+                    });
+}
+
+// A failure of any measure is the caller's: the bonds' own failures are already the skips.
 std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosition>& positions,
                                                       const std::vector<BondBenchmarkPosition>& benchmark,
                                                       const CampisiMarketDataSnapshot& start,
@@ -240,288 +585,16 @@ std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosi
             setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the positions' total market value is not finite");
         return out;
     }
-
-    const YieldCurvePtr S0 = start.benchmark_curve, S1 = end.benchmark_curve;
-    const bool curves = S0 && S1;
-    const std::size_t n = keyTenors.size();
-    std::vector<CampisiBondFigures> figures;
-    figures.reserve(positions.size());
-    for (const BondPosition& p : positions) figures.emplace_back(p, S0, S1);
-    if (dirtyPrices) {
-        if (dirtyPrices->size() != positions.size())
-            throw std::invalid_argument("Campisi attribution: dirtyPrices needs one entry per position");
-        for (std::size_t i = 0; i < figures.size(); ++i) figures[i].dirtyPrice.set((*dirtyPrices)[i]);
-    }
-    CampisiSkips skips;
-
-    const auto weight = [M](const CampisiBondFigures& f) { return f.position.market_value / M; };
-    const auto durationStart = [](CampisiBondFigures& f, double& v, std::string& e) {
-        return f.durationStart.get([&f] { return f.fixed->MDuration(f.start); }, v, e);
+    const std::unique_ptr<CampisiPortfolio> in =
+        campisiPortfolio(positions, benchmark, start, end, keyTenors, dirtyPrices, M);
+    CampisiExcess x;
+    const auto step = [&in, &x](void (*measure)(CampisiPortfolio&, CampisiExcess&, std::vector<MetricResult>&)) {
+        return Measure::raising([&in, &x, measure](std::vector<MetricResult>& out) { measure(*in, x, out); });
     };
-    const auto priceStart = [](CampisiBondFigures& f, double& v, std::string& e) {
-        return f.priceStart.get([&f] { return f.bond->Price(f.start); }, v, e);
-    };
-    const auto priceEnd = [](CampisiBondFigures& f, double& v, std::string& e) {
-        return f.priceEnd.get([&f] { return f.bond->Price(f.end); }, v, e);
-    };
-    // Coupon income over the market value; 0 without a record or when the carry list fails.
-    const auto couponReturn = [](CampisiBondFigures& f) {
-        double income = 0.0;
-        std::string ignored;
-        const bool ok = f.couponIncome.get(
-            [&f] {
-                const std::vector<MetricResult> carry = f.position.adapter->calculateCarryMetrics();
-                const MetricResult* r = campisiFirstRecord(carry, Metric::COUPON_INCOME, true, false);
-                return r ? r->value : 0.0;
-            },
-            income, ignored);
-        return ok && f.position.market_value > 1e-14 ? income / f.position.market_value : 0.0;
-    };
-    const auto ownCampisi = [](CampisiBondFigures& f, std::pair<double, double>& v, std::string& e) {
-        return f.ownCreditAndCarry.get(
-            [&f] {
-                const std::vector<MetricResult> own = f.position.adapter->calculateCampisiAttribution();
-                const MetricResult* credit =
-                    campisiFirstRecord(own, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, true, false);
-                const MetricResult* carry = campisiFirstRecord(own, Metric::CARRY_EFFECT_PORTFOLIO, true, true);
-                return std::make_pair(credit ? credit->value : 0.0, carry ? carry->value : 0.0);
-            },
-            v, e);
-    };
-
-    const std::vector<std::pair<std::string, double>> tenorChanges = campisiTenorChanges(S0, S1, keyTenors);
-    double dy = 0.0;
-    if (!tenorChanges.empty()) {
-        for (const auto& c : tenorChanges) dy += c.second;
-        dy /= static_cast<double>(tenorChanges.size());
-    }
-
-    // Benchmark: the caller's, or a treasury proxy carrying the portfolio's duration on S0.
-    std::vector<BondBenchmarkPosition> B = benchmark;
-    if (B.empty() && curves) {
-        double D = 0.0;
-        if (M > 0.0) {
-            for (CampisiBondFigures& f : figures) {
-                if (!f.fixed) continue;
-                double md = 0.0;
-                std::string error;
-                if (durationStart(f, md, error)) D += weight(f) * md;
-                else skips.add("benchmark proxy duration", f, error);
-            }
-        }
-        BondBenchmarkPosition proxy;
-        proxy.name = "SYNTH_TREASURY_PROXY";
-        proxy.weight = 1.0;
-        proxy.duration = D;
-        proxy.spread_duration = 0.0;
-        proxy.return_rate = -D * dy;
-        proxy.key_rate_durations = placeDurationOnKeyTenors(D, keyTenors);
-        B.push_back(proxy);
-    }
-
-    // Portfolio return.
-    double Rp = 0.0;
-    if (M > 0.0 && curves) {
-        for (CampisiBondFigures& f : figures) {
-            if (!f.position.adapter || !f.bond) continue;
-            double c = 0.0, P0 = 0.0, P1 = 0.0;
-            std::string error;
-            const bool valued = f.dirtyPrice.get(
-                [&f] {
-                    const std::vector<MetricResult> v = f.position.adapter->calculateValuationMetrics();
-                    const MetricResult* r = campisiFirstRecord(v, Metric::DIRTY_PRICE, false, false);
-                    return r ? r->value : 0.0;
-                },
-                c, error);
-            if (!valued) {
-                skips.add("portfolio return", f, error);
-                continue;
-            }
-            const double u = f.position.adapter->getPreviousDirtyPrice();
-            double r = 0.0;
-            if (u > 0.0 && c > 0.0) {
-                r = (c - u) / u;
-            } else {
-                if (!priceStart(f, P0, error) || !priceEnd(f, P1, error)) {
-                    skips.add("portfolio return", f, error);
-                    continue;
-                }
-                if (std::fabs(P0) < 1e-14) continue;
-                r = (P1 - P0) / P0 + couponReturn(f);
-            }
-            Rp += weight(f) * r;
-        }
-    }
-
-    double Rb = 0.0;
-    for (const BondBenchmarkPosition& b : B) Rb += b.weight * b.return_rate;
-    const double excess = Rp - Rb;
-
-    // Rate level.
-    double Dp = 0.0;
-    if (M > 0.0) {
-        for (CampisiBondFigures& f : figures) {
-            if (!f.fixed) continue;
-            const YieldCurvePtr own = f.position.adapter->getValuationCurve();
-            if (!own) continue;
-            double md = 0.0;
-            std::string error;
-            if (f.durationOwn.get([&f, &own] { return f.fixed->MDuration(own); }, md, error)) Dp += weight(f) * md;
-            else skips.add("rate level", f, error);
-        }
-    }
-    double Db = 0.0;
-    for (const BondBenchmarkPosition& b : B) Db += b.weight * b.duration;
-    const double rateP = -Dp * dy, rateB = -Db * dy, rateX = rateP - rateB;
-
-    // Curve shape: the tenor changes beyond the parallel move, on key-rate durations.
-    std::vector<double> Kp(n, 0.0), Kb(n, 0.0);
-    if (M > 0.0) {
-        for (CampisiBondFigures& f : figures) {
-            if (!f.position.adapter) continue;
-            std::map<std::string, double> krd;
-            std::string error;
-            const bool ok = f.keyRateDurations.get(
-                [&f] {
-                    std::map<std::string, double> m;
-                    for (const MetricResult& r : f.position.adapter->calculateKRDMetrics())
-                        if (!r.bucket_spec.bucket_value.empty()) m[r.bucket_spec.bucket_value] = r.value;
-                    return m;
-                },
-                krd, error);
-            if (!ok) {
-                skips.add("curve shape", f, error);
-                continue;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                auto it = krd.find(keyTenors[i]);
-                if (it != krd.end()) Kp[i] += weight(f) * it->second;
-            }
-        }
-    }
-    for (const BondBenchmarkPosition& b : B)
-        for (std::size_t i = 0; i < n && i < b.key_rate_durations.size(); ++i)
-            Kb[i] += b.weight * b.key_rate_durations[i];
-    const std::map<std::string, double> delta(tenorChanges.begin(), tenorChanges.end());
-    double shapeP = 0.0, shapeB = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        auto it = delta.find(keyTenors[i]);
-        if (it == delta.end()) continue;
-        const double e = it->second - dy;
-        shapeP -= e * Kp[i];
-        shapeB -= e * Kb[i];
-    }
-    const double shapeX = shapeP - shapeB;
-
-    // Credit spread and carry from each bond's own decomposition.
-    double creditP = 0.0, carryP = 0.0;
-    if (M > 0.0) {
-        for (CampisiBondFigures& f : figures) {
-            if (!f.position.adapter) continue;
-            std::pair<double, double> own;
-            std::string error;
-            if (ownCampisi(f, own, error)) {
-                creditP += weight(f) * own.first;
-                carryP += weight(f) * own.second;
-            } else {
-                skips.add("credit spread", f, error);
-                skips.add("carry", f, error);
-            }
-        }
-    }
-    std::map<std::string, double> spreadChanges;
-    for (const auto& s : start.credit_spreads) {
-        auto it = end.credit_spreads.find(s.first);
-        if (it != end.credit_spreads.end()) spreadChanges[s.first] = it->second - s.second;
-    }
-    double spreadSum = 0.0, spreadWeight = 0.0;
-    for (const CampisiBondFigures& f : figures) {
-        auto it = spreadChanges.find(f.position.bucket_key);
-        if (it == spreadChanges.end()) continue;
-        spreadSum += weight(f) * it->second;
-        spreadWeight += weight(f);
-    }
-    const double sBar = spreadWeight > 0.0 ? spreadSum / spreadWeight : spreadSum;
-    double SDb = 0.0;
-    for (const BondBenchmarkPosition& b : B) SDb += b.weight * b.spread_duration;
-    const double creditB = -SDb * sBar, creditX = creditP - creditB;
-
-    double carryB = 0.0;
-    if (curves && Db > 1e-14) {
-        const double T = static_cast<double>(S1->m_referenceDate - S0->m_referenceDate) / 365.25;
-        if (T > 1e-10) {
-            const int years = static_cast<int>(Db + 0.5);
-            carryB = S0->ParRate(S0->m_referenceDate + Period(years, Years)) * T;
-        }
-    }
-    const double carryX = carryP - carryB;
-
-    // Selection and allocation over equally weighted buckets, each benchmarked by its own duration.
-    double selection = 0.0, allocation = 0.0;
-    if (curves && M > 0.0) {
-        struct Bucket {
-            double value = 0.0, returns = 0.0, duration = 0.0;
-        };
-        std::map<std::string, Bucket> buckets;
-        for (CampisiBondFigures& f : figures) {
-            if (!f.fixed) continue;
-            double P0 = 0.0, P1 = 0.0, md = 0.0;
-            std::string error;
-            if (!priceStart(f, P0, error) || !priceEnd(f, P1, error)) {
-                skips.add("selection and allocation", f, error);
-                continue;
-            }
-            if (std::fabs(P0) < 1e-14) continue;
-            const double priceReturn = (P1 - P0) / P0;
-            const double coupon = couponReturn(f);
-            if (!durationStart(f, md, error)) {
-                skips.add("selection and allocation", f, error);
-                continue;
-            }
-            Bucket& b = buckets[f.position.bucket_key.empty() ? "UNKNOWN" : f.position.bucket_key];
-            const double mv = f.position.market_value;
-            b.value += mv;
-            b.returns += (coupon + priceReturn) * mv;
-            b.duration += md * mv;
-        }
-        if (!buckets.empty()) {
-            const double wb = 1.0 / static_cast<double>(buckets.size());
-            double RB = 0.0;
-            std::map<std::string, double> benchReturn;
-            for (const auto& b : buckets) {
-                const double rb = b.second.value > 0.0 ? -(b.second.duration / b.second.value) * dy : 0.0;
-                benchReturn[b.first] = rb;
-                RB += rb * wb;
-            }
-            for (const auto& b : buckets) {
-                const double wp = b.second.value / M;
-                const double rp = b.second.value > 0.0 ? b.second.returns / b.second.value : 0.0;
-                const double rb = benchReturn[b.first];
-                selection += (rp - rb) * wb;
-                allocation += (wp - wb) * (rb - RB);
-            }
-        }
-    }
-
-    const double residual = excess - (rateX + shapeX + creditX + carryX + selection + allocation);
-
     std::vector<MetricResult> out =
-        makeCampisiRecords({rateP, rateB, rateX, shapeP, shapeB, shapeX, creditP, creditB, creditX, carryP, carryB,
-                            carryX, selection, allocation, residual, Rp, Rb, excess});
-    using M_ = Metric;
-    skips.mark(out, {
-                        {"benchmark proxy duration",
-                         {M_::RATE_LEVEL_EFFECT_BENCHMARK, M_::RATE_LEVEL_EFFECT_EXCESS,
-                          M_::CURVE_SHAPE_EFFECT_BENCHMARK, M_::CURVE_SHAPE_EFFECT_EXCESS,
-                          M_::CARRY_EFFECT_BENCHMARK, M_::CARRY_EFFECT_EXCESS, M_::BENCHMARK_RETURN,
-                          M_::EXCESS_RETURN}},
-                        {"portfolio return", {M_::PORTFOLIO_RETURN, M_::EXCESS_RETURN}},
-                        {"rate level", {M_::RATE_LEVEL_EFFECT_PORTFOLIO, M_::RATE_LEVEL_EFFECT_EXCESS}},
-                        {"curve shape", {M_::CURVE_SHAPE_EFFECT_PORTFOLIO, M_::CURVE_SHAPE_EFFECT_EXCESS}},
-                        {"credit spread", {M_::CREDIT_SPREAD_EFFECT_PORTFOLIO, M_::CREDIT_SPREAD_EFFECT_EXCESS}},
-                        {"carry", {M_::CARRY_EFFECT_PORTFOLIO, M_::CARRY_EFFECT_EXCESS}},
-                        {"selection and allocation", {M_::SELECTION_EFFECT, M_::ALLOCATION_EFFECT}},
-                    });
+        runMeasures({step(&campisiRateLevel), step(&campisiCurveShape), step(&campisiCreditAndCarry),
+                     step(&campisiSelectionAndAllocation), step(&campisiResidualAndReturns)});
+    campisiMarkSkips(in->skips, out);
     return out;
 }
 

@@ -9,8 +9,8 @@ Measure::Measure(Body b, MetricResult standIn, Reason r, Settle t)
     : body(std::move(b)), standIns([record = std::move(standIn)] { return std::vector<MetricResult>{record}; }),
       reason(std::move(r)), settle(std::move(t)) {}
 
-Measure Measure::raising(Body b) {
-    Measure measure(std::move(b));
+Measure Measure::raising(Body b, Settle t) {
+    Measure measure(std::move(b), StandIns(), Reason(), std::move(t));
     measure.raises = true;
     return measure;
 }

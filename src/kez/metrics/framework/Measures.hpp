@@ -41,7 +41,7 @@ struct Measure {
     Measure(Body b, MetricResult standIn, Reason r = Reason(), Settle t = Settle());
     // A measure whose exception leaves the list as it was thrown, its own records taken back and
     // the measures after it not run: for a figure no stand-in can replace.
-    static Measure raising(Body b);
+    static Measure raising(Body b, Settle t = Settle());
 };
 
 // Runs `measures` in order, appending to `out`. A measure that throws: the records it appended are
