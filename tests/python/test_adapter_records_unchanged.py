@@ -195,11 +195,12 @@ def _history_bond():
 
 
 class _KeyRatesOn:
-    """The case with the process-wide key-rate switch on for each call (and put back after), so
-    that the Campisi splits have their key-rate figures."""
+    """An adapter whose calls run with its class's process-wide key-rate switch on (`owner`, the
+    bond adapter by default), put back as it was after each, so that no other case sees it and the
+    Campisi splits and attributions have their key-rate figures."""
 
-    def __init__(self, adapter):
-        self._adapter = adapter
+    def __init__(self, adapter, owner=None):
+        self._adapter, self._owner = adapter, owner or kez.BondAdapter
 
     def __dir__(self):
         return dir(self._adapter)
@@ -210,12 +211,12 @@ class _KeyRatesOn:
             return value
 
         def call(*args, **kwargs):
-            was = kez.BondAdapter.isKrdCalculationEnabled()
-            kez.BondAdapter.setKrdCalculationEnabled(True)
+            was = self._owner.isKrdCalculationEnabled()
+            self._owner.setKrdCalculationEnabled(True)
             try:
                 return value(*args, **kwargs)
             finally:
-                kez.BondAdapter.setKrdCalculationEnabled(was)
+                self._owner.setKrdCalculationEnabled(was)
         return call
 
 
@@ -376,30 +377,6 @@ def _vanilla_swap():
     return adapter
 
 
-class _KeyRatesOn:
-    """An adapter whose record lists are read with the class-wide key-rate switch on, and the
-    switch off again after each, so that no other case sees it."""
-
-    def __init__(self, adapter, switch):
-        self._adapter, self._switch = adapter, switch
-
-    def __dir__(self):
-        return dir(self._adapter)
-
-    def __getattr__(self, name):
-        attr = getattr(self._adapter, name)
-        if not callable(attr):
-            return attr
-
-        def call(*args):
-            self._switch(True)
-            try:
-                return attr(*args)
-            finally:
-                self._switch(False)
-        return call
-
-
 def _vanilla_swap_on_previous_curve(key_rates):
     # The day's move from a lower, flatter curve: the curve P&L and the rate split.
     def build():
@@ -409,7 +386,7 @@ def _vanilla_swap_on_previous_curve(key_rates):
         adapter = kez.VanillaSwapAdapter(swap, "IRS1", "T1", "BOOK")
         adapter.SetPreviousCurve(before)
         adapter._kept = (curve, calendar, before)
-        return _KeyRatesOn(adapter, kez.VanillaSwapAdapter.setKrdCalculationEnabled) if key_rates else adapter
+        return _KeyRatesOn(adapter, kez.VanillaSwapAdapter) if key_rates else adapter
     return build
 
 
