@@ -1,7 +1,7 @@
 // Python classes of the bond risk calculators: VaR/ES and PFE/EE/CVA over PCA rate scenarios.
 
 %{
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 %}
 
 %feature("docstring") kez::metrics::BondVaRConfig
@@ -97,4 +97,4 @@ grid (date order) of marginal default probability, (1 - R), EE and discount fact
     }
 }
 
-%include "metrics/bonds/MBondRisk.hpp"
+%include "metrics/risk/MBondRisk.hpp"
