@@ -84,6 +84,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "metrics/framework/kezMetrics.i"
 %include "metrics/risk/kezRiskRules.i"
 %include "metrics/risk/kezBondRisk.i"
+%include "metrics/risk/kezTradeHistoricalVaR.i"
 %include "metrics/options/kezFXOptionsAdapter.i"
 %include "metrics/fx/kezFXLinearAdapters.i"
 %include "metrics/bonds/kezBondAdapter.i"
