@@ -99,8 +99,11 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "metrics/bonds/kezBondAttribution.i"
 %include "metrics/bonds/kezBondFutureAdapter.i"
 %include "metrics/rates/kezRateFacades.i"
+%include "metrics/rates/kezRateAdapterHelp.i"
 %include "metrics/financing/kezFinancingFacades.i"
+%include "metrics/financing/kezFinancingAdapterHelp.i"
 %include "metrics/bonds/kezBondCreditFacades.i"
+%include "metrics/bonds/kezBondAdapterHelp.i"
 %include "metrics/fx/kezFXLinearFacades.i"
 %include "metrics/options/kezFXOptionFacades.i"
 %include "metrics/deltaone/kezEquityFundFacades.i"
@@ -108,10 +111,11 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "metrics/portfolio/kezPortfolioVaR.i"
 %include "metrics/portfolio/kezAdapterFactories.i"
 %include "metrics/portfolio/kezPortfolioFacades.i"
-// repr() and to_dict() of the result records, the help of the rate, credit, bond and financing
-// adapters, and the last step of the adapters' classes.
+%include "metrics/portfolio/kezPortfolioAdapterHelp.i"
+// repr() and to_dict() of the result records, the help of the helper records, and the last step of
+// the adapters' classes.
 %include "metrics/framework/kezRecordViews.i"
-%include "metrics/rates/kezRateAdapterHelp.i"
+%include "metrics/framework/kezRecordHelp.i"
 %include "metrics/framework/kezAdapterBases.i"
 
 // The module class and the trade historical VaR result record.

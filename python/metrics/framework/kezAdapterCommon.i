@@ -149,3 +149,18 @@ def _kez_adapter_setup(cls, parameters, curves, shared_getter=None, shared_cls=N
         reprice.__doc__ = "reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."
         cls.reprice = reprice
 %}
+
+// The user's guide part of the adapters' help is appended to the class help by the families'
+// help files (kezRateAdapterHelp.i and its kin), with these shared pieces.
+%pythoncode %{
+def _kez_append_help(cls, text):
+    cls.__doc__ = (cls.__doc__ or "").rstrip() + "\n\n" + text.strip("\n") + "\n"
+
+
+_KEZ_RATE_CALC_NONE = """Calculators: none of the VaR, PFE or trade historical VaR engines takes this position (its core
+class is not an IUnifiedRepricing); its figures come from its own calculate... methods."""
+
+_KEZ_RECORDS_HEAD = """Records (metric name | unit | sign for a long position | definition); every amount is in
+getCurrency(), a record not computed as defined carries provenance PLACEHOLDER, DEGRADED or ERROR_FALLBACK
+with the reason in provenance_detail:"""
+%}

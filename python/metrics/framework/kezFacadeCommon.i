@@ -1,6 +1,7 @@
 // Declaration pieces of the Python metric-adapter classes (M<core adapter>): each class is declared
 // to SWIG by hand with the pieces its core adapter offers; the C++ side is AdapterFacade
-// (MAdapterFacade.hpp). Include once, before the classes.
+// (MAdapterFacade.hpp). Below them, the docstrings that the facades of several families share.
+// Include before the classes (it is read once).
 
 %{
 #include "metrics/framework/MAdapterFacade.hpp"
