@@ -79,8 +79,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "structured/kezStructured.i"
 // The risk layer, by level: the vocabulary and records, the risk rules and calculators, the
 // product families (each after the classes its blocks name), then the portfolios and factories
-// over them (the equity and commodity future adapters, which the factories build, are read with
-// them). A class is declared to SWIG before a later block uses it.
+// over them. A class is declared to SWIG before a later block uses it.
 %include "metrics/framework/kezMetrics.i"
 %include "metrics/risk/kezRiskRules.i"
 %include "metrics/risk/kezBondRisk.i"
@@ -107,6 +106,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "metrics/fx/kezFXLinearFacades.i"
 %include "metrics/options/kezFXOptionFacades.i"
 %include "metrics/deltaone/kezEquityFundFacades.i"
+%include "metrics/deltaone/kezFutureAdapters.i"
 %include "metrics/portfolio/kezAggregation.i"
 %include "metrics/portfolio/kezPortfolioVaR.i"
 %include "metrics/portfolio/kezAdapterFactories.i"

@@ -36,8 +36,8 @@ class VanillaSwap;
 class XCurrencySwap;
 }
 
-// ---- the equity and commodity future adapters (their constructors build what the factories return)
-%include "metrics/deltaone/kezFutureAdapters.i"
+// The equity and commodity future adapters (deltaone/kezFutureAdapters.i, read before this file)
+// are built by their constructors as by the factories below.
 
 // ---- underlying products
 %define KEZ_UNDERLYING_DOC(FUNCTION, WRAPPER, PRODUCT, EXTRA)
