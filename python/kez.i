@@ -82,6 +82,7 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 // over them. A class is declared to SWIG before a later block uses it.
 %include "metrics/framework/kezMetrics.i"
 %include "metrics/risk/kezRiskRules.i"
+%include "metrics/risk/kezRiskConfigs.i"
 %include "metrics/risk/kezBondRisk.i"
 %include "metrics/risk/kezTradeHistoricalVaR.i"
 %include "metrics/options/kezFXOptionsAdapter.i"

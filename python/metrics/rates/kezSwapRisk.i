@@ -4,15 +4,6 @@
 #include "metrics/rates/MSwapRisk.hpp"
 %}
 
-%feature("docstring") kez::metrics::SwapPFEConfig
-"SwapPFEConfig(): settings of SwapPFECalculator (opaque; from getConfig() of a calculator).";
-%feature("docstring") kez::metrics::XCCYPFEConfig
-"XCCYPFEConfig(): settings of XCCYPFECalculator (opaque; from getConfig() of a calculator).";
-namespace kez { namespace metrics {
-struct SwapPFEConfig : PCAConfig { SwapPFEConfig(); };
-struct XCCYPFEConfig : PCAConfig { XCCYPFEConfig(); };
-} }
-
 %rename(SwapPFECalculator) kez::MSwapPFECalculator;
 %rename(XCCYPFECalculator) kez::MXCCYPFECalculator;
 %feature("docstring") kez::MSwapPFECalculator

@@ -4,17 +4,6 @@
 #include "metrics/risk/MBondRisk.hpp"
 %}
 
-%feature("docstring") kez::metrics::BondVaRConfig
-"BondVaRConfig(): settings of BondVaRCalculator (opaque; from getConfig() of a calculator).";
-%feature("docstring") kez::metrics::BondPFEConfig
-"BondPFEConfig(): settings of BondPFECalculator (opaque; from getConfig() of a calculator).";
-%nodefaultctor kez::metrics::PCAConfig;
-namespace kez { namespace metrics {
-struct PCAConfig {};
-struct BondVaRConfig : PCAConfig { BondVaRConfig(); };
-struct BondPFEConfig : PCAConfig { BondPFEConfig(); };
-} }
-
 %rename(BondVaRCalculator) kez::MBondVaRCalculator;
 %rename(BondPFECalculator) kez::MBondPFECalculator;
 %feature("docstring") kez::MBondVaRCalculator
