@@ -555,10 +555,39 @@ _kez.MetricResult_swigregister(MetricResult)
 %include "kez/metrics/framework/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
 %include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
-// The snapshot's curve is read through a curve object of its own (see kezPortfolioFacades.i): a view
+// The snapshot's curve is read through a curve object of its own (below): a view
 // into the shared pointer member would dangle once the snapshot is gone.
 %ignore kez::metrics::CampisiMarketDataSnapshot::benchmark_curve;
 %include "kez/metrics/framework/AttributionRecords.hpp"
+// The Campisi snapshot's benchmark curve as a curve object of its own.
+%feature("docstring") kez::metrics::CampisiMarketDataSnapshot
+"CampisiMarketDataSnapshot(): the rates market at one date for the Campisi attribution: snapshot_date
+('YYYY-MM-DD'), key_rate_yields and credit_spreads (dicts of tenor or bond key to decimal rate), and
+the benchmark curve (benchmark_curve: an MYieldCurve sharing the curve, None when unset; assign an
+MYieldCurve, or setBenchmarkCurve(None) to clear it).";
+%extend kez::metrics::CampisiMarketDataSnapshot {
+    void setBenchmarkCurve(kez::MYieldCurve* curve) {
+        $self->benchmark_curve = curve == nullptr ? boost::shared_ptr<kez::YieldCurve>() : curve->keeper();
+    }
+    bool hasBenchmarkCurve() const { return static_cast<bool>($self->benchmark_curve); }
+    // A curve object of its own that shares the curve, so it outlives the snapshot it was read from.
+    %newobject getBenchmarkCurve;
+    kez::MYieldCurve* getBenchmarkCurve() const {
+        return $self->benchmark_curve ? new kez::MYieldCurve(kez::YieldCurveSharedPtr($self->benchmark_curve)) : nullptr;
+    }
+}
+%pythoncode %{
+def _kez_snapshot_benchmark_curve_set(self, curve):
+    if curve is None:
+        raise TypeError("CampisiMarketDataSnapshot.benchmark_curve refuses None (expects MYieldCurve); "
+                        "setBenchmarkCurve(None) clears it")
+    self.setBenchmarkCurve(curve)
+
+
+CampisiMarketDataSnapshot.benchmark_curve = property(
+    CampisiMarketDataSnapshot.getBenchmarkCurve, _kez_snapshot_benchmark_curve_set,
+    doc="the benchmark curve (an MYieldCurve sharing the curve, or None when unset)")
+%}
 %include "kez/metrics/framework/TradeState.hpp"
 %include "kez/metrics/framework/Instrument.hpp"
 %include "kez/metrics/framework/IUnifiedRepricing.hpp"
