@@ -126,7 +126,7 @@ _kez_trs_base_docs = {
 %ignore kez::metrics::BondLendingAdapter::lendingDiscountFactor;
 %ignore kez::metrics::BondLendingAdapter::lendingFeePV;
 %ignore kez::metrics::BondLendingAdapter::checkLendingTerms;
-// The swap base of the two total-return swap adapters: each shows its methods as its own (kezMetrics.i).
+// The swap base of the two total-return swap adapters: each shows its methods as its own (kezAdapterBases.i).
 %ignore kez::metrics::trs::makeSwapRecord;
 %ignore kez::metrics::trs::appendFundingRates;
 %ignore kez::metrics::trs::rateBumpDv01;

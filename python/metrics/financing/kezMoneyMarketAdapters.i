@@ -86,7 +86,7 @@ REPO_START and REPO_MATURITY. reprice(scenario) -> float: the repo on the scenar
 else on its valuation curve (a VaR base scenario is priced the same way); RuntimeError without either.";
 
 // The ids come from the adapters' identity base; these texts reach them where its methods are copied
-// into the class (kezMetrics.i).
+// into the class (kezAdapterBases.i).
 %pythoncode %{
 _kez_money_market_identity_docs = {
     "getInstrumentId": "The instrument id given at construction (a text).",

@@ -604,7 +604,8 @@ CampisiMarketDataSnapshot.benchmark_curve = property(
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
 %template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
 %template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
-// Used below and by the option adapters' interface file, which is read before that block.
+// Used by the option adapters' interface file and by the last step of the adapters' classes
+// (kezAdapterBases.i).
 %pythoncode %{
 def _kez_repriceable_identity(base, bases, adapters):
     import types
