@@ -77,7 +77,47 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "marketdata/kezValuation.i"
 %include "marketdata/kezVendorData.i"
 %include "structured/kezStructured.i"
+// The risk layer, by level: the vocabulary and records, the risk rules and calculators, the
+// product families (each after the classes its blocks name), then the portfolios and factories
+// over them. A class is declared to SWIG before a later block uses it.
 %include "metrics/framework/kezMetrics.i"
+%include "metrics/risk/kezRiskRules.i"
+%include "metrics/risk/kezRiskConfigs.i"
+%include "metrics/risk/kezBondRisk.i"
+%include "metrics/risk/kezTradeHistoricalVaR.i"
+%include "metrics/options/kezFXOptionsAdapter.i"
+%include "metrics/fx/kezFXLinearAdapters.i"
+%include "metrics/bonds/kezBondAdapter.i"
+%include "metrics/rates/kezSwapRisk.i"
+%include "metrics/deltaone/kezEquitySpot.i"
+%include "metrics/options/kezOptionAdapters.i"
+%include "metrics/deltaone/kezFundAdapter.i"
+%include "metrics/bonds/kezCreditAdapters.i"
+%include "metrics/financing/kezMoneyMarketAdapters.i"
+%include "metrics/financing/kezFinancingAdapters.i"
+%include "metrics/rates/kezBasisSwapAdapter.i"
+%include "metrics/bonds/kezBondAttribution.i"
+%include "metrics/bonds/kezBondFutureAdapter.i"
+%include "metrics/rates/kezRateFacades.i"
+%include "metrics/rates/kezRateAdapterHelp.i"
+%include "metrics/financing/kezFinancingFacades.i"
+%include "metrics/financing/kezFinancingAdapterHelp.i"
+%include "metrics/bonds/kezBondCreditFacades.i"
+%include "metrics/bonds/kezBondAdapterHelp.i"
+%include "metrics/fx/kezFXLinearFacades.i"
+%include "metrics/options/kezFXOptionFacades.i"
+%include "metrics/deltaone/kezEquityFundFacades.i"
+%include "metrics/deltaone/kezFutureAdapters.i"
+%include "metrics/portfolio/kezAggregation.i"
+%include "metrics/portfolio/kezPortfolioVaR.i"
+%include "metrics/portfolio/kezAdapterFactories.i"
+%include "metrics/portfolio/kezPortfolioFacades.i"
+%include "metrics/portfolio/kezPortfolioAdapterHelp.i"
+// repr() and to_dict() of the result records, the help of the helper records, and the last step of
+// the adapters' classes.
+%include "metrics/framework/kezRecordViews.i"
+%include "metrics/framework/kezRecordHelp.i"
+%include "metrics/framework/kezAdapterBases.i"
 
 // The module class and the trade historical VaR result record.
 %{

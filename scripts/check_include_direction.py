@@ -13,6 +13,19 @@ An area cut into folders of its own lists them the same way in set(KEZ_<AREA>_LE
 metrics, KEZ_METRICS_LEVELS), and a second pass holds its files to that order: a file includes
 headers of its own folder and of lower levels' folders only; folders that share a level do not
 include each other, and every file of such an area sits in one of its folders.
+
+    python3 scripts/check_include_direction.py KEZ_DIR PYTHON_DIR
+
+also reads the Python bindings (PYTHON_DIR, default python/ of this repository when no argument is
+given) with the same levels: python/<area>/ is held to the area order as KEZ_DIR/<area> is, and
+python/metrics/<folder>/ to the folder order (its own folder and lower levels only, no folder of its
+own level). The includes read there are #include "..." and, in the SWIG interface files (.i),
+%include and %import; a name is looked up beside the including file, then in PYTHON_DIR and its area
+folders (the binding's include path), and "kez/<area>/..." names a library header, which counts as
+that area (for kez/metrics/<folder>/..., as that folder of the bindings). Names found nowhere
+(standard and SWIG library files) are not judged. Files directly in PYTHON_DIR, and in its folders
+that name no area (docs, packaging), are the module root: they may include everything, and
+everything may include them.
 """
 
 import os
@@ -20,7 +33,9 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+SWIG_INCLUDE = re.compile(r'^\s*%\s*(?:include|import)\s*[<"]([^>"]+)[>"]')
 SOURCES = (".hpp", ".cpp", ".cu", ".cuh", ".h", ".inl")
+BINDING_SOURCES = SOURCES + (".i",)
 
 
 def read_levels(kez_dir):
@@ -153,14 +168,111 @@ def check(kez_dir):
     return problems, files
 
 
+def binding_place(python_dir, levels, path):
+    """Where a file of the bindings sits: (area, folder), ("metrics", "") for a file directly in
+    python/metrics, or None for the module root (PYTHON_DIR itself, or a folder naming no area)."""
+    parts = os.path.relpath(path, python_dir).split(os.sep)
+    if len(parts) < 2 or parts[0] not in levels:
+        return None
+    return parts[0], (parts[1] if len(parts) > 2 else "")
+
+
+def binding_target(python_dir, kez_dir, levels, including_file, name):
+    """(area, folder) of what an include in the bindings names, ("root", "") for the module root,
+    or None for a name found nowhere here (standard or SWIG library files)."""
+    parts = name.split("/")
+    if len(parts) >= 3 and parts[0] == "kez":
+        folder = parts[2] if len(parts) >= 4 else ""
+        return parts[1], folder
+    search = [os.path.dirname(including_file), python_dir]
+    search += [os.path.join(python_dir, area) for area in sorted(levels)]
+    for folder in search:
+        candidate = os.path.normpath(os.path.join(folder, name))
+        if os.path.isfile(candidate):
+            if os.path.relpath(candidate, python_dir).startswith(".."):
+                return None
+            return binding_place(python_dir, levels, candidate) or ("root", "")
+    return None
+
+
+def judge_binding_include(levels, folder_levels, own, target, where, problems):
+    """The verdict on one include of the bindings: OWN and TARGET are (area, folder) pairs."""
+    area, folder = own
+    theirs, their_folder = target
+    if theirs == "root":
+        return
+    if theirs not in levels:
+        problems.append(f"{where} of '{theirs}', which is not in KEZ_AREA_LEVELS")
+        return
+    if theirs != area:
+        if levels[theirs] > levels[area]:
+            problems.append(f"{where}: python/{area} may not include {theirs}, which comes later in the order")
+        return
+    folders = folder_levels.get(area)
+    if folders is None or their_folder == folder:
+        return
+    if their_folder not in folders:
+        problems.append(f"{where}, which is in no folder of KEZ_{area.upper()}_LEVELS")
+    elif folders[their_folder] > folders[folder]:
+        problems.append(f"{where}: python/{area}/{folder} may not include {area}/{their_folder}, "
+                        "which comes later in the order")
+    elif folders[their_folder] == folders[folder]:
+        problems.append(f"{where}: python/{area}/{folder} may not include {area}/{their_folder}, "
+                        "a folder of the same level")
+
+
+def check_bindings(python_dir, kez_dir):
+    """The pass over the Python bindings: the problems found and the number of files read."""
+    levels = read_levels(kez_dir)
+    folder_levels = read_folder_levels(kez_dir, levels)
+    problems = []
+    files = 0
+    for root, subfolders, names in os.walk(python_dir):
+        subfolders.sort()
+        for name in sorted(names):
+            if not name.endswith(BINDING_SOURCES):
+                continue
+            path = os.path.join(root, name)
+            own = binding_place(python_dir, levels, path)
+            if own is None:
+                continue
+            files += 1
+            folders = folder_levels.get(own[0])
+            if folders is not None and own[1] not in folders:
+                problems.append(f"{os.path.relpath(path)}: binding of '{own[0]}' outside the folders of "
+                                f"KEZ_{own[0].upper()}_LEVELS")
+                continue
+            patterns = (INCLUDE, SWIG_INCLUDE) if name.endswith(".i") else (INCLUDE,)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    for pattern in patterns:
+                        match = pattern.match(line)
+                        if not match:
+                            continue
+                        target = binding_target(python_dir, kez_dir, levels, path, match.group(1))
+                        if target is not None:
+                            where = f"{os.path.relpath(path)}:{number}: includes {match.group(1)}"
+                            judge_binding_include(levels, folder_levels, own, target, where, problems)
+    return problems, files
+
+
 def main(argv):
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "kez")
+    here = os.path.dirname(os.path.abspath(__file__))
+    default = os.path.join(here, "..", "src", "kez")
     kez_dir = os.path.abspath(argv[1] if len(argv) > 1 else default)
+    python_dir = argv[2] if len(argv) > 2 else (os.path.join(here, "..", "python") if len(argv) < 2 else None)
     problems, files = check(kez_dir)
+    checked = os.path.relpath(kez_dir)
+    if python_dir is not None:
+        python_dir = os.path.abspath(python_dir)
+        binding_problems, binding_files = check_bindings(python_dir, kez_dir)
+        problems += binding_problems
+        files += binding_files
+        checked += " and " + os.path.relpath(python_dir)
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} problem(s) with the area order of {os.path.relpath(kez_dir)}")
+        print(f"{len(problems)} problem(s) with the area order of {checked}")
         return 1
     print(f"{files} files checked: every include goes down the area order")
     return 0

@@ -7,22 +7,22 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "StaticParse.hpp"
-#include "MCurveData.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/ParametricForm.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
-#include "kez/swaps/VanillaSwap.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CalendarOwners.hpp"
+#include "CurveCalibrationSwaps.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "MCurveData.hpp"
+#include "StaticParse.hpp"
 
 namespace kez {
 
@@ -226,15 +226,11 @@ void MSwapCurve::buildFromQuotes(const std::string& referenceDate, int interpola
     const Date reference(referenceDate);
     const DayCounter fixedCounter(static_cast<std::int32_t>(fixedDayCounter));
     const DayCounter floatCounter(static_cast<std::int32_t>(floatDayCounter));
-    const YieldCurve none;
     CalibrationSet set;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        set.add(CalibrationInstrumentPtr(new VanillaSwap(
-            reference, starts[i], ends[i], fixedRates[i], calendar, static_cast<Frequency>(fixedFrequency[i]),
-            fixedCounter, false, static_cast<Frequency>(floatFrequency[i]), floatCounter, none, none, none, none,
-            boost::make_shared<Calendar>(), -99.9, -99.9, 1, static_cast<Frequency>(0), 1000000.0, "", 0, 0.0,
-            ModifiedFollowing, ModifiedFollowing, false, false, -1, true, 0, 0, Calendar(), Calendar(), false, 0, 0,
-            false, false, false, std::vector<double>(), 1.0)));
+        set.add(makeSwapCurveCalibrationSwap(reference, starts[i], ends[i], fixedRates[i], calendar,
+                                             static_cast<Frequency>(fixedFrequency[i]), fixedCounter,
+                                             static_cast<Frequency>(floatFrequency[i]), floatCounter));
     }
     buildFromSet(referenceDate, set, interpolatedVariable, interpolationMethod, dayCounter, true, 1);
 }

@@ -6,19 +6,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "HandOut.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/curves/CrossCurrencySpreadCurve.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/FXForwardPoint.hpp"
-#include "kez/swaps/CrossCurrencySwap.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveCalibrationSwaps.hpp"
+#include "HandOut.hpp"
+#include "MCurves.hpp"
+#include "MFXCurves.hpp"
+#include "StaticParse.hpp"
 
 namespace kez {
 
@@ -61,18 +61,6 @@ std::vector<double> xccyNumbersOf(const char* text, const char* name) {
 void xccyRequirePositiveSpot(double fxSpot) {
     if (!(fxSpot > 0.0) || !std::isfinite(fxSpot))
         throw std::invalid_argument("MXccyBasisCurve: fxSpot must be positive");
-}
-
-// One calibration swap per end date: base leg with the spread, term leg on r x 1,000,000.
-CalibrationInstrumentPtr makeXccyCalibrationSwap(const Date& spotDate, const Date& endDate, double spread,
-                                                 double fxRate) {
-    const auto calendar = boost::make_shared<Calendar>();
-    const boost::shared_ptr<Calendar> none;
-    const DayCounter act365(DayCounter::Act365Fixed);
-    return boost::make_shared<CrossCurrencySwap>(
-        spotDate, spotDate, endDate, calendar, act365, spread, fxRate, Quarterly, Quarterly, calendar, calendar,
-        calendar, 1000000.0, 0, 0, 0, none, none, none, 0, 0, -99.9, -99.9, -99.9, -99.9, ModifiedFollowing,
-        ModifiedFollowing, false, false, true, 0, 0, none, none, true, 0, 0, none, none, act365);
 }
 
 CalibrationInstrumentPtr makeXccyForwardPoint(const Date& referenceDate, const Date& spotDate, const Date& endDate,

@@ -203,5 +203,4 @@ the directory of the module's shared library, without a trailing
 separator ('' when it cannot be found)."
 
 %include "MRawMarketManager.hpp"
-%include "kezTradeHistoricalVaR.i"
 %include "kezLiveMarket.i"

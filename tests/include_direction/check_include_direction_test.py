@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs scripts/check_include_direction.py over small trees made here, with includes that go
 down, sideways within a level, and up, between areas and between the folders of an area that has
-levels of its own, and checks its verdicts and its exit status."""
+levels of its own, in the library and in the Python bindings beside it, and checks its verdicts and
+its exit status."""
 
 import os
 import subprocess
@@ -77,6 +78,74 @@ def check_folder_levels():
         assert result.stdout == "6 files checked: every include goes down the area order\n", result.stdout
 
 
+# The bindings beside a library: python/<area> held to the area order, python/metrics/<folder> to the
+# folder order, the module root (files directly in python/, folders naming no area) free.
+BINDING_TREE = {
+    "src/kez/CMakeLists.txt": "set(KEZ_AREA_LEVELS core curves swaps metrics)\n"
+                              "set(KEZ_METRICS_LEVELS framework a+b portfolio)\n",
+    "src/kez/core/X.hpp": "#pragma once\n",
+    "src/kez/curves/C.hpp": '#pragma once\n#include "kez/core/X.hpp"\n',
+    "src/kez/metrics/framework/R.hpp": "#pragma once\n",
+    "src/kez/metrics/b/BAdapter.hpp": '#pragma once\n#include "kez/metrics/framework/R.hpp"\n',
+    "python/kez.i": '%include "metrics/portfolio/kezP.i"\n%include "swaps/kezS.i"\n',
+    "python/Helpers.hpp": '#pragma once\n#include "kez/metrics/b/BAdapter.hpp"\n',
+    "python/docs/gen.cpp": '#include "kez/metrics/b/BAdapter.hpp"\n#include "metrics/a/A.hpp"\n',
+    "python/curves/MCurve.hpp": '#pragma once\n#include "kez/curves/C.hpp"\n#include "MSwap.hpp"\n'
+                                '#include "Helpers.hpp"\n#include "kez/metrics/framework/R.hpp"\n',
+    "python/swaps/MSwap.hpp": '#pragma once\n#include "MCurve.hpp"\n#include "kez/core/X.hpp"\n',
+    "python/swaps/kezS.i": '%include "std_string.i"\n%{\n#include "MSwap.hpp"\n%}\n',
+    "python/metrics/Loose.i": "// a binding in no folder\n",
+    "python/metrics/framework/kezF.i": '%include <std_vector.i>\n#include "kez/metrics/framework/R.hpp"\n',
+    "python/metrics/framework/F.cpp": '#include "metrics/a/A.hpp"\n#include "Helpers.hpp"\n',
+    "python/metrics/a/A.hpp": '#pragma once\n#include "../framework/kezF.i"\n',
+    "python/metrics/a/kezA.i": '%include "metrics/framework/kezF.i"\n  %include "metrics/b/kezB.i"\n'
+                               '#include "kez/metrics/b/BAdapter.hpp"\n#include "MSwap.hpp"\n',
+    "python/metrics/b/kezB.i": '%import "metrics/framework/kezF.i"\n',
+    "python/metrics/portfolio/kezP.i": '%import "metrics/a/kezA.i"\n%include "metrics/b/kezB.i"\n'
+                                       '#include "kez/metrics/b/BAdapter.hpp"\n',
+}
+
+
+def check_bindings():
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, BINDING_TREE)
+        result = subprocess.run([sys.executable, CHECKER, "src/kez", "python"], capture_output=True, text=True,
+                                cwd=root)
+        expected = [
+            "python/curves/MCurve.hpp:3: includes MSwap.hpp: python/curves may not include swaps, "
+            "which comes later in the order",
+            "python/curves/MCurve.hpp:5: includes kez/metrics/framework/R.hpp: python/curves may not include "
+            "metrics, which comes later in the order",
+            "python/metrics/Loose.i: binding of 'metrics' outside the folders of KEZ_METRICS_LEVELS",
+            "python/metrics/a/kezA.i:2: includes metrics/b/kezB.i: python/metrics/a may not include metrics/b, "
+            "a folder of the same level",
+            "python/metrics/a/kezA.i:3: includes kez/metrics/b/BAdapter.hpp: python/metrics/a may not include "
+            "metrics/b, a folder of the same level",
+            "python/metrics/framework/F.cpp:1: includes metrics/a/A.hpp: python/metrics/framework may not include "
+            "metrics/a, which comes later in the order",
+            "6 problem(s) with the area order of src/kez and python",
+        ]
+        assert result.returncode == 1, result
+        assert result.stdout.splitlines() == expected, result.stdout
+
+        # Without the offending lines and the loose file, the same bindings pass.
+        for name, bad in [("python/curves/MCurve.hpp", '#include "MSwap.hpp"\n'),
+                          ("python/curves/MCurve.hpp", '#include "kez/metrics/framework/R.hpp"\n'),
+                          ("python/metrics/a/kezA.i", '  %include "metrics/b/kezB.i"\n'),
+                          ("python/metrics/a/kezA.i", '#include "kez/metrics/b/BAdapter.hpp"\n'),
+                          ("python/metrics/framework/F.cpp", '#include "metrics/a/A.hpp"\n')]:
+            path = os.path.join(root, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(bad, ""))
+        os.remove(os.path.join(root, "python", "metrics", "Loose.i"))
+        result = subprocess.run([sys.executable, CHECKER, "src/kez", "python"], capture_output=True, text=True,
+                                cwd=root)
+        assert result.returncode == 0, result
+        assert result.stdout == "13 files checked: every include goes down the area order\n", result.stdout
+
+
 def run_checker(root):
     return subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True, cwd=root)
 
@@ -115,6 +184,7 @@ def main():
         assert result.returncode == 0, result
         assert result.stdout == "9 files checked: every include goes down the area order\n", result.stdout
     check_folder_levels()
+    check_bindings()
     print("the include-direction check judges its sample tree rightly")
 
 

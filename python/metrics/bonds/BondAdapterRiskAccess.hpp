@@ -2,7 +2,7 @@
 // The Python calculator objects attached to a bond adapter as copies of their settings (horizon
 // texts and profiles go through mBondRiskPeriod and mBondRiskTexts).
 #include "kez/metrics/bonds/BondAdapter.hpp"
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 
 #include <map>
 #include <string>

@@ -1,20 +1,16 @@
-// The total-return-swap and credit facades (the bond family is in MBondCreditFacadesBonds.cpp).
+// The credit facades, CDS and credit-linked notes (the bond family is in MBondCreditFacadesBonds.cpp).
 
 #include "metrics/bonds/MBondCreditFacades.hpp"
 
 #include <stdexcept>
 #include <string>
 
-#include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
-#include "kez/bonds/TotalReturnSwap.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/CdsAdapter.hpp"
 #include "kez/metrics/bonds/ClnAdapter.hpp"
-#include "kez/metrics/financing/BondTRSAdapter.hpp"
-#include "kez/metrics/financing/TRSAdapter.hpp"
 #include "kez/time/Date.hpp"
 #include "BindingHelpers.hpp"
 #include "MBondBase.hpp"
@@ -45,19 +41,6 @@ boost::shared_ptr<CreditCurve> bondCreditPresentCreditCurve(MCreditCurve* wrappe
     return curve;
 }
 
-// A metric call of the total-return-swap facades: any failure gives an empty list.
-template <class Result, class Call>
-Result bondCreditOrEmpty(Call call) {
-    try {
-        return call();
-    } catch (...) {
-        return Result();
-    }
-}
-
-using BondCreditMetricList = std::vector<metrics::MetricResult>;
-using BondCreditCashFlowLegs = std::vector<std::vector<metrics::CashFlow>>;
-
 // A swap handle shared with the wrapper that handed it out; null gives `nullText`.
 template <class Swap, class Wrapper>
 boost::shared_ptr<Swap> bondCreditSharedSwap(void* handle, const char* nullText, const char* argument,
@@ -81,111 +64,6 @@ boost::shared_ptr<CreditDefaultSwap> bondCreditSharedCds(MCreditDefaultSwap* wra
 } // namespace
 
 using namespace bondcreditfacades;
-
-// ---------------------------------------------------------------- MTRSAdapter
-
-MTRSAdapter::MTRSAdapter(MTotalReturnSwap* trs, const char* instrumentId, const char* tradeId,
-                         const char* portfolioKey)
-    : AdapterFacade(nullptr) {
-    if (trs == nullptr) throw std::invalid_argument("MTotalReturnSwap pointer is null");
-    boost::shared_ptr<TotalReturnSwap> swap = trs->getTrsSharedPtr().get();
-    if (!swap) throw std::invalid_argument("MTotalReturnSwap has no valid TotalReturnSwap");
-    m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
-                                         facade::textOf(portfolioKey)));
-}
-
-MTRSAdapter::MTRSAdapter(void* trs, const char* instrumentId, const char* tradeId, const char* portfolioKey)
-    : AdapterFacade(nullptr) {
-    boost::shared_ptr<TotalReturnSwap> swap = bondCreditSharedSwap<TotalReturnSwap, MTotalReturnSwap>(
-        trs, "TotalReturnSwap pointer is null", "MTRSAdapter (trs)", "TotalReturnSwap");
-    m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
-                                         facade::textOf(portfolioKey)));
-}
-
-BondCreditMetricList MTRSAdapter::calculateValuationMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
-}
-BondCreditMetricList MTRSAdapter::calculateRiskMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
-}
-BondCreditMetricList MTRSAdapter::calculateAttributionMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
-}
-BondCreditMetricList MTRSAdapter::calculateCarryMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
-}
-BondCreditCashFlowLegs MTRSAdapter::calculateCashflows(bool option) {
-    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
-}
-
-// The core adapter keeps the curve itself, shared with its wrapper.
-#define BOND_CREDIT_FACADES_SHARED_SETTER(Class, method, Wrapper)                                      \
-    void Class::method(Wrapper* curve) {                                                               \
-        facade::CurveArgument argument;                                                                \
-        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
-        m_core->method(argument.owner);                                                                \
-    }
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MYieldCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MSwapCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MBondCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MYieldCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MSwapCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MTRSAdapter, setFundingCurve, MBondCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MYieldCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MSwapCurve)
-BOND_CREDIT_FACADES_SHARED_SETTER(MBondTRSAdapter, setDiscountCurve, MBondCurve)
-#undef BOND_CREDIT_FACADES_SHARED_SETTER
-
-void MTRSAdapter::setUnderlyingPrice(double price) { m_core->setUnderlyingPrice(price); }
-
-// ---------------------------------------------------------------- MBondTRSAdapter
-
-MBondTRSAdapter::MBondTRSAdapter(MBondTRS* bondTrs, const char* instrumentId, const char* tradeId,
-                                 const char* portfolioKey)
-    : AdapterFacade(nullptr) {
-    if (bondTrs == nullptr) throw std::invalid_argument("MBondTRS pointer is null");
-    m_swap = bondTrs->getBondTrsSharedPtr().get();
-    if (!m_swap) throw std::invalid_argument("MBondTRS has no valid BondTotalReturnSwap");
-    m_core.reset(new metrics::BondTRSAdapter(m_swap, facade::textOf(instrumentId), facade::textOf(tradeId),
-                                             facade::textOf(portfolioKey)));
-}
-
-// The swap goes before the adapter.
-MBondTRSAdapter::~MBondTRSAdapter() {
-    m_swap.reset();
-    m_core.reset();
-}
-
-BondCreditMetricList MBondTRSAdapter::calculateValuationMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateValuationMetrics(); });
-}
-BondCreditMetricList MBondTRSAdapter::calculateRiskMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateRiskMetrics(); });
-}
-BondCreditMetricList MBondTRSAdapter::calculateAttributionMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateAttributionMetrics(); });
-}
-BondCreditMetricList MBondTRSAdapter::calculateCarryMetrics() {
-    return bondCreditOrEmpty<BondCreditMetricList>([&] { return m_core->calculateCarryMetrics(); });
-}
-BondCreditCashFlowLegs MBondTRSAdapter::calculateCashflows(bool option) {
-    return bondCreditOrEmpty<BondCreditCashFlowLegs>([&] { return m_core->calculateCashflows(option); });
-}
-
-void MBondTRSAdapter::setFundingCurve(MYieldCurve*) {}
-
-void MBondTRSAdapter::setCurrentCleanPrice(double price) {
-    if (m_swap) m_swap->setCurrentCleanPrice(price);
-}
-
-void MBondTRSAdapter::setPrevPV(double pv) { m_core->setPrevPV(pv); }
-
-void MBondTRSAdapter::setValuationDate(const char* date) {
-    if (!m_core || !m_swap || date == nullptr || *date == '\0') return;
-    const Date valuation{std::string(date)};
-    m_swap->setValuationDate(valuation);
-    m_core->setValuationDate(valuation);
-}
 
 // ---------------------------------------------------------------- MCdsAdapter
 

@@ -1,15 +1,14 @@
 #pragma once
 
-// The Python metric-adapter classes of total-return swaps, bonds, bond forwards, bond futures, CDS
-// and credit-linked notes: each owns its core adapter (AdapterFacade) and keeps alive whatever that
-// adapter reads by address.
+// The Python metric-adapter classes of bonds, bond forwards, bond futures, CDS and credit-linked
+// notes: each owns its core adapter (AdapterFacade) and keeps alive whatever that adapter reads by
+// address.
 //
 // Products given as wrappers are shared with the wrapper where the wrapper shares them (swaps,
 // fixed-rate bonds); products given as handles (getHandler() of a live wrapper) are confirmed in the
 // type registry and shared the same way. Where the core adapter copies what it is given (bonds of the
 // bond adapter, the bond-future contract, curves of the bond, forward, future and credit adapters)
-// nothing more needs keeping; the total-return-swap adapters keep the curves they are given, so the
-// facade keeps those curves' owners.
+// nothing more needs keeping.
 
 #include <boost/shared_ptr.hpp>
 
@@ -19,78 +18,21 @@
 
 namespace kez {
 
-class BondTotalReturnSwap;
 class MBond;
 class MBondFuture;
 class MBondSpreadCurve;
-class MBondTRS;
 class MCallableBond;
 class MCreditDefaultSwap;
 class MFixedRateBond;
-class MTotalReturnSwap;
 
 namespace metrics {
 class BondAdapter;
 class BondForwardAdapter;
 class BondFutureAdapter;
-class BondTRSAdapter;
 class CdsAdapter;
 class ClnAdapter;
-class TRSAdapter;
 struct CdsScheduleRow;
 } // namespace metrics
-
-// ---------------------------------------------------------------- total-return swaps
-
-// Metric lists never raise (a failure gives an empty list); curve setters ignore None, refuse a
-// wrapper without a curve and share the curve with its wrapper.
-class MTRSAdapter : public AdapterFacade<metrics::TRSAdapter> {
-public:
-    MTRSAdapter(MTotalReturnSwap* trs, const char* instrumentId = nullptr, const char* tradeId = nullptr,
-                const char* portfolioKey = nullptr);
-    // A TotalReturnSwap handle (MTotalReturnSwap.getHandler()).
-    MTRSAdapter(void* trs, const char* instrumentId = nullptr, const char* tradeId = nullptr,
-                const char* portfolioKey = nullptr);
-
-    std::vector<metrics::MetricResult> calculateValuationMetrics();
-    std::vector<metrics::MetricResult> calculateRiskMetrics();
-    std::vector<metrics::MetricResult> calculateAttributionMetrics();
-    std::vector<metrics::MetricResult> calculateCarryMetrics();
-    std::vector<std::vector<metrics::CashFlow>> calculateCashflows(bool option = false);
-
-    void setDiscountCurve(MYieldCurve* curve);
-    void setDiscountCurve(MSwapCurve* curve);
-    void setDiscountCurve(MBondCurve* curve);
-    void setFundingCurve(MYieldCurve* curve);
-    void setFundingCurve(MSwapCurve* curve);
-    void setFundingCurve(MBondCurve* curve);
-    void setUnderlyingPrice(double price);
-};
-
-class MBondTRSAdapter : public AdapterFacade<metrics::BondTRSAdapter> {
-public:
-    MBondTRSAdapter(MBondTRS* bondTrs, const char* instrumentId = nullptr, const char* tradeId = nullptr,
-                    const char* portfolioKey = nullptr);
-    ~MBondTRSAdapter() override;
-
-    std::vector<metrics::MetricResult> calculateValuationMetrics();
-    std::vector<metrics::MetricResult> calculateRiskMetrics();
-    std::vector<metrics::MetricResult> calculateAttributionMetrics();
-    std::vector<metrics::MetricResult> calculateCarryMetrics();
-    std::vector<std::vector<metrics::CashFlow>> calculateCashflows(bool option = false);
-
-    void setDiscountCurve(MYieldCurve* curve);
-    void setDiscountCurve(MSwapCurve* curve);
-    void setDiscountCurve(MBondCurve* curve);
-    // Kept for callers that set one; the bond swap funds at its own rate.
-    void setFundingCurve(MYieldCurve* curve);
-    void setCurrentCleanPrice(double price);
-    void setPrevPV(double pv);
-    void setValuationDate(const char* date);
-
-private:
-    boost::shared_ptr<BondTotalReturnSwap> m_swap;
-};
 
 // ---------------------------------------------------------------- bonds
 

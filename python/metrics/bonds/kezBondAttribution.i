@@ -4,7 +4,7 @@
 %{
 #include "kez/metrics/bonds/VaRPFEAuditReporter.hpp"
 #include "metrics/bonds/MBondAdapterAccess.hpp"
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 %}
 
 %feature("docstring") kez::metrics::BondAdapter::calculateCampisiAttribution

@@ -1,7 +1,7 @@
-// Python classes of the metric-adapter facades of total-return swaps, bonds, bond forwards, bond
-// futures, CDS and credit-linked notes (MBondCreditFacades.hpp). Each owns its core adapter; the
-// products they are given are shared with their wrappers or copied by the core adapter, so dropping
-// a product or curve object never leaves a facade pointing at nothing.
+// Python classes of the metric-adapter facades of bonds, bond forwards, bond futures, CDS and
+// credit-linked notes (MBondCreditFacades.hpp). Each owns its core adapter; the products they are
+// given are shared with their wrappers or copied by the core adapter, so dropping a product or curve
+// object never leaves a facade pointing at nothing.
 
 %include "metrics/framework/kezFacadeCommon.i"
 
@@ -16,46 +16,18 @@
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/metrics/bonds/BondForwardAdapter.hpp"
 #include "kez/metrics/bonds/BondFutureAdapter.hpp"
-#include "kez/metrics/financing/BondTRSAdapter.hpp"
 #include "kez/metrics/bonds/CdsAdapter.hpp"
 #include "kez/metrics/bonds/ClnAdapter.hpp"
-#include "kez/metrics/financing/TRSAdapter.hpp"
 %}
 
 // A product handle (getHandler() of a product object) is a bare pointer object: any other object,
 // a product object of the wrong class included, leaves the overload to SWIG's TypeError.
-%typemap(typecheck, precedence=SWIG_TYPECHECK_VOIDPTR) void* trs_handle, void* cds_handle, void* bond_handle,
-    void* future_handle {
+%typemap(typecheck, precedence=SWIG_TYPECHECK_VOIDPTR) void* cds_handle, void* bond_handle, void* future_handle {
     $1 = ($input == Py_None ||
           (SwigPyObject_Check($input) && ((SwigPyObject*)$input)->ty == $descriptor(void*))) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- docstrings
-
-%define KEZ_BOND_CREDIT_FACADE_DOCS(CLASS)
-%feature("docstring") kez::CLASS::getHandler
-"The core adapter's address as an opaque handle (not recorded in the type registry).";
-%feature("docstring") kez::CLASS::getProductType
-"The ProductType_* code the core adapter reports.";
-%feature("docstring") kez::CLASS::getInstrumentId "The instrument identifier ('' when none).";
-%feature("docstring") kez::CLASS::getTradeId "The trade identifier ('' when none).";
-%feature("docstring") kez::CLASS::getPortfolioKey "The portfolio key ('' when none).";
-%feature("docstring") kez::CLASS::getCurrency "The currency of every amount (ISO code).";
-%feature("docstring") kez::CLASS::getMaturityDate "The maturity (or delivery) date 'YYYY-MM-DD' ('' when unknown).";
-%feature("docstring") kez::CLASS::getNotional "The position's notional (face amount) in its currency.";
-%feature("docstring") kez::CLASS::calculateValuationMetrics
-"PV and the other valuation records (Metric_* codes),
-amounts in the position's currency.";
-%feature("docstring") kez::CLASS::calculateRiskMetrics
-"The sensitivities, DV01 and CS01 per 1 bp, in currency.";
-%feature("docstring") kez::CLASS::calculateAttributionMetrics
-"The daily P&L records, currency.";
-%feature("docstring") kez::CLASS::calculateCarryMetrics
-"The carry records, currency per day.";
-%feature("docstring") kez::CLASS::calculateCashflows
-"A tuple of legs, each a tuple of CashFlow (CashFlowLegVector); option (default False) asks
-for discounted flows where the position has them.";
-%enddef
 
 %define KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(CLASS)
 %feature("docstring") kez::CLASS::calculateCreditRiskMetrics
@@ -63,8 +35,6 @@ for discounted flows where the position has them.";
 exposures and expected loss in currency).";
 %enddef
 
-KEZ_BOND_CREDIT_FACADE_DOCS(MTRSAdapter)
-KEZ_BOND_CREDIT_FACADE_DOCS(MBondTRSAdapter)
 KEZ_BOND_CREDIT_FACADE_DOCS(MBondAdapter)
 KEZ_BOND_CREDIT_FACADE_DOCS(MBondForwardAdapter)
 KEZ_BOND_CREDIT_FACADE_DOCS(MBondFutureAdapter)
@@ -74,41 +44,6 @@ KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MBondAdapter)
 KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MBondForwardAdapter)
 KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MCdsAdapter)
 KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MClnAdapter)
-
-%feature("docstring") kez::MTRSAdapter
-"MTRSAdapter(trs, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a total-return swap on a
-price, over the swap itself (an MTotalReturnSwap, or the TotalReturnSwap handle of its getHandler()), shared:
-price changes made through the swap object reach the adapter and the reverse. None raises ValueError
-'MTotalReturnSwap pointer is null' (a None handle 'TotalReturnSwap pointer is null'); a handle of another class
-or of a swap object that is gone raises TypeError. getProductType() is ProductType_TRS. The metric lists never
-raise: a failure of the core gives an empty tuple.";
-%feature("docstring") kez::MTRSAdapter::setDiscountCurve
-"The discount curve, an MYieldCurve, MSwapCurve or MBondCurve, shared with its object
-(not copied). None changes nothing; an object holding no curve raises ValueError
-'<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
-%feature("docstring") kez::MTRSAdapter::setFundingCurve
-"The funding curve, as setDiscountCurve takes it (shared; None changes nothing).";
-%feature("docstring") kez::MTRSAdapter::setUnderlyingPrice
-"The underlying's current price (currency per unit) on the shared swap.";
-
-%feature("docstring") kez::MBondTRSAdapter
-"MBondTRSAdapter(bond_trs, instrumentId='', tradeId='', portfolioKey=''): the metric adapter of a bond
-total-return swap (an MBondTRS), sharing its swap: clean-price and date changes made through either act on the
-same swap. None raises ValueError 'MBondTRS pointer is null'. getProductType() is ProductType_BOND_TRS. The
-metric lists never raise: a failure of the core gives an empty tuple. Prices are per 100 of face.";
-%feature("docstring") kez::MBondTRSAdapter::setDiscountCurve
-"The one curve of every leg, an MYieldCurve, MSwapCurve or MBondCurve, shared with its
-object. None changes nothing; an object holding no curve raises ValueError
-'<class>::getHandler() returned null pointer. The curve object may have been disposed or destroyed.'";
-%feature("docstring") kez::MBondTRSAdapter::setFundingCurve
-"Accepted and ignored (an MYieldCurve or None); the swap funds at its own rate.";
-%feature("docstring") kez::MBondTRSAdapter::setCurrentCleanPrice
-"The bond's current clean price per 100 of face, on the shared swap.";
-%feature("docstring") kez::MBondTRSAdapter::setPrevPV
-"Yesterday's PV in currency, the start of the daily P&L.";
-%feature("docstring") kez::MBondTRSAdapter::setValuationDate
-"A date text ('2024/06/30', '2024-06-30'); moves the valuation date of the adapter and
-of the shared swap. None or '' changes nothing; a text that is no date raises.";
 
 %feature("docstring") kez::MBondAdapter
 "MBondAdapter(bond, instrumentId='', tradeId='', productType=1): the metric adapter of a bond position over its
@@ -242,11 +177,6 @@ KEZ_BOND_CREDIT_FACADE_CURVE_DOCS(MClnAdapter)
 %feature("docstring") kez::MCdsAdapter::calculateCdsSchedule
 "The premium and protection schedule, in the core's order.";
 
-%feature("docstring") kez::MTRSAdapter::MTRSAdapter
-"Builds the adapter over the swap of an MTotalReturnSwap (shared) or of its TotalReturnSwap handle; the three
-identifier texts default to ''.";
-%feature("docstring") kez::MBondTRSAdapter::MBondTRSAdapter
-"Builds the adapter over the swap of an MBondTRS (shared); the three identifier texts default to ''.";
 %feature("docstring") kez::MBondAdapter::MBondAdapter
 "Builds the adapter over a copy of the bond of an MBond, MFixedRateBond or MCallableBond; productType is a
 ProductType_* code (1 by default).";
@@ -266,36 +196,6 @@ over their two handles; the three identifier texts default to ''.";
 // ---------------------------------------------------------------- classes
 
 namespace kez {
-
-class MTRSAdapter {
-public:
-    MTRSAdapter(kez::MTotalReturnSwap* trs, const char* instrumentId = "", const char* tradeId = "",
-                const char* portfolioKey = "");
-    MTRSAdapter(void* trs_handle, const char* instrumentId = "", const char* tradeId = "",
-                const char* portfolioKey = "");
-    KEZ_FACADE_IDS
-    KEZ_FACADE_RATE_INFO
-    KEZ_FACADE_METRICS
-    KEZ_FACADE_CASHFLOWS
-    KEZ_FACADE_CURVE_SETTER(setDiscountCurve)
-    KEZ_FACADE_CURVE_SETTER(setFundingCurve)
-    void setUnderlyingPrice(double price);
-};
-
-class MBondTRSAdapter {
-public:
-    MBondTRSAdapter(kez::MBondTRS* bond_trs, const char* instrumentId = "", const char* tradeId = "",
-                    const char* portfolioKey = "");
-    KEZ_FACADE_IDS
-    KEZ_FACADE_RATE_INFO
-    KEZ_FACADE_METRICS
-    KEZ_FACADE_CASHFLOWS
-    KEZ_FACADE_CURVE_SETTER(setDiscountCurve)
-    void setFundingCurve(kez::MYieldCurve* curve);
-    void setCurrentCleanPrice(double price);
-    void setPrevPV(double pv);
-    void setValuationDate(const char* date);
-};
 
 class MBondAdapter {
 public:

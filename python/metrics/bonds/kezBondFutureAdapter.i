@@ -2,6 +2,8 @@
 // curves go in as the handles of their wrappers (or the wrappers themselves), confirmed in the type
 // registry.
 
+%include "metrics/framework/kezAdapterCommon.i"
+
 %{
 #include "kez/metrics/bonds/BondFutureAdapter.hpp"
 #include "kez/bonds/BondFuture.hpp"
@@ -9,7 +11,7 @@
 #include "metrics/bonds/BondFutureAdapterAccess.hpp"
 #include "BindingHelpers.hpp"
 #include "metrics/bonds/CreditAdaptersAccess.hpp"
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 %}
 
 %feature("docstring") kez::metrics::BondFutureAdapter

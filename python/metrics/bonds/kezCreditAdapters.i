@@ -1,6 +1,8 @@
 // Python classes of the CDS and credit-linked note position adapters. Products and curves go in as
 // the handles of their wrappers (or the wrappers themselves), confirmed in the type registry.
 
+%include "metrics/framework/kezAdapterCommon.i"
+
 %{
 #include "kez/metrics/bonds/CdsAdapter.hpp"
 #include "kez/metrics/bonds/ClnAdapter.hpp"
@@ -199,20 +201,8 @@ NaN figures.";
     kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
 }
 
-// Objects with getHandler() go wherever a handle does; anything else that is no handle raises
-// TypeError naming the argument before it reaches C++.
+// Objects with getHandler() go wherever a handle does (_kez_credit_handle, kezAdapterCommon.i).
 %pythoncode %{
-def _kez_credit_handle(value, where, argument):
-    if value is None:
-        return None
-    if hasattr(value, "getHandler"):
-        return value.getHandler()
-    if type(value).__name__ == "SwigPyObject":
-        return value
-    raise TypeError(where + ": " + argument + ": expected an object with getHandler() or its handle, got " +
-                    type(value).__name__)
-
-
 def _kez_credit_adapter_setup(cls, curves):
     _init = cls.__init__
     _names = ("bond", "cds") if cls.__name__ == "ClnAdapter" else ("cds",)

@@ -4,7 +4,7 @@
 %{
 #include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
 #include "metrics/deltaone/EquitySpotAdapterAccess.hpp"
-#include "metrics/fx/MetricsFxLinearAccess.hpp"
+#include "CurveHandles.hpp"
 %}
 
 %template(EquityMarketSnapshotMap) std::map<std::string, kez::metrics::EquityMarketSnapshot>;
@@ -104,13 +104,13 @@ public:
             return $self->reprice(scenario);
         }
         void setDiscountCurveFromHandle(void* curve) {
-            $self->setDiscountCurve(kez::metricsFxCurveFromHandle(curve, "EquitySpotAdapter.setDiscountCurve (curve)"));
+            $self->setDiscountCurve(kez::curveFromHandle(curve, "EquitySpotAdapter.setDiscountCurve (curve)", true));
         }
         void setDividendCurve(void* curve) {
-            $self->setDividendCurve(kez::metricsFxCurveFromHandle(curve, "EquitySpotAdapter.setDividendCurve (curve)"));
+            $self->setDividendCurve(kez::curveFromHandle(curve, "EquitySpotAdapter.setDividendCurve (curve)", true));
         }
         void setFundingCurve(void* curve) {
-            $self->setFundingCurve(kez::metricsFxCurveFromHandle(curve, "EquitySpotAdapter.setFundingCurve (curve)"));
+            $self->setFundingCurve(kez::curveFromHandle(curve, "EquitySpotAdapter.setFundingCurve (curve)", true));
         }
         // The snapshots are copied: a later change of the Python records does not reach the adapter.
         void setMarketSnapshots(const std::map<std::string, kez::metrics::EquityMarketSnapshot>& snapshots) {

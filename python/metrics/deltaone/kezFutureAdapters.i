@@ -8,6 +8,20 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
 #include "kez/metrics/deltaone/EquityFutureAdapter.hpp"
+
+// The constructors take the product pointer that GetUnderlyingEquityFuture / ...CommodityFuture hand
+// out, which the adapter factories resolve (metrics/portfolio/AdapterFactories.hpp, a later level).
+namespace kez {
+class CommodityFuture;
+class EquityFuture;
+namespace adapterfactories {
+metrics::CommodityFutureAdapter* CreateCommodityFutureAdapter(CommodityFuture* future, const std::string& instrumentId,
+                                                              const std::string& tradeId,
+                                                              const std::string& portfolioKey);
+metrics::EquityFutureAdapter* CreateEquityFutureAdapter(EquityFuture* future, const std::string& instrumentId,
+                                                        const std::string& tradeId, const std::string& portfolioKey);
+} // namespace adapterfactories
+} // namespace kez
 %}
 
 %include "std_pair.i"

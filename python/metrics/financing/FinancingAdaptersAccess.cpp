@@ -13,8 +13,6 @@
 #include "kez/metrics/financing/BondLendingAdapter.hpp"
 #include "kez/metrics/financing/BondTRSAdapter.hpp"
 #include "kez/metrics/financing/TRSAdapter.hpp"
-#include "kez/metrics/rates/BasisSwapAdapter.hpp"
-#include "kez/swaps/BasisSwap.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/make_shared.hpp>
@@ -52,22 +50,6 @@ metrics::BondLendingAdapter* metricsNewBondLendingAdapter(void* bond, const std:
     return new metrics::BondLendingAdapter(shared, metricsFinancingDate(startDate, "BondLendingAdapter (start_date)"),
                                            metricsFinancingDate(endDate, "BondLendingAdapter (end_date)"), notional,
                                            lendingFeeRate, lendingPrice, instrumentId, tradeId, portfolioKey, currency);
-}
-
-metrics::BasisSwapAdapter* metricsNewBasisSwapAdapter(void* basisSwap, const std::string& instrumentId,
-                                                      const std::string& tradeId, const std::string& portfolioKey,
-                                                      const std::string& currency) {
-    if (basisSwap == nullptr) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
-    const BasisSwap* swap = resolveAs<BasisSwap>(basisSwap);
-    if (swap == nullptr)
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, "BasisSwapAdapter (basis_swap)",
-                                              "BasisSwapAdapter (basis_swap): expected a live BasisSwap handle");
-    return new metrics::BasisSwapAdapter(boost::make_shared<BasisSwap>(*swap), instrumentId, tradeId, portfolioKey,
-                                         currency);
-}
-
-boost::shared_ptr<YieldCurve> metricsFinancingCurve(void* handle, const char* argument) {
-    return curveFromHandle(handle, argument, true);
 }
 
 Date metricsFinancingDate(const std::string& text, const char* argument) {

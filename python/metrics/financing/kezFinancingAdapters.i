@@ -1,9 +1,10 @@
 // Python classes of the financing position adapters: total-return swaps on a price and on a bond,
-// bond lending and basis swaps. Swaps come in as their wrappers (or shared-pointer objects), bonds,
-// basis swaps and curves as wrappers or their getHandler() handles.
+// and bond lending. Swaps come in as their wrappers (or shared-pointer objects), bonds and curves as
+// wrappers or their getHandler() handles.
+
+%include "metrics/framework/kezAdapterCommon.i"
 
 %{
-#include "kez/metrics/rates/BasisSwapAdapter.hpp"
 #include "kez/metrics/financing/BondLendingAdapter.hpp"
 #include "kez/metrics/financing/BondTRSAdapter.hpp"
 #include "kez/metrics/financing/TRSAdapter.hpp"
@@ -65,67 +66,13 @@ PnL; None clears. calculateValuationMetrics(): PV, MARKET_VALUE, AGGREGATION_WEI
 calculateRiskMetrics(): DV01 per 1bp of the valuation curve. calculateCashflows(discount=False): one leg,
 LENDING_FEE then BOND_RETURN on the end date.";
 
-%feature("docstring") kez::metrics::BasisSwapAdapter
-"BasisSwapAdapter(basis_swap, instrument_id='', trade_id='', portfolio_key='', currency='CNY'): the
-metric adapter of a basis swap (an MBasisSwap or its handle; the adapter values its own copy). None
-raises ValueError 'BasisSwapAdapter: basis_swap parameter is null'. Curves (MYieldCurve or handle,
-copied; None clears): setBaseLegEstimationCurve, setBaseLegDiscountCurve, setTermLegEstimationCurve,
-setTermLegDiscountCurve, SetPreviousCurve. calculateValuationMetrics(): PV, NPV, the BASE and TERM leg
-PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (base margin, percent).
-calculateRiskMetrics(): DV01, the sum of the four curves' own (P(+1bp) - P(-1bp)) / 2.
-calculateAttributionMetrics(): DAILY_PNL against the previous curve in all four roles.
-calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) ->
-float: the price on the four curves for a VaR base scenario (RuntimeError when one is not set);
-otherwise each leg's estimation curve from the scenario under the swap's curve key of that leg, or
-'<currency>_SWAP' when the swap has none (a leg the scenario lacks keeps its curve), a missing discount
-curve replaced by its leg's scenario curve; RuntimeError when a curve is still missing. A figure the
-swap cannot be priced for keeps its record, NaN with provenance ERROR_FALLBACK and the failure's text;
-getNotional, getMaturityDate and calculateCashflows raise RuntimeError when the swap cannot answer.";
-
-// Method texts shared by the four classes.
-%define KEZ_FINANCING_DOCS(CLASS)
-%feature("docstring") kez::metrics::CLASS::getProductType "getProductType() -> int: the ProductType_* code of the position.";
-%feature("docstring") kez::metrics::CLASS::getCurrency "getCurrency() -> str: the currency of every record and flow.";
-%feature("docstring") kez::metrics::CLASS::getMaturityDate "getMaturityDate() -> str: the end date as 'YYYY-MM-DD' ('' when unknown).";
-%feature("docstring") kez::metrics::CLASS::getNotional "getNotional() -> float: the position's notional (face, amount or units), in currency.";
-%feature("docstring") kez::metrics::CLASS::calculateValuationMetrics "calculateValuationMetrics() -> list of MetricResult: the valuation records listed in the class text (empty without the curves it needs).";
-%feature("docstring") kez::metrics::CLASS::calculateRiskMetrics "calculateRiskMetrics() -> list of MetricResult: DV01 per 1bp parallel shift and, where the class has one, the price DELTA.";
-%feature("docstring") kez::metrics::CLASS::calculateAttributionMetrics "calculateAttributionMetrics() -> list of MetricResult: the daily P&L records (empty without the previous PV or curve).";
-%feature("docstring") kez::metrics::CLASS::calculateCarryMetrics "calculateCarryMetrics() -> list of MetricResult: the carry records, currency per day (empty where the class has none).";
-%feature("docstring") kez::metrics::CLASS::calculateCreditRiskMetrics "calculateCreditRiskMetrics() -> list of MetricResult: DFE, the positive part of the value (empty where the class has none).";
-%feature("docstring") kez::metrics::CLASS::calculateCashflows "calculateCashflows(flag=False) -> list of legs, each a list of CashFlow; the flag asks for discounted flows where the class says so.";
-%enddef
-KEZ_FINANCING_DOCS(TRSAdapter)
-KEZ_FINANCING_DOCS(BondTRSAdapter)
-KEZ_FINANCING_DOCS(trs::SwapAdapter)
-KEZ_FINANCING_DOCS(BondLendingAdapter)
-KEZ_FINANCING_DOCS(BasisSwapAdapter)
-%define KEZ_FINANCING_REPRICING_DOCS(CLASS)
-%feature("docstring") kez::metrics::CLASS::getRequiredMarketDataIDs "getRequiredMarketDataIDs() -> tuple of str: the scenario identifiers the position reads.";
-%enddef
-KEZ_FINANCING_REPRICING_DOCS(TRSAdapter)
-KEZ_FINANCING_REPRICING_DOCS(BondTRSAdapter)
-KEZ_FINANCING_REPRICING_DOCS(BasisSwapAdapter)
-// The identity methods of the three repriceable classes and of the bond lending adapter, and the
-// empty carry or credit answer of those that have none, come from their common bases; these texts
-// reach them where the base's methods are copied into each class (kezMetrics.i).
+KEZ_ADAPTER_METHOD_DOCS(TRSAdapter)
+KEZ_ADAPTER_METHOD_DOCS(BondTRSAdapter)
+KEZ_ADAPTER_METHOD_DOCS(trs::SwapAdapter)
+KEZ_ADAPTER_METHOD_DOCS(BondLendingAdapter)
+KEZ_ADAPTER_REPRICING_DOCS(TRSAdapter)
+KEZ_ADAPTER_REPRICING_DOCS(BondTRSAdapter)
 %pythoncode %{
-_kez_financing_identity_docs = {
-    "getInstrumentId": "getInstrumentId() -> str: the instrument id given to the constructor.",
-    "getTradeId": "getTradeId() -> str: the trade id given to the constructor.",
-    "getPortfolioKey": "getPortfolioKey() -> str: the portfolio key.",
-    "getMultiDimensionalInfo": "getMultiDimensionalInfo() -> AssetMultiDimensionalInfo: portfolio key, counterparty, netting set (netting on when set) and classifications.",
-    "getAssetID": "getAssetID() -> str: the trade id, else the instrument id.",
-    "getClassification": "getClassification(dimension) -> str: the value stored for the dimension, '' when none.",
-    "getAllClassifications": "getAllClassifications() -> StringStringMap of dimension to value.",
-    "setCounterpartyID": "setCounterpartyID(id): the counterparty id.",
-    "getCounterpartyID": "getCounterpartyID() -> str: the counterparty id ('' until set).",
-    "setNettingSetID": "setNettingSetID(id): the netting-set id; a non-empty one turns netting on.",
-    "getNettingSetID": "getNettingSetID() -> str: the netting-set id ('' until set).",
-    "addClassification": "addClassification(dimension, value): stores or replaces a classification.",
-    "calculateCarryMetrics": "calculateCarryMetrics() -> list of MetricResult: the carry records, currency per day (empty where the class has none).",
-    "calculateCreditRiskMetrics": "calculateCreditRiskMetrics() -> list of MetricResult: DFE, the positive part of the value (empty where the class has none).",
-}
 # The texts of the answers the swap base gives each total-return swap adapter in its own words.
 _kez_trs_base_docs = {
     "TRSAdapter": {"captureBasePV": "captureBasePV(): keeps the PV on the adapter's two curves for the VaR base scenario (nothing without both curves)."},
@@ -179,22 +126,7 @@ _kez_trs_base_docs = {
 %ignore kez::metrics::BondLendingAdapter::lendingDiscountFactor;
 %ignore kez::metrics::BondLendingAdapter::lendingFeePV;
 %ignore kez::metrics::BondLendingAdapter::checkLendingTerms;
-%ignore kez::metrics::BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap,
-                                                         const std::string& instrumentId = "",
-                                                         const std::string& tradeId = "",
-                                                         const std::string& portfolioKey = "",
-                                                         const std::string& currency = "CNY");
-%ignore kez::metrics::BasisSwapAdapter::setBaseLegEstimationCurve;
-%ignore kez::metrics::BasisSwapAdapter::setBaseLegDiscountCurve;
-%ignore kez::metrics::BasisSwapAdapter::setTermLegEstimationCurve;
-%ignore kez::metrics::BasisSwapAdapter::setTermLegDiscountCurve;
-%ignore kez::metrics::BasisSwapAdapter::SetPreviousCurve;
-%ignore kez::metrics::BasisSwapAdapter::getBasisSwap;
-%ignore kez::metrics::BasisSwapAdapter::calculatePriceWithCurve;
-%ignore kez::metrics::BasisSwapAdapter::getValuationCurve;
-%ignore kez::metrics::BasisSwapAdapter::reprice;
-
-// The swap base of the two total-return swap adapters: each shows its methods as its own (kezMetrics.i).
+// The swap base of the two total-return swap adapters: each shows its methods as its own (kezAdapterBases.i).
 %ignore kez::metrics::trs::makeSwapRecord;
 %ignore kez::metrics::trs::appendFundingRates;
 %ignore kez::metrics::trs::rateBumpDv01;
@@ -207,39 +139,15 @@ _kez_trs_base_docs = {
 %include "kez/metrics/financing/TRSAdapter.hpp"
 %include "kez/metrics/financing/BondTRSAdapter.hpp"
 %include "kez/metrics/financing/BondLendingAdapter.hpp"
-%include "kez/metrics/rates/BasisSwapAdapter.hpp"
-
-// A curve setter taking a handle; SHARE keeps the caller's curve, otherwise the adapter copies it.
-%define KEZ_FINANCING_CURVE(CLASS, SETTER)
-    void SETTER##Handle(void* curve) {
-        $self->SETTER(kez::metricsFinancingCurve(curve, #CLASS "." #SETTER " (curve)").get());
-    }
-%enddef
-%define KEZ_FINANCING_SHARED_CURVE(CLASS, SETTER)
-    void SETTER##Handle(void* curve) {
-        $self->SETTER(kez::metricsFinancingCurve(curve, #CLASS "." #SETTER " (curve)"));
-    }
-%enddef
-%define KEZ_FINANCING_COMMON(CLASS)
-    double priceWithCurveHandle(void* curve) const {
-        return $self->calculatePriceWithCurve(
-            kez::metricsFinancingCurve(curve, #CLASS ".calculatePriceWithCurve (curve)").get());
-    }
-    // A shared pointer object keeps the adapter's curve alive for as long as Python holds it.
-    kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
-    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
-        return $self->reprice(scenario);
-    }
-%enddef
 
 %extend kez::metrics::TRSAdapter {
     TRSAdapter(const kez::TotalReturnSwapSharedPtr& trs, const std::string& instrumentId = "",
                const std::string& tradeId = "", const std::string& portfolioKey = "") {
         return kez::metricsNewTRSAdapter(trs, instrumentId, tradeId, portfolioKey);
     }
-    KEZ_FINANCING_SHARED_CURVE(TRSAdapter, setDiscountCurve)
-    KEZ_FINANCING_SHARED_CURVE(TRSAdapter, setFundingCurve)
-    KEZ_FINANCING_COMMON(TRSAdapter)
+    KEZ_ADAPTER_SHARED_CURVE(TRSAdapter, setDiscountCurve)
+    KEZ_ADAPTER_SHARED_CURVE(TRSAdapter, setFundingCurve)
+    KEZ_ADAPTER_COMMON(TRSAdapter)
 }
 
 %extend kez::metrics::BondTRSAdapter {
@@ -247,8 +155,8 @@ _kez_trs_base_docs = {
                    const std::string& tradeId = "", const std::string& portfolioKey = "") {
         return kez::metricsNewBondTRSAdapter(bondTrs, instrumentId, tradeId, portfolioKey);
     }
-    KEZ_FINANCING_SHARED_CURVE(BondTRSAdapter, setDiscountCurve)
-    KEZ_FINANCING_COMMON(BondTRSAdapter)
+    KEZ_ADAPTER_SHARED_CURVE(BondTRSAdapter, setDiscountCurve)
+    KEZ_ADAPTER_COMMON(BondTRSAdapter)
     void setValuationDate(const std::string& date) {
         $self->setValuationDate(kez::metricsFinancingDate(date, "BondTRSAdapter.setValuationDate (date)"));
     }
@@ -262,108 +170,25 @@ _kez_trs_base_docs = {
         return kez::metricsNewBondLendingAdapter(bond, startDate, endDate, notional, lendingFeeRate, lendingPrice,
                                                  instrumentId, tradeId, portfolioKey, currency);
     }
-    KEZ_FINANCING_CURVE(BondLendingAdapter, setValuationCurve)
-    KEZ_FINANCING_CURVE(BondLendingAdapter, setDiscountCurve)
-    KEZ_FINANCING_CURVE(BondLendingAdapter, SetPreviousCurve)
+    KEZ_ADAPTER_CURVE(BondLendingAdapter, setValuationCurve)
+    KEZ_ADAPTER_CURVE(BondLendingAdapter, setDiscountCurve)
+    KEZ_ADAPTER_CURVE(BondLendingAdapter, SetPreviousCurve)
     double priceWithCurveHandle(void* curve) const {
         return $self->calculatePriceWithCurve(
-            kez::metricsFinancingCurve(curve, "BondLendingAdapter.calculatePriceWithCurve (curve)").get());
+            kez::curveFromHandle(curve, "BondLendingAdapter.calculatePriceWithCurve (curve)", true).get());
     }
     kez::YieldCurveSharedPtr valuationCurveShared() const { return kez::YieldCurveSharedPtr($self->getValuationCurve()); }
-}
-
-%extend kez::metrics::BasisSwapAdapter {
-    BasisSwapAdapter(void* basisSwap, const std::string& instrumentId = "", const std::string& tradeId = "",
-                     const std::string& portfolioKey = "", const std::string& currency = "CNY") {
-        return kez::metricsNewBasisSwapAdapter(basisSwap, instrumentId, tradeId, portfolioKey, currency);
-    }
-    KEZ_FINANCING_CURVE(BasisSwapAdapter, setBaseLegEstimationCurve)
-    KEZ_FINANCING_CURVE(BasisSwapAdapter, setBaseLegDiscountCurve)
-    KEZ_FINANCING_CURVE(BasisSwapAdapter, setTermLegEstimationCurve)
-    KEZ_FINANCING_CURVE(BasisSwapAdapter, setTermLegDiscountCurve)
-    KEZ_FINANCING_CURVE(BasisSwapAdapter, SetPreviousCurve)
-    KEZ_FINANCING_COMMON(BasisSwapAdapter)
 }
 
 // Wrappers go wherever a handle or a shared-pointer object does; anything else raises TypeError
 // naming the argument before it reaches C++.
 %pythoncode %{
-_KEZ_IDS = [("instrument_id", ""), ("trade_id", ""), ("portfolio_key", "")]
-
-
-def _kez_financing_setup(cls, parameters, curves, shared_getter=None, shared_cls=None):
-    _init = cls.__init__
-    product = parameters[0][0]
-
-    def _product(value):
-        if shared_getter is not None:
-            if value is None:
-                return shared_cls()
-            if hasattr(value, shared_getter):
-                return getattr(value, shared_getter)()
-            if isinstance(value, shared_cls):
-                return value
-            raise TypeError(cls.__name__ + ": " + product + ": expected an object with " + shared_getter +
-                            "() or a " + shared_cls.__name__ + ", got " + type(value).__name__)
-        return _kez_credit_handle(value, cls.__name__, product)
-
-    def __init__(self, *args, **kwargs):
-        # Keywords by the documented names; one that repeats a positional argument or is unknown raises.
-        values = list(args)
-        for name, default in parameters[len(values):]:
-            if name in kwargs:
-                values.append(kwargs.pop(name))
-            elif kwargs:
-                values.append(default)
-        if kwargs:
-            raise TypeError(cls.__name__ + "() got an unexpected keyword argument '" + next(iter(kwargs)) + "'")
-        if not values:
-            raise TypeError(cls.__name__ + "() missing required argument '" + product + "'")
-        values[0] = _product(values[0])
-        _init(self, *values)
-    __init__.__doc__ = cls.__doc__
-    cls.__init__ = __init__
-
-    for _setter in curves:
-        def _set(self, curve, _setter=_setter):
-            getattr(self, _setter + "Handle")(_kez_credit_handle(curve, cls.__name__ + "." + _setter, "curve"))
-        _set.__name__ = _setter
-        _set.__doc__ = (_setter + "(curve): an MYieldCurve or its handle; None clears it.")
-        setattr(cls, _setter, _set)
-
-    def calculatePriceWithCurve(self, curve):
-        return self.priceWithCurveHandle(_kez_credit_handle(curve, cls.__name__ + ".calculatePriceWithCurve", "curve"))
-    calculatePriceWithCurve.__doc__ = ("calculatePriceWithCurve(curve) -> float: the position's value (currency) on "
-                                       "the given curve (MYieldCurve or handle); 0.0 without a curve (or without the "
-                                       "funding curve of a TRSAdapter), NaN when it cannot be valued.")
-    cls.calculatePriceWithCurve = calculatePriceWithCurve
-
-    def getValuationCurve(self):
-        return self.valuationCurveShared()
-    getValuationCurve.__doc__ = ("getValuationCurve() -> YieldCurveSharedPtr of the adapter's valuation curve "
-                                 "(empty() when it has none); MYieldCurve(ptr) reads it.")
-    cls.getValuationCurve = getValuationCurve
-
-    if hasattr(cls, "repriceScenario"):
-        def reprice(self, scenario):
-            if not isinstance(scenario, UnifiedMarketScenario):
-                raise TypeError(cls.__name__ + ".reprice (scenario): expected a UnifiedMarketScenario, got " +
-                                type(scenario).__name__)
-            return self.repriceScenario(scenario)
-        reprice.__doc__ = "reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."
-        cls.reprice = reprice
-
-
-_kez_financing_setup(TRSAdapter, [("trs", None)] + _KEZ_IDS, ["setDiscountCurve", "setFundingCurve"],
-                     "getTrsSharedPtr", TotalReturnSwapSharedPtr)
-_kez_financing_setup(BondTRSAdapter, [("bond_trs", None)] + _KEZ_IDS, ["setDiscountCurve"], "getBondTrsSharedPtr",
-                     BondTotalReturnSwapSharedPtr)
-_kez_financing_setup(BondLendingAdapter,
-                     [("bond", None), ("start_date", None), ("end_date", None), ("notional", None),
-                      ("lending_fee_rate", None), ("lending_price", None)] + _KEZ_IDS + [("currency", "CNY")],
-                     ["setValuationCurve", "setDiscountCurve", "SetPreviousCurve"])
-_kez_financing_setup(BasisSwapAdapter, [("basis_swap", None)] + _KEZ_IDS + [("currency", "CNY")],
-                     ["setBaseLegEstimationCurve", "setBaseLegDiscountCurve", "setTermLegEstimationCurve",
-                      "setTermLegDiscountCurve", "SetPreviousCurve"])
-del _kez_financing_setup, _KEZ_IDS
+_kez_adapter_setup(TRSAdapter, [("trs", None)] + _KEZ_IDS, ["setDiscountCurve", "setFundingCurve"],
+                   "getTrsSharedPtr", TotalReturnSwapSharedPtr)
+_kez_adapter_setup(BondTRSAdapter, [("bond_trs", None)] + _KEZ_IDS, ["setDiscountCurve"], "getBondTrsSharedPtr",
+                   BondTotalReturnSwapSharedPtr)
+_kez_adapter_setup(BondLendingAdapter,
+                   [("bond", None), ("start_date", None), ("end_date", None), ("notional", None),
+                    ("lending_fee_rate", None), ("lending_price", None)] + _KEZ_IDS + [("currency", "CNY")],
+                   ["setValuationCurve", "setDiscountCurve", "SetPreviousCurve"])
 %}

@@ -11,7 +11,7 @@
 #include "kez/metrics/financing/MoneyMarketAdapterSupport.hpp"
 #include "kez/metrics/financing/RepoAdapter.hpp"
 #include "CurveHandles.hpp"
-#include "metrics/rates/MSwapRisk.hpp"
+#include "BindingHelpers.hpp"
 #include "metrics/financing/MoneyMarketAdaptersAccess.hpp"
 %}
 
@@ -86,7 +86,7 @@ REPO_START and REPO_MATURITY. reprice(scenario) -> float: the repo on the scenar
 else on its valuation curve (a VaR base scenario is priced the same way); RuntimeError without either.";
 
 // The ids come from the adapters' identity base; these texts reach them where its methods are copied
-// into the class (kezMetrics.i).
+// into the class (kezAdapterBases.i).
 %pythoncode %{
 _kez_money_market_identity_docs = {
     "getInstrumentId": "The instrument id given at construction (a text).",
@@ -198,9 +198,9 @@ lives); another FRAAdapter built from it copies that FRA.";
                         const std::string& trade_id = "", const std::string& portfolio_key = "",
                         const std::string& currency = "CNY") {
         return new kez::metrics::DiroDiscountAdapter(
-            kez::mSwapRiskDate(valuation_date, "DiroDiscountAdapter (valuation_date)"),
-            kez::mSwapRiskDate(start_date, "DiroDiscountAdapter (start_date)"),
-            kez::mSwapRiskDate(maturity_date, "DiroDiscountAdapter (maturity_date)"), face_value, instrument_id,
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(valuation_date, "DiroDiscountAdapter (valuation_date)", "date"),
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(start_date, "DiroDiscountAdapter (start_date)", "date"),
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(maturity_date, "DiroDiscountAdapter (maturity_date)", "date"), face_value, instrument_id,
             trade_id, portfolio_key, currency);
     }
     KEZ_MM_CURVE_SETTER(DiroDiscountAdapter, setValuationCurve)
@@ -215,10 +215,10 @@ lives); another FRAAdapter built from it copies that FRA.";
                     const std::string& portfolio_key = "", const std::string& currency = "CNY",
                     const std::string& repo_type = "Repo") {
         return new kez::metrics::DiroRepoAdapter(
-            kez::mSwapRiskDate(valuation_date, "DiroRepoAdapter (valuation_date)"),
-            kez::mSwapRiskDate(start_date, "DiroRepoAdapter (start_date)"),
-            kez::mSwapRiskDate(end_date, "DiroRepoAdapter (end_date)"), cash_amount, repo_rate,
-            kez::mSwapRiskDate(diro_maturity_date, "DiroRepoAdapter (diro_maturity_date)"), diro_face_value,
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(valuation_date, "DiroRepoAdapter (valuation_date)", "date"),
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(start_date, "DiroRepoAdapter (start_date)", "date"),
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(end_date, "DiroRepoAdapter (end_date)", "date"), cash_amount, repo_rate,
+            kez::bindinghelpers::argumentOrRaise<kez::Date>(diro_maturity_date, "DiroRepoAdapter (diro_maturity_date)", "date"), diro_face_value,
             instrument_id, trade_id, portfolio_key, currency, repo_type);
     }
     KEZ_MM_CURVE_SETTER(DiroRepoAdapter, setDiscountCurve)

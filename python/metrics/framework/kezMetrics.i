@@ -1,6 +1,6 @@
 // Python classes of the risk-metric layer: the metric and product-type vocabulary, the result,
-// cash-flow, scenario, trade-state and attribution records, the adapter interfaces, the unified
-// attribution summary, key-rate durations, the run-mode rules and the seeded Gaussian generator.
+// cash-flow, scenario, trade-state and attribution records, the adapter interfaces and the unified
+// attribution summary. The families' adapters follow in their own folders (kez.i includes them).
 
 %{
 #include "kez/metrics/framework/AttributionRecords.hpp"
@@ -9,27 +9,31 @@
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/AdapterIds.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
-#include "kez/metrics/risk/KeyRateDuration.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSink.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 #include "kez/metrics/framework/MetricTypes.hpp"
-#include "kez/metrics/risk/NormalRandomGenerator.hpp"
 #include "kez/metrics/framework/OptionInstrument.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
-#include "kez/metrics/risk/RunMode.hpp"
 #include "kez/metrics/framework/TradeState.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
+#include "kez/metrics/framework/RateAttributionHelpers.hpp"
 #include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
 #include "metrics/framework/MetricsScenarioAccess.hpp"
 #include "metrics/framework/RecordStorage.hpp"
-#include "kez/metrics/options/FXOptionsAdapter.hpp"
-#include "metrics/options/FXOptionsAdapterAccess.hpp"
 
 #include <memory>
 
 #include <structmember.h>
+
+// The risk layer's key-rate durations, a method of every rate position in Python (kezRiskRules.i):
+// SWIG writes a class's extensions where it wraps the class, here.
+namespace kez {
+namespace metrics {
+std::vector<MetricResult> calculateKeyRateDurationMetrics(const RateInstrument* instrument, double bump);
+} // namespace metrics
+} // namespace kez
 %}
 
 %include "std_vector.i"
@@ -121,8 +125,6 @@ method and the expected class. The market objects are shared with their wrappers
 %ignore kez::metrics::normalizeFactorName;
 %ignore kez::metrics::normalizeCurrencyPair;
 %ignore kez::metrics::kMetricCount;
-%ignore kez::metrics::NormalRandomGenerator::NormalRandomGenerator(const NormalRandomGenerator&);
-%ignore kez::metrics::NormalRandomGenerator::seedTogether;
 
 %ignore kez::metrics::Instrument::operator=;
 %ignore kez::metrics::IUnifiedRepricing::operator=;
@@ -150,15 +152,6 @@ any integer outside 0..61.";
 "makeRiskFactorId(asset_class, underlying, kind_hint, currency, quote_currency) -> str:
 '<CLASS>:<KIND>:<NAME>', e.g. ('fx', 'EUR/USD', '', '', '') -> 'FX:SPOT:EURUSD',
 ('rates', '', 'repo', 'USD', '') -> 'RATES:REPO_RATE:USD'.";
-%feature("docstring") kez::metrics::isMultiThreadedRunMode
-"isMultiThreadedRunMode() -> bool: False only when KEZ_RUNMODE is exactly 'CPU' or 'SINGLETHREAD'.";
-%feature("docstring") kez::metrics::resolveThreadCount
-"resolveThreadCount(n) -> int: worker threads for n work items: KEZ_NUM_THREADS when its leading integer
-lies in 1..64, else ceil(n/50) (1 below 50) capped by the hardware thread count (4 when unknown) and 64.";
-%feature("docstring") kez::metrics::NormalRandomGenerator
-"NormalRandomGenerator(seed): seeded standard normal draws (std::mt19937, 53-bit uniforms, polar method);
-seed 0 seeds from the clock. next(mean, stddev) -> mean + stddev * z; stddev 0 returns mean and draws
-nothing. Safe to share between threads.";
 %feature("docstring") kez::metrics::UnifiedAttributionCalculator
 "UnifiedAttributionCalculator: static summarizeToSimpleFramework(records, product_type, instrument_id='')
 -> SimplifiedAttributionResult; aggregateByProductType(rows) -> dict of product type to row;
@@ -562,10 +555,39 @@ _kez.MetricResult_swigregister(MetricResult)
 %include "kez/metrics/framework/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"
 %include "kez/metrics/framework/AssetMultiDimensionalInfo.hpp"
-// The snapshot's curve is read through a curve object of its own (see kezPortfolioFacades.i): a view
+// The snapshot's curve is read through a curve object of its own (below): a view
 // into the shared pointer member would dangle once the snapshot is gone.
 %ignore kez::metrics::CampisiMarketDataSnapshot::benchmark_curve;
 %include "kez/metrics/framework/AttributionRecords.hpp"
+// The Campisi snapshot's benchmark curve as a curve object of its own.
+%feature("docstring") kez::metrics::CampisiMarketDataSnapshot
+"CampisiMarketDataSnapshot(): the rates market at one date for the Campisi attribution: snapshot_date
+('YYYY-MM-DD'), key_rate_yields and credit_spreads (dicts of tenor or bond key to decimal rate), and
+the benchmark curve (benchmark_curve: an MYieldCurve sharing the curve, None when unset; assign an
+MYieldCurve, or setBenchmarkCurve(None) to clear it).";
+%extend kez::metrics::CampisiMarketDataSnapshot {
+    void setBenchmarkCurve(kez::MYieldCurve* curve) {
+        $self->benchmark_curve = curve == nullptr ? boost::shared_ptr<kez::YieldCurve>() : curve->keeper();
+    }
+    bool hasBenchmarkCurve() const { return static_cast<bool>($self->benchmark_curve); }
+    // A curve object of its own that shares the curve, so it outlives the snapshot it was read from.
+    %newobject getBenchmarkCurve;
+    kez::MYieldCurve* getBenchmarkCurve() const {
+        return $self->benchmark_curve ? new kez::MYieldCurve(kez::YieldCurveSharedPtr($self->benchmark_curve)) : nullptr;
+    }
+}
+%pythoncode %{
+def _kez_snapshot_benchmark_curve_set(self, curve):
+    if curve is None:
+        raise TypeError("CampisiMarketDataSnapshot.benchmark_curve refuses None (expects MYieldCurve); "
+                        "setBenchmarkCurve(None) clears it")
+    self.setBenchmarkCurve(curve)
+
+
+CampisiMarketDataSnapshot.benchmark_curve = property(
+    CampisiMarketDataSnapshot.getBenchmarkCurve, _kez_snapshot_benchmark_curve_set,
+    doc="the benchmark curve (an MYieldCurve sharing the curve, or None when unset)")
+%}
 %include "kez/metrics/framework/TradeState.hpp"
 %include "kez/metrics/framework/Instrument.hpp"
 %include "kez/metrics/framework/IUnifiedRepricing.hpp"
@@ -582,7 +604,8 @@ _kez.MetricResult_swigregister(MetricResult)
 %template(RepriceableRateInstrument) kez::metrics::Repriceable<kez::metrics::RateInstrument>;
 %template(RepriceableInstrument) kez::metrics::Repriceable<kez::metrics::Instrument>;
 %template(RepriceableOptionInstrument) kez::metrics::Repriceable<kez::metrics::OptionInstrument>;
-// Used below and by the option adapters' interface file, which is read before that block.
+// Used by the option adapters' interface file and by the last step of the adapters' classes
+// (kezAdapterBases.i).
 %pythoncode %{
 def _kez_repriceable_identity(base, bases, adapters):
     import types
@@ -608,8 +631,6 @@ def _kez_repriceable_identity(base, bases, adapters):
 %include "kez/metrics/framework/AdapterIds.hpp"
 %template(AdapterIdsRateInstrument) kez::metrics::AdapterIds<kez::metrics::RateInstrument>;
 %include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
-%include "kez/metrics/risk/RunMode.hpp"
-%include "kez/metrics/risk/NormalRandomGenerator.hpp"
 
 // The scenario's tables of shared market objects, by handle.
 %extend kez::metrics::UnifiedMarketScenario {
@@ -656,62 +677,17 @@ def _kez_repriceable_identity(base, bases, adapters):
 %}
 }
 
-%extend kez::metrics::RateInstrument {
-    // Key-rate durations of the position by full revaluation (bump in decimal rate, 0.0001 = 1bp).
-    std::vector<kez::metrics::MetricResult> calculateKeyRateDurationMetrics(double bump = 0.0001) const {
-        return kez::metrics::calculateKeyRateDurationMetrics($self, bump);
-    }
-}
-
-// The FX options adapter is built from an option wrapper's handle, confirmed in the type registry.
-%feature("docstring") kez::metrics::FXOptionsAdapter
-"FXOptionsAdapter(option, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one FX
-option position over a copy of the option behind the handle (MVanillaOption, MDigitalOption,
-MVanillaBarriers or MDoubleDigitalOption getHandler()); a null handle raises ValueError, a handle of
-another class TypeError. Values are in the pair's second currency (CCY2); the first-currency forms (leg
-CCY1: the CCY1 DELTA, GAMMA, FORWARD_DELTA, RHO, PHI, VANNA and VOLGA records and the CCY1 QUANTITY) are
-amounts of CCY1 and carry CCY1 as currency. setPreviousStateFromScenario(scenario, snapshot_date) values
-the previous state at the scenario's market one day before (the explain's time step; a horizon's state
-the years since its snapshot date), so DAILY_PNL includes the decay THETA_PNL charges. reprice(scenario) rebuilds the option
-with its own amount, direction and pricing method at the scenario's '<pair>' spot (moved from the VaR
-reference spot) and '<pair>_VOL' surface (volatility and rates) and prices it once; a scenario with
-nothing for the pair raises. calculateRiskMetrics: sixteen records; DELTA, GAMMA and VEGA are central
-differences of that rebuild (per unit spot, per unit spot squared, per vol point).";
-// The product handle replaces the C++ shared pointer (the %extend constructor below).
-%ignore kez::metrics::FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option,
-                                                         const std::string& instrumentId = "",
-                                                         const std::string& tradeId = "",
-                                                         const std::string& portfolioKey = "");
-%ignore kez::metrics::FXOptionsAdapter::getOption;
-%ignore kez::metrics::FXOptionsAdapter::resolveMarketInputs;
-%ignore kez::metrics::FXOptionsAdapter::computeGreeksAtMarket;
-%ignore kez::metrics::FXOptionsAdapter::FxOptionMarketInputs;
-// Python's calculateRiskMetrics builds each record in its Python object's storage (below).
-%ignore kez::metrics::FXOptionsAdapter::calculateRiskMetrics;
-%ignore kez::metrics::FXOptionsAdapter::calculateRiskMetricsInto;
-%rename(calculateRiskMetrics) kez::metrics::FXOptionsAdapter::calculateOwnedRiskMetrics;
-%feature("autodoc", "calculateRiskMetrics(FXOptionsAdapter self) -> MetricResultVector")
-    kez::metrics::FXOptionsAdapter::calculateOwnedRiskMetrics;
-%include "kez/metrics/options/FXOptionsAdapter.hpp"
-%extend kez::metrics::FXOptionsAdapter {
-    kezrecords::OwnedRecords calculateOwnedRiskMetrics() const {
-        kezrecords::OwnedRecords records;
-        $self->calculateRiskMetricsInto(records);
-        return records;
-    }
-    FXOptionsAdapter(void* option, const std::string& instrumentId = "", const std::string& tradeId = "",
-                     const std::string& portfolioKey = "") {
-        return kez::metricsNewFXOptionsAdapter(option, instrumentId, tradeId, portfolioKey);
-    }
-    double repriceScenario(const kez::metrics::UnifiedMarketScenario& scenario) const {
-        return $self->reprice(scenario);
-    }
-%pythoncode %{
-    def reprice(self, scenario):
-        """reprice(scenario) -> float: the position's value under the UnifiedMarketScenario."""
-        return self.repriceScenario(scenario)
-%}
-}
+// The division helper of the rate attribution; its builders and date steps are the adapters' own.
+%feature("docstring") kez::metrics::safeDivide "safeDivide(a, b) -> float: a / b with |b| floored at 1e-12, sign kept.";
+%ignore kez::metrics::RateAttributionDecomposition;
+%ignore kez::metrics::buildRateAttributionMetrics;
+%ignore kez::metrics::curveShapeEffect;
+%ignore kez::metrics::rateLevelEffectByTenor;
+%ignore kez::metrics::parRateDifference;
+%ignore kez::metrics::RateMetricBuilder;
+%ignore kez::metrics::RateAttributionInput;
+%ignore kez::metrics::advanceByTenor;
+%include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
 // The list class of metric records behaves as Python's list of MetricResult; its methods say so.
 %pythoncode %{
@@ -729,263 +705,4 @@ def _kez_metrics_document_list(cls, item):
 import re
 _kez_metrics_document_list(MetricResultVector, "MetricResult")
 del _kez_metrics_document_list
-%}
-
-// ---- FX forward, swap and NDF position adapters ----
-%{
-#include "kez/metrics/fx/FXForwardSwapAdapter.hpp"
-#include "kez/metrics/fx/FXNDFAdapter.hpp"
-#include "kez/metrics/fx/FxLinearSupport.hpp"
-#include "metrics/fx/MetricsFxLinearAccess.hpp"
-%}
-
-%feature("docstring") kez::metrics::FxLinearHorizonAnchor
-"FxLinearHorizonAnchor(): market state at the start of an attribution horizon: spot and
-forward_outright (CCY2 per CCY1), pv (CCY2), base_rate and term_rate (continuous zero rates,
-decimal), initialized (the anchor holds data).";
-%feature("docstring") kez::metrics::FXForwardSwapAdapter
-"FXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key=''): position adapter of an
-FX outright forward (MFXForwardOutright) or an FX swap (MFXSwap), given as object or getHandler() handle;
-the product is copied; a pair with a currency the library does not know raises ValueError 'Error: Ccy
-String does not exist: ...'. Values are in the term currency (CCY2), rates in CCY2 per CCY1; a record's
-currency field is CCY2, except the quantity, delta, forward delta and gamma records of one currency of
-the pair, which are in that currency (their leg).
-Feed with setCurves(base, base_discount, term, term_discount), setDiscountCurve(curve),
-setForwardPointsCurve(curve) (MYieldCurve / MFXForwardPointsCurve objects, handles or None),
-setFxRate(spot), setPreviousState(spot, pv=0), setPreviousMarketState(forward, base_rate, term_rate),
-setHorizonAnchor(horizon, FxLinearHorizonAnchor), setTradeInfo(trade_price, trade_pv=nan, notional=nan),
-recordRealizedPnL(amount, discounted=nan), setDayCounter(convention) (convention is the DayCounter
-number of the pricing objects' day count: 1 Act/365 fixed, the default; 0 Act/360; 6 Act/Act ISDA).
-Metrics: calculateValuationMetrics(), calculateRiskMetrics()
-(11 records: deltas, gammas per unit of spot (0), vega per volatility point 0.01 (0, unit code
-UnitCode_CCY_PER_PCT), DV01 per 1bp, rhos, theta per day, forward deltas; the two RHO
-records are the value change for 1 % (0.01) of the domestic rate, unit code UnitCode_CCY_PER_PCT beside
-the unit text 'currency', their bump spec RATE/ABSOLUTE/UNIT 1.0 as written),
-calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
-buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";
-%feature("docstring") kez::metrics::FXNDFAdapter
-"FXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key=''): position adapter of a
-non-deliverable forward (MFXNDF object or handle; copied). PV in CCY2, also when it settles in another
-currency, and the records' currency fields follow FXForwardSwapAdapter's; the settlement flow is
-labelled with the settlement currency. Setters and metrics as FXForwardSwapAdapter; rho and DV01
-records are per 1bp (0.0001) of the bumped curve.";
-
-// What Python sees of the adapters: products and curves go in as registry handles.
-namespace kez {
-namespace metrics {
-
-struct FxLinearHorizonAnchor {
-    double spot;
-    double pv;
-    double forward_outright;
-    double base_rate;
-    double term_rate;
-    bool initialized;
-};
-
-%define KEZ_FX_LINEAR_COMMON(CLASS)
-    void setFxRate(double rate);
-    void setPreviousState(double spot, double pv = 0.0);
-    void setPreviousMarketState(double forward, double baseRate, double termRate);
-    std::vector<std::string> getEffectiveHorizons() const;
-    void setHorizonAnchor(const std::string& horizon, const FxLinearHorizonAnchor& anchor);
-    void setTradeDate(const std::string& date);
-    void recordRealizedPnL(double amount, double discountedAmount = std::numeric_limits<double>::quiet_NaN());
-    ProductType getProductType() const;
-    std::vector<MetricResult> calculateValuationMetrics() const;
-    std::vector<MetricResult> calculateRiskMetrics() const;
-    std::vector<MetricResult> calculateAttributionMetrics() const;
-    std::vector<MetricResult> calculateCarryMetrics() const;
-    std::vector<std::vector<CashFlow>> calculateCashflows(bool option = false) const;
-    std::string getInstrumentId() const;
-    std::string getTradeId() const;
-    std::string getPortfolioKey() const;
-    double reprice(const UnifiedMarketScenario& scenario) const;
-    std::vector<std::string> getRequiredMarketDataIDs() const;
-    AssetMultiDimensionalInfo getMultiDimensionalInfo() const;
-    std::string getClassification(const std::string& dimension) const;
-    std::map<std::string, std::string> getAllClassifications() const;
-    std::string getAssetID() const;
-    void setCounterpartyID(const std::string& id);
-    std::string getCounterpartyID() const;
-    void setNettingSetID(const std::string& id);
-    std::string getNettingSetID() const;
-    std::string getRepricingCurrency() const;
-    UnifiedMarketScenario buildAdapterBaseScenario() const;
-    double computePvUnderScenario(const UnifiedMarketScenario& scenario) const;
-    double getFxRate() const;
-    %extend {
-        void setCurves(void* base, void* baseDiscount, void* term, void* termDiscount) {
-            $self->setCurves(kez::metricsFxCurveFromHandle(base, #CLASS ".setCurves (base)"),
-                             kez::metricsFxCurveFromHandle(baseDiscount, #CLASS ".setCurves (baseDiscount)"),
-                             kez::metricsFxCurveFromHandle(term, #CLASS ".setCurves (term)"),
-                             kez::metricsFxCurveFromHandle(termDiscount, #CLASS ".setCurves (termDiscount)"));
-        }
-        void setDiscountCurve(void* curve) {
-            $self->setDiscountCurve(kez::metricsFxCurveFromHandle(curve, #CLASS ".setDiscountCurve (curve)"));
-        }
-        void setForwardPointsCurve(void* curve) {
-            $self->setForwardPointsCurve(
-                kez::metricsFxPointsFromHandle(curve, #CLASS ".setForwardPointsCurve (curve)"));
-        }
-        void setAttributionHorizons(const std::vector<std::string>& horizons) {
-            $self->setAttributionHorizons(horizons);
-        }
-    }
-%enddef
-
-// The repricing interface is a base here too, so that the adapters go wherever a position that
-// reprices is taken (the trade historical VaR).
-class FXForwardSwapAdapter : public IUnifiedRepricing {
-public:
-    %extend {
-        FXForwardSwapAdapter(void* product, const std::string& instrumentId = "", const std::string& tradeId = "",
-                             const std::string& portfolioKey = "") {
-            if (product == nullptr) throw std::invalid_argument("FXForwardSwapAdapter: product is None");
-            // Only the handle's kind decides between the two products; the adapter's own checks
-            // (the currency pair) reach the caller.
-            boost::shared_ptr<kez::FXForwardOutright> outright;
-            try {
-                outright = kez::metricsFxOutrightFromHandle(product, "FXForwardSwapAdapter (product)");
-            } catch (const std::exception&) {
-            }
-            if (outright) return new kez::metrics::FXForwardSwapAdapter(outright, instrumentId, tradeId, portfolioKey);
-            return new kez::metrics::FXForwardSwapAdapter(
-                kez::metricsFxSwapFromHandle(product, "FXForwardSwapAdapter (product: FXForwardOutright or FXSwap)"),
-                instrumentId, tradeId, portfolioKey);
-        }
-    }
-    ~FXForwardSwapAdapter();
-    KEZ_FX_LINEAR_COMMON(FXForwardSwapAdapter)
-    void setVarReferenceFxSpot(double spot);
-    void setDayCounter(int convention);
-    bool hasTier1MarketScalars() const;
-    void setTradeInfo(double tradePrice, double tradePV = std::numeric_limits<double>::quiet_NaN(),
-                      double notional = std::numeric_limits<double>::quiet_NaN());
-    std::string resolveCurrencyPair() const;
-    bool isSwap() const;
-};
-
-class FXNDFAdapter : public IUnifiedRepricing {
-public:
-    %extend {
-        FXNDFAdapter(void* ndf, const std::string& instrumentId = "", const std::string& tradeId = "",
-                     const std::string& portfolioKey = "") {
-            return new kez::metrics::FXNDFAdapter(kez::metricsFxNdfFromHandle(ndf, "FXNDFAdapter (ndf)"),
-                                                  instrumentId, tradeId, portfolioKey);
-        }
-    }
-    ~FXNDFAdapter();
-    KEZ_FX_LINEAR_COMMON(FXNDFAdapter)
-    void setTradeInfo(double tradePV = std::numeric_limits<double>::quiet_NaN());
-};
-
-} // namespace metrics
-} // namespace kez
-
-// Objects with getHandler() are accepted wherever a handle is.
-%pythoncode %{
-def _kez_fx_linear_handles(cls, names):
-    def _handle(value):
-        return value.getHandler() if hasattr(value, "getHandler") else value
-    for _name in names:
-        _original = getattr(cls, _name)
-        def _wrapped(self, *args, _original=_original, **kwargs):
-            return _original(self, *[_handle(a) for a in args], **kwargs)
-        _wrapped.__doc__ = _original.__doc__
-        _wrapped.__name__ = _name
-        setattr(cls, _name, _wrapped)
-
-for _cls in (FXForwardSwapAdapter, FXNDFAdapter):
-    _kez_fx_linear_handles(_cls, ["__init__", "setCurves", "setDiscountCurve", "setForwardPointsCurve"])
-del _cls, _kez_fx_linear_handles
-%}
-
-// The bond risk calculators.
-%include "metrics/bonds/kezBondRisk.i"
-%include "metrics/bonds/kezBondAdapter.i"
-%include "metrics/rates/kezSwapRisk.i"
-%include "metrics/deltaone/kezEquitySpot.i"
-%include "metrics/options/kezOptionAdapters.i"
-%include "metrics/deltaone/kezFundAdapter.i"
-%include "metrics/bonds/kezCreditAdapters.i"
-%include "metrics/portfolio/kezAggregation.i"
-%include "metrics/financing/kezMoneyMarketAdapters.i"
-%include "metrics/financing/kezFinancingAdapters.i"
-%include "metrics/bonds/kezBondAttribution.i"
-%include "metrics/portfolio/kezPortfolioVaR.i"
-%include "metrics/bonds/kezBondFutureAdapter.i"
-%include "metrics/rates/kezRateFacades.i"
-%include "metrics/bonds/kezBondCreditFacades.i"
-%include "metrics/options/kezFXOptionFacades.i"
-%include "metrics/deltaone/kezEquityFundFacades.i"
-%include "metrics/framework/kezAdapterFactories.i"
-%include "metrics/portfolio/kezPortfolioFacades.i"
-// repr() and to_dict() of the result records.
-%include "metrics/framework/kezRecordViews.i"
-%include "metrics/rates/kezRateAdapterHelp.i"
-
-// The adapters built on the identity base keep the classes, bases, methods and help they had before
-// it: its methods are copied into each class under the class's own name and parameter name, and the
-// base leaves the module.
-%pythoncode %{
-_kez_repriceable_identity(TrsSwapAdapterTotalReturnSwap, (RepriceableRateInstrument,), (
-    (TRSAdapter, "dimension", (), _kez_trs_base_docs["TRSAdapter"]),
-))
-_kez_repriceable_identity(TrsSwapAdapterBondTotalReturnSwap, (RepriceableRateInstrument,), (
-    (BondTRSAdapter, "dimension", (), _kez_trs_base_docs["BondTRSAdapter"]),
-))
-del TrsSwapAdapterTotalReturnSwap, TrsSwapAdapterBondTotalReturnSwap, _kez_trs_base_docs
-_kez_repriceable_identity(RepriceableRateInstrument, (RateInstrument, IUnifiedRepricing), (
-    (BasisSwapAdapter, "key", ("addClassification",), _kez_financing_identity_docs),
-    (BondFutureAdapter, "dimension", (), {}),
-    (BondTRSAdapter, "dimension", (), _kez_financing_identity_docs),
-    (CdsAdapter, "key", (), {}),
-    (RepoAdapter, "name", (), {}),
-    (TRSAdapter, "dimension", (), _kez_financing_identity_docs),
-    (VanillaSwapAdapter, "name", (), {}),
-))
-_kez_repriceable_identity(RepriceableInstrument, (Instrument, IUnifiedRepricing), (
-    (XCurrencySwapAdapter, "name", (), {}),
-))
-_kez_repriceable_identity(RepriceableOptionInstrument, (OptionInstrument, IUnifiedRepricing), (
-    (FXOptionsAdapter, "dimension", (), {}),
-))
-_kez_repriceable_identity(AdapterIdsRateInstrument, (RateInstrument,), (
-    (BondLendingAdapter, "dimension", (), _kez_financing_identity_docs),
-    (ClnAdapter, "dimension", (), {}),
-    (MoneyMarketAdapter, "dimension", (), _kez_money_market_identity_docs),
-))
-
-
-def _kez_money_market_answers(adapters):
-    # The money-market base answers these for its adapters; Python shows each answer on the adapter as
-    # its own, as it did when every adapter gave it, and the base keeps the help it had.
-    import types
-    _names = set()
-    for _cls, _own in adapters:
-        for _name in _own:
-            _value = vars(MoneyMarketAdapter)[_name]
-            _copy = types.FunctionType(_value.__code__, _value.__globals__, _name, _value.__defaults__,
-                                       _value.__closure__)
-            _copy.__doc__ = (_value.__doc__ or "").replace("MoneyMarketAdapter self", _cls.__name__ + " self")
-            _copy.__qualname__ = _cls.__name__ + "." + _name
-            setattr(_cls, _name, _copy)
-            _names.add(_name)
-    for _name in _names:
-        delattr(MoneyMarketAdapter, _name)
-
-
-_kez_money_market_answers((
-    (LoanAndDeposAdapter, ("calculateAttributionMetrics", "calculateCarryMetrics", "calculateCreditRiskMetrics")),
-    (FRAAdapter, ("calculateAttributionMetrics", "calculateCarryMetrics", "calculateCreditRiskMetrics")),
-    (DiroDiscountAdapter, ("calculateRiskMetrics", "calculateAttributionMetrics", "calculateCarryMetrics",
-                           "calculateCreditRiskMetrics")),
-    (DiroRepoAdapter, ("calculateRiskMetrics", "calculateAttributionMetrics", "calculateCarryMetrics",
-                       "calculateCreditRiskMetrics")),
-))
-del _kez_money_market_answers
-del _kez_repriceable_identity, _kez_financing_identity_docs, _kez_money_market_identity_docs
-del RepriceableRateInstrument, RepriceableInstrument, RepriceableOptionInstrument, AdapterIdentityOptionInstrument
-del AdapterIdsRateInstrument
 %}

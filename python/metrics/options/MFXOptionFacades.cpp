@@ -6,41 +6,18 @@
 #include <string>
 #include <type_traits>
 
-#include "MBarrierDigitals.hpp"
-#include "MFXCurves.hpp"
-#include "MFXSwaps.hpp"
-#include "MStructuredDerivativeProduct.hpp"
-#include "MVanillaOptions.hpp"
-#include "kez/instruments/FXForwardOutright.hpp"
-#include "kez/instruments/FXNDF.hpp"
-#include "kez/instruments/FXSwap.hpp"
 #include "kez/options/DigitalOption.hpp"
 #include "kez/options/DoubleDigitalOption.hpp"
 #include "kez/options/VanillaBarriers.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
+#include "MBarrierDigitals.hpp"
+#include "MStructuredDerivativeProduct.hpp"
+#include "MVanillaOptions.hpp"
 
 namespace kez {
 
 namespace {
-
-// The product a forward wrapper holds, shared with it; none (None, or a wrapper holding nothing)
-// raises the null message.
-template <class Wrapper>
-auto fxOptionFacadeSharedProduct(Wrapper* wrapper, const char* nullMessage) {
-    std::decay_t<decltype(wrapper->sharedProduct())> product;
-    if (wrapper != nullptr) product = wrapper->sharedProduct();
-    if (!product) throw std::invalid_argument(nullMessage);
-    return product;
-}
-
-// A bare product of unknown owner: the adapter writes curves into the product it holds and keeps it
-// for its whole life, so it gets a copy of its own.
-template <class Product>
-boost::shared_ptr<Product> fxOptionFacadeCopiedProduct(Product* product, const char* nullMessage) {
-    if (product == nullptr) throw std::invalid_argument(nullMessage);
-    return boost::make_shared<Product>(*product);
-}
 
 // An option for an adapter that copies it while it is built: lent for the constructor only.
 template <class Base, class Product>
@@ -54,21 +31,11 @@ auto fxOptionFacadeHeldOption(Wrapper* wrapper) {
     return wrapper != nullptr ? wrapper->sharedProduct().get() : nullptr;
 }
 
-const char* const kFxOptionFacadeOutrightNull = "FXForwardOutright pointer is null";
-const char* const kFxOptionFacadeSwapNull = "FXSwap pointer is null";
-const char* const kFxOptionFacadeNdfNull = "FXNDF pointer is null";
 const char* const kFxOptionFacadeVanillaNull = "VanillaOption pointer is null";
 const char* const kFxOptionFacadeDigitalNull = "DigitalOption pointer is null";
 const char* const kFxOptionFacadeDoubleDigitalNull = "DoubleDigitalOption pointer is null";
 const char* const kFxOptionFacadeBarriersNull = "VanillaBarriers pointer is null";
 const char* const kFxOptionFacadeStructuredNull = "StructuredDerivativeProduct pointer is null";
-
-template <class Core, class Product>
-boost::shared_ptr<Core> fxOptionFacadeLinearCore(const boost::shared_ptr<Product>& product, const char* instrumentId,
-                                                 const char* tradeId, const char* portfolioKey) {
-    return boost::shared_ptr<Core>(new Core(product, facade::textOf(instrumentId), facade::textOf(tradeId),
-                                            facade::textOf(portfolioKey)));
-}
 
 boost::shared_ptr<metrics::FXOptionsAdapter> fxOptionFacadeOptionsCore(const boost::shared_ptr<FXOptionBase>& option,
                                                                        const char* instrumentId, const char* tradeId,
@@ -97,84 +64,7 @@ boost::shared_ptr<metrics::StructuredDerivativeProductAdapter> fxOptionFacadeStr
         facade::textOf(tradeId), facade::textOf(portfolioKey)));
 }
 
-// The forward-points curve of a wrapper for the forward adapters: None raises; a wrapper holding no
-// curve gives an empty pointer (which clears the adapter's). The handle is taken as everywhere a
-// curve is handed on, which records the curve in the type registry.
-boost::shared_ptr<FXForwardPointsCurve> fxOptionFacadePoints(MFXForwardPointsCurve* curve) {
-    if (curve == nullptr) throw std::invalid_argument("MFXForwardPointsCurve pointer is null");
-    curve->getHandler();
-    return curve->keeper();
-}
-
 } // namespace
-
-// ---- MFXForwardSwapAdapter ----
-
-MFXForwardSwapAdapter::MFXForwardSwapAdapter(MFXForwardOutright* forward, const char* instrumentId,
-                                             const char* tradeId, const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXForwardSwapAdapter>(
-          fxOptionFacadeSharedProduct(forward, kFxOptionFacadeOutrightNull), instrumentId, tradeId, portfolioKey)) {}
-
-MFXForwardSwapAdapter::MFXForwardSwapAdapter(FXForwardOutright* forward, const char* instrumentId,
-                                             const char* tradeId, const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXForwardSwapAdapter>(
-          fxOptionFacadeCopiedProduct(forward, kFxOptionFacadeOutrightNull), instrumentId, tradeId, portfolioKey)) {}
-
-MFXForwardSwapAdapter::MFXForwardSwapAdapter(MFXSwap* swap, const char* instrumentId, const char* tradeId,
-                                             const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXForwardSwapAdapter>(
-          fxOptionFacadeSharedProduct(swap, kFxOptionFacadeSwapNull), instrumentId, tradeId, portfolioKey)) {}
-
-MFXForwardSwapAdapter::MFXForwardSwapAdapter(FXSwap* swap, const char* instrumentId, const char* tradeId,
-                                             const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXForwardSwapAdapter>(
-          fxOptionFacadeCopiedProduct(swap, kFxOptionFacadeSwapNull), instrumentId, tradeId, portfolioKey)) {}
-
-// The curve goes on with its owner: the adapter writes it into the product, which its wrapper may
-// keep after this facade has gone.
-void MFXForwardSwapAdapter::setDiscountCurve(MYieldCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-void MFXForwardSwapAdapter::setDiscountCurve(MSwapCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-void MFXForwardSwapAdapter::setDiscountCurve(MBondCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-
-void MFXForwardSwapAdapter::setForwardPointsCurve(MFXForwardPointsCurve* curve) {
-    m_core->setForwardPointsCurve(fxOptionFacadePoints(curve));
-}
-
-void MFXForwardSwapAdapter::setPreviousState(double previousSpot, double previousPv) {
-    m_core->setPreviousState(previousSpot, previousPv);
-}
-
-const char* MFXForwardSwapAdapter::getMaturityDate() { return returnText(std::string()); }
-
-void MFXForwardSwapAdapter::setPortfolioKey(const char*) {}
-
-// ---- MFXNDFAdapter ----
-
-MFXNDFAdapter::MFXNDFAdapter(MFXNDF* ndf, const char* instrumentId, const char* tradeId, const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXNDFAdapter>(
-          fxOptionFacadeSharedProduct(ndf, kFxOptionFacadeNdfNull), instrumentId, tradeId, portfolioKey)) {}
-
-MFXNDFAdapter::MFXNDFAdapter(FXNDF* ndf, const char* instrumentId, const char* tradeId, const char* portfolioKey)
-    : AdapterFacade(fxOptionFacadeLinearCore<metrics::FXNDFAdapter>(
-          fxOptionFacadeCopiedProduct(ndf, kFxOptionFacadeNdfNull), instrumentId, tradeId, portfolioKey)) {}
-
-void MFXNDFAdapter::setDiscountCurve(MYieldCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-void MFXNDFAdapter::setDiscountCurve(MSwapCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-void MFXNDFAdapter::setDiscountCurve(MBondCurve* curve) { m_core->setDiscountCurve(facade::strictCurve(curve).owner); }
-
-void MFXNDFAdapter::setForwardPointsCurve(MFXForwardPointsCurve* curve) {
-    m_core->setForwardPointsCurve(fxOptionFacadePoints(curve));
-}
-
-void MFXNDFAdapter::setPreviousState(double previousSpot, double previousPv) {
-    m_core->setPreviousState(previousSpot, previousPv);
-}
-
-void MFXNDFAdapter::setFxRate(double rate) { m_core->setFxRate(rate); }
-
-const char* MFXNDFAdapter::getMaturityDate() { return returnText(std::string()); }
-
-void MFXNDFAdapter::setPortfolioKey(const char*) {}
 
 // ---- MFXOptionsAdapter ----
 

@@ -3,7 +3,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "CurveHandles.hpp"
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 
 #include <cstdio>
 #include <map>

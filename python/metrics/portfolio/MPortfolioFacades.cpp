@@ -2,6 +2,8 @@
 
 #include "metrics/bonds/MBondCreditFacades.hpp"
 #include "metrics/deltaone/MEquityFundFacades.hpp"
+#include "metrics/financing/MFinancingFacades.hpp"
+#include "metrics/fx/MFXLinearFacades.hpp"
 #include "metrics/options/MFXOptionFacades.hpp"
 #include "metrics/rates/MRateFacades.hpp"
 

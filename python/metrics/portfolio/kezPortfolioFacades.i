@@ -102,11 +102,6 @@ KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::BondFutureAdapter)
 %feature("docstring") kez::metrics::EquityBenchmarkPosition
 "EquityBenchmarkPosition(): one sector of a Brinson benchmark: sector (text), weight (fraction of the
 benchmark) and return_rate (decimal return over the period).";
-%feature("docstring") kez::metrics::CampisiMarketDataSnapshot
-"CampisiMarketDataSnapshot(): the rates market at one date for the Campisi attribution: snapshot_date
-('YYYY-MM-DD'), key_rate_yields and credit_spreads (dicts of tenor or bond key to decimal rate), and
-the benchmark curve (benchmark_curve: an MYieldCurve sharing the curve, None when unset; assign an
-MYieldCurve, or setBenchmarkCurve(None) to clear it).";
 namespace kez {
 namespace metrics {
 struct EquityBenchmarkPosition {
@@ -116,29 +111,6 @@ struct EquityBenchmarkPosition {
 };
 } // namespace metrics
 } // namespace kez
-%extend kez::metrics::CampisiMarketDataSnapshot {
-    void setBenchmarkCurve(kez::MYieldCurve* curve) {
-        $self->benchmark_curve = curve == nullptr ? boost::shared_ptr<kez::YieldCurve>() : curve->keeper();
-    }
-    bool hasBenchmarkCurve() const { return static_cast<bool>($self->benchmark_curve); }
-    // A curve object of its own that shares the curve, so it outlives the snapshot it was read from.
-    %newobject getBenchmarkCurve;
-    kez::MYieldCurve* getBenchmarkCurve() const {
-        return $self->benchmark_curve ? new kez::MYieldCurve(kez::YieldCurveSharedPtr($self->benchmark_curve)) : nullptr;
-    }
-}
-%pythoncode %{
-def _kez_snapshot_benchmark_curve_set(self, curve):
-    if curve is None:
-        raise TypeError("CampisiMarketDataSnapshot.benchmark_curve refuses None (expects MYieldCurve); "
-                        "setBenchmarkCurve(None) clears it")
-    self.setBenchmarkCurve(curve)
-
-
-CampisiMarketDataSnapshot.benchmark_curve = property(
-    CampisiMarketDataSnapshot.getBenchmarkCurve, _kez_snapshot_benchmark_curve_set,
-    doc="the benchmark curve (an MYieldCurve sharing the curve, or None when unset)")
-%}
 %template(EquityBenchmarkPositionVector) std::vector<kez::metrics::EquityBenchmarkPosition>;
 
 // ---------------------------------------------------------------------------------------------

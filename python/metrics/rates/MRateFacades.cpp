@@ -1,22 +1,26 @@
-// The rate and financing facades that wrap a product Python built: vanilla and cross-currency
-// swaps, repos, loans and deposits. The built-product facades are in MRateFacadesBuilt.cpp.
+// The rate facades: vanilla and cross-currency swaps, which wrap a product Python built, and basis
+// swaps, built from texts and numbers.
 
 #include "metrics/rates/MRateFacades.hpp"
 
 #include <boost/make_shared.hpp>
 
 #include <stdexcept>
+#include <string>
 
 #include "kez/bonds/CreditCurve.hpp"
-#include "kez/bonds/LoanAndDepos.hpp"
-#include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/swaps/BasisSwap.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/XCurrencySwap.hpp"
+#include "kez/time/Calendar.hpp"
+#include "kez/time/Date.hpp"
+#include "kez/time/DateAdjusterRule.hpp"
+#include "kez/time/DayCounter.hpp"
+#include "kez/time/Frequency.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
 #include "MBondCurves.hpp"
-#include "MFunding.hpp"
 #include "MVanillaSwap.hpp"
 #include "MXCurrencySwap.hpp"
 #include "metrics/rates/MSwapRisk.hpp"
@@ -105,39 +109,53 @@ void MXCurrencySwapAdapter::setPFECalculator(MXCCYPFECalculator* calculator) {
 
 void MXCurrencySwapAdapter::setResultTermCurrency(bool flag) { m_core->setResultTermCurrency(flag); }
 
-// ---------------------------------------------------------------- repo
-
 namespace {
-namespace MRateFacades {
+namespace MRateFacadesBasis {
 
-boost::shared_ptr<RepurchaseProduct> repoOfWrapper(MRepurchaseProduct* repo) {
-    if (repo == nullptr) throw std::invalid_argument("MRepurchaseProduct pointer is null");
-    if (!repo->sharedProduct()) throw std::invalid_argument("MRepurchaseProduct::getHandler() returned null pointer");
-    return repo->sharedProduct();
+// The text, or `fallback` when it is missing or empty.
+std::string textOr(const char* text, const char* fallback) {
+    return text == nullptr || text[0] == '\0' ? std::string(fallback) : std::string(text);
 }
 
-boost::shared_ptr<LoanAndDepos> loanOfWrapper(MLoanAndDepos* loan) {
-    if (loan == nullptr) throw std::invalid_argument("MLoanAndDepos pointer is null");
-    if (!loan->sharedProduct()) throw std::invalid_argument("MLoanAndDepos::getHandler() returned null pointer");
-    return loan->sharedProduct();
+// A date text; the empty text gives the null date.
+Date dateOf(const std::string& text) { return Date(text); }
+
+// The missing currency reads "CNY"; an empty one is left to the core adapter, which reads it the same.
+std::string currencyOf(const char* currency) {
+    return currency == nullptr ? std::string("CNY") : std::string(currency);
 }
 
-} // namespace MRateFacades
+// A fixing value that counts as none.
+constexpr double kNoFixing = -99.9;
+
+} // namespace MRateFacadesBasis
 } // namespace
 
-MRepoAdapter::MRepoAdapter(MRepurchaseProduct* repo, const char* instrumentId, const char* tradeId)
-    : AdapterFacade(boost::make_shared<metrics::RepoAdapter>(MRateFacades::repoOfWrapper(repo),
-                                                             facade::textOf(instrumentId), facade::textOf(tradeId),
-                                                             std::string())) {}
+// ---------------------------------------------------------------- basis swap
 
-void MRepoAdapter::SetPreviousRepoRate(double rate) { m_core->SetPreviousRepoRate(rate); }
-
-// ---------------------------------------------------------------- loan and deposit
-
-MLoanAndDeposAdapter::MLoanAndDeposAdapter(MLoanAndDepos* loanAndDepos, const char* instrumentId,
-                                           const char* tradeId, const char* portfolioKey, const char* currency)
-    : AdapterFacade(boost::make_shared<metrics::LoanAndDeposAdapter>(
-          MRateFacades::loanOfWrapper(loanAndDepos), facade::textOf(instrumentId), facade::textOf(tradeId),
-          facade::textOf(portfolioKey), currency == nullptr ? std::string("CNY") : std::string(currency))) {}
+MBasisSwapAdapter::MBasisSwapAdapter(const char* referenceDate, const char* startDate, const char* endDate,
+                                     double notional, double baseLegMargin, double termLegMargin,
+                                     const char* instrumentId, const char* tradeId, const char* portfolioKey,
+                                     const char* currency, const char* dayCount, const char* baseLegFrequency,
+                                     const char* termLegFrequency, MCalendar* calendar)
+    : AdapterFacade(boost::shared_ptr<metrics::BasisSwapAdapter>()) {
+    const std::string currencyText = MRateFacadesBasis::currencyOf(currency);
+    const DayCounter dayCounter(MRateFacadesBasis::textOr(dayCount, "Act365Fixed"));
+    const Frequency baseFrequency = stringToFrequency(MRateFacadesBasis::textOr(baseLegFrequency, "Quarterly"));
+    const Frequency termFrequency = stringToFrequency(MRateFacadesBasis::textOr(termLegFrequency, "Quarterly"));
+    const boost::shared_ptr<Calendar> paymentCalendar = facade::calendarOf(calendar);
+    const Date reference = MRateFacadesBasis::dateOf(facade::textOf(referenceDate));
+    const Date start = MRateFacadesBasis::dateOf(facade::textOf(startDate));
+    const Date end = MRateFacadesBasis::dateOf(facade::textOf(endDate));
+    // No second calendar: the payment calendar serves both legs. Fixings in advance, without lags.
+    const boost::shared_ptr<BasisSwap> swap = boost::make_shared<BasisSwap>(
+        reference, start, end, baseLegMargin, paymentCalendar, baseFrequency, dayCounter, termFrequency, dayCounter,
+        boost::shared_ptr<Calendar>(), 0, 1, notional, MRateFacadesBasis::kNoFixing, MRateFacadesBasis::kNoFixing,
+        MRateFacadesBasis::kNoFixing, MRateFacadesBasis::kNoFixing, ModifiedFollowing, ModifiedFollowing, false, false,
+        termLegMargin, true, 0, 0, paymentCalendar, paymentCalendar, true, 0, 0, paymentCalendar, paymentCalendar, 0,
+        0);
+    m_core = boost::make_shared<metrics::BasisSwapAdapter>(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
+                                                           facade::textOf(portfolioKey), currencyText);
+}
 
 } // namespace kez

@@ -2,17 +2,7 @@
 
 %{
 #include "metrics/rates/MSwapRisk.hpp"
-#include "kez/metrics/framework/RateAttributionHelpers.hpp"
 %}
-
-%feature("docstring") kez::metrics::SwapPFEConfig
-"SwapPFEConfig(): settings of SwapPFECalculator (opaque; from getConfig() of a calculator).";
-%feature("docstring") kez::metrics::XCCYPFEConfig
-"XCCYPFEConfig(): settings of XCCYPFECalculator (opaque; from getConfig() of a calculator).";
-namespace kez { namespace metrics {
-struct SwapPFEConfig : PCAConfig { SwapPFEConfig(); };
-struct XCCYPFEConfig : PCAConfig { XCCYPFEConfig(); };
-} }
 
 %rename(SwapPFECalculator) kez::MSwapPFECalculator;
 %rename(XCCYPFECalculator) kez::MXCCYPFECalculator;
@@ -213,16 +203,6 @@ on its own curves.";
 %feature("docstring") kez::advanceByTenor
 "advanceByTenor(base, tenor) -> str: the date text ('YYYY-MM-DD') of base moved by 'O/N', '<n>D', '<n>W', '<n>M'
 or '<n>Y'; any other text, the empty one included, raises ValueError naming it.";
-%feature("docstring") kez::metrics::safeDivide "safeDivide(a, b) -> float: a / b with |b| floored at 1e-12, sign kept.";
-%ignore kez::metrics::RateAttributionDecomposition;
-%ignore kez::metrics::buildRateAttributionMetrics;
-%ignore kez::metrics::curveShapeEffect;
-%ignore kez::metrics::rateLevelEffectByTenor;
-%ignore kez::metrics::parRateDifference;
-%ignore kez::metrics::RateMetricBuilder;
-%ignore kez::metrics::RateAttributionInput;
-%ignore kez::metrics::advanceByTenor;
-%include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
 %pythoncode %{
 def _kez_swap_adapter_handles(cls, keep):
@@ -248,7 +228,7 @@ _kez_swap_adapter_handles(VanillaSwapAdapter, False)
 _kez_swap_adapter_handles(XCurrencySwapAdapter, True)
 del _kez_swap_adapter_handles
 
-def _kez_credit_handle(cls, names):
+def _kez_swap_credit_handle(cls, names):
     for _name in names:
         _original = getattr(cls, _name)
         def _wrapped(self, swap, date, curve, *args, _original=_original):
@@ -272,7 +252,7 @@ _kez_cvar_class.VanillaSwapAdapter_krd_calculation_enabled_ = property(
         "key-rate records (and their butterfly and curve DV01s) on for every adapter.")
 del _kez_cvar_class
 
-_kez_credit_handle(SwapPFECalculator, ["calculateSwapCVA"])
-_kez_credit_handle(XCCYPFECalculator, ["calculateXCCYCVA"])
-del _kez_credit_handle
+_kez_swap_credit_handle(SwapPFECalculator, ["calculateSwapCVA"])
+_kez_swap_credit_handle(XCCYPFECalculator, ["calculateXCCYCVA"])
+del _kez_swap_credit_handle
 %}

@@ -1,4 +1,4 @@
-#include "MTradeHistoricalVaR.hpp"
+#include "metrics/risk/MTradeHistoricalVaR.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"

@@ -1,4 +1,4 @@
-#include "metrics/framework/AdapterFactories.hpp"
+#include "metrics/portfolio/AdapterFactories.hpp"
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>

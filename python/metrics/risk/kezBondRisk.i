@@ -1,19 +1,8 @@
 // Python classes of the bond risk calculators: VaR/ES and PFE/EE/CVA over PCA rate scenarios.
 
 %{
-#include "metrics/bonds/MBondRisk.hpp"
+#include "metrics/risk/MBondRisk.hpp"
 %}
-
-%feature("docstring") kez::metrics::BondVaRConfig
-"BondVaRConfig(): settings of BondVaRCalculator (opaque; from getConfig() of a calculator).";
-%feature("docstring") kez::metrics::BondPFEConfig
-"BondPFEConfig(): settings of BondPFECalculator (opaque; from getConfig() of a calculator).";
-%nodefaultctor kez::metrics::PCAConfig;
-namespace kez { namespace metrics {
-struct PCAConfig {};
-struct BondVaRConfig : PCAConfig { BondVaRConfig(); };
-struct BondPFEConfig : PCAConfig { BondPFEConfig(); };
-} }
 
 %rename(BondVaRCalculator) kez::MBondVaRCalculator;
 %rename(BondPFECalculator) kez::MBondPFECalculator;
@@ -97,4 +86,4 @@ grid (date order) of marginal default probability, (1 - R), EE and discount fact
     }
 }
 
-%include "metrics/bonds/MBondRisk.hpp"
+%include "metrics/risk/MBondRisk.hpp"

@@ -1,7 +1,7 @@
 // The trade historical-simulation VaR over the raw market-data files.
 
 %{
-#include "MTradeHistoricalVaR.hpp"
+#include "metrics/risk/MTradeHistoricalVaR.hpp"
 %}
 
 // The result record is wrapped with the module class (MKez.hpp), after this file.
@@ -106,4 +106,4 @@ calculation: error 'Base repricing failed: <reason>' and NaN figures.";
 "disposeResult(result): does nothing; a result is released with its Python object. Kept for callers
 that release results explicitly.";
 
-%include "MTradeHistoricalVaR.hpp"
+%include "metrics/risk/MTradeHistoricalVaR.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 
-// How the Python-facing curve classes hold their curves and hand them out.
+// How the Python-facing curve classes hold their curves and hand them out (and the spread, credit
+// and swap objects the same way); at the module root, since the bindings of every area use it.
 //
 // Every curve that reaches Python is held through a "keeper": a boost::shared_ptr whose deleter
 // takes the curve's handle out of the type registry before the curve goes, so that a handle never

@@ -3,7 +3,7 @@
 // options adapter as an OptionInstrument, and hand out the handles of shared-pointer objects.
 
 %{
-#include "metrics/framework/AdapterFactories.hpp"
+#include "metrics/portfolio/AdapterFactories.hpp"
 #include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"
 #include "kez/metrics/deltaone/EquityFutureAdapter.hpp"
 
@@ -36,8 +36,8 @@ class VanillaSwap;
 class XCurrencySwap;
 }
 
-// ---- the equity and commodity future adapters (their constructors build what the factories return)
-%include "metrics/deltaone/kezFutureAdapters.i"
+// The equity and commodity future adapters (deltaone/kezFutureAdapters.i, read before this file)
+// are built by their constructors as by the factories below.
 
 // ---- underlying products
 %define KEZ_UNDERLYING_DOC(FUNCTION, WRAPPER, PRODUCT, EXTRA)
@@ -196,7 +196,7 @@ bool kez_adapter_factories_is_handle(PyObject* value);
 %ignore kez::GetUnderlyingVanillaBarriers;
 %ignore kez::GetUnderlyingVanillaOption;
 %ignore kez::GetUnderlyingVanillaSwap;
-%include "metrics/framework/AdapterFactories.hpp"
+%include "metrics/portfolio/AdapterFactories.hpp"
 
 // Python layer: each factory also takes the product's wrapper (resolved through its underlying
 // function) and, where the factory took one before, the wrapper's getHandler() handle (built as
