@@ -113,11 +113,11 @@ static PyObject* kez_instance_method(PyObject*, PyObject* args) {
 %include "metrics/portfolio/kezAdapterFactories.i"
 %include "metrics/portfolio/kezPortfolioFacades.i"
 %include "metrics/portfolio/kezPortfolioAdapterHelp.i"
-// repr() and to_dict() of the result records, the help of the helper records, and the last step of
-// the adapters' classes.
+// repr() and to_dict() of the result records, the help of the helper records, and (in portfolio, the
+// level that sees every family) the last step of the adapters' classes.
 %include "metrics/framework/kezRecordViews.i"
 %include "metrics/framework/kezRecordHelp.i"
-%include "metrics/framework/kezAdapterBases.i"
+%include "metrics/portfolio/kezAdapterBases.i"
 
 // The module class and the trade historical VaR result record.
 %{
@@ -163,7 +163,7 @@ _kez_guard_classes(globals())
 %}
 
 // The guides of the market adapters and of the risk calculators go on the finished classes.
-%include "metrics/framework/kezRiskGuides.i"
+%include "metrics/portfolio/kezRiskGuides.i"
 
 // The list, map and pair classes say what they hold.
 %include "kezContainerHelp.i"
