@@ -24,15 +24,6 @@ namespace kez {
 namespace {
 namespace bondcreditfacades {
 
-// The curve rule of the swap and credit facades: None does nothing (false); a wrapper without a
-// curve raises "<wrapper>::getHandler() returned null pointer. ..." whatever its class.
-template <class Wrapper>
-bool bondCreditPresentCurve(Wrapper* wrapper, facade::CurveArgument& out) {
-    if (wrapper == nullptr) return false;
-    out = facade::strictCurve(wrapper);
-    return true;
-}
-
 boost::shared_ptr<CreditCurve> bondCreditPresentCreditCurve(MCreditCurve* wrapper) {
     boost::shared_ptr<CreditCurve> curve = facade::creditCurveOf(wrapper);
     if (!curve)
@@ -84,11 +75,11 @@ MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeI
 }
 
 // The core adapter copies the curve.
-#define BOND_CREDIT_FACADES_COPIED_SETTER(Class, method, Wrapper)                                      \
-    void Class::method(Wrapper* curve) {                                                               \
-        facade::CurveArgument argument;                                                                \
-        if (!m_core || !bondCreditPresentCurve(curve, argument)) return;                                         \
-        m_core->method(argument.curve);                                                                \
+#define BOND_CREDIT_FACADES_COPIED_SETTER(Class, method, Wrapper)                                                      \
+    void Class::method(Wrapper* curve) {                                                                               \
+        facade::CurveArgument argument;                                                                                \
+        if (!m_core || !facade::presentCurve(curve, argument)) return;                                                 \
+        m_core->method(argument.curve);                                                                                \
     }
 #define BOND_CREDIT_FACADES_CREDIT_SETTERS(Class)                                                      \
     BOND_CREDIT_FACADES_COPIED_SETTER(Class, setYieldCurve, MYieldCurve)                               \

@@ -27,15 +27,6 @@ namespace kez {
 namespace {
 namespace financingfacades {
 
-// The curve rule of the swap facades: None does nothing (false); a wrapper without a curve raises
-// "<wrapper>::getHandler() returned null pointer. ..." whatever its class.
-template <class Wrapper>
-bool financingPresentCurve(Wrapper* wrapper, facade::CurveArgument& out) {
-    if (wrapper == nullptr) return false;
-    out = facade::strictCurve(wrapper);
-    return true;
-}
-
 // A metric call of the total-return-swap facades: any failure gives an empty list.
 template <class Result, class Call>
 Result financingOrEmpty(Call call) {
@@ -141,7 +132,7 @@ FinancingCashFlowLegs MTRSAdapter::calculateCashflows(bool option) {
 #define FINANCING_FACADES_SHARED_SETTER(Class, method, Wrapper)                                                        \
     void Class::method(Wrapper* curve) {                                                                               \
         facade::CurveArgument argument;                                                                                \
-        if (!m_core || !financingPresentCurve(curve, argument)) return;                                                \
+        if (!m_core || !facade::presentCurve(curve, argument)) return;                                                 \
         m_core->method(argument.owner);                                                                                \
     }
 FINANCING_FACADES_SHARED_SETTER(MTRSAdapter, setDiscountCurve, MYieldCurve)

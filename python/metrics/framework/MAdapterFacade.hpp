@@ -67,6 +67,14 @@ struct CurveArgument {
 CurveArgument strictCurve(MYieldCurve* curve);
 CurveArgument strictCurve(MSwapCurve* curve);
 CurveArgument strictCurve(MBondCurve* curve);
+// Present form, of the swap and credit facades: false for a null wrapper (the setter does
+// nothing); a wrapper without a curve raises as in the strict form, whatever its class.
+template <class Wrapper>
+bool presentCurve(Wrapper* wrapper, CurveArgument& out) {
+    if (wrapper == nullptr) return false;
+    out = strictCurve(wrapper);
+    return true;
+}
 // Lenient form: false for a null wrapper (the setter does nothing); an MBondCurve or MSwapCurve
 // without a curve raises as in the strict form, an MYieldCurve without one passes a null curve.
 bool lenientCurve(MYieldCurve* curve, CurveArgument& out);
