@@ -52,6 +52,26 @@ TEST(Measures, AThrowingMeasureLeavesItsStandInsFlaggedAndTheOthersRun) {
     EXPECT_EQ(settledFrom[0], 2u);
 }
 
+// A made stand-in is made only for a measure that throws, and flagged as a kept one is.
+TEST(Measures, AMadeStandInIsMadeOnlyWhenItsMeasureThrows) {
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return rec(Metric::OAS, 0.0);
+    };
+    const std::vector<MetricResult> out = runMeasures({
+        Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }, Measure::MakeStandIn(make)),
+        Measure([](std::vector<MetricResult>&) { throw std::runtime_error("tree refused the curve"); },
+                Measure::MakeStandIn(make), [](const std::string& text) { return "OAS: " + text; }),
+    });
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].metric_, Metric::OAS);
+    EXPECT_TRUE(std::isnan(out[1].value));
+    EXPECT_EQ(out[1].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(out[1].provenance_detail, "OAS: tree refused the curve");
+}
+
 TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
     std::vector<MetricResult> out{rec(Metric::PV, 1.0)};
     runMeasures(out, {Measure([](std::vector<MetricResult>&) { throw std::invalid_argument("no valuation curve"); },

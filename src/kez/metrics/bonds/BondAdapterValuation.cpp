@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -653,28 +654,41 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     using M = BondValuationMeasures;
     const M::Inputs in = M::inputs(*this);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto measure = [this, &in](void (*body)(const BondAdapter&, const M::Inputs&, std::vector<MetricResult>&)) {
-        return [this, &in, body](std::vector<MetricResult>& o) { body(*this, in, o); };
+    // The list is made on every call: its bodies and stand-ins keep two words each, which a
+    // std::function holds without allocating.
+    const std::pair<const BondAdapter*, const M::Inputs*> call(this, &in);
+    auto measure = [&call](void (*body)(const BondAdapter&, const M::Inputs&, std::vector<MetricResult>&)) {
+        return [&call, body](std::vector<MetricResult>& o) { body(*call.first, *call.second, o); };
+    };
+    // The spreads' stand-ins, made only when their measure throws.
+    struct SpreadStandIn {
+        Metric metric;
+        const char* description;
+    };
+    static const SpreadStandIn kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)"},
+        kI{Metric::I_SPREAD, "I Spread (calibration failed)"},
+        kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)"},
+        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: fix calculation)"};
+    auto spreadStandIn = [this](const SpreadStandIn& which) {
+        return Measure::MakeStandIn(
+            [this, &which] { return M::spreadRecord(*this, which.metric, 0.0, which.description); });
     };
     // What a raising measure throws fails the whole valuation; the others leave their stand-in
     // record, NaN and flagged with the reason.
     out.reserve(40);
-    runMeasures(
-        out,
-        {Measure::raising(measure(&M::priceRecords)),
-         Measure(measure(&M::yieldToWorst),
-                 M::coded(plainRecord(Metric::YIELD_TO_WORST, nan, "Yield to Worst (exercise convention)", "percent"),
-                          UnitCode::PCT),
-                 [](const std::string& text) { return "the yield to worst could not be solved: " + text; }),
-         Measure::raising(measure(&M::positionRecords)), Measure::raising(measure(&M::costRecords)),
-         Measure::raising(measure(&M::termRecords)), Measure::raising(measure(&M::discountedPv)),
-         Measure::raising(measure(&M::zSpread)),
-         Measure(measure(&M::gSpread),
-                 M::spreadRecord(*this, Metric::PAR_SPREAD, 0.0, "G Spread / Par Spread (calibration failed)")),
-         Measure(measure(&M::iSpread), M::spreadRecord(*this, Metric::I_SPREAD, 0.0, "I Spread (calibration failed)")),
-         Measure(measure(&M::oas), M::spreadRecord(*this, Metric::OAS, 0.0, "Option-Adjusted Spread (unavailable)")),
-         Measure(measure(&M::assetSwapSpread),
-                 M::spreadRecord(*this, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: fix calculation)"))});
+    runMeasures(out,
+                {Measure::raising(measure(&M::priceRecords)),
+                 Measure(measure(&M::yieldToWorst), Measure::MakeStandIn([this, nan] {
+                             return M::coded(plainRecord(Metric::YIELD_TO_WORST, nan,
+                                                         "Yield to Worst (exercise convention)", "percent"),
+                                             UnitCode::PCT);
+                         }),
+                         [](const std::string& text) { return "the yield to worst could not be solved: " + text; }),
+                 Measure::raising(measure(&M::positionRecords)), Measure::raising(measure(&M::costRecords)),
+                 Measure::raising(measure(&M::termRecords)), Measure::raising(measure(&M::discountedPv)),
+                 Measure::raising(measure(&M::zSpread)), Measure(measure(&M::gSpread), spreadStandIn(kPar)),
+                 Measure(measure(&M::iSpread), spreadStandIn(kI)), Measure(measure(&M::oas), spreadStandIn(kOas)),
+                 Measure(measure(&M::assetSwapSpread), spreadStandIn(kAswap))});
     return out;
 }
 

@@ -237,10 +237,12 @@ public:
         // and holding-period records), and a tick value that does not read leaves none to report.
         std::vector<MetricResult> out = runMeasures({
             Measure::raising([this](Out& o) { dailyPnlMeasure(o); }),
-            Measure([this](Out& o) { modelPnlMeasure(o); },
-                    a_.rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)"),
+            Measure([this](Out& o) { modelPnlMeasure(o); }, Measure::MakeStandIn([this] {
+                        return a_.rateRecord(Metric::DAILY_PNL_MODEL, 0.0, "Daily PNL (model / FairValue)");
+                    }),
                     [this](const std::string& text) { return modelPnlFailure(text); }),
-            Measure([this](Out& o) { curvePnlMeasure(o); }, a_.rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL")),
+            Measure([this](Out& o) { curvePnlMeasure(o); },
+                    Measure::MakeStandIn([this] { return a_.rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL"); })),
             // Without a figure the two records below are left out.
             Measure([this](Out& o) { ctdSwitchMeasure(o); }),
             Measure([this](Out& o) { basisPnlMeasure(o); }),

@@ -69,9 +69,10 @@ public:
         // The basis and the fee lookup have no figure to stand in: their failure fails the list.
         std::vector<MetricResult> out = runMeasures({
             Measure([this](Out& o) { markMeasure(o); }),
-            Measure([this](Out& o) { fairValueMeasure(o); },
-                    a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                  "Fair Value (ERROR: calculation exception)", "currency per contract"),
+            Measure([this](Out& o) { fairValueMeasure(o); }, Measure::MakeStandIn([this] {
+                        return a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                             "Fair Value (ERROR: calculation exception)", "currency per contract");
+                    }),
                     [this](const std::string& text) { return fairValueFailure(text); }),
             Measure([this](Out& o) { tradePriceMeasure(o); }),
             Measure([this](Out& o) { marketPriceMeasure(o); }),

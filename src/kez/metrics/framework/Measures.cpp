@@ -2,12 +2,19 @@
 
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
+#include <memory>
+
 namespace kez {
 namespace metrics {
 
 Measure::Measure(Body b, MetricResult standIn, Reason r, Settle t)
-    : body(std::move(b)), standIns([record = std::move(standIn)] { return std::vector<MetricResult>{record}; }),
+    : body(std::move(b)), standIns([record = std::make_shared<const MetricResult>(std::move(standIn))] {
+          return std::vector<MetricResult>{*record};
+      }),
       reason(std::move(r)), settle(std::move(t)) {}
+
+Measure::Measure(Body b, MakeStandIn makeStandIn, Reason r, Settle t)
+    : body(std::move(b)), makeStandIn(std::move(makeStandIn)), reason(std::move(r)), settle(std::move(t)) {}
 
 Measure Measure::raising(Body b, Settle t) {
     Measure measure(std::move(b), StandIns(), Reason(), std::move(t));
@@ -15,8 +22,11 @@ Measure Measure::raising(Body b, Settle t) {
     return measure;
 }
 
-void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures) {
-    for (const Measure& measure : measures) {
+namespace {
+
+void runMeasureRange(std::vector<MetricResult>& out, const Measure* begin, const Measure* end) {
+    for (const Measure* it = begin; it != end; ++it) {
+        const Measure& measure = *it;
         const std::size_t first = out.size();
         std::string failure;
         bool failed = false;
@@ -35,16 +45,35 @@ void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& mea
             continue;
         }
         out.resize(first);
-        if (!measure.standIns) continue;
+        if (!measure.standIns && !measure.makeStandIn) continue;
         const std::string why = measure.reason ? measure.reason(failure) : failure;
-        for (MetricResult record : measure.standIns()) {
-            setProvenance(record, MetricProvenance::ERROR_FALLBACK, why);
-            out.push_back(std::move(record));
-        }
+        const std::size_t standing = out.size();
+        if (measure.makeStandIn)
+            out.push_back(measure.makeStandIn());
+        else
+            for (MetricResult& record : measure.standIns()) out.push_back(std::move(record));
+        for (std::size_t i = standing; i < out.size(); ++i)
+            setProvenance(out[i], MetricProvenance::ERROR_FALLBACK, why);
     }
 }
 
+} // namespace
+
+void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures) {
+    runMeasureRange(out, measures.data(), measures.data() + measures.size());
+}
+
+void runMeasures(std::vector<MetricResult>& out, std::initializer_list<Measure> measures) {
+    runMeasureRange(out, measures.begin(), measures.end());
+}
+
 std::vector<MetricResult> runMeasures(const std::vector<Measure>& measures) {
+    std::vector<MetricResult> out;
+    runMeasures(out, measures);
+    return out;
+}
+
+std::vector<MetricResult> runMeasures(std::initializer_list<Measure> measures) {
     std::vector<MetricResult> out;
     runMeasures(out, measures);
     return out;

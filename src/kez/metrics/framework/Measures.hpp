@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,13 @@ struct Measure {
     // Runs after a measure that returned, on the records it appended (from index `first`): the
     // place for a rule that flags what a fallback made.
     using Settle = std::function<void(std::vector<MetricResult>& out, std::size_t first)>;
+    // The one stand-in record, made only when the measure throws: the form for a list that is
+    // run often, since a record is a dozen texts to build.
+    using MakeStandIn = std::function<MetricResult()>;
 
     Body body;
     StandIns standIns;
+    MakeStandIn makeStandIn;
     Reason reason;
     Settle settle;
     // Set by `raising`: the measure's failure is the caller's.
@@ -37,8 +42,9 @@ struct Measure {
     Measure(Body b) : body(std::move(b)) {} // NOLINT(google-explicit-constructor)
     Measure(Body b, StandIns s, Reason r = Reason(), Settle t = Settle())
         : body(std::move(b)), standIns(std::move(s)), reason(std::move(r)), settle(std::move(t)) {}
-    // One stand-in record, the usual case.
+    // One stand-in record, the usual case (kept once, however often the list is copied).
     Measure(Body b, MetricResult standIn, Reason r = Reason(), Settle t = Settle());
+    Measure(Body b, MakeStandIn makeStandIn, Reason r = Reason(), Settle t = Settle());
     // A measure whose exception leaves the list as it was thrown, its own records taken back and
     // the measures after it not run: for a figure no stand-in can replace.
     static Measure raising(Body b, Settle t = Settle());
@@ -50,9 +56,12 @@ struct Measure {
 // then leaves nothing; one made by `raising` rethrows. A measure that returns: its `settle` runs on
 // what it appended.
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures);
+// The same for a list written in place, which is run where it stands rather than copied.
+void runMeasures(std::vector<MetricResult>& out, std::initializer_list<Measure> measures);
 
 // The same, into a new list.
 std::vector<MetricResult> runMeasures(const std::vector<Measure>& measures);
+std::vector<MetricResult> runMeasures(std::initializer_list<Measure> measures);
 
 } // namespace metrics
 } // namespace kez
