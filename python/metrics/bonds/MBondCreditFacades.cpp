@@ -32,19 +32,6 @@ boost::shared_ptr<CreditCurve> bondCreditPresentCreditCurve(MCreditCurve* wrappe
     return curve;
 }
 
-// A swap handle shared with the wrapper that handed it out; null gives `nullText`.
-template <class Swap, class Wrapper>
-boost::shared_ptr<Swap> bondCreditSharedSwap(void* handle, const char* nullText, const char* argument,
-                                           const char* expected) {
-    if (handle == nullptr) throw std::invalid_argument(nullText);
-    bindinghelpers::resolveExactHandle<Swap>(handle, argument, expected);
-    boost::shared_ptr<Swap> swap = Wrapper::sharedFromHandle(handle);
-    if (!swap)
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": the swap behind the handle is gone");
-    return swap;
-}
-
 boost::shared_ptr<CreditDefaultSwap> bondCreditSharedCds(MCreditDefaultSwap* wrapper) {
     boost::shared_ptr<CreditDefaultSwap> swap = wrapper->getCdsSharedPtr().get();
     if (!swap) throw std::invalid_argument("MCreditDefaultSwap has no valid CreditDefaultSwap");
@@ -68,7 +55,7 @@ MCdsAdapter::MCdsAdapter(MCreditDefaultSwap* cds, const char* instrumentId, cons
 
 MCdsAdapter::MCdsAdapter(void* cds, const char* instrumentId, const char* tradeId, const char* portfolioKey)
     : AdapterFacade(nullptr) {
-    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
+    boost::shared_ptr<CreditDefaultSwap> swap = facade::sharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
         cds, "CreditDefaultSwap pointer is null", "MCdsAdapter (cds)", "CreditDefaultSwap");
     m_core.reset(new metrics::CdsAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));
@@ -133,7 +120,7 @@ MClnAdapter::MClnAdapter(void* bond, void* cds, const char* instrumentId, const 
     if (!held)
         throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, "MClnAdapter (bond)",
                                               "MClnAdapter (bond): the bond behind the handle is gone");
-    boost::shared_ptr<CreditDefaultSwap> swap = bondCreditSharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
+    boost::shared_ptr<CreditDefaultSwap> swap = facade::sharedSwap<CreditDefaultSwap, MCreditDefaultSwap>(
         cds, "CreditDefaultSwap pointer is null", "MClnAdapter (cds)", "CreditDefaultSwap");
     m_core.reset(new metrics::ClnAdapter(held, swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));

@@ -40,19 +40,6 @@ Result financingOrEmpty(Call call) {
 using FinancingMetricList = std::vector<metrics::MetricResult>;
 using FinancingCashFlowLegs = std::vector<std::vector<metrics::CashFlow>>;
 
-// A swap handle shared with the wrapper that handed it out; null gives `nullText`.
-template <class Swap, class Wrapper>
-boost::shared_ptr<Swap> financingSharedSwap(void* handle, const char* nullText, const char* argument,
-                                            const char* expected) {
-    if (handle == nullptr) throw std::invalid_argument(nullText);
-    bindinghelpers::resolveExactHandle<Swap>(handle, argument, expected);
-    boost::shared_ptr<Swap> swap = Wrapper::sharedFromHandle(handle);
-    if (!swap)
-        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
-                                              std::string(argument) + ": the swap behind the handle is gone");
-    return swap;
-}
-
 } // namespace financingfacades
 } // namespace
 
@@ -106,7 +93,7 @@ MTRSAdapter::MTRSAdapter(MTotalReturnSwap* trs, const char* instrumentId, const 
 
 MTRSAdapter::MTRSAdapter(void* trs, const char* instrumentId, const char* tradeId, const char* portfolioKey)
     : AdapterFacade(nullptr) {
-    boost::shared_ptr<TotalReturnSwap> swap = financingSharedSwap<TotalReturnSwap, MTotalReturnSwap>(
+    boost::shared_ptr<TotalReturnSwap> swap = facade::sharedSwap<TotalReturnSwap, MTotalReturnSwap>(
         trs, "TotalReturnSwap pointer is null", "MTRSAdapter (trs)", "TotalReturnSwap");
     m_core.reset(new metrics::TRSAdapter(swap, facade::textOf(instrumentId), facade::textOf(tradeId),
                                          facade::textOf(portfolioKey)));

@@ -28,18 +28,8 @@ namespace MFinancingFacadesBuilt {
 
 bool missingOrEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
-// The text, or `fallback` when it is missing or empty.
-std::string textOr(const char* text, const char* fallback) {
-    return missingOrEmpty(text) ? std::string(fallback) : std::string(text);
-}
-
 // A date text; the empty text gives the null date.
 Date dateOf(const std::string& text) { return Date(text); }
-
-// The missing currency reads "CNY"; an empty one is left to the core adapter, which reads it the same.
-std::string currencyOf(const char* currency) {
-    return currency == nullptr ? std::string("CNY") : std::string(currency);
-}
 
 // The FRA's day count: Act360 when the text names it (or 30/360, which this product values as
 // Act360), else Act365Fixed. Only these substrings are looked for.
@@ -62,9 +52,9 @@ MFRAAdapter::MFRAAdapter(const char* referenceDate, const char* startDate, const
                          double fraRate, const char* instrumentId, const char* tradeId, const char* portfolioKey,
                          const char* currency, const char* dayCount, const char* tenor, MCalendar* calendar)
     : AdapterFacade(boost::shared_ptr<metrics::FRAAdapter>()) {
-    const std::string currencyText = MFinancingFacadesBuilt::currencyOf(currency);
+    const std::string currencyText = facade::currencyOf(currency);
     const DayCounter dayCounter = MFinancingFacadesBuilt::fraDayCounter(dayCount);
-    const Period rateTenor(MFinancingFacadesBuilt::textOr(tenor, "3M"));
+    const Period rateTenor(facade::textOr(tenor, "3M"));
     const boost::shared_ptr<Calendar> paymentCalendar = facade::calendarOf(calendar);
     const Date start = MFinancingFacadesBuilt::dateOf(facade::textOf(startDate));
     const Date end = MFinancingFacadesBuilt::dateOf(facade::textOf(endDate));
@@ -90,7 +80,7 @@ MDiroDiscountAdapter::MDiroDiscountAdapter(const char* valuationDate, const char
     m_core = boost::make_shared<metrics::DiroDiscountAdapter>(
         MFinancingFacadesBuilt::dateOf(facade::textOf(valuationDate)), MFinancingFacadesBuilt::dateOf(startText),
         MFinancingFacadesBuilt::dateOf(facade::textOf(maturityDate)), faceNotional, facade::textOf(instrumentId),
-        facade::textOf(tradeId), facade::textOf(portfolioKey), MFinancingFacadesBuilt::textOr(currency, "CNY"));
+        facade::textOf(tradeId), facade::textOf(portfolioKey), facade::textOr(currency, "CNY"));
 }
 
 // ---------------------------------------------------------------- diro repo
@@ -108,8 +98,8 @@ MDiroRepoAdapter::MDiroRepoAdapter(const char* valuationDate, const char* repoSt
         MFinancingFacadesBuilt::dateOf(facade::textOf(repoStartDate)),
         MFinancingFacadesBuilt::dateOf(facade::textOf(repoEndDate)), notional, repoRate,
         MFinancingFacadesBuilt::dateOf(diroMaturityText), diroFace, facade::textOf(instrumentId),
-        facade::textOf(tradeId), facade::textOf(portfolioKey), MFinancingFacadesBuilt::textOr(currency, "CNY"),
-        MFinancingFacadesBuilt::textOr(direction, "Repo"));
+        facade::textOf(tradeId), facade::textOf(portfolioKey), facade::textOr(currency, "CNY"),
+        facade::textOr(direction, "Repo"));
 }
 
 // ---------------------------------------------------------------- bond lending
@@ -120,7 +110,7 @@ MBondLendingAdapter::MBondLendingAdapter(const char* bondIssueDate, const char* 
                                          const char* instrumentId, const char* tradeId, const char* portfolioKey,
                                          const char* currency)
     : AdapterFacade(boost::shared_ptr<metrics::BondLendingAdapter>()) {
-    const Date issue = MFinancingFacadesBuilt::dateOf(MFinancingFacadesBuilt::textOr(bondIssueDate, "2025-01-17"));
+    const Date issue = MFinancingFacadesBuilt::dateOf(facade::textOr(bondIssueDate, "2025-01-17"));
     const Date start = MFinancingFacadesBuilt::dateOf(facade::textOf(lendingStartDate));
     const Date end = MFinancingFacadesBuilt::dateOf(facade::textOf(lendingEndDate));
     const Date maturity = MFinancingFacadesBuilt::missingOrEmpty(bondMaturityDate)
@@ -135,7 +125,7 @@ MBondLendingAdapter::MBondLendingAdapter(const char* bondIssueDate, const char* 
     bond->SetFaceValue(100.0);
     m_core = boost::make_shared<metrics::BondLendingAdapter>(
         bond, start, end, notional, lendingFeeRate, price, facade::textOf(instrumentId), facade::textOf(tradeId),
-        facade::textOf(portfolioKey), MFinancingFacadesBuilt::textOr(currency, "CNY"));
+        facade::textOf(portfolioKey), facade::textOr(currency, "CNY"));
 }
 
 // ---------------------------------------------------------------- commodity lending
@@ -147,17 +137,16 @@ MCommodityLendingAdapter::MCommodityLendingAdapter(const char* commodity, const 
                                                    const char* portfolioKey, const char* currency)
     : AdapterFacade(boost::shared_ptr<metrics::CommodityLendingAdapter>()) {
     // The trade date is read (a malformed text raises) but no figure depends on it.
-    (void)MFinancingFacadesBuilt::dateOf(MFinancingFacadesBuilt::textOr(tradeDate, "2025-01-17"));
+    (void)MFinancingFacadesBuilt::dateOf(facade::textOr(tradeDate, "2025-01-17"));
     // A stand-in price would value the position at a price nobody quoted.
     if (!(std::isfinite(unitPrice) && unitPrice > 0.0))
         throw std::invalid_argument("MCommodityLendingAdapter: unitPrice must be a finite number above 0, got " +
                                     std::to_string(unitPrice));
     m_core = boost::make_shared<metrics::CommodityLendingAdapter>(
-        MFinancingFacadesBuilt::textOr(commodity, "AU"),
-        MFinancingFacadesBuilt::dateOf(facade::textOf(lendingStartDate)),
+        facade::textOr(commodity, "AU"), MFinancingFacadesBuilt::dateOf(facade::textOf(lendingStartDate)),
         MFinancingFacadesBuilt::dateOf(facade::textOf(lendingEndDate)), quantity, lendingFeeRate, unitPrice,
         facade::textOf(instrumentId), facade::textOf(tradeId), facade::textOf(portfolioKey),
-        MFinancingFacadesBuilt::textOr(currency, "CNY"));
+        facade::textOr(currency, "CNY"));
 }
 
 void MCommodityLendingAdapter::setCommodityPrice(double price) { m_core->setCommodityPrice(price); }

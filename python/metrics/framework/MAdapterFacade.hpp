@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 #include "kez/metrics/framework/MetricTypes.hpp"
+
+#include "BindingHelpers.hpp"
 
 namespace kez {
 
@@ -37,6 +40,31 @@ namespace facade {
 
 // A Python text argument: None reads as the empty text.
 inline std::string textOf(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+// The text, or `fallback` when it is None or empty.
+inline std::string textOr(const char* text, const char* fallback) {
+    return text == nullptr || text[0] == '\0' ? std::string(fallback) : std::string(text);
+}
+
+// A facade constructor's currency: None reads "CNY"; an empty text is left to the core adapter,
+// which reads it the same.
+inline std::string currencyOf(const char* currency) {
+    return currency == nullptr ? std::string("CNY") : std::string(currency);
+}
+
+// A swap handle shared with the wrapper that handed it out: a null handle raises
+// std::invalid_argument `nullText`, one of another class or one whose swap is gone a HandleTypeError
+// naming `argument`.
+template <class Swap, class Wrapper>
+boost::shared_ptr<Swap> sharedSwap(void* handle, const char* nullText, const char* argument, const char* expected) {
+    if (handle == nullptr) throw std::invalid_argument(nullText);
+    bindinghelpers::resolveExactHandle<Swap>(handle, argument, expected);
+    boost::shared_ptr<Swap> swap = Wrapper::sharedFromHandle(handle);
+    if (!swap)
+        throw bindinghelpers::HandleTypeError(__FILE__, __LINE__, argument,
+                                              std::string(argument) + ": the swap behind the handle is gone");
+    return swap;
+}
 
 // A shared pointer that refers to the object without owning it.
 template <class T>

@@ -112,18 +112,8 @@ void MXCurrencySwapAdapter::setResultTermCurrency(bool flag) { m_core->setResult
 namespace {
 namespace MRateFacadesBasis {
 
-// The text, or `fallback` when it is missing or empty.
-std::string textOr(const char* text, const char* fallback) {
-    return text == nullptr || text[0] == '\0' ? std::string(fallback) : std::string(text);
-}
-
 // A date text; the empty text gives the null date.
 Date dateOf(const std::string& text) { return Date(text); }
-
-// The missing currency reads "CNY"; an empty one is left to the core adapter, which reads it the same.
-std::string currencyOf(const char* currency) {
-    return currency == nullptr ? std::string("CNY") : std::string(currency);
-}
 
 // A fixing value that counts as none.
 constexpr double kNoFixing = -99.9;
@@ -139,10 +129,10 @@ MBasisSwapAdapter::MBasisSwapAdapter(const char* referenceDate, const char* star
                                      const char* currency, const char* dayCount, const char* baseLegFrequency,
                                      const char* termLegFrequency, MCalendar* calendar)
     : AdapterFacade(boost::shared_ptr<metrics::BasisSwapAdapter>()) {
-    const std::string currencyText = MRateFacadesBasis::currencyOf(currency);
-    const DayCounter dayCounter(MRateFacadesBasis::textOr(dayCount, "Act365Fixed"));
-    const Frequency baseFrequency = stringToFrequency(MRateFacadesBasis::textOr(baseLegFrequency, "Quarterly"));
-    const Frequency termFrequency = stringToFrequency(MRateFacadesBasis::textOr(termLegFrequency, "Quarterly"));
+    const std::string currencyText = facade::currencyOf(currency);
+    const DayCounter dayCounter(facade::textOr(dayCount, "Act365Fixed"));
+    const Frequency baseFrequency = stringToFrequency(facade::textOr(baseLegFrequency, "Quarterly"));
+    const Frequency termFrequency = stringToFrequency(facade::textOr(termLegFrequency, "Quarterly"));
     const boost::shared_ptr<Calendar> paymentCalendar = facade::calendarOf(calendar);
     const Date reference = MRateFacadesBasis::dateOf(facade::textOf(referenceDate));
     const Date start = MRateFacadesBasis::dateOf(facade::textOf(startDate));
