@@ -8,9 +8,8 @@ namespace kez {
 namespace metrics {
 
 Measure::Measure(Body b, MetricResult standIn, Reason r, Settle t)
-    : body(std::move(b)), standIns([record = std::make_shared<const MetricResult>(std::move(standIn))] {
-          return std::vector<MetricResult>{*record};
-      }),
+    : body(std::move(b)),
+      makeStandIn([record = std::make_shared<const MetricResult>(std::move(standIn))] { return *record; }),
       reason(std::move(r)), settle(std::move(t)) {}
 
 Measure::Measure(Body b, MakeStandIn makeStandIn, Reason r, Settle t)
