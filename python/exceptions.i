@@ -20,11 +20,19 @@ static void kez_raise(PyObject* type, const char* text) {
     PyErr_SetObject(type, message);
     Py_DECREF(message);
 }
+
+namespace kezguard {
+// Thrown by binding code that found a Python error already set (by an interpreter call it made):
+// the wrapper returns with that error as it stands.
+struct PythonErrorAlreadySet {};
+} // namespace kezguard
 %}
 
 %exception {
     try {
         $action
+    } catch (const kezguard::PythonErrorAlreadySet&) {
+        SWIG_fail;
     } catch (const char* text) {
         kez_raise(PyExc_RuntimeError, text);
         SWIG_fail;

@@ -118,6 +118,57 @@ _KEZ_CONTAINER_HELP = {
 }
 
 
+# What each list and map method does, in Python terms, under its signature in help().
+_KEZ_LIST_METHOD_HELP = {
+    "append": "Adds x at the end of the list.",
+    "push_back": "Adds x at the end of the list, as append(x).",
+    "pop": "Removes the last element and returns it; IndexError when the list is empty.",
+    "empty": "True when the list holds no element.",
+    "size": "The number of elements, as len().",
+    "clear": "Removes every element.",
+    "swap": "Exchanges the contents with the list v (of the same class).",
+    "resize": "Makes the list n long: cuts its end, or adds elements at the end (default ones, or copies of x).",
+    "assign": "Replaces the contents with n copies of x.",
+    "reserve": "Prepares room for n elements; the contents do not change (no use from Python).",
+    "capacity": "The number of elements the list has room for before it grows (no use from Python).",
+    "get_allocator": "The C++ allocator of the list; no use from Python.",
+    "iterator": "Iterates the elements, as iter(); the walk ends where the list ends now.",
+    "erase": "Removes elements by position; del x[i] and del x[a:b] are the Python forms.",
+}
+_KEZ_MAP_METHOD_HELP = {
+    "has_key": "True when the map holds key ('key in x' is the same).",
+    "keys": "A list of the keys, in sorted order.",
+    "values": "A list of copies of the values, in the order of their keys.",
+    "items": "A list of (key, copy of the value) pairs, in key order.",
+    "asdict": "A Python dict holding copies of the entries.",
+    "erase": "Removes key and its value (the Python form is del x[key]); returns how many entries went, 0 or 1.",
+    "count": "1 when the map holds key, else 0.",
+    "size": "The number of entries, as len().",
+    "empty": "True when the map holds no entry.",
+    "clear": "Removes every entry.",
+    "swap": "Exchanges the contents with the map v (of the same class).",
+    "get_allocator": "The C++ allocator of the map; no use from Python.",
+    "find": "C++ lookup with no Python use: x[key] and 'key in x' are the Python forms.",
+    "lower_bound": "C++ lookup with no Python use: iterate keys() instead.",
+    "upper_bound": "C++ lookup with no Python use: iterate keys() instead.",
+}
+
+
+def _kez_container_method_help(cls, table):
+    # A method whose help is only its signature gets the line of the table for its name.
+    import re
+    signature = re.compile(r"^\s*\w+\(.*\)(\s*->.*)?$")
+    for attr, f in list(vars(cls).items()):
+        if attr.startswith("_") or attr in ("this", "thisown") or not callable(f) or attr not in table:
+            continue
+        doc = f.__doc__ or ""
+        if all(signature.match(line) for line in doc.splitlines() if line.strip()):
+            try:
+                f.__doc__ = (doc.rstrip() + "\n" if doc.strip() else attr + "(...)\n") + table[attr]
+            except (AttributeError, TypeError):
+                pass
+
+
 def _kez_container_help():
     import textwrap
     module = globals()
@@ -126,6 +177,13 @@ def _kez_container_help():
         if cls is None:
             continue
         cls.__doc__ = textwrap.fill("%s: %s" % (name, holds), 110) + "\n" + textwrap.fill(use, 110) + "\n"
+    for cls in list(module.values()):
+        if not isinstance(cls, type):
+            continue
+        if all(hasattr(cls, m) for m in ("keys", "items", "values")):
+            _kez_container_method_help(cls, _KEZ_MAP_METHOD_HELP)
+        elif all(hasattr(cls, m) for m in ("append", "pop", "__len__")):
+            _kez_container_method_help(cls, _KEZ_LIST_METHOD_HELP)
 
 
 _kez_container_help()

@@ -12,6 +12,44 @@
 
 #define SWIG_NO_EXPORT_ITERATOR_METHODS
 
+// Slices are resolved once, here, by the interpreter's own rules (PySlice_Unpack and
+// PySlice_AdjustIndices: bounds and steps through __index__, clamped as a list clamps them), for every
+// list class. SWIG's slice methods call PySlice_GetIndices, which takes exact ints only, leaves its
+// outputs unset on anything else and whose failure they ignore; and their own bounds adjustment reads a
+// start at or past the end as the front. The replacement below hands them bounds that select exactly
+// the elements a list would (an empty selection as an empty range at its insertion point, a single
+// element with a step of 2 or -1), so no step or distance they compute can overflow.
+%header %{
+namespace kezguard {
+
+inline int sliceIndices(PyObject* slice, Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step) {
+    Py_ssize_t b = 0, e = 0, s = 0;
+    if (PySlice_Unpack(slice, &b, &e, &s) < 0) throw PythonErrorAlreadySet();
+    const Py_ssize_t count = PySlice_AdjustIndices(length, &b, &e, s);
+    if (count == 0) {
+        // An empty selection; a plain slice still inserts at b.
+        *start = s > 0 ? b : -1;
+        *stop = -1;
+        *step = s;
+    } else if (count == 1) {
+        // One element: any step beyond it selects the same element (an extended slice stays one).
+        *start = b;
+        *stop = s > 0 ? b + 1 : b - 1;
+        *step = s == 1 ? 1 : (s > 0 ? 2 : -1);
+    } else {
+        // Two or more elements: |s| < length, so the last selected one bounds the range.
+        *start = b;
+        *stop = s > 0 ? b + (count - 1) * s + 1 : b + (count - 1) * s - 1;
+        *step = s;
+    }
+    return 0;
+}
+
+} // namespace kezguard
+#define PySlice_GetIndices(slice, length, start, stop, step) \
+    kezguard::sliceIndices(reinterpret_cast<PyObject*>(slice), length, start, stop, step)
+%}
+
 %include "std_vector.i"
 %include "std_map.i"
 
@@ -43,6 +81,16 @@ inline std::size_t insertPosition(std::size_t size, std::ptrdiff_t index) {
 %typemap(out, noblock=1) const SWIGTYPE& __getitem__, SWIGTYPE& __getitem__, const SWIGTYPE& _kez_front,
     const SWIGTYPE& _kez_back {
   $result = SWIG_NewPointerObj(kezguard::copyOf(*$1), $1_descriptor, SWIG_POINTER_OWN);
+}
+
+// An index is anything a list takes as one: an int, or an object with __index__ (a numpy integer).
+// One that does not fit 64 bits is an IndexError, as in a list.
+%typemap(typecheck, precedence=SWIG_TYPECHECK_INTEGER) ptrdiff_t i {
+  $1 = PyIndex_Check($input) ? 1 : 0;
+}
+%typemap(in, noblock=1) ptrdiff_t i {
+  $1 = static_cast<$1_ltype>(PyNumber_AsSsize_t($input, PyExc_IndexError));
+  if ($1 == -1 && PyErr_Occurred()) SWIG_fail;
 }
 
 // SWIG's index check negates a negative index: the smallest one has no negation.
@@ -93,10 +141,10 @@ def __iter__(self):
 %extend std::map {
 %pythoncode %{
 def __iter__(self):
-    """Iterates the keys in sorted order; RuntimeError once the map changes size."""
+    """Iterates the keys in sorted order; RuntimeError once the map changes during the walk."""
     return _kez_map_walk(self, 0)
 def iterkeys(self):
-    """Iterates the keys in sorted order; RuntimeError once the map changes size."""
+    """Iterates the keys in sorted order; RuntimeError once the map changes during the walk."""
     return _kez_map_walk(self, 0)
 def itervalues(self):
     """Iterates copies of the values in key order; RuntimeError once the map changes."""
@@ -131,14 +179,16 @@ def _kez_list_walk(seq):
 
 
 def _kez_map_walk(seq, what):
-    # Over a copy of the keys, as a dict does: a change of size is an error, never a read of an
-    # erased entry.
+    # Over a copy of the keys: a change of size, or a key of the copy that the map no longer holds,
+    # is an error, never an answer of an erased entry.
     keys = seq.keys()
     size = len(keys)
     for key in keys:
         if len(seq) != size:
             raise RuntimeError("%s: the map changed size during iteration" % type(seq).__name__)
         if what == 0:
+            if not seq.has_key(key):
+                raise RuntimeError("%s: the map changed during iteration" % type(seq).__name__)
             yield key
             continue
         try:

@@ -511,3 +511,200 @@ def test_a_map_walk_raises_as_a_dict_does():
         with pytest.raises(RuntimeError, match="changed size during iteration"):
             next(it)
         del m["d"]
+
+
+# ---- slices, indices and loops against a Python list
+
+class _Index:
+    """Not an int, but an index (PEP 357), as a numpy integer is."""
+
+    def __init__(self, n):
+        self.n = n
+
+    def __index__(self):
+        return self.n
+
+
+def tagged(cls, n):
+    """A list of the class with n elements told apart by a tag, and the tag reader; for lists whose
+    elements carry nothing to tag (shared objects that are None), the tag is None for each."""
+    v = cls(n) if n else cls()
+    sample = cls(1)[0]
+    if isinstance(sample, (int, float)) and not isinstance(sample, bool):
+        for i in range(n):
+            v[i] = type(sample)(i + 1)
+        return v, (lambda x: x)
+    if isinstance(sample, str):
+        for i in range(n):
+            v[i] = "e%d" % i
+        return v, (lambda x: x)
+    how = mark(sample, TEXT, NUMBER) if sample is not None else None
+    if how is None:
+        return v, (lambda x: None if x is None else type(x).__name__)
+    attr, value = how
+    for i in range(n):
+        x = v[i]
+        setattr(x, attr, ("t%d" % i) if isinstance(value, str) else float(i + 1))
+        v[i] = x
+    return v, (lambda x: getattr(x, attr))
+
+
+def outcome(call):
+    try:
+        return ("value", call())
+    except (TypeError, ValueError, IndexError) as e:
+        return ("raised", type(e).__name__)
+
+
+def slice_problems(name, bounds, operations=("get", "del", "set")):
+    """Each slice of `bounds` read, deleted and assigned on a list of the class and on a Python list
+    of its tags; the outcome (tags or the exception's type) and the list left must agree."""
+    cls, problems = getattr(kez, name), []
+    for n in (0, 1, 7):
+        for start, stop, stp in bounds:
+            sl = slice(start, stop, stp)
+            for op in operations:
+                step(f"{name}[{start!r}:{stop!r}:{stp!r}] {op} on {n}")
+                v, tag = tagged(cls, n)
+                ref = [tag(v[i]) for i in range(len(v))]
+                if op == "get":
+                    got = outcome(lambda: [tag(x) for x in v[sl]])
+                    want = outcome(lambda: ref[sl])
+                elif op == "del":
+                    got = outcome(lambda: v.__delitem__(sl))
+                    want = outcome(lambda: ref.__delitem__(sl))
+                else:
+                    # a plain slice takes any length; an extended one the length it selects
+                    try:
+                        size = len(ref[sl])
+                    except (TypeError, ValueError):
+                        size = 1
+                    pool, src_tag = tagged(cls, 7 + size)
+                    src = cls()
+                    for i in range(7, 7 + size):
+                        src.append(pool[i])
+                    values = [src_tag(pool[i]) for i in range(7, 7 + size)]
+                    got = outcome(lambda: v.__setitem__(sl, src))
+                    want = outcome(lambda: ref.__setitem__(sl, values))
+                left = [tag(v[i]) for i in range(len(v))]
+                if got != want or left != ref:
+                    problems.append(f"{name}[{start!r}:{stop!r}:{stp!r}] {op} on {n}: {got} left {left}; "
+                                    f"a list: {want} left {ref}")
+                    if len(problems) > 5:
+                        return problems
+    return problems
+
+
+np = pytest.importorskip("numpy")
+SLICE_ROWS = {
+    "start at or past the end": [(7, None, None), (9, None, None), (7, 9, None), (9, 12, 2), (1, None, None),
+                                 (0, None, None), (None, 1, None), (3, 1, None), (-1, None, None)],
+    "numpy and __index__ bounds": [(None, np.int64(2), None), (np.int32(4), None, None), (np.int64(1), np.int64(3), None),
+                                   (_Index(2), _Index(6), _Index(2)), (np.uint8(1), None, np.int64(-1)),
+                                   (None, None, np.int16(-3))],
+    "bounds that are no index": [(1.5, None, None), ("a", "b", None), (np.float64(1.0), None, None),
+                                 (None, 2.0, None), (None, None, 1.0)],
+    "huge bounds and steps": [(None, 10 ** 20, None), (-10 ** 20, None, None), (None, None, -2 ** 63),
+                              (None, None, -(2 ** 63 - 1)), (None, None, 2 ** 63), (None, None, 2 ** 64),
+                              (2 ** 63, -2 ** 63, -1), (-2 ** 64, 2 ** 64, 3), (None, None, 0)],
+    "ordinary slices": [(1, 6, 2), (6, 1, -2), (None, None, -1), (-3, None, None), (2, 5, None), (5, 2, None),
+                        (None, None, 2), (None, None, -3)],
+}
+
+
+@pytest.mark.parametrize("row", sorted(SLICE_ROWS))
+def test_slices_as_a_python_list(row):
+    forked(lambda: [p for name in list_classes() for p in slice_problems(name, SLICE_ROWS[row])][:12],
+           timeout=6 * ROW_LIMIT)
+
+
+def check_indices_as_a_python_list():
+    problems = []
+    for name in list_classes():
+        cls = getattr(kez, name)
+        for key in (np.int64(2), np.int32(-1), np.uint16(0), _Index(1), True, 2.0, "1", np.float64(1.0), 2 ** 64):
+            for op in ("get", "set", "del"):
+                step(f"{name}[{key!r}] {op}")
+                v, tag = tagged(cls, 3)
+                ref = [tag(v[i]) for i in range(3)]
+                other, other_tag = tagged(cls, 7)
+                if op == "get":
+                    got, want = outcome(lambda: tag(v[key])), outcome(lambda: ref[key])
+                elif op == "set":
+                    got = outcome(lambda: v.__setitem__(key, other[6]))
+                    want = outcome(lambda: ref.__setitem__(key, other_tag(other[6])))
+                else:
+                    got, want = outcome(lambda: v.__delitem__(key)), outcome(lambda: ref.__delitem__(key))
+                left = [tag(v[i]) for i in range(len(v))]
+                if got != want or left != ref:
+                    problems.append(f"{name}[{key!r}] {op}: {got} left {left}; a list: {want} left {ref}")
+    return problems[:12]
+
+
+def test_numpy_integers_index_as_in_a_python_list():
+    forked(check_indices_as_a_python_list, timeout=6 * ROW_LIMIT)
+
+
+LOOPS = {  # (length, what the body does, passes and length left by a Python list)
+    "clear": (5, lambda v, e: v.clear()),
+    "append to 8": (3, lambda v, e: v.append(e) if len(v) < 8 else None),
+    "del v[0]": (6, lambda v, e: v.__delitem__(0)),
+}
+
+
+def check_loops_as_a_python_list(loop):
+    problems = []
+    n, body = LOOPS[loop]
+    ref, passes_ref = list(range(n)), 0
+    for _ in ref:
+        passes_ref += 1
+        body(ref, 0)
+    for name in list_classes():
+        cls = getattr(kez, name)
+        step(f"{name}: for x in v: {loop}")
+        v, e, passes = cls(n), cls(1)[0], 0
+        try:
+            for _ in v:
+                passes += 1
+                body(v, e)
+        except Exception as ex:  # noqa: BLE001 (any exception is a finding here)
+            problems.append(f"{name}: {loop} raised {type(ex).__name__}: {ex}")
+            continue
+        if (passes, len(v)) != (passes_ref, len(ref)):
+            problems.append(f"{name}: {loop} made {passes} passes leaving {len(v)}; a list {passes_ref}, {len(ref)}")
+    return problems
+
+
+@pytest.mark.parametrize("loop", sorted(LOOPS))
+def test_loops_as_a_python_list(loop):
+    forked(lambda: check_loops_as_a_python_list(loop))
+
+
+def check_key_walk_never_answers_an_erased_key():
+    problems = []
+    for name in map_classes():
+        filled = a_filled_map(name, 3)
+        if filled is None:
+            continue
+        m, value, make_key = filled
+        for walk in ("__iter__", "iterkeys"):
+            step(f"{name}.{walk} with an erase and an insert in one step")
+            m, value, make_key = a_filled_map(name, 3)
+            seen = []
+            try:
+                for k in getattr(m, walk)():
+                    seen.append(k)
+                    if k == make_key(0):
+                        del m[make_key(2)]
+                        m[make_key(9)] = value
+            except RuntimeError as e:
+                if "changed during iteration" not in str(e):
+                    problems.append(f"{name}.{walk}: {e}")
+                continue
+            if make_key(2) in seen:
+                problems.append(f"{name}.{walk} answered the erased key {make_key(2)!r}: {seen}")
+    return problems
+
+
+def test_a_key_walk_never_answers_an_erased_key():
+    forked(check_key_walk_never_answers_an_erased_key)

@@ -106,16 +106,19 @@ without a WINDOW_PNL record, in place, and returns the list.";
 "VaRPFEAuditReporter(output_directory='reports', enabled=True): writes one UTF-8 Markdown audit report per
 generateBondReport call under output_directory (created with its parents when missing), named
 '<local time %Y%m%d%H%M%S>_VaRPFE_BOND.md' (or '<report_name>_VaRPFE_BOND.md'); a time-stamped name
-already taken gets '_2', '_3', ... before '.md'. generateBondReport raises only for bad arguments: other
-failures are logged through the process logger and, once the file is open, written in its error
-section. A report_name holding '/', '\\', '..', a control character or a drive prefix ('C:') raises
+already taken gets '_2', '_3', ... before '.md'. A report that cannot be written (its folder cannot be
+made, its file cannot be opened or written, a figure fails) raises RuntimeError naming the path, after
+logging it; once the file is open the failure is also written in its error section. A report_name holding '/', '\\', '..', a control character or a drive prefix ('C:') raises
 ValueError naming report_name (enabled or not) and nothing is written. Each file is written beside its final name and renamed over it, so a link planted
 under that name is replaced, never written through.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::generateBondReportWith
 "generateBondReport(adapter, var_calculator, pfe_calculator, valuation_date, report_name='') -> None: the
 configuration, inputs, VaR/ES/PFE profiles (recomputed with copies of the calculators' settings),
 quality checks and audit facts of one BondAdapter; valuation_date is a 'YYYY-MM-DD' text (a text that is
-no date raises ValueError). Nothing happens while the reporter is disabled.";
+no date raises ValueError). Nothing happens while the reporter is disabled. RuntimeError naming the path
+when the report was not written; getCurrentReportPath() is then '' unless the file holds the error
+section. (From BondAdapter.calculateRiskMetrics, a report that fails goes to the log with its path and
+the records stand.)";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::rateModelName
 "The report's name (str) of the rate-model code model: 0 parallel shift, 1 PCA, 2 key-rate (KRD),
 3 Vasicek, 4 CIR, any other '未知模型'.";
@@ -124,7 +127,8 @@ no date raises ValueError). Nothing happens while the reporter is disabled.";
 and product type ('BOND') would be written to now; a name or type that is no plain file-name part
 raises ValueError naming it.";
 %feature("docstring") kez::metrics::VaRPFEAuditReporter::getCurrentReportPath
-"getCurrentReportPath() -> str: the file of the last report begun, '' before the first.";
+"getCurrentReportPath() -> str: the file of the last report written, '' before the first and after a call
+that wrote none.";
 
 namespace kez {
 namespace metrics {

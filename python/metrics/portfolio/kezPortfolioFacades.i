@@ -795,10 +795,10 @@ for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                     (MOptionPortfolioAdapterVector, "MOptionPortfolioAdapter"),
                     (MRatePortfolioAdapterVector, "MRatePortfolioAdapter"),
                     (EquityBenchmarkPositionVector, "EquityBenchmarkPosition")):
-    # Iteration reads through indexing, so that an empty element comes out as None (as it does by index).
+    # Iteration reads through indexing (an empty element comes out as None, as it does by index) and
+    # ends where the list ends now, as every list's walk does.
     def _kez_iter(self):
-        for _i in range(len(self)):
-            yield self[_i]
+        return _kez_list_walk(self)
     _cls.__iter__ = _kez_iter
     _cls.iterator = _kez_iter
     for _name, _value in list(vars(_cls).items()):

@@ -9,6 +9,7 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -534,15 +535,19 @@ void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResu
 }
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
-// nothing and never fails the metrics (the reporter logs its own errors).
+// nothing and never fails the metrics: a report that was not written goes to the log with its path.
 void BondRiskMeasures::auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out) {
     if (!(a.var_calculator_ && a.pfe_calculator_)) return;
     const boost::shared_ptr<VaRPFEAuditReporter> reporter = a.var_calculator_->getAuditReporter();
     const bool hasVaR = std::any_of(out.begin(), out.end(), [](const MetricResult& r) {
         return r.metric_ == Metric::VAR || r.metric_ == Metric::ES;
     });
-    if (reporter && reporter->isEnabled() && hasVaR)
+    if (!(reporter && reporter->isEnabled() && hasVaR)) return;
+    try {
         reporter->generateBondReport(a, *a.var_calculator_, *a.pfe_calculator_, in.riskDate);
+    } catch (const std::exception& e) {
+        logError(std::string("BondAdapter risk metrics: audit report not written: ") + e.what());
+    }
 }
 
 // Comparisons against the benchmark curve.

@@ -339,14 +339,25 @@ void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const B
     } catch (...) {
         failure = currentExceptionText();
     }
-    logError("VaRPFEAuditReporter: bond report " +
-             (current_report_path_.empty() ? std::string("(no file)") : current_report_path_) + " failed: " + failure);
+    const std::string path = current_report_path_.empty() ? std::string("(no file)") : current_report_path_;
+    logError("VaRPFEAuditReporter: bond report " + path + " failed: " + failure);
+    // A report that failed still gets its error section when its file is open; the path then names
+    // that file. When nothing reached the path, it names no report, so that a caller never opens a
+    // previous run's file as this one's.
+    bool errorSectionWritten = false;
     try {
-        writeError(failure);
+        if (stream_.is_open()) {
+            writeError(failure);
+            errorSectionWritten = true;
+        }
     } catch (...) {
         logError("VaRPFEAuditReporter: error section not written: " + currentExceptionText());
     }
     if (stream_.is_open()) stream_.close();
+    if (!errorSectionWritten) current_report_path_.clear();
+    throw std::runtime_error("VaRPFEAuditReporter.generateBondReport: the report " + path + " was not written (" +
+                             failure + ")" +
+                             (errorSectionWritten ? "; the file holds the error section only" : ""));
 }
 
 } // namespace metrics

@@ -37,8 +37,8 @@ struct AuditReportData {
 // inputs, the results per horizon, plausibility checks and the audit facts, in Chinese with English
 // section titles. Each report is its own file under the output directory, named from the local time
 // to the second; a name already taken gets "_2", "_3", ... before ".md", so reports of the same
-// second never overwrite each other. Writing never fails the caller: every error is logged
-// through the process logger (and, once the file is open, written at its end). One report at a
+// second never overwrite each other. Every error is logged through the process logger (and, once the
+// file is open, written at its end); a report that was not written is an error of the call. One report at a
 // time per reporter. A report name or product type that could leave the folder ('/', '\\', '..',
 // control characters, a drive prefix) is refused with std::invalid_argument naming the argument, and every file is written beside its final name and
 // renamed over it, so a link planted under that name is replaced, never written through.
@@ -54,13 +54,16 @@ public:
     bool isEnabled() const { return enabled_; }
     void setOutputDirectory(const std::string& directory) { output_directory_ = directory; }
     const std::string& getOutputDirectory() const { return output_directory_; }
-    // The file of the last report begun (empty before the first).
+    // The file of the last report begun (empty before the first, and after a report that reached no
+    // file).
     const std::string& getCurrentReportPath() const { return current_report_path_; }
 
     // Recomputes the VaR, ES and PFE profiles of the position and writes one report; an empty name
     // names the file from the time stamp. Does nothing while the switch is off. A name that is no plain
     // file-name part throws std::invalid_argument naming the argument (switch on or off); nothing is
-    // written.
+    // written. A report that cannot be written (its folder, its file, a full disk, a failed figure)
+    // throws std::runtime_error naming the path, after logging; the current report path is then empty
+    // unless the file holds the report's error section.
     void generateBondReport(const BondAdapter& adapter, const BondVaRCalculator& varCalculator,
                             const BondPFECalculator& pfeCalculator, const Date& valuationDate,
                             const std::string& reportName = std::string());
