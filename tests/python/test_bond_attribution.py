@@ -157,10 +157,14 @@ def test_audit_reporter_writes_separate_markdown_files(tmp_path):
         reporter.generateBondReport(adapter, var, pfe, "not a date")
 
 
-def test_audit_reporter_never_raises_for_a_directory_it_cannot_make(tmp_path):
+def test_audit_reporter_raises_for_a_directory_it_cannot_make(tmp_path):
     blocker = tmp_path / "file"
     blocker.write_text("x")
     reporter = kez.VaRPFEAuditReporter(str(blocker / "reports"))
-    reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(), "2025-01-06")
+    with pytest.raises(RuntimeError, match="was not written") as raised:
+        reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
+                                    "2025-01-06")
+    assert str(blocker / "reports") in str(raised.value)
+    assert reporter.getCurrentReportPath() == ""
     assert os.listdir(tmp_path) == ["file"]
     assert kez.VaRPFEAuditReporter.rateModelName(1) == "PCA (主成分分析)"

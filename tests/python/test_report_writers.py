@@ -129,3 +129,62 @@ def test_local_volatility_trace_names_stay_in_the_dated_default_folder(tmp_path,
     assert len(written) == 1 and written[0].parent == work / trace
     assert sorted(p.name for p in tmp_path.iterdir()) == ["work"]
     assert sorted(p.name for p in work.iterdir()) == ["data"]
+
+
+def _report_under_a_full_disk(folder, queue_path):
+    """In a child: a file-size limit of 200 bytes stands for a full disk."""
+    import resource
+    import signal
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+    reporter = kez.VaRPFEAuditReporter(str(folder), True)
+    try:
+        reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
+                                    "2025-01-06", "desk")
+        outcome = "returned"
+    except RuntimeError as e:
+        outcome = "raised " + str(e)
+    with open(queue_path, "w") as f:
+        f.write(outcome + "\n" + reporter.getCurrentReportPath())
+
+
+@pytest.mark.parametrize("case", ["folder under a file", "read-only folder", "full disk"])
+def test_audit_reporter_raises_when_the_report_is_not_written(tmp_path, case):
+    """A desk that opens the path it was given must never read yesterday's report as today's: a report
+    that was not written raises naming its path and leaves no current path."""
+    folder = tmp_path / "rep"
+    folder.mkdir()
+    (folder / "desk_VaRPFE_BOND.md").write_text("yesterday")
+    if case == "folder under a file":
+        (tmp_path / "notes").write_text("x")
+        target = tmp_path / "notes" / "q1"
+    else:
+        target = folder
+    if case == "read-only folder":
+        if os.geteuid() == 0:
+            pytest.skip("root writes into a read-only folder")
+        folder.chmod(0o500)
+    if case == "full disk":
+        out = tmp_path / "outcome"
+        pid = os.fork()
+        if pid == 0:
+            try:
+                _report_under_a_full_disk(target, out)
+            finally:
+                os._exit(0)
+        os.waitpid(pid, 0)
+        outcome, path = out.read_text().split("\n", 1)
+    else:
+        reporter = kez.VaRPFEAuditReporter(str(target), True)
+        try:
+            reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
+                                        "2025-01-06", "desk")
+            outcome = "returned"
+        except RuntimeError as e:
+            outcome = "raised " + str(e)
+        path = reporter.getCurrentReportPath()
+        folder.chmod(0o700)
+    assert outcome.startswith("raised") and str(target) in outcome, outcome
+    assert path == ""
+    assert (folder / "desk_VaRPFE_BOND.md").read_text() == "yesterday"
+

@@ -262,8 +262,9 @@ TEST(VaRPFEAuditReporter, NamedReportsAndTheSwitch) {
     EXPECT_NE(readFile(reporter.getCurrentReportPath()).find("**报告ID**: desk\n"), std::string::npos);
 }
 
-// A directory that cannot be made (its parent is a file) fails nobody, writes nothing and is logged.
-TEST(VaRPFEAuditReporter, UncreatableDirectoryIsLoggedNotThrown) {
+// A directory that cannot be made (its parent is a file) writes nothing, is logged, and the call fails
+// naming the path; no path is left for a caller to open as this run's report.
+TEST(VaRPFEAuditReporter, UncreatableDirectoryIsLoggedAndThrown) {
     const fs::path base = freshDirectory("blocked");
     fs::create_directories(base);
     std::ofstream(base / "file") << "x";
@@ -271,15 +272,46 @@ TEST(VaRPFEAuditReporter, UncreatableDirectoryIsLoggedNotThrown) {
     VaRPFEAuditReporter reporter((base / "file" / "reports").string(), true);
 
     kez::testsupport::ProcessLogCapture capture;
-    EXPECT_NO_THROW(reporter.generateBondReport(position.adapter, *position.var, *position.pfe, Date(15, 1, 2025)));
+    try {
+        reporter.generateBondReport(position.adapter, *position.var, *position.pfe, Date(15, 1, 2025));
+        ADD_FAILURE() << "a report that was not written returned";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find((base / "file" / "reports").string()), std::string::npos) << e.what();
+    }
     const std::vector<std::string> texts = capture.texts();
     EXPECT_FALSE(reporter.isReportOpen());
+    EXPECT_EQ(reporter.getCurrentReportPath(), "");
     EXPECT_EQ(reportsIn(base).size(), 1u);
     const auto logged = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
         return t.find("VaRPFEAuditReporter") != std::string::npos &&
                t.find("Error creating report directory") != std::string::npos;
     });
     EXPECT_NE(logged, texts.end()) << texts.size() << " messages";
+}
+
+// From the adapter's risk metrics a report that is not written fails no record: it goes to the log
+// with its path.
+TEST(VaRPFEAuditReporter, AdapterRecordsStandWhenTheReportFails) {
+    const fs::path base = freshDirectory("blocked_adapter");
+    fs::create_directories(base);
+    std::ofstream(base / "file") << "x";
+    Position position;
+    const auto reporter = boost::make_shared<VaRPFEAuditReporter>((base / "file" / "reports").string(), true);
+    position.var->setAuditReporter(reporter);
+    position.adapter.setVaRCalculator(position.var);
+    position.adapter.setPFECalculator(position.pfe);
+
+    kez::testsupport::ProcessLogCapture capture;
+    std::vector<kez::metrics::MetricResult> records;
+    ASSERT_NO_THROW(records = position.adapter.calculateRiskMetrics());
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [](const kez::metrics::MetricResult& r) { return r.metric_ == kez::metrics::Metric::VAR; }));
+    EXPECT_EQ(reporter->getCurrentReportPath(), "");
+    const std::vector<std::string> texts = capture.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.find("audit report not written") != std::string::npos &&
+               t.find((base / "file" / "reports").string()) != std::string::npos;
+    })) << texts.size() << " messages";
 }
 
 } // namespace VaRPFEAuditReporterTest
