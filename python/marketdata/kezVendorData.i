@@ -12,7 +12,8 @@ Hagan's SABR volatility at strike K + shift and forward F + shift (decimals, 0.0
 in years. normal False gives the lognormal (Black) volatility, a decimal; normal True gives the
 normal (Bachelier) volatility, in rate units, whose undiscounted option price at the shifted forward
 and strike equals the Black price, far into the wings too (where that price is below any double,
-the inversion runs on its logarithm). alpha and nu are floored at 1e-10.";
+the inversion runs on its logarithm). alpha at or below 0, rho outside (-1, 1) or beta outside
+[0, 1] raise ValueError naming it; nu is floored at 1e-10.";
 
 namespace kez {
 double shiftedSabrVol(double K, double F, double T, double alpha, double rho, double nu, double beta, double shift,

@@ -530,6 +530,16 @@ std::vector<std::pair<double, char>> FloatingLeg::ProjectResetRates(const Date& 
                                                                     const DayCounter& dayCounter, DateAdjusterRule rule,
                                                                     const std::map<Date, double>& fixings) const {
     const Date V = calendar.Adjust(referenceDate, rule);
+    // Overnight resets compounded over a period grow by (1 + r tau) each: the rate that gives the
+    // curve's own one-day growth DF(a) / DF(b) is the simple one, whatever compounding the index
+    // quotes its term forwards in. Quoted compounded and then accrued simple, the days would fall
+    // short of the curve's ratio over the period.
+    const bool dailyGrowth = m_averagingMethod == AVG_COMPOUNDING && tenor == Period(1, Days);
+    const auto projected = [&](const Date& a, const Date& b) {
+        if (!dailyGrowth) return forward(curve, a, b, dayCounter);
+        const double tau = dayCounter.YearFraction(a, b);
+        return tau == 0.0 ? 0.0 : (curve.DiscountFactor(a) / curve.DiscountFactor(b) - 1.0) / tau;
+    };
     std::vector<std::pair<double, char>> out;
     out.reserve(fixingDates.size());
     for (const Date& f : fixingDates) {
@@ -539,13 +549,13 @@ std::vector<std::pair<double, char>> FloatingLeg::ProjectResetRates(const Date& 
             if (std::isnan(r)) {
                 const Date a = calendar.AddBusinessDays(f, lag);
                 const Date b = IndexEndDate(calendar, a, tenor, Following);
-                r = forward(curve, a, b, dayCounter);
+                r = projected(a, b);
                 source = 'P';
             }
             out.emplace_back(r, source);
         } else {
             const Date b = IndexEndDate(calendar, f, tenor, m_fixingAdjusterRule);
-            out.emplace_back(forward(curve, f, b, dayCounter), 'P');
+            out.emplace_back(projected(f, b), 'P');
         }
     }
     return out;
