@@ -27,6 +27,7 @@
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/marketdata/raw/MarketDataSnapshotStore.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/math/HistVols.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
@@ -108,13 +109,47 @@ std::string liveStoreEntryKey(const MarketDataSnapshotStore& store, RawCurveKind
     return entry ? raw::curveNodeKey(*entry) : std::string();
 }
 
+// Builds the entry; a null result leaves the reason in `reason`: the builder's own words (they
+// lead, as the raw store gives them) and the entry they concern, or that there is no such entry.
 template <class W>
-W* liveStoreGet(MarketDataSnapshotStore& store, LiveStoreSlot<W>& slot, std::shared_mutex& mutex, const char* id) {
+boost::shared_ptr<typename LiveStoreKind<W>::Core> liveStoreBuild(const MarketDataSnapshotStore& store,
+                                                                  const char* method, const char* id,
+                                                                  std::string& reason) {
     using Kind = LiveStoreKind<W>;
-    if (id == nullptr || !store.isLoaded()) return nullptr;
+    reason.clear();
+    const std::string where = std::string(method) + ": ";
+    if (id == nullptr) {
+        reason = where + "id is None";
+        return {};
+    }
+    if (!store.isLoaded()) {
+        reason = where + "no snapshot loaded";
+        return {};
+    }
+    raw::takeLastBuildFailure();
     const std::string key(id);
     const boost::shared_ptr<typename Kind::Core> object = Kind::build(store, key);
+    if (object) return object;
+    const std::string entry = raw::curveKindName(Kind::kind) + " entry '" + key + "'";
+    const std::string failure = raw::takeLastBuildFailure();
+    if (!store.entryOf(Kind::kind, key)) reason = where + "no " + entry + " in the snapshot";
+    else if (!failure.empty()) reason = failure + " (the " + entry + " of the snapshot)";
+    else reason = where + "the " + entry + " of the snapshot did not build";
+    return object;
+}
+
+template <class W>
+W* liveStoreGet(MarketDataSnapshotStore& store, LiveStoreSlot<W>& slot, std::shared_mutex& mutex, const char* id,
+                const char* method, std::string& lastError, std::mutex& errorMutex) {
+    using Kind = LiveStoreKind<W>;
+    std::string reason;
+    const boost::shared_ptr<typename Kind::Core> object = liveStoreBuild<W>(store, method, id, reason);
+    {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        lastError = reason;
+    }
     if (!object) return nullptr;
+    const std::string key(id);
     const std::string entryKey = liveStoreEntryKey(store, Kind::kind, key);
     W* found = nullptr;
     {
@@ -312,7 +347,10 @@ void MLiveMarketDataStore::rebuildUpdateImpact() {
     }
 }
 
-std::string MLiveMarketDataStore::lastError() const { return m_lastError; }
+std::string MLiveMarketDataStore::lastError() const {
+    std::lock_guard<std::mutex> lock(m_errorMutex);
+    return m_lastError;
+}
 bool MLiveMarketDataStore::isLoaded() const { return m_store->isLoaded(); }
 std::vector<std::string> MLiveMarketDataStore::getLastPatchCurveIds() const { return m_store->lastPatchCurveIds(); }
 std::vector<std::string> MLiveMarketDataStore::getLastUpdateImpactUpdatedSections() const { return m_updatedSections; }
@@ -323,7 +361,8 @@ void* MLiveMarketDataStore::getHandler() { return this; }
 
 #define KEZ_LIVE_STORE_GETTER(Wrapper, name, member)                                                              \
     Wrapper* MLiveMarketDataStore::name(const char* id) {                                                         \
-        return liveStoreGet(*m_store, m_caches->member, m_cacheMutex, id);                                        \
+        return liveStoreGet(*m_store, m_caches->member, m_cacheMutex, id, "MLiveMarketDataStore::" #name,          \
+                            m_lastError, m_errorMutex);                                                           \
     }
 KEZ_LIVE_STORE_GETTER(MYieldCurve, getYieldCurve, yieldCurve)
 KEZ_LIVE_STORE_GETTER(MYieldCurve2, getYieldCurve2, yieldCurve2)
@@ -370,14 +409,21 @@ bool MMarketDataJsonReader::loadFromFile(const char* json_file_path) {
     return false;
 }
 
-std::string MMarketDataJsonReader::lastError() const { return m_lastError; }
+std::string MMarketDataJsonReader::lastError() const {
+    std::lock_guard<std::mutex> lock(m_errorMutex);
+    return m_lastError;
+}
 bool MMarketDataJsonReader::isLoaded() const { return m_reader->store().isLoaded(); }
 void* MMarketDataJsonReader::getHandler() { return this; }
 
 #define KEZ_JSON_READER_GETTER(Wrapper, name)                                                                     \
     Wrapper* MMarketDataJsonReader::name(const char* id) {                                                        \
-        if (id == nullptr) return nullptr;                                                                        \
-        const auto object = LiveStoreKind<Wrapper>::build(m_reader->store(), id);                                 \
+        std::string reason;                                                                                       \
+        const auto object = liveStoreBuild<Wrapper>(m_reader->store(), "MMarketDataJsonReader::" #name, id, reason); \
+        {                                                                                                         \
+            std::lock_guard<std::mutex> lock(m_errorMutex);                                                       \
+            m_lastError = reason;                                                                                 \
+        }                                                                                                         \
         return object ? LiveStoreKind<Wrapper>::make(object) : nullptr;                                           \
     }
 KEZ_JSON_READER_GETTER(MYieldCurve, getYieldCurve)

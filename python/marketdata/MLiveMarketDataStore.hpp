@@ -5,6 +5,7 @@
 // snapshot once and hands out new objects on every request.
 
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ private:
     bool finish(bool ok, const std::string& error, bool everything);
 
     std::string m_lastError;
+    mutable std::mutex m_errorMutex; // getters of several threads report here
     std::unique_ptr<MarketDataSnapshotStore> m_store;
     std::vector<std::string> m_updatedSections, m_updatedIds, m_affectedSections, m_affectedIds;
     std::unique_ptr<Caches> m_caches;
@@ -130,6 +132,7 @@ public:
 #ifndef SWIG
 private:
     std::string m_lastError;
+    mutable std::mutex m_errorMutex; // getters of several threads report here
     std::unique_ptr<MarketDataJsonReader> m_reader;
 #endif
 };

@@ -31,6 +31,7 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
 #include "kez/math/HistVols.hpp"
@@ -174,8 +175,9 @@ std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rul
         if (countName == nullptr) return "missing field " + rawFieldList(rule.textLists);
         const raw::Json& list = entry[countName];
         if (!list.is_array() || list.empty()) return std::string("bad field '") + countName + "': not a non-empty list";
-        for (const raw::Json& item : list)
-            if (!item.is_string()) return std::string("bad field '") + countName + "': " + item.dump() + " is not a text";
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!list[i].is_string() || raw::trimText(list[i].get_ref<const std::string&>()).empty())
+                return std::string("bad field '") + countName + "': " + raw::badTenorText(i, list.size(), list[i]);
         count = list.size();
     }
     bool anyPresent = false;
@@ -187,8 +189,14 @@ std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rul
         anyPresent = true;
         const raw::Json& list = entry[name];
         if (!list.is_array()) return std::string("bad field '") + name + "': not a list";
-        for (const raw::Json& item : list)
-            if (!item.is_number()) return std::string("bad field '") + name + "': " + item.dump() + " is not a number";
+        // A number written as text is read by the builders' quality gate.
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!raw::readQuoteNumber(list[i])) {
+                const std::string tenor = countName != nullptr && i < count && entry[countName][i].is_string()
+                                              ? entry[countName][i].get<std::string>()
+                                              : "element " + std::to_string(i + 1);
+                return std::string("bad field '") + name + "': " + raw::badQuoteText(name, tenor, list[i]);
+            }
         if (countName != nullptr && list.size() != count)
             return std::string("bad field '") + name + "': " + std::to_string(list.size()) + " numbers for " +
                    std::to_string(count) + " " + countName;

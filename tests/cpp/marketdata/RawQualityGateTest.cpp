@@ -121,11 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {-6.0, -11.0, -12.0}},
         GateCase{"OvernightForms", RawCurveKind::FXForwardPointsCurve,
                  gatePoints({"TN", "ON", "1W"}, {-0.2, -0.1, -0.7}), true, {"ON", "TN", "1W"}, {-0.1, -0.2, -0.7}},
-        // A quote written as text, a null quote: the full examination decides.
+        // A quote written as text: the full examination reads it.
         GateCase{"TextQuote", RawCurveKind::FXForwardPointsCurve, gatePoints({"1M", "3M"}, {"-1.0", -3.0}), false,
                  {"1M", "3M"}, {-1.0, -3.0}},
-        GateCase{"NullQuoteSkipped", RawCurveKind::FXForwardPointsCurve,
-                 gatePoints({"1M", "3M", "6M"}, {-1.0, nullptr, -6.0}), false, {"1M", "6M"}, {-1.0, -6.0}},
         GateCase{"TwoSidedReordered", RawCurveKind::FXForwardPointsCurve2,
                  gatePoints2({"6M", "P1M", "3M"}, {-61.0, -11.0, -31.0}, {-59.0, -9.0, -29.0}), true,
                  {"1M", "3M", "6M"}, {-11.0, -31.0, -61.0}},
@@ -162,6 +160,14 @@ TEST(RawQuickGate, DeclinesWhatItCannotTell) {
     Json derived = Json{{"curve_id", "D"}, {"Construction", "BidFrom2"}, {"SourceCurve", "P2"}};
     EXPECT_FALSE(rules.quickCheckEntry(derived, fx, quotes));
     EXPECT_FALSE(rules.quickCheckEntry(Json::array(), fx, quotes));
+    // A null quote refuses the entry, naming its tenor: the curve would otherwise span the gap.
+    const Json nullQuote = gatePoints({"1M", "3M", "6M"}, {-1.0, nullptr, -6.0});
+    EXPECT_FALSE(rules.quickCheckEntry(nullQuote, fx, quotes));
+    const kez::raw::QualityCheckResult refused = rules.checkEntry(nullQuote, fx, "P");
+    EXPECT_FALSE(refused.accepted());
+    ASSERT_FALSE(refused.issues.empty());
+    EXPECT_EQ(refused.issues.back().field, "ForwardPoints");
+    EXPECT_EQ(refused.issues.back().message, "the 3M point is null");
     // A repeated tenor leaves the bid side of two-sided zeros shorter than the ask side.
     const Json repeated = gateZeros2({"1M", "1M", "6M"}, {0.020, 0.021, 0.022}, {0.022, 0.023, 0.024});
     const auto zeros2 = static_cast<std::int32_t>(RawCurveKind::YieldCurve2);

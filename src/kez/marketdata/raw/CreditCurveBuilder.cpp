@@ -47,7 +47,8 @@ boost::shared_ptr<CreditCurve> RawMarketDataLoader::buildCreditCurve(const Json&
     return raw::withBuildContext<CreditCurve>(
         context, RawCurveKind::CreditCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<CreditCurve>("buildCreditCurve", [&]() -> Ptr {
-                const Json& e = entry;
+                const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::CreditCurve);
+                const Json& e = *checked;
                 if (e.value("data_source", std::string("spreads")) != "spreads") return {};
                 const std::string referenceText = e.value("referenceDate", e.value("ReferenceDate", std::string()));
                 if (referenceText.empty()) return {};

@@ -76,26 +76,26 @@ bool qualityCheckClean(const Json& tenors, const Json& values, std::int32_t stri
     out.tenors.reserve(tenors.size());
     out.values.reserve(tenors.size());
     out.source.reserve(tenors.size());
+    // A quote the feed left out or garbled refuses the entry: dropping the pillar would give a
+    // curve interpolated across the gap that no caller was told about.
     for (std::size_t i = 0; i < tenors.size(); ++i) {
         const std::optional<std::string> tenor = qualityCheckTenorText(tenors[i]);
         if (!tenor) {
-            result.addIssue("Tenors", "skip empty/null tenor at index " + std::to_string(i), Issue::Warning, Issue::Kept);
-            continue;
-        }
-        if (const std::optional<double> quote = qualityCheckQuote(values[i])) {
-            out.tenors.push_back(*tenor);
-            out.values.push_back(*quote);
-            out.source.push_back(i);
-        } else if (values[i].is_null()) {
-            result.addIssue(field, "null value at tenor " + *tenor, Issue::Warning, Issue::Kept);
-        } else if (stringNumber == 1) {
-            result.addIssue(field, "invalid numeric at tenor " + *tenor, Issue::Failure, Issue::Rejected);
+            result.addIssue("Tenors", badTenorText(i, tenors.size(), tenors[i]), Issue::Failure, Issue::Rejected);
             return false;
-        } else {
-            result.addIssue(field, "skip non-numeric at tenor " + *tenor, Issue::Warning, Issue::Kept);
         }
+        const std::optional<double> quote = qualityCheckQuote(values[i]);
+        if (!quote) {
+            result.addIssue(field, stringNumber == 1 && !values[i].is_null() ? "invalid numeric at tenor " + *tenor
+                                                                             : badQuoteText(field, *tenor, values[i]),
+                            Issue::Failure, Issue::Rejected);
+            return false;
+        }
+        out.tenors.push_back(*tenor);
+        out.values.push_back(*quote);
+        out.source.push_back(i);
     }
-    return !out.tenors.empty();
+    return true;
 }
 
 // Applies source positions to a cleaned pair; returns whether anything moved.
@@ -148,7 +148,7 @@ public:
             }
             return;
         }
-        for (const char* values : {"ZeroRates", "Yields", "ForwardPoints"}) repairPair(m_entry, values, nullptr);
+        for (const char* values : {"ZeroRates", "Yields", "ForwardPoints", "Spreads"}) repairPair(m_entry, values, nullptr);
     }
 
     void fxForwardPoints() {
@@ -420,6 +420,22 @@ std::vector<std::size_t> qualityQuickOrder(CheckedQuotes& quotes, const Json& en
 } // namespace
 
 std::optional<double> readQuoteNumber(const Json& value) { return qualityCheckQuote(value); }
+
+std::string badQuoteText(std::string_view field, const std::string& tenor, const Json& value) {
+    const char* noun = field.find("Points") != std::string_view::npos   ? "point"
+                       : field.find("Spread") != std::string_view::npos ? "spread"
+                       : field.find("Vol") != std::string_view::npos    ? "volatility"
+                                                                         : "rate";
+    const std::string what = value.is_null() ? std::string("null") : value.dump() + ", not a number";
+    return "the " + tenor + " " + noun + " is " + what;
+}
+
+std::string badTenorText(std::size_t position, std::size_t count, const Json& value) {
+    const std::string what = value.is_null() ? std::string("null")
+                             : value.is_string() ? std::string("an empty text")
+                                                 : value.dump() + ", not a tenor text";
+    return "the tenor at position " + std::to_string(position + 1) + " of " + std::to_string(count) + " is " + what;
+}
 
 void QualityCheckResult::addIssue(const std::string& field, const std::string& message, std::int32_t severity,
                                   std::int32_t action) {

@@ -50,6 +50,11 @@ std::vector<double> readWingRatios(const Json& entry, const char* first, const c
 // A finite JSON number, or a text holding exactly one finite decimal number (the quality gate's
 // reading of a quote); none otherwise.
 std::optional<double> readQuoteNumber(const Json& value);
+// Why an element of a quote list cannot be read, in the words every reader gives: "the 1Y rate is
+// null", "the 3M point is \"abc\", not a number". The noun follows the list (point, spread, rate).
+std::string badQuoteText(std::string_view field, const std::string& tenor, const Json& value);
+// The same for a tenor that is not a text: "the tenor at position 2 of 4 is null" (counted from 1).
+std::string badTenorText(std::size_t position, std::size_t count, const Json& value);
 
 } // namespace kez::raw
 

@@ -121,7 +121,10 @@ void RawMarketDataLoader::loadQualityConfig(const std::string& directory) {
 std::optional<Json> RawMarketDataLoader::applyQualityCheck(const Json& entry, raw::RawCurveKind kind) const {
     const std::string id = entry.value("curve_id", std::string());
     raw::QualityCheckResult result = m_qualityRules.checkEntry(entry, static_cast<std::int32_t>(kind), id);
-    if (!result.accepted()) return std::nullopt;
+    // The first refusal is the reason every reader reports for the entry (see logBuildFailure).
+    for (const raw::QualityIssue& issue : result.issues)
+        if (issue.severity == raw::QualityIssue::Failure || issue.action == raw::QualityIssue::Rejected)
+            throw std::invalid_argument("bad field '" + issue.field + "': " + issue.message);
     return std::move(result.entry);
 }
 
