@@ -38,13 +38,17 @@ def qdate(text):
     return ql.Date(d, m, y)
 
 
-def ql_bond(settle, maturity, freq, coupon, face, issue):
-    """The same bond in QuantLib: backward unadjusted schedule, Act/Act (ISMA) accrual."""
+def ql_bond(settle, maturity, freq, coupon, face, issue, paid_on_business_days=False):
+    """The same bond in QuantLib: backward unadjusted schedule, Act/Act (ISMA) accrual; for curve prices
+    the coupons are paid as kez pays them on its weekend calendar, the following business day."""
     ql.Settings.instance().evaluationDate = qdate(settle)
     period = ql.Period({1: ql.Annual, 2: ql.Semiannual, 4: ql.Quarterly}[freq])
     schedule = ql.Schedule(qdate(issue), qdate(maturity), period, ql.NullCalendar(), ql.Unadjusted, ql.Unadjusted,
                            ql.DateGeneration.Backward, False)
-    return ql.FixedRateBond(0, face, schedule, [coupon], ql.ActualActual(ql.ActualActual.ISMA, schedule))
+    dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+    if paid_on_business_days:
+        return ql.FixedRateBond(0, face, schedule, [coupon], dc, ql.Following, 100.0, qdate(issue), ql.WeekendsOnly())
+    return ql.FixedRateBond(0, face, schedule, [coupon], dc)
 
 
 def ql_curve_dirty(bond, settle, z):
@@ -57,16 +61,17 @@ def ql_curve_dirty(bond, settle, z):
 
 # Act/Act ICMA (7) and its complement (12) value as the period-rule twin (6): the remaining tenor is
 # counted in the bond's coupon periods rather than raising for want of a reference period. Tenors by
-# hand: ISDA splits by calendar year, 197 / 365 + 6 + 45 / 366; ICMA takes 58 of the 181 days of the
-# half year to 2025-08-15, then 13 whole half years.
+# hand to the paid maturity, Monday 2032-02-16: ISDA splits by calendar year, 197 / 365 + 6 + 46 / 366;
+# ICMA takes 58 of the 181 days of the half year to 2025-08-15, 13 whole half years, then 1 of the 182
+# days of the half year after 2032-02-15.
 @pytest.mark.parametrize("dc, tenor_years", [
-    (6, 197.0 / 365.0 + 6.0 + 45.0 / 366.0),
-    (7, 58.0 / 181.0 / 2.0 + 6.5),
-    (12, 58.0 / 181.0 / 2.0 + 6.5),
+    (6, 197.0 / 365.0 + 6.0 + 46.0 / 366.0),
+    (7, 58.0 / 181.0 / 2.0 + 6.5 + 1.0 / 182.0 / 2.0),
+    (12, 58.0 / 181.0 / 2.0 + 6.5 + 1.0 / 182.0 / 2.0),
 ])
 def test_icma_bond_is_valued_as_quantlib(dc, tenor_years):
     face = 1e6
-    ref = ql_bond(S, "2032-02-15", 2, 0.04, 100.0, "2025-02-15")
+    ref = ql_bond(S, "2032-02-15", 2, 0.04, 100.0, "2025-02-15", paid_on_business_days=True)
     dirty = ql_curve_dirty(ref, S, 0.03)
     accrued = ref.accruedAmount()
     v = top(adapter(long_bond(S, "2032-02-15", 2, 0.04, dc, face, "2025-02-15"), curve(S, 0.03))
@@ -87,7 +92,7 @@ def test_book_of_icma_and_period_rule_twins_values_both():
         a = adapter(long_bond(S, "2032-02-15", 2, 0.04, dc, 1e6, "2025-02-15"), c3, "I%d" % dc)
         members.append(a)
         book.addBond(a)
-    ref = ql_bond(S, "2032-02-15", 2, 0.04, 100.0, "2025-02-15")
+    ref = ql_bond(S, "2032-02-15", 2, 0.04, 100.0, "2025-02-15", paid_on_business_days=True)
     pv = top(book.calculateValuationMetrics())["PV"]
     assert pv.value == pytest.approx(2.0 * ql_curve_dirty(ref, S, 0.03) * 1e4, rel=1e-6)
     assert "left out" not in pv.provenance_detail
