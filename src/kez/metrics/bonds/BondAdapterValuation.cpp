@@ -681,7 +681,8 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     };
     static const StandIn kCoupon{Metric::COUPON_RATE, "Coupon Rate", "percent"},
         kTenor{Metric::REMAINING_TENOR, "Remaining Tenor", "years"},
-        kNext{Metric::NEXT_COUPON_DATE, "Next Coupon Date", "date"}, kZ{Metric::Z_SPREAD, "Z Spread (unavailable)", "bp"},
+        kNext{Metric::NEXT_COUPON_DATE, "Next Coupon Date", "date"},
+        kZ{Metric::Z_SPREAD, "Z Spread (unavailable)", "bp"},
         kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)", "bp"},
         kI{Metric::I_SPREAD, "I Spread (calibration failed)", "bp"},
         kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)", "bp"},
@@ -712,14 +713,13 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                  Measure(measure(&M::nextCouponRecord), termStandIn(kNext)),
                  Measure(measure(&M::discountedPv), Measure::MakeStandIn([this, nan] {
                              const std::string ccy = getCurrency();
-                             return metrics::makeMetricResult(Metric::PV, nan,
-                                                              "Discounted Present Value (signed by position)",
-                                                              "currency",
-                                                              MetricRecordSpec()
-                                                                  .currency(ccy)
-                                                                  .bucket("TOTAL", "DISCOUNTED_PV")
-                                                                  .riskClass("RATES")
-                                                                  .measureCurrency(ccy));
+                             return metrics::makeMetricResult(
+                                 Metric::PV, nan, "Discounted Present Value (signed by position)", "currency",
+                                 MetricRecordSpec()
+                                     .currency(ccy)
+                                     .bucket("TOTAL", "DISCOUNTED_PV")
+                                     .riskClass("RATES")
+                                     .measureCurrency(ccy));
                          })),
                  Measure(measure(&M::zSpread), spreadStandIn(kZ)), Measure(measure(&M::gSpread), spreadStandIn(kPar)),
                  Measure(measure(&M::iSpread), spreadStandIn(kI)), Measure(measure(&M::oas), spreadStandIn(kOas)),
