@@ -174,3 +174,14 @@ def test_roll_down_names_the_curve_of_the_records_currency(centres):
     assert r["DV01"].risk_factor_id == "IR:SWAP_CURVE:" + r["DV01"].currency
     assert r["ROLL_DOWN"].risk_factor_id == r["DV01"].risk_factor_id
     assert r["ROLL_DOWN"].currency == r["DV01"].currency != "CNY"
+
+
+# Every coupon is listed whatever the face: a face-1 bond's last coupon is 1 x 0.0015 / 2 = 0.00075.
+@pytest.mark.parametrize("face", [1.0, 100.0])
+def test_cash_flows_list_every_coupon_whatever_the_face(face):
+    settle = "2025-03-05"
+    a = adapter(long_bond(settle, "2028-03-05", 2, 0.0015, 1, face, settle), curve(settle, 0.03))
+    flows = a.calculateCashflows()[0]
+    coupons = [f.amount for f in flows if f.flow_type == "COUPON"]
+    assert len(coupons) == 6
+    assert coupons[-1] == pytest.approx(face * 0.0015 / 2.0, rel=1e-12)
