@@ -234,7 +234,8 @@ std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount
                 const double e = amounts[i] - N;
                 double redemption = N;
                 if (e < 0.0) redemption = amounts[i];
-                else if (e > 0.0) add(d, e, "COUPON", df, false);
+                else if (e > 0.0)
+                    add(d, e, "COUPON", df, false);
                 if (redemption > 0.0) add(d, redemption, "PRINCIPAL", df, false);
             }
         }
