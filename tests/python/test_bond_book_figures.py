@@ -208,12 +208,12 @@ def test_book_carries_one_members_figure_flagged_and_named(book, metric):
     assert carried.value == top(bonds[0].calculateValuationMetrics())[metric].value
 
 
-def test_book_yield_is_the_face_weighted_average(book):
-    # Hand sum over the members' own YIELD records, weighted by face.
+def test_book_yield_is_the_pv_weighted_average(book):
+    # Hand sum over the members' own YIELD records, weighted by |PV| like every average of a bond book.
     b, bonds = book
     yields = [top(x.calculateValuationMetrics())["YIELD"].value for x in bonds]
-    faces = [FACES[x.getInstrumentId()] for x in bonds]
-    expected = sum(y * f for y, f in zip(yields, faces)) / sum(faces)
+    weights = [abs(top(x.calculateValuationMetrics())["PV"].value) for x in bonds]
+    expected = sum(y * w for y, w in zip(yields, weights)) / sum(weights)
     assert top(b.calculateValuationMetrics())["YIELD"].value == pytest.approx(expected, rel=1e-12)
 
 
