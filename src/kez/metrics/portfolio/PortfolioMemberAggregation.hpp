@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <string>
