@@ -187,6 +187,17 @@ def test_bond_future_pnl_without_previous_price_is_nan(metric, provenance):
     assert r.provenance_detail
 
 
+def test_bond_future_texts_name_the_method_that_exists():
+    # The previous close is set through SetPreviousFuturesPrice; the log and the help must name it.
+    assert hasattr(kez.BondFutureAdapter, "SetPreviousFuturesPrice")
+    daily = next(r for r in bond_future(fut_traded_price="101.9").calculateAttributionMetrics()
+                 if r.metric_name == "DAILY_PNL")
+    assert "SetPreviousFuturesPrice()" in daily.provenance_detail
+    text = kez.MBondFutureAdapter.__doc__
+    assert "SetPreviousFuturesPrice" in text and "setPreviousFuturesPrice" not in text
+    assert "not the margined cash P&L" in text
+
+
 def test_every_bond_future_placeholder_holds_nan():
     bf = bond_future(fut_traded_price="101.9")
     records = (list(bf.calculateValuationMetrics()) + list(bf.calculateRiskMetrics()) +
