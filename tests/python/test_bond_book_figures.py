@@ -113,6 +113,30 @@ def forward(notional, coupon=0.036):
     return f
 
 
+@pytest.mark.parametrize("issue_price, forward_date, named", [
+    (100.0, "2020-01-01", "forwardDate"),   # before the issue: valued 1,059,330.30 NORMAL
+    (NAN, "2026-01-01", "issuePrice"),      # read as 100: 1,038,088.01 NORMAL
+    (INF, "2026-01-01", "issuePrice"),
+    (-INF, "2026-01-01", "issuePrice"),
+])
+def test_bond_forward_refuses_a_past_delivery_and_a_price_that_is_no_number(issue_price, forward_date, named):
+    with pytest.raises(ValueError, match=named):
+        kez.MBondForwardAdapter("2025-06-18", "2032-06-18", 0.04, 1, issue_price, forward_date, 1e6)
+
+
+@pytest.mark.parametrize("issue_price", [0.0, -5.0])
+def test_bond_forward_zero_or_negative_issue_price_stands_for_par(issue_price):
+    # The documented substitution: the same forward as one issued at 100.
+    par = forward_pv_of(100.0)
+    assert forward_pv_of(issue_price) == pytest.approx(par, rel=1e-15)
+
+
+def forward_pv_of(issue_price):
+    f = kez.MBondForwardAdapter("2025-06-18", "2032-06-18", 0.04, 1, issue_price, "2026-01-01", 1e6)
+    f.setDiscountCurve(flat(0.03, "2025-06-18"))
+    return top(f.calculateValuationMetrics())["PV"].value
+
+
 @pytest.mark.parametrize("notional", [NAN, 0.0, INF, -INF])
 def test_bond_forward_refuses_a_notional_that_is_no_amount(notional):
     # Each used to be valued as 1,000,000 (NaN, 0, negatives) or at infinity.
