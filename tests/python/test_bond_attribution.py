@@ -192,3 +192,14 @@ def test_campisi_time_carry_is_the_carry_effect_on_market_value(coupon):
     mv = next(r.value for r in a.calculateValuationMetrics() if r.metric_name == "PV" and not r.bucket_spec.bucket_value)
     assert mv > 100.0
     assert carry == pytest.approx(effect * mv, rel=1e-9)
+
+
+@pytest.mark.parametrize("metric", ["PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL"])
+def test_attribution_lists_each_unified_term_once(metric):
+    # They used to come twice in the total bucket (0.653134 and 0.664691 for the price change),
+    # once from the Campisi list and once from the unified attribution; the Campisi list keeps its own.
+    a = _campisi_twin(0.031)
+    totals = [r for r in a.calculateAttributionMetrics() if r.metric_name == metric and not r.bucket_spec.bucket_value]
+    assert len(totals) == 1, [(r.value, r.description) for r in totals]
+    assert [r.metric_name for r in a.calculateCampisiAttribution()
+            if not r.bucket_spec.bucket_value].count(metric) == 1
