@@ -143,10 +143,8 @@ MetricAggregationType getRecordAggregationType(const MetricResult& record) {
         case UnitCode::CCY_PER_BP2:
         case UnitCode::CCY_PER_PCT:
         case UnitCode::CCY_PER_DAY:
-        case UnitCode::CCY_PER_PCT_BP:
-            break;
-        default:
-            return MetricAggregationType::WEIGHTED_AVERAGE;
+        case UnitCode::CCY_PER_PCT_BP: break;
+        default: return MetricAggregationType::WEIGHTED_AVERAGE;
         }
     }
     return getMetricAggregationType(record.metric_);
@@ -313,8 +311,9 @@ void MetricMerger::finishSlot(Slot& slot) const {
         // Not one child has a figure: a 0 would read as a computed flat risk.
         r.value = std::numeric_limits<double>::quiet_NaN();
         r.value_measure_ccy = r.value;
-        raiseProvenance(r, slot.child_provenance != MetricProvenance::NORMAL ? slot.child_provenance
-                                                                             : MetricProvenance::ERROR_FALLBACK,
+        raiseProvenance(r,
+                        slot.child_provenance != MetricProvenance::NORMAL ? slot.child_provenance
+                                                                          : MetricProvenance::ERROR_FALLBACK,
                         "no figure: " + countText(slot.non_finite, "value", "values") + ", none finite");
     } else if (slot.non_finite > 0) {
         if (style_ == MergeStyle::ENGINE) {

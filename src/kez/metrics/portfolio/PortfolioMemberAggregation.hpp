@@ -70,8 +70,7 @@ template <class Member, class MetricsOf, class WeightOf, class MarketValueOf>
 std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared_ptr<Member>>& members,
                                                  MetricsOf&& metricsOf, WeightOf&& weightOf,
                                                  MarketValueOf&& marketValueOf, const std::string& portfolioKey,
-                                                 const std::string& label,
-                                                 MemberAggregationReport* report = nullptr,
+                                                 const std::string& label, MemberAggregationReport* report = nullptr,
                                                  bool averagesByMarketValue = false) {
     // A member listed twice is the same position: the list of its last occurrence serves both.
     std::unordered_map<const Member*, std::size_t> slotOf;
@@ -154,8 +153,9 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                     weighted = &record;
                     break;
                 }
-            if (weighted) merger.add(detail::marketWeightRecord(*weighted, average), MetricAggregationType::SUM,
-                                     average, market, source);
+            if (weighted)
+                merger.add(detail::marketWeightRecord(*weighted, average), MetricAggregationType::SUM, average, market,
+                           source);
         }
         for (const MetricResult& record : list) {
             if (averagesByMarketValue && record.metric_ == Metric::AGGREGATION_WEIGHT) continue;
