@@ -222,6 +222,18 @@ def test_bond_future_texts_name_the_method_that_exists():
     assert "not the margined cash P&L" in text
 
 
+@pytest.mark.parametrize("metric", ["THEORETICAL_CARRY", "TIME_DECAY"])
+def test_bond_future_carry_is_an_amount_of_the_position(metric):
+    # A per-100 figure was the same for 4 and 8 contracts (-0.005632, -0.001713). In money the
+    # figure doubles with the contracts and is the per-100 points x 1e6 / 100 x 4 for four contracts.
+    four = top(bond_future().calculateCarryMetrics())[metric].value
+    eight_future = bond_future()
+    eight_future.applyFutureContractsQuantity(8)
+    eight = top(eight_future.calculateCarryMetrics())[metric].value
+    assert abs(four) > 1.0
+    assert eight == pytest.approx(2.0 * four, rel=1e-12)
+
+
 def test_every_bond_future_placeholder_holds_nan():
     bf = bond_future(fut_traded_price="101.9")
     records = (list(bf.calculateValuationMetrics()) + list(bf.calculateRiskMetrics()) +
