@@ -95,7 +95,7 @@ MRatePortfolioAdapter.addAdapter takes this class.
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
   CARRY_EFFECT_PORTFOLIO | CCY         | as the gain | the daily attribution split
-  THEORETICAL_CARRY, COUPON_INCOME, TIME_DECAY | CCY_PER_DAY | + long | one day's carry terms for the position (points x money per point)
+  THEORETICAL_CARRY, COUPON_INCOME, TIME_DECAY | CCY_PER_DAY | + long | one day's carry of the position, money
   PFE @horizon:level     | CCY         | + | from calculateCreditRiskMetrics
 """)
 
