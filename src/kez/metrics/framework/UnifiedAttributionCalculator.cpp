@@ -115,8 +115,9 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
                r.metric_ == Metric::GAMMA_PNL;
     };
     const auto carryPnl = [](const MetricResult& r) {
-        return r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::THETA_PNL || r.metric_ == Metric::THEORETICAL_CARRY ||
-               r.metric_ == Metric::COUPON_INCOME || r.metric_ == Metric::TIME_DECAY;
+        return r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::THETA_PNL ||
+               r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME ||
+               r.metric_ == Metric::TIME_DECAY;
     };
     bool priceInCurrency = false, carryInCurrency = false;
     for (const MetricResult& r : records) {
@@ -126,8 +127,8 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
     for (const MetricResult& r : records) {
         const double v = r.unit() == "fraction" && m > 0.0 ? r.value * m : r.value;
         const int id = unifiedAttributionId(r);
-        const bool priceEffect = unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO,
-                                                      Metric::CREDIT_SPREAD_EFFECT_EXCESS);
+        const bool priceEffect =
+            unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS);
         const bool carryEffect = unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS);
         if (priceEffect && priceInCurrency) {
             if (r.bucket_spec.isTotal()) row.price_breakdown[r.metric_name] = v;
@@ -142,8 +143,8 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
             row.residual_pnl += v;
         } else if (unifiedAttributionIn(id, Metric::MTM_PNL_MODEL, Metric::DISCOUNTED_PNL_MODEL)) {
             row.price_breakdown[r.metric_name] = v;
-        } else if (r.metric_ == Metric::DAILY_PNL || r.metric_ == Metric::DISCOUNTED_PNL || r.metric_ == Metric::MTM_PNL ||
-                   r.metric_ == Metric::RPNL || r.metric_ == Metric::MTM_PNL_DC) {
+        } else if (r.metric_ == Metric::DAILY_PNL || r.metric_ == Metric::DISCOUNTED_PNL ||
+                   r.metric_ == Metric::MTM_PNL || r.metric_ == Metric::RPNL || r.metric_ == Metric::MTM_PNL_DC) {
             row.total_pnl += v;
         }
     }
