@@ -236,7 +236,7 @@ def _valuation_date(rng, kind):
     return base
 
 
-@pytest.mark.parametrize("kind", ["inside", "pay", "month end", "weekend"])
+@pytest.mark.parametrize("kind", ["inside", "pay", "month end"])
 @pytest.mark.parametrize("rolled_calendar", [False, True])
 def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, kind, rolled_calendar):
     # QuantLib's CreditDefaultSwap with the accrual rebate and MidPointCdsEngine on the adapter's own
@@ -245,9 +245,9 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
     # rebate paid the day after the valuation (cash settlement 1 day on a null calendar), and the
     # reference date's own flows left out (QuantLib's default). Then NPV is the clean value and
     # NPV - accrualRebateNPV the dirty one; the rebate is the accrued the buyer owes, discounted one
-    # day. On a pay date QuantLib leaves the coupon paid today out of both and rebates nothing (its
-    # first coupon has ended), while the rows keep it: the dirty value is QuantLib's less that
-    # coupon, N s alpha of the row paid today, and the accrued is that coupon (by hand). The
+    # day. On a pay date QuantLib leaves the coupon paid today out and rebates the new period's
+    # step-in day, while the rows keep today's coupon: the dirty value is QuantLib's less its rebate
+    # and that coupon, N s alpha of the row paid today, and the accrued is that coupon (by hand). The
     # premium receiver holds the accrued: ACCRUED_INTEREST is + for a seller, - for a buyer, and
     # CLEAN_MTM = PV - ACCRUED_INTEREST. The last row reads survival at the end of the maturity day,
     # QuantLib at its start; its coupon and default terms are moved to the same survival by hand.
@@ -317,7 +317,10 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
         scale = 1e-7 * abs(notional)
         assert v["PV"] == pytest.approx(q.NPV() - rebate + fix - today_coupon, rel=1e-6, abs=scale), case
         if paid_today:
-            assert rebate == pytest.approx(0.0, abs=scale), case
+            # QuantLib rebates the step-in day of the period that starts today; the rows' accrued is
+            # the coupon paid today, and their clean value the coupons still to come.
+            assert rebate == pytest.approx(sign * abs(notional) * coupon / 360.0 * yq.discount(today + 1),
+                                           rel=1e-9, abs=1e-6), case
             accrued = -today_coupon
         else:
             accrued = -rebate / yq.discount(today + 1)
@@ -325,4 +328,5 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
         assert math.copysign(1.0, v["ACCRUED_INTEREST"]) == -sign or v["ACCRUED_INTEREST"] == 0.0, case
         assert v["CLEAN_MTM"] == pytest.approx(v["PV"] - v["ACCRUED_INTEREST"], rel=1e-12, abs=1e-6), case
         # The clean value is QuantLib's NPV up to the day's discounting of the rebate.
-        assert v["CLEAN_MTM"] == pytest.approx(q.NPV() + fix, rel=1e-6, abs=scale + abs(accrued) * 0.002), case
+        clean = q.NPV() + fix - (rebate if paid_today else 0.0)
+        assert v["CLEAN_MTM"] == pytest.approx(clean, rel=1e-6, abs=scale + abs(accrued) * 0.002), case

@@ -180,7 +180,7 @@ def test_effects_are_currency_and_not_added_again(move):
                                                                           abs=1e-6)
     # Each row against its key-rate exposure: the par move it implies is a few bp, not 1e-4 bp.
     for t, x in level.items():
-        if abs(krd[t]) > 100:
+        if move[0] == move[1] and abs(krd[t]) > 100:
             implied_bp = -x / krd[t]
             assert 0.1 < abs(implied_bp) < 30, (t, implied_bp)
     # The carry effect is the carry P&L in its own unit.

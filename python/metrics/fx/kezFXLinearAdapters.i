@@ -35,9 +35,9 @@ buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenari
 DELTA (leg CCY1) is N - PV / S in the first currency, N the signed CCY1 amount, PV the CCY2 value and S the
 spot: the record keeps the value's CCY1 equivalent out of the hedge, close to a premium-adjusted delta
 (N K / F) but not equal to one, and it is not dPV/dS. 'Delta CCY2' (leg CCY2) is the plain delta
-N x DF2(delivery), which is dPV/dS in CCY1 units with the forward points held when spot moves; with the
-forward moving by covered interest parity instead dPV/dS is N x DF1(delivery). Hedge dPV/dS with the
-plain delta. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
+N, undiscounted; dPV/dS in CCY1 units is N x DF2(delivery) with the forward points held when spot moves,
+and N x DF1(delivery) with the forward moving by covered interest parity. Hedge dPV/dS with the
+plain delta times that discount factor. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
 valuation list holds only the QUANTITY records and the risk list DELTA, GAMMA, VEGA and FORWARD_DELTA at
 0.0 marked PLACEHOLDER ('points or discount curve not set'), with no PV record.";
 %feature("docstring") kez::metrics::FXNDFAdapter

@@ -27,9 +27,9 @@ getMaturityDate() is always '' and setPortfolioKey(key) changes nothing.
 DELTA (leg CCY1) is N - PV / S in the first currency, N the signed CCY1 amount, PV the CCY2 value and S the
 spot: the record keeps the value's CCY1 equivalent out of the hedge, close to a premium-adjusted delta
 (N K / F) but not equal to one, and it is not dPV/dS. 'Delta CCY2' (leg CCY2) is the plain delta
-N x DF2(delivery), which is dPV/dS in CCY1 units with the forward points held when spot moves; with the
-forward moving by covered interest parity instead dPV/dS is N x DF1(delivery). Hedge dPV/dS with the
-plain delta. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
+N, undiscounted; dPV/dS in CCY1 units is N x DF2(delivery) with the forward points held when spot moves,
+and N x DF1(delivery) with the forward moving by covered interest parity. Hedge dPV/dS with the
+plain delta times that discount factor. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
 valuation list holds only the QUANTITY records and the risk list DELTA, GAMMA, VEGA and FORWARD_DELTA at
 0.0 marked PLACEHOLDER ('points or discount curve not set'), with no PV record.";
 %feature("docstring") kez::MFXForwardSwapAdapter::MFXForwardSwapAdapter
@@ -47,7 +47,7 @@ record per currency of the pair and in that currency (gamma per unit of spot, 0 
 vega per volatility point (0.01; 0), DV01 (CCY2 per 1bp of the discount curve), the two rhos (CCY2 per
 1 %, 0.01, of the domestic rate) and theta (CCY2 per day). Each record's currency field names the
 currency of its figure. DELTA in CCY1 is N - PV / S, not dPV/dS; 'Delta CCY2' is the plain delta
-N x DF2(delivery), dPV/dS with the forward points held (see help(MFXForwardSwapAdapter)).";
+N, undiscounted; dPV/dS is N x DF2(delivery) with the forward points held (see help(MFXForwardSwapAdapter)).";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The day's P&L (CCY2) split into spot, forward-point,
