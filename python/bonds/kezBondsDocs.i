@@ -108,8 +108,10 @@ quotes: JSON object of tenor to CDS spread in basis points ('{\"1Y\":86.9,\"5Y\"
 are \"3M\", \"6M\", \"9M\" and \"1Y\" (20 March, June, September and December of the reference date's year;
 once that date has passed, the next quarter's 20th, and a year later once that too has passed; \"1Y\"
 moves to 20 December of the next year), \"2Y\" to \"5Y\" (\"nY\" matures on 20 December of the reference
-date's year + n) and \"nD\" (n days after the reference date); other
-tenors (\"7Y\", \"10Y\", ...) are not read and raise, naming the quote. Each quote is a CDS of notional
+date's year + n) and \"nD\" (n days after the reference date), read only when that day is 20 March, June,
+September or December: from 2025-10-15, \"2623D\" reaches 2032-12-20 and is read, \"30D\" reaches
+2025-11-14 and raises ValueError naming the quote and that date. Other tenors (\"7Y\", \"10Y\", ...) are
+not read and raise ValueError naming the quote and the tenors that are read. Each quote is a CDS of notional
 1000000 whose premium is the spread, solved exactly at its maturity.
 yieldCurve: MYieldCurve or handle (copied); recoveryRate: fraction (0.4 for 40%).
 interpolatedVariable: 3 hazard rates (the yield curve must interpolate zero rates, variable 0 or 1) or

@@ -12,10 +12,14 @@ classes as the object or as its handle (getHandler())."
 
 Forms:
   MYieldCurve(referenceDate, dates, zeroRates, compounding, interpolatedVariable, interpolationMethod)
-    dates: JSON array of pillar dates; zeroRates: JSON array of the pillar values (decimals, 0.03 for
-    3%; discount factors when interpolatedVariable is 2).
+    dates: JSON array of pillar dates; zeroRates: JSON array of the pillar zero rates (decimals, 0.03
+    for 3%) in the given compounding, whatever interpolatedVariable says: values such as 0.9712 are
+    read as a 97.12% zero rate, not as discount factors.
     compounding: frequency code of the given rates, only 0 (Once, simple), 366 (Continuous) or -1.
-    interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "
+    interpolatedVariable: " KEZ_CURVEVARIABLE_CODES "; it chooses what is interpolated between
+    the pillars, not what the values are. Pillar discount factors go through
+    MBondCurve(ref, 2, method, calendar, dayCounter, tenors, \"[]\", discountFactors, \"[]\"), which
+    gives them back at the pillars.
     interpolationMethod: " KEZ_INTERPOLATION_CODES "
     This form measures time in Actual/Actual (ISDA) years from the reference date: a date's discount
     factor, zero rate and the pillar times all use that year fraction (days in a leap year count

@@ -218,3 +218,115 @@ def test_premium_and_protection_legs_against_midpoint_engine_on_the_kez_curves(r
         # The rows' accrual is the swap's Act/360.
         for r in rows:
             assert r.alpha_full == pytest.approx(r.acc_days / 360.0, rel=1e-15), case
+
+
+def _valuation_date(rng, kind):
+    # Inside a period, on a rolled quarterly pay date, on a month end, or on a weekend.
+    base = dt.date(2025, 1, 2) + dt.timedelta(days=rng.randint(0, 1500))
+    if kind == "pay":
+        d = dt.date(base.year, rng.choice([3, 6, 9, 12]), 20)
+        while d.weekday() >= 5:
+            d += dt.timedelta(days=1)
+        return d
+    if kind == "month end":
+        return dt.date(base.year, base.month, 28) + dt.timedelta(days=4) - dt.timedelta(
+            days=(dt.date(base.year, base.month, 28) + dt.timedelta(days=4)).day)
+    if kind == "weekend":
+        return base + dt.timedelta(days=(5 - base.weekday()) % 7 + rng.randint(0, 1))
+    return base
+
+
+@pytest.mark.parametrize("kind", ["inside", "pay", "month end"])
+@pytest.mark.parametrize("rolled_calendar", [False, True])
+def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, kind, rolled_calendar):
+    # QuantLib's CreditDefaultSwap with the accrual rebate and MidPointCdsEngine on the adapter's own
+    # rows, discount factors and survival (read from the kez curves on a grid holding every date
+    # asked), paysAtDefaultTime off so that a default pays at the period's end as the rows do, the
+    # rebate paid the day after the valuation (cash settlement 1 day on a null calendar), and the
+    # reference date's own flows left out (QuantLib's default). Then NPV is the clean value and
+    # NPV - accrualRebateNPV the dirty one; the rebate is the accrued the buyer owes, discounted one
+    # day. On a pay date QuantLib leaves the coupon paid today out and rebates the new period's
+    # step-in day, while the rows keep today's coupon: the dirty value is QuantLib's less its rebate
+    # and that coupon, N s alpha of the row paid today, and the accrued is that coupon (by hand). The
+    # premium receiver holds the accrued: ACCRUED_INTEREST is + for a seller, - for a buyer, and
+    # CLEAN_MTM = PV - ACCRUED_INTEREST. The last row reads survival at the end of the maturity day,
+    # QuantLib at its start; its coupon and default terms are moved to the same survival by hand.
+    cal = kez.MCalendar()
+    for _ in range(cases(8)):
+        V = _valuation_date(rng, kind)
+        ref = V.isoformat()
+        pillars = [(V + dt.timedelta(days=d)).isoformat() for d in (182, 365, 730, 1826, 3652, 5479)]
+        level = rng.uniform(-0.008, 0.15)
+        zeros = [max(-0.008, min(0.15, level + rng.uniform(-0.005, 0.005))) for _ in pillars]
+        quotes = {"1Y": rng.uniform(20, 600)}
+        for k, nxt in (("1Y", "2Y"), ("2Y", "3Y"), ("3Y", "5Y")):
+            quotes[nxt] = min(800.0, quotes[k] + rng.uniform(0, 50))
+        years = rng.choice([0.5, 1, 2, 3, 5, 7, 10])
+        months = int(round(years * 12))
+        m = V.month - 1 + months
+        maturity = dt.date(V.year + m // 12, m % 12 + 1, 20)
+        while maturity.month % 3 != 0 or maturity.weekday() >= 5:
+            m += 1
+            maturity = dt.date(V.year + m // 12, m % 12 + 1, 20)
+        trade = V - dt.timedelta(days=rng.randint(0, 400))
+        coupon = rng.choice([0.01, 0.05, 0.0125, rng.uniform(0.002, 0.08)])
+        notional = rng.choice([1e7, -1e7, 3e6, -2.5e7])
+        y = kez.MYieldCurve(ref, json.dumps(pillars), json.dumps(zeros), 366, 1, 2)
+        cc = kez.MCreditCurve(ref, json.dumps({k: round(v, 2) for k, v in quotes.items()}), y.getHandler(), 0.4, 3, 2,
+                              cal.getHandler(), 1, 1)
+        product = kez.MCreditDefaultSwap(abs(notional), trade.isoformat(), maturity.isoformat(), ref, coupon, 0.4,
+                                         cal.getHandler(), 0, 1, "X")
+        a = kez.CdsAdapter(product, "X", "X")
+        a.setCreditCurve(cc)
+        a.setYieldCurve(y.getHandler())
+        if rolled_calendar:
+            a.setCalendar(cal)
+        a.setNotional(notional)
+        rows = list(a.calculateCdsSchedule())
+        v = {r.metric_name: r.value for r in a.calculateValuationMetrics()}
+        case = dict(valuation=ref, trade=trade.isoformat(), maturity=maturity.isoformat(), zeros=zeros,
+                    quotes=quotes, coupon=coupon, notional=notional, calendar=rolled_calendar)
+        assert rows and rows[-1].pay_date == rows[-1].acc_end, case
+        sign = 1.0 if notional > 0 else -1.0
+        paid_today = rows[0].pay_date == ref
+
+        today = _iso(ref)
+        ql.Settings.instance().evaluationDate = today
+        grid = {today + 7 * k for k in range(1, 600)} | {today + 1}
+        for r in rows:
+            grid.update({_iso(r.acc_start), _iso(r.pay_date), _iso(r.acc_end), _iso(r.acc_end) + 1})
+        grid = sorted(d for d in grid if d > today)
+        dfs = [1.0] + [y.DiscountFactor(d.ISO()) for d in grid]
+        survival = [1.0] + [1.0 - cc.DefaultProbability(d.ISO()) for d in grid]
+        yq = ql.YieldTermStructureHandle(ql.DiscountCurve([today] + grid, dfs, ql.Actual365Fixed()))
+        sq = ql.DefaultProbabilityTermStructureHandle(
+            ql.SurvivalProbabilityCurve([today] + grid, survival, ql.Actual365Fixed()))
+        dates = [_iso(rows[0].acc_start)] + [_iso(r.pay_date) for r in rows[:-1]] + [_iso(rows[-1].acc_end)]
+        side = ql.Protection.Buyer if notional > 0 else ql.Protection.Seller
+        q = ql.CreditDefaultSwap(side, abs(notional), coupon, ql.Schedule(dates), ql.Unadjusted, ql.Actual360(),
+                                 False, False, min(today, dates[0]), ql.FaceValueClaim(), ql.Actual360(True), True,
+                                 today, 1)
+        q.setPricingEngine(ql.MidPointCdsEngine(sq, 0.4, yq))
+        end = dates[-1]
+        last = q.coupons()[-1]
+        last_day = sq.survivalProbability(end + 1) - sq.survivalProbability(end)
+        # The rows' last coupon and default term read survival one day later than QuantLib's.
+        fix = -sign * yq.discount(end) * last_day * (0.6 * abs(notional) + last.amount())
+        today_coupon = sign * abs(notional) * coupon * rows[0].alpha_full if paid_today else 0.0
+        rebate = q.accrualRebateNPV()
+        scale = 1e-7 * abs(notional)
+        assert v["PV"] == pytest.approx(q.NPV() - rebate + fix - today_coupon, rel=1e-6, abs=scale), case
+        if paid_today:
+            # QuantLib rebates the step-in day of the period that starts today; the rows' accrued is
+            # the coupon paid today, and their clean value the coupons still to come.
+            assert rebate == pytest.approx(sign * abs(notional) * coupon / 360.0 * yq.discount(today + 1),
+                                           rel=1e-9, abs=1e-6), case
+            accrued = -today_coupon
+        else:
+            accrued = -rebate / yq.discount(today + 1)
+        assert v["ACCRUED_INTEREST"] == pytest.approx(accrued, rel=1e-9, abs=1e-6), case
+        assert math.copysign(1.0, v["ACCRUED_INTEREST"]) == -sign or v["ACCRUED_INTEREST"] == 0.0, case
+        assert v["CLEAN_MTM"] == pytest.approx(v["PV"] - v["ACCRUED_INTEREST"], rel=1e-12, abs=1e-6), case
+        # The clean value is QuantLib's NPV up to the day's discounting of the rebate.
+        clean = q.NPV() + fix - (rebate if paid_today else 0.0)
+        assert v["CLEAN_MTM"] == pytest.approx(clean, rel=1e-6, abs=scale + abs(accrued) * 0.002), case

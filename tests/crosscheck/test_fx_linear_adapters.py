@@ -11,6 +11,8 @@ Where the conventions coincide:
   DF_term(t) in CCY2.
 - A spot move under a scenario keeps the forward points (the desk's convention for spot shocks), so
   dPV/dS = N DF_term(t).
+- The DELTA record of the first currency is N - PV / S in that currency (the value's CCY1 equivalent
+  taken out), the second currency's the plain delta N, undiscounted (dPV/dS = N DF_term(t)).
 - The discount-curve DV01 is the half difference of PVs with the term curve 1bp down and up:
   (F - K) N DF_term(t) sinh(1e-4 t).
 - NDF rho per currency: the parity forward moved by a 1bp shift of that currency's curve,
@@ -95,6 +97,14 @@ def test_forward_pv_spot_and_rate_sensitivities(rng):
         m.rel(case, "spot sensitivity", dS, N * Dt, 1e-7)
         risk = {(r.metric_name, r.leg): r.value for r in a.calculateRiskMetrics()}
         m.abs(case, "DV01", risk[("DV01", "")], (F - K) * N * Dt * math.sinh(1e-4 * t), 1e-6 * abs(N) * spot * 1e-4)
+        # The first currency's DELTA is N - PV / S (PV the record, CCY2), not dPV/dS; the second
+        # currency's is the plain delta N, undiscounted (dPV/dS is N DF_term(t) with the points held).
+        a.setDiscountCurve(term_curve)
+        records = {(r.metric_name, r.leg): r.value for r in a.calculateValuationMetrics()}
+        risk = {(r.metric_name, r.leg): r.value for r in a.calculateRiskMetrics()}
+        m.abs(case, "pv record", records[("PV", "")], (F - K) * N * Dt, 1e-9 * abs(N) * spot)
+        m.rel(case, "delta CCY1", risk[("DELTA", base)], N - (F - K) * N * Dt / spot, 1e-7)
+        m.rel(case, "delta CCY2", risk[("DELTA", term)], N, 1e-12)
     m.check()
 
 

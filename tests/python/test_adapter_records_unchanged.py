@@ -31,7 +31,12 @@ that model in tests/crosscheck/test_scenario_exposure.py); the bond forward's DV
 on a 1bp rise, its sign turned (test_financing_forward_and_seasoned_funding.py); the bond adapters'
 and bond future's figures once a short first period paid its part of the coupon and a CHN bond's
 curve flows the regular coupon, convexity face-free, CS01 without a spread curve NaN (QuantLib,
-test_bond_adapter.py, tests/crosscheck/test_bonds_schedule.py). Every date
+test_bond_adapter.py, tests/crosscheck/test_bonds_schedule.py); the CDS's and the credit-linked
+note's ACCRUED_INTEREST, the CDS's CLEAN_MTM and PREMIUM flow once the premium receiver held the
+accrued, and the swap's rate-split effects in currency with the unified PRICE_CHANGE_PNL and
+TIME_CARRY_PNL no longer adding them to CURVE_PNL and CARRY_PNL (hand sums and QuantLib's
+CreditDefaultSwap with the accrual rebate, test_cds_clean_value_and_effect_units.py,
+tests/crosscheck/test_cds_adapter.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

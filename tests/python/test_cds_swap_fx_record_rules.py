@@ -111,7 +111,8 @@ def test_cds_accrued_premium_is_the_first_rows_and_signed(calendar, first_start,
     rows = list(a.calculateCdsSchedule())
     assert rows[0].acc_start == first_start
     v = recs(a.calculateValuationMetrics())
-    accrued = notional * 0.01 * days / 360.0
+    # The premium receiver (the seller, negative notional) holds the accrued; the buyer owes it.
+    accrued = -notional * 0.01 * days / 360.0
     assert v[("ACCRUED_INTEREST", "")].value == pytest.approx(accrued, rel=1e-12, abs=1e-9)
     assert v[("CLEAN_MTM", "")].value == pytest.approx(v[("PV", "")].value - accrued, rel=1e-12)
     flows = a.calculateCashflows()

@@ -108,10 +108,13 @@ IUnifiedRepricing); no calculator takes this class.
 Note: unlike the bond adapter's one-day expected loss, the swap's JUMP_TO_DEFAULT is the buyer's gain on a
 default now, (1 - R) x notional - PV.
 """ + _KEZ_RECORDS_HEAD + """
-  PV, MARKET_VALUE, DIRTY_MTM, CLEAN_MTM | CCY | + for the protection buyer when spreads widened | protection less premium leg
+  PV, MARKET_VALUE, DIRTY_MTM | CCY | + for the protection buyer when spreads widened | protection less premium leg
+                                         (dirty: the premium leg holds the whole current coupon)
+  CLEAN_MTM              | CCY         | as PV | PV - ACCRUED_INTEREST (the buyer's is PV + the accrued)
   PV_PROTECTION, PV_PREMIUM | CCY      | + | the two legs' values
   RPV01                  | CCY         | + | risky annuity (premium leg per unit running spread) per unit notional
-  ACCRUED_INTEREST       | CCY         | - for the buyer | accrued premium
+  ACCRUED_INTEREST       | CCY         | - for the buyer, + for the seller | accrued premium, held by the premium
+                                         receiver (earlier releases gave the buyer + and the seller -)
   AGGREGATION_WEIGHT     | CCY         | + buyer, - seller | signed notional
   QUANTITY               | CCY         | + buyer, - seller | signed notional (an amount of the currency)
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
@@ -136,7 +139,8 @@ calculatePriceWithCurve.
   PV, NPV, MARKET_VALUE  | CCY         | + long | the bond position plus the swap's price
   AGGREGATION_WEIGHT     | CCY         | + long | notional
   QUANTITY               | CCY         | + long | notional (an amount of the currency)
-  ACCRUED_INTEREST       | CCY         | + long | accrued coupon and premium
+  ACCRUED_INTEREST       | CCY         | + when the swap sells protection | the swap's accrued premium, the
+                                         CdsAdapter's sign
   COST_BASIS, UNREALIZED_PNL, MTM_PNL | CCY | as PV | trade value; value less it
   CS01                   | CCY_PER_BP  | as measured | value change for 1bp of the swap's spread
   DV01                   | CCY_PER_BP  | as measured | value change for 1bp of the curves

@@ -24,15 +24,25 @@ setCreditCurveKey, setDiscountCurveKey.
 Amounts are in the adapter's currency (getCurrency(), 'CNY' by default) and scale with the notional.
 calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves);
 each row accrues on the swap's own day count (alpha_full, alpha_rem; Act/360 for day counter 0), its
-t_years is Act/365 from the valuation date.
-calculateValuationMetrics(): PV, MTMs, accrued premium, risky PV01 (per unit notional), protection and
-premium legs, quantity, cost basis and P&L. calculateRiskMetrics(): CS01 (per 1bp of spread), DV01 and
+t_years is Act/365 from the valuation date. A row reads survival Q one day after its acc_end, on the next
+row's acc_start (the maturity's next day for the last row), so no day of protection falls between rows;
+the protection leg pays a default at the end of its period: prot_factor = (Q_prev - Q) x df(pay_date),
+not at the default time or the period's mid-point, which values the protection leg a little lower than
+a mid-point engine, more so the higher the rates (about 0.1 % at rates near zero, up to about 2 % at
+10-15 %).
+calculateValuationMetrics(): PV (the dirty value: the premium leg holds the whole current coupon), MTMs,
+accrued premium (held by the premium receiver: + for the protection seller, - for the buyer; this
+reverses the sign of earlier releases, which gave the buyer + and the seller -), CLEAN_MTM =
+PV - ACCRUED_INTEREST on both sides, risky PV01 (per unit notional), protection and
+premium legs, quantity, cost basis and P&L. calculateRiskMetrics(): CS01 (per 1bp of the running coupon at
+fixed hazard rates, not a bump of the credit curve's spread quotes), DV01 and
 the key-rate DV01s at 0.5, 1, 3, 5 and 10 years (per 1bp of the discount curve), which add up to the DV01.
 Sign rule, as for every product: DV01 is the value lost when rates rise 1bp, (V(-1bp) - V(+1bp)) / 2, and
 CS01 likewise for credit spreads (negative for a protection buyer, who gains when spreads widen).
 calculateCreditRiskMetrics(): default probability, jump-to-default amount, expected loss.
 calculateAttributionMetrics(): carry, rates, credit, total and residual P&L between the previous and
-current curves. calculateCashflows(): accrued premium and expected default settlement.
+current curves. calculateCashflows(): accrued premium (the PREMIUM flow, with ACCRUED_INTEREST's sign)
+and expected default settlement.
 calculatePriceWithCurve(curve) -> float: PV on the current credit curve and the given discount curve
 (NaN without a credit curve or curve). reprice(scenario) -> float: PV under a UnifiedMarketScenario
 (its credit and discount curves under getRequiredMarketDataIDs(), else the adapter's own); raises when
@@ -61,14 +71,20 @@ the given curve, NaN without a credit curve or curve.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateOwnedValuationMetrics
 "calculateValuationMetrics() -> list of MetricResult: PV, DIRTY_MTM, ACCRUED_INTEREST (the premium the
 first schedule row has accrued from its start through the step-in day, valuation + 1, on the swap's day
-count: notional x spread x that fraction, signed by the position, 0 when the row starts later, e.g. at the
-step-in day without a calendar), CLEAN_MTM (PV - ACCRUED_INTEREST), RPV01 (per unit notional, in years of
+count: |notional| x spread x that fraction, held by the premium receiver as a bond holder holds its
+coupon, so + for the protection seller and - for the buyer (earlier releases gave the opposite sign); 0
+when the row starts later, e.g. at the step-in day without a calendar; on a pay date it is the whole
+coupon paid today, which the premium leg still holds), CLEAN_MTM (PV - ACCRUED_INTEREST on both sides: the
+buyer's clean value is PV + the accrued, and on a pay date the value of the coupons still to come), RPV01
+(per unit notional, in years of
 the swap's day count), PV_PROTECTION, PV_PREMIUM, QUANTITY,
 MARKET_VALUE, AGGREGATION_WEIGHT, COST_BASIS (0), UNREALIZED_PNL, MTM_PNL; amounts in the adapter's
 currency, signed by the position (negative notional: protection sold). Empty without both curves.";
 %feature("docstring") kez::metrics::CdsAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> list of MetricResult: CS01 (value change per 1bp more running spread,
--1bp x notional x RPV01: negative for a buyer), DV01 (the value lost when the discount curve rises 1bp in
+-1bp x notional x RPV01: negative for a buyer; a bump of the swap's coupon with the hazard rates held,
+not a bump of the credit curve's spread quotes, which moves the survival too and gives a smaller figure,
+by up to about half on long swaps whose coupon lies far from the quotes), DV01 (the value lost when the discount curve rises 1bp in
 parallel: positive when a rise hurts the position) and the key-rate DV01s at 0.5Y, 1Y, 3Y, 5Y and 10Y with
 the same sign, all in currency per 1bp (unit code 1). The DV01 is first order: notional x sum over the rows
 of their flow PV x 1bp x t (t the row's Act/365 time to payment), not a revaluation on exp(-1bp t) bumped
@@ -88,7 +104,10 @@ own; negative sells protection (a short position), 0 gives 0 figures, NaN gives 
 %feature("docstring") kez::metrics::ClnAdapter::calculateValuationMetrics
 "calculateValuationMetrics() -> list of MetricResult: PV (bond position plus swap price), MARKET_VALUE,
 NPV, QUANTITY, AGGREGATION_WEIGHT, COST_BASIS (the notional), UNREALIZED_PNL, MTM_PNL and the swap's
-ACCRUED_INTEREST; amounts in the adapter's currency. Empty without a credit curve and curves.";
+ACCRUED_INTEREST with the CdsAdapter's sign for the same swap (+ when the swap sells protection, - when it
+buys it: the premium receiver holds the accrued; earlier releases gave the opposite sign); amounts in the
+adapter's currency. Empty without a credit curve and curves. calculateCashflows(): the PREMIUM flow
+carries the same sign.";
 %feature("docstring") kez::metrics::ClnAdapter::calculateRiskMetrics
 "calculateRiskMetrics() -> list of MetricResult: CS01 (the swap's value change per 1bp of its spread)
 and DV01 (the note's value change per 1bp of the curves); amounts in the adapter's currency.";

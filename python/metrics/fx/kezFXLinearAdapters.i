@@ -31,7 +31,15 @@ UnitCode_CCY_PER_PCT), DV01 per 1bp, rhos, theta per day, forward deltas; the tw
 records are the value change for 1 % (0.01) of the domestic rate, unit code UnitCode_CCY_PER_PCT beside
 the unit text 'currency', their bump spec RATE/ABSOLUTE/UNIT 1.0 as written),
 calculateAttributionMetrics(), calculateCarryMetrics(), calculateCashflows() (one list per leg);
-buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).";
+buildAdapterBaseScenario(), computePvUnderScenario(scenario) and reprice(scenario) (PV in CCY2).
+DELTA (leg CCY1) is N - PV / S in the first currency, N the signed CCY1 amount, PV the CCY2 value and S the
+spot: the record keeps the value's CCY1 equivalent out of the hedge, close to a premium-adjusted delta
+(N K / F) but not equal to one, and it is not dPV/dS. 'Delta CCY2' (leg CCY2) is the plain delta
+N, undiscounted; dPV/dS in CCY1 units is N x DF2(delivery) with the forward points held when spot moves,
+and N x DF1(delivery) with the forward moving by covered interest parity. Hedge dPV/dS with the
+plain delta times that discount factor. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
+valuation list holds only the QUANTITY records and the risk list DELTA, GAMMA, VEGA and FORWARD_DELTA at
+0.0 marked PLACEHOLDER ('points or discount curve not set'), with no PV record.";
 %feature("docstring") kez::metrics::FXNDFAdapter
 "FXNDFAdapter(ndf, instrument_id='', trade_id='', portfolio_key=''): position adapter of a
 non-deliverable forward (MFXNDF object or handle; copied). PV in CCY2, also when it settles in another

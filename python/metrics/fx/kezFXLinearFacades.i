@@ -23,7 +23,15 @@ form) or 'FXSwap pointer is null'; an object of another class raises TypeError. 
 is ''. Values are in the pair's term currency (CCY2), rates in CCY2 per CCY1.
 Feed with setDiscountCurve(curve) (the CCY2 discount curve), setForwardPointsCurve(points_curve) and
 setPreviousState(previous_spot, previous_pv) (the previous day, for the P&L split).
-getMaturityDate() is always '' and setPortfolioKey(key) changes nothing.";
+getMaturityDate() is always '' and setPortfolioKey(key) changes nothing.
+DELTA (leg CCY1) is N - PV / S in the first currency, N the signed CCY1 amount, PV the CCY2 value and S the
+spot: the record keeps the value's CCY1 equivalent out of the hedge, close to a premium-adjusted delta
+(N K / F) but not equal to one, and it is not dPV/dS. 'Delta CCY2' (leg CCY2) is the plain delta
+N, undiscounted; dPV/dS in CCY1 units is N x DF2(delivery) with the forward points held when spot moves,
+and N x DF1(delivery) with the forward moving by covered interest parity. Hedge dPV/dS with the
+plain delta times that discount factor. PV, DV01 and the greeks need setForwardPointsCurve and a discount curve: without them the
+valuation list holds only the QUANTITY records and the risk list DELTA, GAMMA, VEGA and FORWARD_DELTA at
+0.0 marked PLACEHOLDER ('points or discount curve not set'), with no PV record.";
 %feature("docstring") kez::MFXForwardSwapAdapter::MFXForwardSwapAdapter
 "MFXForwardSwapAdapter(product, instrument_id='', trade_id='', portfolio_key='')
 product: an MFXForwardOutright or MFXSwap (shared with it), or the bare product object (copied).
@@ -38,7 +46,8 @@ Deltas, forward deltas and gammas to the spot, one
 record per currency of the pair and in that currency (gamma per unit of spot, 0 for a linear position),
 vega per volatility point (0.01; 0), DV01 (CCY2 per 1bp of the discount curve), the two rhos (CCY2 per
 1 %, 0.01, of the domestic rate) and theta (CCY2 per day). Each record's currency field names the
-currency of its figure.";
+currency of its figure. DELTA in CCY1 is N - PV / S, not dPV/dS; 'Delta CCY2' is the plain delta
+N, undiscounted; dPV/dS is N x DF2(delivery) with the forward points held (see help(MFXForwardSwapAdapter)).";
 %feature("docstring") kez::MFXForwardSwapAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
 The day's P&L (CCY2) split into spot, forward-point,

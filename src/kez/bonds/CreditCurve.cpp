@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <tuple>
 
 #include "kez/bonds/CreditDefaultSwap.hpp"
@@ -61,18 +62,31 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     std::vector<std::tuple<Date, double, std::string>> entries;
     if (!(recoveryRate >= 0.0 && recoveryRate < 1.0))
         KEZ_FAIL("CFETS credit curve: recovery rate ", recoveryRate, " is outside [0, 1)");
-    // A quote the table has no maturity for would otherwise leave the curve without it, unnoticed.
-    for (const auto& entry : spreads)
-        if (cfetsMaturity(entry.first, referenceDate) == Date())
-            KEZ_FAIL("CFETS credit curve: the quote '", entry.first,
-                     "' is not a tenor the curve reads (3M, 6M, 9M, 1Y to 5Y, or a number of days such as 30D)");
+    // A quote the table has no maturity for would otherwise leave the curve without it, unnoticed;
+    // a day count is read only where it lands on a quarterly roll date, as the tenors do.
+    static const char* const kRead =
+        "3M, 6M, 9M, 1Y to 5Y, or a number of days that lands on 20 March, June, September or December, "
+        "such as 2623D from 2025-10-15 (2032-12-20)";
+    for (const auto& entry : spreads) {
+        Date maturity;
+        try {
+            maturity = cfetsMaturity(entry.first, referenceDate);
+        } catch (...) {
+            maturity = Date();
+        }
+        if (maturity == Date())
+            throw std::invalid_argument("CFETS credit curve: the quote '" + entry.first +
+                                        "' is not a tenor the curve reads (" + kRead + ")");
+        if (!isImmDate(maturity))
+            throw std::invalid_argument("CFETS credit curve: the quote '" + entry.first + "' reaches " +
+                                        maturity.ToString("-") +
+                                        ", not 20 March, June, September or December; the curve reads " + kRead);
+    }
     for (const auto& [tenor, spread] : spreads) {
         if (!(spread >= 0.0) || !std::isfinite(spread))
             KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
         const Date maturity = cfetsMaturity(tenor, referenceDate);
         if (maturity == Date()) continue;
-        if (!isImmDate(maturity))
-            throw "Internal error: maturity date must be 20th of March, June, September or December";
         entries.emplace_back(maturity, spread / 10000.0, tenor);
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -250,7 +250,9 @@ std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* cre
 double CdsAdapter::accruedPremium() const {
     cds_adapter::ScheduleDates dates;
     cds_adapter::scheduleDates(*cds_, calendar_, dates);
-    return notional_ * cds_->m_spread * cds_adapter::accruedFraction(*cds_, dates);
+    // The premium receiver holds the accrued, as a bond holder holds its coupon: the buyer
+    // (positive notional) owes it, the seller is owed it.
+    return -notional_ * cds_->m_spread * cds_adapter::accruedFraction(*cds_, dates);
 }
 
 CdsAdapter::LegValues CdsAdapter::legValues(double protectionFactor, double premiumFactor, std::size_t rows) const {

@@ -103,8 +103,10 @@ private:
     MetricResult makeAmount(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
     bool hasNotional() const;
-    // The position's premium accrued in its first schedule row up to the step-in day, signed by the
-    // notional.
+    // The position's share of the premium accrued in its first schedule row up to the step-in day:
+    // positive for the protection seller (negative notional), negative for the buyer. On a pay date
+    // it is the coupon paid today, which the premium leg still holds, so the clean value keeps only
+    // the coupons still to come.
     double accruedPremium() const;
     // Protection leg, premium leg and PV of the rows, the premium leg per unit of notional and
     // spread (the risky PV01), and how many rows there were.

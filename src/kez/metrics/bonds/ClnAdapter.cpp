@@ -93,7 +93,9 @@ std::vector<MetricResult> ClnAdapter::calculateValuationMetrics() const {
     out.push_back(makeMetric(Metric::COST_BASIS, N, "Cost Basis (issue par / notional)", "currency"));
     out.push_back(makeMetric(Metric::UNREALIZED_PNL, V - N, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
     out.push_back(makeMetric(Metric::MTM_PNL, V - N, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
-    const double accrued = cds_->m_accruedPremium;
+    // The swap's own figure is what the buyer owes; the record takes the CDS adapter's sign, the
+    // premium receiver's accrued positive, so the two adapters agree on one swap.
+    const double accrued = -cds_->m_accruedPremium;
     if (std::fabs(accrued) > 1e-12)
         out.push_back(makeMetric(Metric::ACCRUED_INTEREST, accrued, "Accrued Premium (CDS component)", "currency"));
     return out;
@@ -121,7 +123,7 @@ std::vector<std::vector<CashFlow>> ClnAdapter::calculateCashflows(bool discount)
         std::vector<CashFlow> credit;
         CashFlow premium;
         premium.payment_date = V0.ToString("-");
-        premium.amount = cds_->m_accruedPremium;
+        premium.amount = -cds_->m_accruedPremium;
         premium.currency = currency_;
         premium.flow_type = "PREMIUM";
         premium.present_value = premium.amount;

@@ -108,25 +108,43 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
             }
     if (row.currency.empty()) row.currency = kDefaultCurrency;
 
+    // The effect records explain a P&L: where the records also carry that P&L in currency, they are
+    // its breakdown and are not added to it a second time.
+    const auto pricePnl = [](const MetricResult& r) {
+        return r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::DELTA_PNL || r.metric_ == Metric::BASIS_PNL ||
+               r.metric_ == Metric::GAMMA_PNL;
+    };
+    const auto carryPnl = [](const MetricResult& r) {
+        return r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::THETA_PNL ||
+               r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME ||
+               r.metric_ == Metric::TIME_DECAY;
+    };
+    bool priceInCurrency = false, carryInCurrency = false;
+    for (const MetricResult& r : records) {
+        priceInCurrency = priceInCurrency || (pricePnl(r) && r.metric_ != Metric::BASIS_PNL);
+        carryInCurrency = carryInCurrency || carryPnl(r);
+    }
     for (const MetricResult& r : records) {
         const double v = r.unit() == "fraction" && m > 0.0 ? r.value * m : r.value;
         const int id = unifiedAttributionId(r);
-        if (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::DELTA_PNL || r.metric_ == Metric::BASIS_PNL ||
-            r.metric_ == Metric::GAMMA_PNL ||
-            unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS)) {
+        const bool priceEffect =
+            unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS);
+        const bool carryEffect = unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS);
+        if (priceEffect && priceInCurrency) {
+            if (r.bucket_spec.isTotal()) row.price_breakdown[r.metric_name] = v;
+        } else if (carryEffect && carryInCurrency) {
+            if (r.bucket_spec.isTotal()) row.time_carry_breakdown[r.metric_name] = v;
+        } else if (pricePnl(r) || priceEffect) {
             unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
-        } else if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::THETA_PNL ||
-                   unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS) ||
-                   r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME ||
-                   r.metric_ == Metric::TIME_DECAY) {
+        } else if (carryPnl(r) || carryEffect) {
             unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, r.metric_name, v);
         } else if (r.metric_ == Metric::SELECTION_EFFECT || r.metric_ == Metric::ALLOCATION_EFFECT ||
                    r.metric_ == Metric::RESIDUAL_EFFECT) {
             row.residual_pnl += v;
         } else if (unifiedAttributionIn(id, Metric::MTM_PNL_MODEL, Metric::DISCOUNTED_PNL_MODEL)) {
             row.price_breakdown[r.metric_name] = v;
-        } else if (r.metric_ == Metric::DAILY_PNL || r.metric_ == Metric::DISCOUNTED_PNL || r.metric_ == Metric::MTM_PNL ||
-                   r.metric_ == Metric::RPNL || r.metric_ == Metric::MTM_PNL_DC) {
+        } else if (r.metric_ == Metric::DAILY_PNL || r.metric_ == Metric::DISCOUNTED_PNL ||
+                   r.metric_ == Metric::MTM_PNL || r.metric_ == Metric::RPNL || r.metric_ == Metric::MTM_PNL_DC) {
             row.total_pnl += v;
         }
     }

@@ -285,7 +285,10 @@ struct VanillaSwapAdapter::AttributionMeasures {
         const Date r0 = in.c2->m_referenceDate;
         const double T = in.swap.MDuration();
         const double u = averageParRateChange(previous, *in.c2, r0, in.swap.EndDate(), split.averageNote);
-        d.rate_level = negativeProduct(T, u);
+        // Every effect is a currency amount, as the curve P&L and the carry it explains: the
+        // duration's figure is per unit of notional, the key-rate exposures per basis point.
+        const double N = a.getNotional();
+        d.rate_level = negativeProduct(T, u) * N;
         // A tenor the curves cannot answer keeps its rows, NaN and flagged, and the curve shape
         // total it would have added to is no total.
         if (krd_calculation_enabled_) {
@@ -304,6 +307,9 @@ struct VanillaSwapAdapter::AttributionMeasures {
                     d.rate_level_by_tenor.emplace(t, std::numeric_limits<double>::quiet_NaN());
                 }
                 if (!split.shapeFailures.empty()) d.curve_shape = std::numeric_limits<double>::quiet_NaN();
+                d.curve_shape *= 1e4;
+                for (auto* byTenor : {&d.curve_shape_by_tenor, &d.rate_level_by_tenor})
+                    for (auto& e : *byTenor) e.second *= 1e4;
             }
         }
         double c = 0.0;
@@ -311,11 +317,12 @@ struct VanillaSwapAdapter::AttributionMeasures {
             if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
                 r.bucket_spec.bucket_value.empty())
                 c = r.value;
+        // One unit whichever way it is found: currency per day.
         if (std::fabs(c) >= 1e-18) {
-            d.carry = safeDivide(c, std::max(1e-12, std::fabs(in.npv)));
+            d.carry = c;
         } else {
             try {
-                d.carry = (in.swap.MarketParRate() - in.c2->ParRate(r0 + 1)) * T / 365.0;
+                d.carry = (in.swap.MarketParRate() - in.c2->ParRate(r0 + 1)) * T / 365.0 * N;
             } catch (...) {
                 d.carry = std::numeric_limits<double>::quiet_NaN();
                 split.carryFailure = currentExceptionText();
@@ -326,7 +333,7 @@ struct VanillaSwapAdapter::AttributionMeasures {
 
     static std::vector<MetricResult> rateSplitRecords(const VanillaSwapAdapter& a,
                                                       const RateAttributionDecomposition& d) {
-        return buildRateAttributionMetrics(d, "Swap", "fraction",
+        return buildRateAttributionMetrics(d, "Swap", "currency",
                                            [&a](Metric m, double v, const std::string& text, const std::string& unit) {
                                                return a.makeRateMetricResult(m, v, text, unit);
                                            });
