@@ -64,7 +64,8 @@ TEST(EquityFutureTest, CarryPriceAndSensitivities) {
     EXPECT_NEAR(f.DV01_Discounting(), -0.074711, 1e-6);
     EXPECT_DOUBLE_EQ(f.Delta(), 3000.0);
     EXPECT_DOUBLE_EQ(f.getNotional(), 3000.0);
-    EXPECT_NEAR(f.Basis(), -100.9967152674, 1e-10);
+    // No market price (0: not known): no basis either, rather than the fair value negated.
+    EXPECT_TRUE(std::isnan(f.Basis()));
 }
 
 // Curves stand in for the stored rates; the discount curve discounts to settlement.
