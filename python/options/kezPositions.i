@@ -7,6 +7,12 @@
 
 // ------------------------------------------------------------------ docstrings
 
+%define KEZ_FUTURE_PRICES
+"contractQuantity, contractMultiplier and tradePrice must be finite, spotPrice and marketPrice finite and
+not below 0 (ValueError naming the argument). A price of 0 means not known: every figure worked out
+from it (FairValue, Price, Basis, Theta, the DV01s) is NaN, and the adapters' records say which price. "
+%enddef
+
 %define KEZ_POSITION_CALENDAR
 "calendar: MCalendar, its handle, or None (a calendar without holidays); another handle raises
 RuntimeError \"<class>: calendar type error! Expected Calendar*\". dayCounter: " KEZ_DAYCOUNT_CODES ".
@@ -46,8 +52,8 @@ reads at the delivery date. None changes nothing; another handle raises RuntimeE
 %feature("docstring") kez::CLASS::getSpotPrice "Spot price of the underlying."
 %feature("docstring") kez::CLASS::getTradePrice "Traded futures price."
 %feature("docstring") kez::CLASS::getMarketPrice "Quoted futures price."
-%feature("docstring") kez::CLASS::setSpotPrice "Sets the spot price of the underlying."
-%feature("docstring") kez::CLASS::setMarketPrice "Sets the quoted futures price."
+%feature("docstring") kez::CLASS::setSpotPrice "Sets the spot price of the underlying: 0 means not known; NaN, an infinity or a negative price raises ValueError naming spotPrice."
+%feature("docstring") kez::CLASS::setMarketPrice "Sets the quoted futures price: 0 means not known; NaN, an infinity or a negative price raises ValueError naming marketPrice."
 %feature("docstring") kez::CLASS::setDiscountCurve KEZ_POSITION_CURVE_SETTER("It discounts to settlement.")
 %feature("docstring") kez::CLASS::setForwardCurve KEZ_POSITION_FORWARD_SETTER
 %feature("docstring") kez::CLASS::getHandler "The position's handle (recorded under its class while this object lives), for the risk adapters."
@@ -65,7 +71,7 @@ deliveryDate, settlementDate, spotPrice, tradePrice, marketPrice, pricingSource=
 dayCounter=1)
 
 pricingSource: 1 market price, 3 forward curve (when set, else as 2), any other value the spot carried
-at funding rate - dividend rate. " KEZ_POSITION_CALENDAR
+at funding rate - dividend rate. " KEZ_FUTURE_PRICES KEZ_POSITION_CALENDAR
 KEZ_FUTURE_DOCS(MEquityFuture, "(funding rate - dividend rate)")
 %feature("docstring") kez::MEquityFuture::DV01_Dividend "Change of Price (currency) for one basis point more of the dividend rate: -0.0001 x t x carried spot x notional x discount factor x sign; the negative of DV01_Funding."
 %feature("docstring") kez::MEquityFuture::DV01_Funding "Change of Price (currency) for one basis point more of the funding rate: 0.0001 x t x carried spot x notional x discount factor x sign."
@@ -85,7 +91,7 @@ referenceDate, deliveryDate, settlementDate, spotPrice, tradePrice, marketPrice,
 calendar=None, dayCounter=1)
 
 pricingSource: 1 market price, 3 forward curve (when set, else as 2), any other value the spot carried
-at discount rate - convenience yield. " KEZ_POSITION_CALENDAR
+at discount rate - convenience yield. " KEZ_FUTURE_PRICES KEZ_POSITION_CALENDAR
 KEZ_FUTURE_DOCS(MCommodityFuture, "(discount rate to delivery - convenience yield)")
 %feature("docstring") kez::MCommodityFuture::DV01_ConvenienceYield "Change of Price (currency) for one basis point more of the convenience yield: -0.0001 x t x carried spot x notional x discount factor x sign."
 %feature("docstring") kez::MCommodityFuture::setConvenienceYield "Sets the convenience yield (decimal) used without a convenience-yield curve."

@@ -203,7 +203,7 @@ def test_underlying_wrapper():
     fund = kez.MFund("X" * 20, 1, 1, 1, REF, 1.0, 0.0, 1.25)
     assert (kez.MTRSUnderlyingWrapper(fund).getUnderlyingId(), kez.MTRSUnderlyingWrapper(fund).getCurrentPrice()) == \
         ("X" * 20, 1.25)
-    future = kez.MCommodityFuture("CU", "2507", 1, 5, 1, REF, DELIVERY, SETTLEMENT, 80.0, 79.0, -1.0)
+    future = kez.MCommodityFuture("CU", "2507", 1, 5, 1, REF, DELIVERY, SETTLEMENT, 80.0, 79.0, 0.0)
     assert (kez.MTRSUnderlyingWrapper(future).getCurrentPrice(), kez.MTRSUnderlyingWrapper(future).getUnderlyingId()) \
         == (80.0, "CU_2507")
     future.setMarketPrice(81.0)

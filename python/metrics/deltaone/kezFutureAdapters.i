@@ -49,7 +49,10 @@ normal quantile is infinite) and anything outside (0, 1] (99, 1.5, 0, negatives)
 records as NaN with provenance ERROR_FALLBACK and the reason, as does a horizon that does not read. setDiscountCurve, setDividendCurve, setFundingCurve (a YieldCurve: MYieldCurve or its
 getHandler(); None changes nothing) and setForwardCurve (a ForwardCurve or its handle; used by fair-value
 source 3) give the held future copies. setSpotPrice(price) and setMarketPrice(price) refuse NaN, infinite
-and negative prices with ValueError naming price. reprice(scenario) -> float: the position value with the scenario's
+and negative prices with ValueError naming price. A price of 0 means not known: every record it feeds
+(FAIR_VALUE, NPV, BASIS_LEVEL, DELTA, MTM_PNL, carry and the like) is NaN with provenance ERROR_FALLBACK
+naming spotPrice or marketPrice; without a market price PV, MARKET_VALUE and the cost-basis records are
+valued at the spot, flagged DEGRADED. reprice(scenario) -> float: the position value with the scenario's
 equity price (instrument id, then the underlying code, then 'FC_<code>') as market price and spot.";
 %feature("docstring") kez::metrics::CommodityFutureAdapter
 "CommodityFutureAdapter(future, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one
@@ -63,7 +66,9 @@ levels of setConfidenceLevels(var, es, pfe) (lists of decimals in (0, 1]; an emp
 [0.95]). setDiscountCurve / setConvenienceYieldCurve take a YieldCurve (MYieldCurve or its getHandler();
 None empties the adapter's discount curve and leaves the future's), setForwardCurve a ForwardCurve or its
 handle (fair-value source 3). setSpotPrice(price) and setMarketPrice(price) refuse NaN, infinite and
-negative prices with ValueError naming price. reprice(scenario) -> float: the position value at the scenario's commodity
+negative prices with ValueError naming price. A price of 0 means not known: every record it feeds (PV,
+FAIR_VALUE, NPV, BASIS_LEVEL, MTM_PNL, carry and the like) is NaN with provenance ERROR_FALLBACK naming
+spotPrice or marketPrice. reprice(scenario) -> float: the position value at the scenario's commodity
 price ('<code>', then 'FC_<code>'; else the adapter's spot). getHorizonSnapshotKeys() -> list of
 (horizon label, snapshot key) pairs; calculatePVWithSnapshot(commodity_prices, spot_prices={},
 valuation_date='') -> float (or calculatePVWithSnapshot(ValuationSnapshot)): the absolute position value

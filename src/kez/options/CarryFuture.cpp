@@ -1,6 +1,7 @@
 #include "kez/options/CarryFuture.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "kez/curves/YieldCurve.hpp"
@@ -13,20 +14,41 @@ CarryFuture::CarryFuture(const std::string& underlying, const std::string& contr
                          double contractMultiplier, int direction, const Date& referenceDate, const Date& deliveryDate,
                          const Date& settlementDate, double spot, double tradePrice, double marketPrice,
                          int fairValueSource, const Calendar& calendar, const DayCounter& dayCounter)
-    : m_underlying(underlying),
-      m_contractSpec(contractSpec),
-      m_contractQuantity(contractQuantity),
-      m_contractMultiplier(contractMultiplier),
-      m_direction(direction),
-      m_referenceDate(referenceDate),
-      m_deliveryDate(deliveryDate),
-      m_settlementDate(settlementDate),
-      m_spot(spot),
-      m_marketPrice(marketPrice),
-      m_tradePrice(tradePrice),
-      m_fairValueSource(fairValueSource),
-      m_calendar(calendar),
-      m_dayCounter(dayCounter) {}
+    : m_underlying(underlying), m_contractSpec(contractSpec), m_contractQuantity(contractQuantity),
+      m_contractMultiplier(contractMultiplier), m_direction(direction), m_referenceDate(referenceDate),
+      m_deliveryDate(deliveryDate), m_settlementDate(settlementDate), m_spot(spot), m_marketPrice(marketPrice),
+      m_tradePrice(tradePrice), m_fairValueSource(fairValueSource), m_calendar(calendar), m_dayCounter(dayCounter) {
+    requireFinite(contractQuantity, "contractQuantity");
+    requireFinite(contractMultiplier, "contractMultiplier");
+    requireFinite(tradePrice, "tradePrice");
+    requireQuote(spot, "spotPrice");
+    requireQuote(marketPrice, "marketPrice");
+}
+
+// NaN or an infinity would run into every figure without a word: refused where the caller can
+// still tell which argument it was.
+void CarryFuture::requireFinite(double value, const char* name) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument(std::string("CarryFuture: ") + name + " must be a finite number, got " +
+                                    std::to_string(value));
+}
+
+void CarryFuture::requireQuote(double value, const char* name) {
+    if (!std::isfinite(value) || value < 0.0)
+        throw std::invalid_argument(std::string("CarryFuture: ") + name +
+                                    " must be a finite number not below 0 (0: not known), got " +
+                                    std::to_string(value));
+}
+
+void CarryFuture::setMarketPrice(double price) {
+    requireQuote(price, "marketPrice");
+    m_marketPrice = price;
+}
+
+void CarryFuture::setSpotPrice(double price) {
+    requireQuote(price, "spotPrice");
+    m_spot = price;
+}
 
 void CarryFuture::requireDeliveryOnOrAfterReference(const char* product) const {
     if (m_referenceDate.IsNull() || m_deliveryDate.IsNull() || !(m_deliveryDate < m_referenceDate)) return;
@@ -34,7 +56,10 @@ void CarryFuture::requireDeliveryOnOrAfterReference(const char* product) const {
                                 " is before the reference date " + m_referenceDate.ToISOString());
 }
 
-double CarryFuture::carryPrice(double t, double carry) const { return m_spot * std::exp(carry * t); }
+// A price of 0 is one not known: what is worked out from it is not known either.
+double CarryFuture::known(double price) { return price > 0.0 ? price : std::numeric_limits<double>::quiet_NaN(); }
+
+double CarryFuture::carryPrice(double t, double carry) const { return known(m_spot) * std::exp(carry * t); }
 
 CarryFuture::Terms CarryFuture::terms() const {
     Terms x;
@@ -43,7 +68,7 @@ CarryFuture::Terms CarryFuture::terms() const {
     x.D = m_discountCurve ? std::exp(-positions::zeroRateOr(m_discountCurve, m_settlementDate, 0.0) * x.ts) : 1.0;
     x.carry = carryRate();
     if (m_fairValueSource == 1)
-        x.fv = m_marketPrice;
+        x.fv = known(m_marketPrice);
     else if (m_fairValueSource == 3 && m_forwardCurve)
         x.fv = m_forwardCurve->ForwardRate(m_deliveryDate);
     else
@@ -52,7 +77,7 @@ CarryFuture::Terms CarryFuture::terms() const {
 }
 
 double CarryFuture::FairValue() const {
-    if (m_fairValueSource == 1) return m_marketPrice;
+    if (m_fairValueSource == 1) return known(m_marketPrice);
     if (m_fairValueSource == 3 && m_forwardCurve) return m_forwardCurve->ForwardRate(m_deliveryDate);
     const double t = m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
     return carryPrice(t, carryRate());
@@ -63,7 +88,7 @@ double CarryFuture::Price() const {
     return getNotional() * (x.fv - m_tradePrice) * x.D * positions::sign(m_direction);
 }
 
-double CarryFuture::Basis() const { return m_marketPrice - FairValue(); }
+double CarryFuture::Basis() const { return known(m_marketPrice) - FairValue(); }
 
 double CarryFuture::Delta() const { return getNotional() * positions::sign(m_direction); }
 

@@ -26,7 +26,7 @@ public:
     double FairValue() const;
     // Contracts x multiplier x (fair value - trade price), discounted to settlement, signed.
     double Price() const;
-    // Market price - fair value; 0 for source 1 (NaN for a NaN quote).
+    // Market price - fair value; 0 for source 1 (NaN when the quote is not known).
     double Basis() const;
     double Delta() const;
     // One calendar day of carry on the position.
@@ -36,8 +36,10 @@ public:
 
     void setDiscountCurve(const boost::shared_ptr<YieldCurve>& curve) { m_discountCurve = curve; }
     void setForwardCurve(const boost::shared_ptr<ForwardCurve>& curve) { m_forwardCurve = curve; }
-    void setMarketPrice(double price) { m_marketPrice = price; }
-    void setSpotPrice(double price) { m_spot = price; }
+    // A price of 0 is one not known (every figure it feeds is NaN); NaN, an infinity or a negative
+    // price is refused with std::invalid_argument naming it.
+    void setMarketPrice(double price);
+    void setSpotPrice(double price);
 
     const std::string& getUnderlying() const { return m_underlying; }
     const std::string& getContractSpec() const { return m_contractSpec; }
@@ -84,6 +86,9 @@ private:
         double fv;      // fair value
     };
     Terms terms() const;
+    static double known(double price);
+    static void requireFinite(double value, const char* name);
+    static void requireQuote(double value, const char* name);
     double carryPrice(double t, double carry) const;
 
     std::string m_underlying;

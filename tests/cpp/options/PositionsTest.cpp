@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,8 @@ TEST(EquityFutureTest, CarryPriceAndSensitivities) {
     EXPECT_NEAR(f.DV01_Discounting(), -0.074711, 1e-6);
     EXPECT_DOUBLE_EQ(f.Delta(), 3000.0);
     EXPECT_DOUBLE_EQ(f.getNotional(), 3000.0);
-    EXPECT_NEAR(f.Basis(), -100.9967152674, 1e-10);
+    // No market price (0: not known): no basis either, rather than the fair value negated.
+    EXPECT_TRUE(std::isnan(f.Basis()));
 }
 
 // Curves stand in for the stored rates; the discount curve discounts to settlement.
@@ -255,12 +257,17 @@ TEST(PositionsTest, NaNReachesTheResult) {
     EXPECT_TRUE(std::isnan(f.FairValue()));
     EXPECT_TRUE(std::isnan(f.Price()));
     EXPECT_TRUE(std::isnan(f.DV01_Funding()));
-    EquityFuture q = equityFuture(1, 1, kNaN);
+    // A NaN price never gets in; a price of 0 is one not known, and so is what it feeds.
+    EXPECT_THROW(equityFuture(1, 1, kNaN), std::invalid_argument);
+    CommodityFuture c = commodityFuture();
+    EXPECT_THROW(c.setSpotPrice(kNaN), std::invalid_argument);
+    EXPECT_DOUBLE_EQ(c.getSpotPrice(), 70000.0);
+    c.setSpotPrice(0.0);
+    EXPECT_TRUE(std::isnan(c.Price()));
+    EXPECT_TRUE(std::isnan(c.Theta()));
+    EquityFuture q = equityFuture(1, 1, 0.0);
     EXPECT_TRUE(std::isnan(q.Basis()));
     EXPECT_TRUE(std::isnan(q.Price()));
-    CommodityFuture c = commodityFuture();
-    c.setSpotPrice(kNaN);
-    EXPECT_TRUE(std::isnan(c.Price()));
 }
 
 }  // namespace positions_test

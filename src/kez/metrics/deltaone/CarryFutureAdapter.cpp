@@ -114,6 +114,23 @@ void CarryFutureAdapter<Product>::checkedPrice(double price, const char* setter)
 }
 
 template <class Product>
+std::string CarryFutureAdapter<Product>::unknownPrices() const {
+    std::string names;
+    if (!(getSpotPrice() > 0.0)) names = "spotPrice";
+    if (!(getMarketPrice() > 0.0)) names += names.empty() ? "marketPrice" : " and marketPrice";
+    return names;
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::flagUnknownPrices(std::vector<MetricResult>& out) const {
+    const std::string names = unknownPrices();
+    if (names.empty()) return;
+    for (MetricResult& r : out)
+        if (std::isnan(r.value) && r.provenance == MetricProvenance::NORMAL)
+            markFallback(r, names + " 0 (not known): the figure reads it");
+}
+
+template <class Product>
 void CarryFutureAdapter<Product>::setPreviousState(double a, double b, double c) {
     m_prevState1 = a;
     m_prevState2 = b;

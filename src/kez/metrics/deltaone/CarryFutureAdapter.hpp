@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ protected:
                        const std::string& tradeId, const std::string& portfolioKey, const char* className);
 
     double sign() const { return getDirection() == 1 ? 1.0 : -1.0; }
-    // What the position's figures scale by: contracts, multiplier, direction sign and market price.
+    // What the position's figures scale by: contracts, multiplier, direction sign and market price
+    // (NaN when the quote is 0, not known).
     struct PositionScale {
         double quantity;
         double multiplier;
@@ -86,8 +88,13 @@ protected:
         double market;
     };
     PositionScale positionScale() const {
-        return {getContractQuantity(), getContractMultiplier(), sign(), getMarketPrice()};
+        return {getContractQuantity(), getContractMultiplier(), sign(), knownPrice(getMarketPrice())};
     }
+    static double knownPrice(double price) { return price > 0.0 ? price : std::numeric_limits<double>::quiet_NaN(); }
+    // A price of 0 is one not known: the records it left NaN say which price, rather than read as
+    // computed.
+    void flagUnknownPrices(std::vector<MetricResult>& out) const;
+    std::string unknownPrices() const;
     // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,

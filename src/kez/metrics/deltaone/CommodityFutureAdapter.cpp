@@ -139,6 +139,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
                                        "currency"));
     out.push_back(makeFutureMetric(Metric::UNREALIZED_PNL, pv - C, "Unrealized PnL (Valuation Gain/Loss)",
                                    "currency"));
+    flagUnknownPrices(out);
     return out;
 }
 
@@ -190,6 +191,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
          makeFutureDV01(m_product->DV01_ConvenienceYield(), "DV01 Convenience Yield", "CONVENIENCE_YIELD",
                         "CO:CONVENIENCE_YIELD:" + getUnderlying(), "RATE")});
 
+    flagUnknownPrices(out);
     if (!(m_volatility > 0.0)) return out;
     if (m_monteCarloConfig.varEnabled) {
         CommodityVaRConfig config;

@@ -187,6 +187,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
 
     // 7. The unified attribution.
     for (MetricResult& r : calculateUnifiedAttributionMetrics()) out.push_back(std::move(r));
+    flagUnknownPrices(out);
     return out;
 }
 
@@ -197,7 +198,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribut
     try {
         const double q = getContractQuantity();
         const double m = getContractMultiplier();
-        const double A = std::fabs(m * q * getMarketPrice());
+        const double A = std::fabs(m * q * knownPrice(getMarketPrice()));
         const double E = getEffectiveTradePrice();
         const double B = E > 0.0 ? std::fabs(E * m * q) : 0.0;
         const double H = sign() * (A - B);
@@ -224,9 +225,11 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
     std::string failure;
     try {
         const double T = getTimeToDelivery();
-        const double S = getSpotPrice();
+        const double S = knownPrice(getSpotPrice());
         const double X = getContractMultiplier() * getContractQuantity() * S;
-        if (T > 0.0 && X > 0.0) {
+        if (std::isnan(X)) {
+            carry = X;
+        } else if (T > 0.0 && X > 0.0) {
             double r = 0.0;
             if (m_discountCurve) {
                 const Date d = m_discountCurve->m_referenceDate;
@@ -249,6 +252,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
                                    "Theoretical Carry (Convenience Yield - Financing Cost, Daily)",
                                    "currency"));
     if (!failure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, failure);
+    flagUnknownPrices(out);
     return out;
 }
 

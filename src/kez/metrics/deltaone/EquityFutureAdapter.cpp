@@ -76,7 +76,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
     const char* where = " [Location: EquityFutureAdapter::calculateValuationMetrics]";
     try {
         const auto [q, m, s, market] = positionScale();
-        const double S = market > 0.0 ? market : getSpotPrice();
+        const double S = market > 0.0 ? market : knownPrice(getSpotPrice());
         const double f = m * q * S;
         const double pv = std::fabs(f) * s;
 
@@ -142,6 +142,17 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
 
         const double basis = valuationFigure("Basis", "Basis", [&] { return m_product->Basis(); });
         out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, basis, "Basis (Market - Fair)", "currency", "BASIS"));
+        // Without a quote the position is valued at the spot: a stand-in for the market value.
+        if (!(market > 0.0) && std::isfinite(S))
+            for (MetricResult& r : out)
+                if (r.metric_ == Metric::PV || r.metric_ == Metric::MARKET_VALUE ||
+                    r.metric_ == Metric::AGGREGATION_WEIGHT || r.metric_ == Metric::COST_BASIS ||
+                    r.metric_ == Metric::UNREALIZED_PNL || r.metric_ == Metric::PRICE_CHANGE_PNL ||
+                    r.metric_ == Metric::TOTAL_PNL)
+                    if (r.provenance == MetricProvenance::NORMAL)
+                        setProvenance(r, MetricProvenance::DEGRADED,
+                                      "marketPrice 0 (not known): valued at the spotPrice");
+        flagUnknownPrices(out);
     } catch (const std::exception&) {
         throw;
     } catch (const char* e) {
@@ -160,7 +171,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     using namespace equity_future_adapter;
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const double spot = getSpotPrice();
+    const double spot = knownPrice(getSpotPrice());
 
     // The cash delta; the dividend factor keeps the record's EQUITY class, the two curves' factors
     // make it RATES.
@@ -177,6 +188,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     // level 1 (whose normal quantile is infinite, so the figure is not finite), give the records as
     // NaN with the reason.
     const double D = std::fabs(m_product->Delta() * spot);
+    flagUnknownPrices(out);
     if (D == 0.0) return out;
     std::string h = "1D";
     double c = 0.95;
@@ -218,6 +230,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
         out.push_back(reg);
     }
     out.push_back(tail(Metric::ES, V * 1.25, "ES"));
+    flagUnknownPrices(out);
     return out;
 }
 
@@ -277,6 +290,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
         out.push_back(r);
     }
     for (MetricResult& r : calculateUnifiedAttributionMetrics()) out.push_back(std::move(r));
+    flagUnknownPrices(out);
     return out;
 }
 
@@ -284,6 +298,7 @@ std::vector<MetricResult> EquityFutureAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
     out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, m_product->Theta(), "Theoretical Carry", "currency"));
+    flagUnknownPrices(out);
     return out;
 }
 

@@ -123,6 +123,14 @@ FXOptionsAdapter::FXOptionsAdapter(const boost::shared_ptr<FXOptionBase>& option
 
 FXOptionsAdapter::~FXOptionsAdapter() = default;
 
+// A non-finite premium would pass for a value in every figure built on it (TRADE_PRICE inf).
+void FXOptionsAdapter::setTradePremium(double premium) {
+    if (!std::isfinite(premium))
+        throw std::invalid_argument("FXOptionsAdapter.setTradePremium: premium must be a finite number, got " +
+                                    std::to_string(premium));
+    trade_premium_ = premium;
+}
+
 // ---- identifiers and simple answers ------------------------------------------------------------
 
 std::pair<std::string, std::string> FXOptionsAdapter::splitCurrencyPair(const std::string& text) {

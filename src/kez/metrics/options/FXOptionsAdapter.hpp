@@ -82,7 +82,8 @@ public:
 
     // ---- settings ----------------------------------------------------------------------------
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
-    void setTradePremium(double premium) { trade_premium_ = premium; }
+    // NaN or an infinity raises std::invalid_argument naming the premium.
+    void setTradePremium(double premium);
     void setCurrencyPair(const std::string& pair) {
         currency_pair_ = pair;
         normalized_pair_ = computeNormalizedCurrencyPair();
