@@ -52,7 +52,9 @@ KEZ_REGISTRY_HANDLE_EXCEPTION(registerLocalVolFromWrapper)
 
 factor_type: shock text, compared upper-cased. Per kind of object:
   yield curve: LEVEL, SLOPE / TWIST_SHORT_LONG (pivot 5Y), CURVATURE / BUTTERFLY, KEY_RATE or
-    KEY_RATE_<tenor> (or any type with a tenor): one pillar.
+    KEY_RATE_<tenor> (or any type with a tenor): one pillar. These move the curve's pillar zero
+    rates in the curve's own compounding: LEVEL +25 bp on a simple-rate curve adds 0.0025 to its
+    simple rates, on a continuously compounded curve to its continuous rates.
   credit curve: CDS_SPREAD_LEVEL, CDS_SPREAD_SLOPE, HAZARD_RATE_LEVEL, KEY_CDS_SPREAD / DEFAULT_PROB_SHOCK
     (with tenor), RECOVERY_RATE_SHOCK.
   FX forward points: FORWARD_POINTS_LEVEL, FORWARD_POINTS_SLOPE, KEY_TENOR_SHOCK (SPOT_SHOCK is refused:
@@ -63,9 +65,10 @@ factor_type: shock text, compared upper-cased. Per kind of object:
   equity/commodity vol surface: VOL_LEVEL, VOL_TERM_STEEPEN, VOL_TERM_SLOPE, KEY_DATE_SHOCK, ...
   local vol: VOL_LEVEL, LONG_TERM_VOL, VOL_OF_VOL, SPOT_SHOCK.
 shock_value: size in shock_unit (a finite number; NaN or infinity makes the application invalid).
-shock_unit: \"bp\" (value / 10000), \"percent\" or \"%\" (value / 100; relative on vol levels), any other
-  text (\"\" for instance) absolute; units compare ignoring case. Local vol accepts only bp, percent/%,
-  absolute/abs and \"\", and refuses others (\"LocalVol: Unsupported shock unit: pips\").
+shock_unit: \"bp\", \"bps\", \"basis point\" or \"basis points\" (value / 10000); \"percent\", \"%\" or
+  \"pct\" (value / 100; relative on FX and local vol levels); \"absolute\", \"abs\" or \"\" (the value
+  itself). Any letter case, surrounding spaces ignored. Any other text makes the application invalid,
+  with an error naming the unit and the factor type, for every kind of object.
 tenor, pivot_tenor, short_reference, long_reference: period texts (\"5Y\", \"6M\").
 Default: shock_unit \"bp\", use_linear_interpolation True, shock_value 0, every text empty."
 

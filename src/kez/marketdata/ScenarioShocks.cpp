@@ -4,7 +4,9 @@
 #include "kez/marketdata/MarketDataRegistry.hpp"
 
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <boost/make_shared.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +18,12 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
-#include "kez/instruments/CalibrationSet.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/instruments/CalibrationSet.hpp"
+#include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/LocalVolModel.hpp"
@@ -48,10 +51,37 @@ std::string scenarioShocksTarget(const FactorShock& shock) {
     throw std::invalid_argument(std::string(kind) + ": unsupported factor type '" + shock.factor_type + "'");
 }
 
-void scenarioShocksCheckValues(const std::vector<FactorShock>& shocks) {
-    for (const FactorShock& s : shocks)
+enum class ScenarioShockUnit { Absolute, BasisPoint, Percent };
+
+// The one reading of a unit text for every kind of shock. A text outside the list is refused: read
+// as a plain number, "25 bps" would be a shift of 2,500 %.
+ScenarioShockUnit scenarioShocksUnit(const FactorShock& shock, const char* kind) {
+    std::string unit = boost::algorithm::to_lower_copy(boost::algorithm::trim_copy(shock.shock_unit));
+    if (unit == "bp" || unit == "bps" || unit == "basis point" || unit == "basis points")
+        return ScenarioShockUnit::BasisPoint;
+    if (unit == "percent" || unit == "%" || unit == "pct") return ScenarioShockUnit::Percent;
+    if (unit.empty() || unit == "absolute" || unit == "abs") return ScenarioShockUnit::Absolute;
+    throw std::invalid_argument(std::string(kind) + ": Unsupported shock unit: " + shock.shock_unit +
+                                " (factor type '" + shock.factor_type +
+                                "'; the units are bp, bps, basis point(s), percent, %, pct, absolute, abs or none)");
+}
+
+double scenarioShocksScale(ScenarioShockUnit unit) {
+    switch (unit) {
+    case ScenarioShockUnit::BasisPoint: return 1e-4;
+    case ScenarioShockUnit::Percent: return 1e-2;
+    default: return 1.0;
+    }
+}
+
+// Every shock of a kind is read before any moves the object, so a bad one leaves nothing half done.
+void scenarioShocksCheckValues(const std::vector<FactorShock>& shocks, const char* kind) {
+    for (const FactorShock& s : shocks) {
         if (!std::isfinite(s.shock_value))
-            throw std::invalid_argument("shock_value is not finite (factor type '" + s.factor_type + "')");
+            throw std::invalid_argument(std::string(kind) + ": shock_value is not finite (factor type '" +
+                                        s.factor_type + "')");
+        scenarioShocksUnit(s, kind);
+    }
 }
 
 // The index of the date nearest to the target (first on ties); -1 for no dates.
@@ -103,6 +133,24 @@ int scenarioShocksCreditPillar(const std::vector<Date>& dates, const std::vector
     return -1;
 }
 
+// A calibrated local volatility moved onto the scenario's shocked curves: its stored form with the
+// curves replaced, read back, so that its rates, forwards and model input follow the curves while
+// its coefficients stay. Without shocked curves it is the base itself.
+LocalVol scenarioShocksLocalVolOnCurves(const LocalVol& base, const boost::shared_ptr<ForwardCurve>& forwardCurve,
+                                        const boost::shared_ptr<YieldCurve>& yieldCurve) {
+    if (!forwardCurve && !yieldCurve) return base;
+    nlohmann::json j;
+    to_json(j, base);
+    if (yieldCurve) {
+        to_json(j["risk_free_rate_curve"], *yieldCurve);
+        j["m_useSingleRiskFreeRate"] = false;
+    }
+    if (forwardCurve) to_json(j["forward_curve"], *forwardCurve);
+    LocalVol moved;
+    from_json(j, moved);
+    return moved;
+}
+
 Date scenarioShocksAdvance(const Date& from, const std::string& tenorText) {
     const Period p(tenorText);
     return from.Advance(p.length(), p.units());
@@ -114,10 +162,7 @@ Date scenarioShocksAdvance(const Date& from, const std::string& tenorText) {
 
 double MarketDataRegistry::convertShockValue(const FactorShock& shock) {
     if (!std::isfinite(shock.shock_value)) throw std::invalid_argument("shock_value is not finite");
-    const std::string unit = scenarioShocksUpper(shock.shock_unit);
-    if (unit == "BP") return shock.shock_value / 10000.0;
-    if (unit == "PERCENT" || unit == "%") return shock.shock_value / 100.0;
-    return shock.shock_value;
+    return shock.shock_value * scenarioShocksScale(scenarioShocksUnit(shock, "Scenario shock"));
 }
 
 int MarketDataRegistry::findTenorIndex(const std::vector<Period>& tenors, const std::string& text) {
@@ -178,7 +223,7 @@ void MarketDataRegistry::applyKeyTenorShock(std::vector<double>& v, const std::v
 
 boost::shared_ptr<YieldCurve> MarketDataRegistry::shockYieldCurve(const YieldCurve& base,
                                                                   const std::vector<FactorShock>& shocks) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "Yield curve");
     const std::size_t n = base.m_dates.size();
     if (n == 0 || base.m_variables.size() != n || base.m_times.size() != n)
         throw std::runtime_error("Yield curve has no data for scenario application.");
@@ -261,7 +306,7 @@ boost::shared_ptr<YieldCurve> MarketDataRegistry::shockYieldCurve(const YieldCur
 
 boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const CreditCurve& base,
                                                                     const std::vector<FactorShock>& shocks) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "Credit curve");
     const Date& ref = base.m_referenceDate;
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < base.m_dates.size(); ++i)
@@ -426,7 +471,7 @@ boost::shared_ptr<CreditCurve> MarketDataRegistry::shockCreditCurve(const Credit
 
 boost::shared_ptr<FXForwardPointsCurve> MarketDataRegistry::shockFXForwardCurve(
     const FXForwardPointsCurve& base, const std::vector<FactorShock>& shocks) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "FX forward curve");
     if (base.m_tenors.empty()) throw std::runtime_error("FX forward curve has no tenors for scenario application.");
     const std::size_t n = base.m_tenors.size();
     if (base.m_variables.size() != n || base.m_times.size() != n)
@@ -462,7 +507,7 @@ boost::shared_ptr<FXForwardPointsCurve> MarketDataRegistry::shockFXForwardCurve(
 
 boost::shared_ptr<ForwardCurve> MarketDataRegistry::shockForwardCurve(const ForwardCurve& base,
                                                                       const std::vector<FactorShock>& shocks) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "Forward curve");
     const Date ref = base.GetReferenceDate();
     const std::vector<double>& times = base.GetTimes();
     std::vector<double> forwards = base.GetVariables();
@@ -502,7 +547,7 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
                                                                       const MarketDataSnapshot& snapshot,
                                                                       const ScenarioResult& result,
                                                                       const std::string& id) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "FX vol surface");
     boost::shared_ptr<FXVolSurface> out = boost::make_shared<FXVolSurface>(base);
     auto yieldCurve = [&](const std::string& curveId) -> boost::shared_ptr<YieldCurve> {
         if (curveId.empty()) return {};
@@ -567,9 +612,8 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
     for (const FactorShock& shock : shocks) {
         const std::string type = scenarioShocksUpper(shock.factor_type);
         const double x = convertShockValue(shock);
-        const std::string unit = scenarioShocksUpper(shock.shock_unit);
         if (type == "ATM_VOL_LEVEL" || type == "VOL_LEVEL" || type == "VOL_TERM_STRUCTURE") {
-            const bool relative = unit == "PERCENT" || unit == "%";
+            const bool relative = scenarioShocksUnit(shock, "FX vol surface") == ScenarioShockUnit::Percent;
             for (std::size_t r = 0; r < expiries; ++r)
                 for (std::size_t c = 0; c < labels; ++c) m.at(r, c) = relative ? m.at(r, c) * (1.0 + x) : m.at(r, c) + x;
         } else if (type == "RISK_REVERSAL_25D" || type == "RISK_REVERSAL_10D" || type == "BUTTERFLY_25D" ||
@@ -616,7 +660,7 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
                                                               const std::vector<FactorShock>& shocks,
                                                               const boost::shared_ptr<ForwardCurve>& forwardCurve,
                                                               const boost::shared_ptr<YieldCurve>& yieldCurve) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "LocalVol");
     std::vector<double> p = base.Parameters();
     const int model = base.GetModelType();
     double spot = base.GetSpot();
@@ -627,15 +671,9 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
     YieldCurve riskFree = yieldCurve ? YieldCurve(*yieldCurve)
                                      : (base.HasRiskFreeRateCurve() ? base.GetRiskFreeRateCurve() : YieldCurve());
     for (const FactorShock& shock : shocks) {
-        const std::string unit = shock.shock_unit.empty() ? std::string("ABSOLUTE") : scenarioShocksUpper(shock.shock_unit);
-        double y;
-        bool relative = false;
-        if (unit == "BP") y = shock.shock_value / 10000.0;
-        else if (unit == "PERCENT" || unit == "%") {
-            y = shock.shock_value / 100.0;
-            relative = true;
-        } else if (unit == "ABSOLUTE" || unit == "ABS") y = shock.shock_value;
-        else throw std::runtime_error("LocalVol: Unsupported shock unit: " + shock.shock_unit);
+        const ScenarioShockUnit unit = scenarioShocksUnit(shock, "LocalVol");
+        const double y = shock.shock_value * scenarioShocksScale(unit);
+        const bool relative = unit == ScenarioShockUnit::Percent;
         auto move = [&](std::size_t k) { p[k] = relative ? p[k] * (1.0 + y) : p[k] + y; };
         const std::string type = scenarioShocksUpper(shock.factor_type);
         const bool heston = model == LOCALVOL_HESTON;
@@ -666,6 +704,7 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
         }
     }
     if (model == LOCALVOL_DUPIRE || model == LOCALVOL_DUPIRE_NLSF) {
+        const LocalVol onCurves = scenarioShocksLocalVolOnCurves(base, forwardCurve, yieldCurve);
         // The coefficients answer on the forwards the model was calibrated on, which a rebuild from
         // the parameter list alone would not hold: the spot moves the whole calibration in proportion
         // (sticky moneyness). The parameter shocks are linear in the coefficients, so their order
@@ -674,9 +713,9 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
             if (!(spotFactor > 0.0))
                 throw std::runtime_error("LocalVol: SPOT_SHOCK leaves the spot at " + std::to_string(spot) +
                                          ", not above 0");
-            return hold(boost::make_shared<LocalVol>(base.WithScaledUnderlying(spotFactor, p)));
+            return hold(boost::make_shared<LocalVol>(onCurves.WithScaledUnderlying(spotFactor, p)));
         }
-        return hold(boost::make_shared<LocalVol>(base.WithParameters(p)));
+        return hold(boost::make_shared<LocalVol>(onCurves.WithParameters(p)));
     }
     return hold(boost::make_shared<LocalVol>(base.GetReferenceDate(),
                                              spot, forward, riskFree, model, p, dividend, base.GetCalendar(),
@@ -718,7 +757,7 @@ boost::shared_ptr<VolSurface> MarketDataRegistry::shockVolSurfaceGeneric(const V
                                                                          const MarketDataSnapshot& snapshot,
                                                                          const ScenarioResult& result,
                                                                          const std::string& id) {
-    scenarioShocksCheckValues(shocks);
+    scenarioShocksCheckValues(shocks, "Vol surface (generic)");
     VolSurfaceConstructionData record = surface.GetConstructionData();
     const auto y = snapshot.vol_surface_generic_to_yield_curve.find(id);
     if (y != snapshot.vol_surface_generic_to_yield_curve.end() && !y->second.empty()) {
@@ -741,28 +780,18 @@ boost::shared_ptr<VolSurface> MarketDataRegistry::shockVolSurfaceGeneric(const V
     if (record.usingImpVols && !record.impVols.empty() && record.impVols.size() == d.size()) {
         v = record.impVols;
     } else {
-        const std::vector<Date> expiries = surface.ExpiryDates();
-        const std::vector<double> strikes = surface.Strikes();
-        if (expiries.empty() || strikes.empty())
+        // A surface built from premiums moves each quote's own implied volatility (the base surface
+        // at the quote's strike and expiry), so that it keeps its smile and an unmoved quote
+        // rebuilds the base surface, as the same quotes given with their volatilities do.
+        if (d.empty() || record.strikes.size() != d.size())
             throw std::runtime_error("VolSurface has no data for scenario application.");
-        const std::vector<std::vector<double>> vols = surface.Volatilities(expiries, strikes);
-        if (vols.empty() || vols.front().empty()) throw std::runtime_error("VolSurface volatilities matrix is empty.");
-        std::vector<double> means(expiries.size(), 0.0);
-        for (std::size_t i = 0; i < expiries.size() && i < vols.size(); ++i) {
-            double sum = 0.0;
-            std::size_t count = 0;
-            for (double x : vols[i])
-                if (std::isfinite(x)) {
-                    sum += x;
-                    ++count;
-                }
-            means[i] = count ? sum / double(count) : 0.0;
-        }
-        // One entry per quote: the mean of its expiry's row.
-        v.assign(d.size(), 0.0);
+        v.reserve(d.size());
         for (std::size_t q = 0; q < d.size(); ++q) {
-            const auto at = std::find(expiries.begin(), expiries.end(), d[q]);
-            if (at != expiries.end()) v[q] = means[static_cast<std::size_t>(at - expiries.begin())];
+            const double vol = surface.GetVolatility(record.strikes[q], d[q]);
+            if (!std::isfinite(vol))
+                throw std::runtime_error("VolSurface: no implied volatility at the quote strike " +
+                                         std::to_string(record.strikes[q]) + " expiring " + d[q].ToISOString());
+            v.push_back(vol);
         }
     }
 

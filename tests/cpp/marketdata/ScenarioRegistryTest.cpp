@@ -404,7 +404,9 @@ TEST(ScenarioLocalVol, HestonParametersAndSpot) {
     EXPECT_NEAR(run(shock("VOL_OF_VOL", 0.1, ""))->Parameters()[4], 0.6, 1e-15);
     EXPECT_NEAR(run(shock("VOL_LEVEL", 1, "BP"))->Parameters()[0], 0.0401, 1e-15);
     EXPECT_NEAR(run(shock("SPOT_SHOCK", -0.1, ""))->GetSpot(), 90.0, 1e-12);
-    EXPECT_EQ(errorOf([&] { run(shock("VOL_LEVEL", 1, "pips")); }), "LocalVol: Unsupported shock unit: pips");
+    EXPECT_EQ(errorOf([&] { run(shock("VOL_LEVEL", 1, "pips")); }),
+              "LocalVol: Unsupported shock unit: pips (factor type 'VOL_LEVEL'; the units are bp, bps, basis "
+              "point(s), percent, %, pct, absolute, abs or none)");
     EXPECT_NEAR(base.Parameters()[0], 0.04, 0);
 }
 
