@@ -130,9 +130,12 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
         const bool priceEffect =
             unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS);
         const bool carryEffect = unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS);
-        if (priceEffect && priceInCurrency) {
+        // Only an effect stated in currency is known to explain the P&L beside it; the bond
+        // families' fractions of value keep their old reading.
+        const bool breakdownOnly = r.unit() == "currency";
+        if (priceEffect && priceInCurrency && breakdownOnly) {
             if (r.bucket_spec.isTotal()) row.price_breakdown[r.metric_name] = v;
-        } else if (carryEffect && carryInCurrency) {
+        } else if (carryEffect && carryInCurrency && breakdownOnly) {
             if (r.bucket_spec.isTotal()) row.time_carry_breakdown[r.metric_name] = v;
         } else if (pricePnl(r) || priceEffect) {
             unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
