@@ -153,6 +153,16 @@ _KEZ_MAP_METHOD_HELP = {
     "upper_bound": "C++ lookup with no Python use: iterate keys() instead.",
 }
 
+# The market-object maps hold shared objects: what they hand out is the object itself.
+_KEZ_OBJECT_MAP_METHOD_HELP = dict(_KEZ_MAP_METHOD_HELP, **{
+    "keys": "A list of the ids, in sorted order.",
+    "values": "A list of the objects, in the order of their ids (each the object the map holds, shared).",
+    "items": "A list of (id, object) pairs, in id order (each object the one the map holds, shared).",
+    "get": "The object filed under id (shared with the map); x[id] is the same and raises KeyError when none is.",
+    "has": "True when an object is filed under id.",
+    "set": "Files object under id, replacing what was there; the record the map came from sees the change.",
+})
+
 
 def _kez_container_method_help(cls, table):
     # A method whose help is only its signature gets the line of the table for its name.
@@ -181,7 +191,8 @@ def _kez_container_help():
         if not isinstance(cls, type):
             continue
         if all(hasattr(cls, m) for m in ("keys", "items", "values")):
-            _kez_container_method_help(cls, _KEZ_MAP_METHOD_HELP)
+            objects = _KEZ_CONTAINER_HELP.get(cls.__name__, ("", ""))[1] == _KEZ_OBJECT_MAP_USE
+            _kez_container_method_help(cls, _KEZ_OBJECT_MAP_METHOD_HELP if objects else _KEZ_MAP_METHOD_HELP)
         elif all(hasattr(cls, m) for m in ("append", "pop", "__len__")):
             _kez_container_method_help(cls, _KEZ_LIST_METHOD_HELP)
 

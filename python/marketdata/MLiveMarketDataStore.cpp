@@ -5,17 +5,6 @@
 #include <set>
 #include <tuple>
 
-#include "CurveHandles.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "MFXVolSurface.hpp"
-#include "MFXVolSurface2.hpp"
-#include "MForwardCurves.hpp"
-#include "MHistVols.hpp"
-#include "MLocalVol.hpp"
-#include "MVolSurface.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
@@ -32,6 +21,17 @@
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "CurveHandles.hpp"
+#include "MBondCurves.hpp"
+#include "MCurves.hpp"
+#include "MFXCurves.hpp"
+#include "MFXCurves2.hpp"
+#include "MFXVolSurface.hpp"
+#include "MFXVolSurface2.hpp"
+#include "MForwardCurves.hpp"
+#include "MHistVols.hpp"
+#include "MLocalVol.hpp"
+#include "MVolSurface.hpp"
 
 namespace kez {
 
@@ -112,9 +112,8 @@ std::string liveStoreEntryKey(const MarketDataSnapshotStore& store, RawCurveKind
 // Builds the entry; a null result leaves the reason in `reason`: the builder's own words (they
 // lead, as the raw store gives them) and the entry they concern, or that there is no such entry.
 template <class W>
-boost::shared_ptr<typename LiveStoreKind<W>::Core> liveStoreBuild(const MarketDataSnapshotStore& store,
-                                                                  const char* method, const char* id,
-                                                                  std::string& reason) {
+boost::shared_ptr<typename LiveStoreKind<W>::Core>
+liveStoreBuild(const MarketDataSnapshotStore& store, const char* method, const char* id, std::string& reason) {
     using Kind = LiveStoreKind<W>;
     reason.clear();
     const std::string where = std::string(method) + ": ";
@@ -132,9 +131,12 @@ boost::shared_ptr<typename LiveStoreKind<W>::Core> liveStoreBuild(const MarketDa
     if (object) return object;
     const std::string entry = raw::curveKindName(Kind::kind) + " entry '" + key + "'";
     const std::string failure = raw::takeLastBuildFailure();
-    if (!store.entryOf(Kind::kind, key)) reason = where + "no " + entry + " in the snapshot";
-    else if (!failure.empty()) reason = failure + " (the " + entry + " of the snapshot)";
-    else reason = where + "the " + entry + " of the snapshot did not build";
+    if (!store.entryOf(Kind::kind, key))
+        reason = where + "no " + entry + " in the snapshot";
+    else if (!failure.empty())
+        reason = failure + " (the " + entry + " of the snapshot)";
+    else
+        reason = where + "the " + entry + " of the snapshot did not build";
     return object;
 }
 
@@ -359,10 +361,10 @@ std::vector<std::string> MLiveMarketDataStore::getLastUpdateImpactAffectedSectio
 std::vector<std::string> MLiveMarketDataStore::getLastUpdateImpactAffectedIds() const { return m_affectedIds; }
 void* MLiveMarketDataStore::getHandler() { return this; }
 
-#define KEZ_LIVE_STORE_GETTER(Wrapper, name, member)                                                              \
-    Wrapper* MLiveMarketDataStore::name(const char* id) {                                                         \
-        return liveStoreGet(*m_store, m_caches->member, m_cacheMutex, id, "MLiveMarketDataStore::" #name,          \
-                            m_lastError, m_errorMutex);                                                           \
+#define KEZ_LIVE_STORE_GETTER(Wrapper, name, member)                                                                   \
+    Wrapper* MLiveMarketDataStore::name(const char* id) {                                                              \
+        return liveStoreGet(*m_store, m_caches->member, m_cacheMutex, id, "MLiveMarketDataStore::" #name, m_lastError, \
+                            m_errorMutex);                                                                             \
     }
 KEZ_LIVE_STORE_GETTER(MYieldCurve, getYieldCurve, yieldCurve)
 KEZ_LIVE_STORE_GETTER(MYieldCurve2, getYieldCurve2, yieldCurve2)
@@ -416,15 +418,15 @@ std::string MMarketDataJsonReader::lastError() const {
 bool MMarketDataJsonReader::isLoaded() const { return m_reader->store().isLoaded(); }
 void* MMarketDataJsonReader::getHandler() { return this; }
 
-#define KEZ_JSON_READER_GETTER(Wrapper, name)                                                                     \
-    Wrapper* MMarketDataJsonReader::name(const char* id) {                                                        \
-        std::string reason;                                                                                       \
-        const auto object = liveStoreBuild<Wrapper>(m_reader->store(), "MMarketDataJsonReader::" #name, id, reason); \
-        {                                                                                                         \
-            std::lock_guard<std::mutex> lock(m_errorMutex);                                                       \
-            m_lastError = reason;                                                                                 \
-        }                                                                                                         \
-        return object ? LiveStoreKind<Wrapper>::make(object) : nullptr;                                           \
+#define KEZ_JSON_READER_GETTER(Wrapper, name)                                                                          \
+    Wrapper* MMarketDataJsonReader::name(const char* id) {                                                             \
+        std::string reason;                                                                                            \
+        const auto object = liveStoreBuild<Wrapper>(m_reader->store(), "MMarketDataJsonReader::" #name, id, reason);   \
+        {                                                                                                              \
+            std::lock_guard<std::mutex> lock(m_errorMutex);                                                            \
+            m_lastError = reason;                                                                                      \
+        }                                                                                                              \
+        return object ? LiveStoreKind<Wrapper>::make(object) : nullptr;                                                \
     }
 KEZ_JSON_READER_GETTER(MYieldCurve, getYieldCurve)
 KEZ_JSON_READER_GETTER(MYieldCurve2, getYieldCurve2)

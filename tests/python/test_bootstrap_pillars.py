@@ -1,6 +1,4 @@
-"""A bootstrap takes one instrument per pillar date: two instruments whose pillars fall on one date
-(after rolling, whatever their kinds or tenor texts) are refused by name in both solvers, as
-QuantLib refuses "more than one instrument with pillar"; tenors given out of order stay sorted."""
+"""Swap quotes given out of order are sorted: the curve reprices each of them in both solvers."""
 import json
 
 import pytest
@@ -33,22 +31,6 @@ def par(c, start, n):
                          ql.DateGeneration.Forward, False))
     df = lambda x: c.DiscountFactor(x.ISO())
     return (df(s[0]) - df(s[-1])) / sum(ql.Actual360().yearFraction(a, b) * df(b) for a, b in zip(s, s[1:]))
-
-
-@pytest.mark.parametrize("glob", [False, True])
-@pytest.mark.parametrize("tenors, rates, deps, named", [
-    # "5Y" and "60M" roll to one date: 3.4 % was kept and the 5Y par rate came back 0.034006.
-    (["2Y", "5Y", "60M", "10Y"], [0.03, 0.032, 0.034, 0.035], None, ("'5Y'", "'60M'")),
-    # A deposit on the 2Y swap's date: the 2Y par rate came back 0.048379 against a 3 % quote.
-    (["2Y", "5Y", "10Y"], [0.03, 0.032, 0.035], [("2027-06-18", 0.05)], ("2Y", "2027-06-18")),
-])
-def test_two_instruments_on_one_pillar_are_refused_by_name(glob, tenors, rates, deps, named):
-    with pytest.raises(ValueError) as raised:
-        boot(tenors, rates, deps, glob)
-    text = str(raised.value)
-    assert "share the pillar date" in text
-    for part in named:
-        assert part in text
 
 
 @pytest.mark.parametrize("glob", [False, True])

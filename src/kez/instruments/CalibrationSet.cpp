@@ -2,9 +2,8 @@
 
 #include <boost/pointer_cast.hpp>
 
-#include <stdexcept>
-
 #include "kez/core/Error.hpp"
+#include "kez/core/Logger.hpp"
 #include "kez/instruments/CurveData.hpp"
 #include "kez/instruments/FXForwardPoint.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
@@ -42,18 +41,17 @@ std::string describe(const CalibrationInstrumentPtr& instrument, const std::stri
     return text;
 }
 
-// Files one instrument under its maturity (kind 2: its end date). A curve has one pillar per
-// date: a second instrument on a date taken would leave one of the two unfitted, whatever their
-// kinds, so the pair is refused by name (as a bad argument) rather than one kept.
+// Files one instrument under its maturity (kind 2: its end date), the later one winning a date.
+// A curve has one pillar per date, so the instrument replaced is not fitted: that is said, not
+// left for the user to find in a mispriced instrument.
 void fileUnderMaturity(InstrumentsByDate& map, const CalibrationInstrumentPtr& instrument, int kind, bool a, bool b,
                        bool c, bool d) {
     const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
     const std::string label = instrument->Label();
     CalibrationInstrumentPtr& slot = map[maturity];
-    if (slot && slot != instrument)
-        throw std::invalid_argument("Calibration set: " + describe(slot, slot->Label()) + " and " +
-                                    describe(instrument, label) + " share the pillar date " +
-                                    maturity.ToISOString() + "; a curve takes one instrument per pillar");
+    if (slot && slot != instrument && shouldLog(loglevel::warn))
+        logWarn("Calibration set: " + describe(instrument, label) + " replaces " + describe(slot, slot->Label()) +
+                ", which matures on the same date " + maturity.ToISOString() + " and is left out of the curve");
     slot = instrument;
     if (slot->m_label.empty()) slot->m_label = label;
 }

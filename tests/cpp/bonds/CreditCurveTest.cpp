@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "bonds/CreditFixtures.hpp"
@@ -286,17 +287,24 @@ TEST(CreditCurve, CfetsSpreadsBecomeSwapsInMaturityOrder) {
     }
     // A quote the tenor table does not read is refused by name; it was dropped without a word (and
     // a set of such quotes alone said only that no spread was valid).
+    // A day count that lands off a quarterly 20th is refused by name too, with the date it reaches.
+    const auto refusal = [](const std::map<std::string, double>& quotes) {
+        try {
+            CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), quotes, 0.4, nullptr, 0, 1);
+        } catch (const std::invalid_argument& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no refusal)");
+    };
     for (const char* tenor : {"7Y", "10Y"})
-        EXPECT_NE(errorMessage([&] {
-                      CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}, {tenor, 100.0}}, 0.4,
-                                                       nullptr, 0, 1);
-                  }).find(std::string("the quote '") + tenor + "' is not a tenor the curve reads"),
+        EXPECT_NE(refusal({{"1Y", 100.0}, {tenor, 100.0}})
+                      .find(std::string("the quote '") + tenor + "' is not a tenor the curve reads"),
                   std::string::npos)
             << tenor;
-    EXPECT_EQ(bareText([&] {
-                  CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"30D", 100.0}}, 0.4, nullptr, 0, 1);
-              }),
-              "Internal error: maturity date must be 20th of March, June, September or December");
+    // 30 days from 2024-05-10 is 2024-06-09.
+    EXPECT_NE(refusal({{"30D", 100.0}}).find("the quote '30D' reaches 2024-06-09, not 20 March, June"),
+              std::string::npos)
+        << refusal({{"30D", 100.0}});
     EXPECT_EQ(errorMessage([&] {
                   CreditCurve::CfetsCalibrationSet(Date(10, 5, 2024), {{"1Y", 100.0}}, 0.4, nullptr, 0, 5);
               }),

@@ -154,22 +154,24 @@ TEST(RawQualityGate, RepairsOrderTextAndPillars) {
 }
 
 TEST(RawQualityGate, ConvexitiesFollowTheirFutures) {
-    // The futures block is given out of order with one unusable quote: each convexity must stay with
-    // its future through the drop, the reordering and the merge of the duplicated 9M.
-    const Json entry = {{"curve_id", "F"},
-                        {"SettlementDate", "2025-01-02"},
-                        {"CalibrationSet",
-                         {{"DiroFutureCurveData",
-                           {{"Tenors", {"9M", "3M", "1Y", "6M", "9M"}},
-                            {"Yields", {97.0, 98.0, "{x}", 97.5, 96.9}},
-                            {"convexities", {0.3, 0.1, 0.4, 0.2, 0.35}}}}}}};
+    // The futures block is given out of order: each convexity must stay with its future through the
+    // reordering and the merge of the duplicated 9M. A quote that is no number refuses the entry.
+    Json entry = {{"curve_id", "F"},
+                  {"SettlementDate", "2025-01-02"},
+                  {"CalibrationSet",
+                   {{"DiroFutureCurveData",
+                     {{"Tenors", {"9M", "3M", "1Y", "6M", "9M"}},
+                      {"Yields", {97.0, 98.0, "{x}", 97.5, 96.9}},
+                      {"convexities", {0.3, 0.1, 0.4, 0.2, 0.35}}}}}}};
     const kez::raw::QualityRules rules;
+    EXPECT_FALSE(rules.checkEntry(entry, static_cast<int>(RawCurveKind::SwapCurve), "F").accepted());
+    entry["CalibrationSet"]["DiroFutureCurveData"]["Yields"][2] = 96.5;
     const auto result = rules.checkEntry(entry, static_cast<int>(RawCurveKind::SwapCurve), "F");
     ASSERT_TRUE(result.accepted());
     const Json& block = result.entry["CalibrationSet"]["DiroFutureCurveData"];
-    EXPECT_EQ(block["Tenors"], Json({"3M", "6M", "9M"}));
-    EXPECT_EQ(block["Yields"], Json({98.0, 97.5, 96.9}));
-    EXPECT_EQ(block["convexities"], Json({0.1, 0.2, 0.35}));
+    EXPECT_EQ(block["Tenors"], Json({"3M", "6M", "9M", "1Y"}));
+    EXPECT_EQ(block["Yields"], Json({98.0, 97.5, 96.9, 96.5}));
+    EXPECT_EQ(block["convexities"], Json({0.1, 0.2, 0.35, 0.4}));
 }
 
 TEST(RawTenorOrder, OneOrderWhateverTheInputOrder) {
@@ -227,7 +229,7 @@ TEST(RawSwapCurve, RepeatedRequestFollowsRulesAndInPlacePatches) {
     kez::clearSwapCurveCaches();
     RawMarketDataLoader loader;
     Json entry = swapEntry("S_R", {"1Y", "2Y", "3Y"}, {2.0, 2.5, 0.0});
-    entry["CalibrationSet"]["VanillaSwapCurveData"]["Yields"][2] = "n/a"; // dropped by the default rules
+    entry["CalibrationSet"]["VanillaSwapCurveData"]["Yields"][2] = "2.8"; // read as 2.8 by the default rules
     const auto first = loader.buildSwapCurve(entry);
     ASSERT_TRUE(first);
     EXPECT_EQ(loader.buildSwapCurve(entry), first);

@@ -297,7 +297,8 @@ TEST_P(CdsAdapterSeasonedTest, ValuesTheRolledPeriodsStillToBePaid) {
     }
     EXPECT_NEAR(valueOf(records, Metric::RPV01), rpv01, 1e-13);
     const Date stepIn = c.valuation + 1, firstEnd = c.periods[0][1] + 1;
-    const double accrued = 0.01 * 1e7 * ((stepIn < firstEnd ? stepIn : firstEnd) - c.periods[0][0]) / 360.0;
+    // The buyer pays the premium, so the accrued it holds is negative: clean = PV - accrued.
+    const double accrued = -0.01 * 1e7 * ((stepIn < firstEnd ? stepIn : firstEnd) - c.periods[0][0]) / 360.0;
     EXPECT_NEAR(valueOf(records, Metric::ACCRUED_INTEREST), accrued, 1e-9);
     EXPECT_NEAR(valueOf(records, Metric::CLEAN_MTM), pv - accrued, 1e-9 * 1e7);
     adapter.setNotional(-1e7);

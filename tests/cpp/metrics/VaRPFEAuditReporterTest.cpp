@@ -304,14 +304,17 @@ TEST(VaRPFEAuditReporter, AdapterRecordsStandWhenTheReportFails) {
     kez::testsupport::ProcessLogCapture capture;
     std::vector<kez::metrics::MetricResult> records;
     ASSERT_NO_THROW(records = position.adapter.calculateRiskMetrics());
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [](const kez::metrics::MetricResult& r) { return r.metric_ == kez::metrics::Metric::VAR; }));
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const kez::metrics::MetricResult& r) {
+        return r.metric_ == kez::metrics::Metric::VAR;
+    }));
     EXPECT_EQ(reporter->getCurrentReportPath(), "");
     const std::vector<std::string> texts = capture.texts();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
-        return t.find("audit report not written") != std::string::npos &&
-               t.find((base / "file" / "reports").string()) != std::string::npos;
-    })) << texts.size() << " messages";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const std::string& t) {
+                                return t.find("audit report not written") != std::string::npos &&
+                                       t.find((base / "file" / "reports").string()) != std::string::npos;
+                            }))
+        << texts.size() << " messages";
 }
 
 } // namespace VaRPFEAuditReporterTest

@@ -44,9 +44,9 @@ boost::shared_ptr<CreditCurve> RawMarketDataLoader::buildCreditCurve(const Json&
                                                                      const raw::RawMarketDataIndex* index,
                                                                      raw::BuildContext* context) const {
     using Ptr = boost::shared_ptr<CreditCurve>;
-    return raw::withBuildContext<CreditCurve>(
-        context, RawCurveKind::CreditCurve, entry, [&](raw::BuildContext& ctx) {
-            return raw::guardedBuild<CreditCurve>("buildCreditCurve", [&]() -> Ptr {
+    return raw::withBuildContext<CreditCurve>(context, RawCurveKind::CreditCurve, entry, [&](raw::BuildContext& ctx) {
+        return raw::guardedBuild<CreditCurve>(
+            "buildCreditCurve", [&]() -> Ptr {
                 const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::CreditCurve);
                 const Json& e = *checked;
                 if (e.value("data_source", std::string("spreads")) != "spreads") return {};
@@ -69,7 +69,7 @@ boost::shared_ptr<CreditCurve> RawMarketDataLoader::buildCreditCurve(const Json&
                 return boost::make_shared<CreditCurve>(reference, byTenor, discount, recovery, 3, method,
                                                        boost::make_shared<Calendar>(), 6, 1);
             });
-        });
+    });
 }
 
 } // namespace kez

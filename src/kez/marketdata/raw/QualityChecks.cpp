@@ -86,8 +86,9 @@ bool qualityCheckClean(const Json& tenors, const Json& values, std::int32_t stri
         }
         const std::optional<double> quote = qualityCheckQuote(values[i]);
         if (!quote) {
-            result.addIssue(field, stringNumber == 1 && !values[i].is_null() ? "invalid numeric at tenor " + *tenor
-                                                                             : badQuoteText(field, *tenor, values[i]),
+            result.addIssue(field,
+                            stringNumber == 1 && !values[i].is_null() ? "invalid numeric at tenor " + *tenor
+                                                                      : badQuoteText(field, *tenor, values[i]),
                             Issue::Failure, Issue::Rejected);
             return false;
         }
@@ -148,7 +149,8 @@ public:
             }
             return;
         }
-        for (const char* values : {"ZeroRates", "Yields", "ForwardPoints", "Spreads"}) repairPair(m_entry, values, nullptr);
+        for (const char* values : {"ZeroRates", "Yields", "ForwardPoints", "Spreads"})
+            repairPair(m_entry, values, nullptr);
     }
 
     void fxForwardPoints() {
@@ -425,13 +427,13 @@ std::string badQuoteText(std::string_view field, const std::string& tenor, const
     const char* noun = field.find("Points") != std::string_view::npos   ? "point"
                        : field.find("Spread") != std::string_view::npos ? "spread"
                        : field.find("Vol") != std::string_view::npos    ? "volatility"
-                                                                         : "rate";
+                                                                        : "rate";
     const std::string what = value.is_null() ? std::string("null") : value.dump() + ", not a number";
     return "the " + tenor + " " + noun + " is " + what;
 }
 
 std::string badTenorText(std::size_t position, std::size_t count, const Json& value) {
-    const std::string what = value.is_null() ? std::string("null")
+    const std::string what = value.is_null()     ? std::string("null")
                              : value.is_string() ? std::string("an empty text")
                                                  : value.dump() + ", not a tenor text";
     return "the tenor at position " + std::to_string(position + 1) + " of " + std::to_string(count) + " is " + what;

@@ -356,8 +356,7 @@ void VaRPFEAuditReporter::generateBondReport(const BondAdapter& adapter, const B
     if (stream_.is_open()) stream_.close();
     if (!errorSectionWritten) current_report_path_.clear();
     throw std::runtime_error("VaRPFEAuditReporter.generateBondReport: the report " + path + " was not written (" +
-                             failure + ")" +
-                             (errorSectionWritten ? "; the file holds the error section only" : ""));
+                             failure + ")" + (errorSectionWritten ? "; the file holds the error section only" : ""));
 }
 
 } // namespace metrics
