@@ -105,9 +105,6 @@ public:
 
 private:
     friend class PortfolioAdapterBase<BondPortfolioAdapter, BondAdapter>;
-    // A bond book's yield, spreads, durations and convexity are those of its market value: each
-    // member weighs |PV| (the dirty price times the position), long or short.
-    static constexpr bool kAveragesByMarketValue = true;
     double marketWeight(const BondAdapter& bond, MemberMetricCache& cache) const;
 
     void appendPortfolioVaR(std::vector<MetricResult>& records) const;

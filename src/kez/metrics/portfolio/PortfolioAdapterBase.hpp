@@ -79,8 +79,7 @@ double signedValuationWeight(const std::vector<MetricResult>& records);
 //
 // A member is weighed by its notional and its signed PV or MARKET_VALUE and split by its own
 // classification; Derived declares notionalWeight(member, cache), marketWeight(member, cache) or
-// classificationOf(member, dimension) where its members are weighed or split otherwise (and
-// kAveragesByMarketValue where its averages weigh by |market value| alone), and takes
+// classificationOf(member, dimension) where its members are weighed or split otherwise, and takes
 // the constructors with `using PortfolioAdapterBase::PortfolioAdapterBase`.
 template <class Derived, class Member>
 class PortfolioAdapterBase {
@@ -144,9 +143,6 @@ protected:
     }
     const std::vector<MemberPtr>& members() const { return members_; }
 
-    // Derived sets this where every average of its roll-ups weighs a member by |market value|.
-    static constexpr bool kAveragesByMarketValue = false;
-
     double notionalWeight(const Member& member, MemberMetricCache&) const { return member.getNotional(); }
     double marketWeight(const Member& member, MemberMetricCache& cache) const {
         return signedValuationWeight(cache.valuation(member));
@@ -171,7 +167,7 @@ protected:
             },
             [&](const MemberPtr& m) { return m ? self.notionalWeight(*m, cache) : 0.0; },
             [&](const MemberPtr& m) { return m ? self.marketWeight(*m, cache) : 0.0; }, portfolio_key_, "PORTFOLIO",
-            &report, Derived::kAveragesByMarketValue);
+            &report);
         appendTradeCountMetric(records, members_.size(), "PORTFOLIO");
         if (!report.failures.empty())
             detail::raiseProvenance(records.back(), MetricProvenance::DEGRADED,
