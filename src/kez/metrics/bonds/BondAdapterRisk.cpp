@@ -531,7 +531,7 @@ void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResu
     }
     if (std::isfinite(value))
         out.push_back(record(in, Metric::ROLL_DOWN, value * in.s, "Roll Down", "currency", UnitCode::CCY, "RATES",
-                             in.irFactor, BumpSpec(), false));
+                             "IR:SWAP_CURVE:CNY", BumpSpec(), false));
 }
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends

@@ -49,11 +49,6 @@ public:
     void addBonds(const BondPositions& bonds) { adoptMembers(bonds); }
     BondPositions getBonds() const { return members(); }
     std::size_t getBondCount() const { return members().size(); }
-#ifndef SWIG
-    // A bond the book cannot value is in none of its figures: its risk would weigh a position
-    // whose value the book does not hold.
-    bool riskNeedsValuation() const { return true; }
-#endif
 
     // The roll-up of the bonds' risk, then PORTFOLIO_VAR records by horizon (as of today), then
     // PORTFOLIO_PFE records for 1M, 3M, 6M and 1Y by netting set. A horizon or netting set whose

@@ -150,8 +150,6 @@ protected:
     std::string classificationOf(const Member& member, const std::string& dimension) const {
         return member.getClassification(dimension);
     }
-    // Whether a member whose valuation fails is left out of the risk roll-up too.
-    bool riskNeedsValuation() const { return false; }
 
     // One roll-up with a cache of its own. When members failed, the trade count (the one record
     // an all-failing portfolio still reports) carries the same DEGRADED detail as the rest.
@@ -160,11 +158,7 @@ protected:
         const Derived& self = derived();
         MemberAggregationReport report;
         std::vector<MetricResult> records = aggregateMemberMetrics(
-            members_,
-            [&](const MemberPtr& m) {
-                if (operation == PortfolioOperation::RISK && self.riskNeedsValuation()) cache.valuation(*m);
-                return cache.metrics(*m, operation);
-            },
+            members_, [&](const MemberPtr& m) { return cache.metrics(*m, operation); },
             [&](const MemberPtr& m) { return m ? self.notionalWeight(*m, cache) : 0.0; },
             [&](const MemberPtr& m) { return m ? self.marketWeight(*m, cache) : 0.0; }, portfolio_key_, "PORTFOLIO",
             &report);
