@@ -55,6 +55,8 @@ def test_every_argument_over_bad_values(rng, kind):
         f = build(kind, a)
         for setter, arg in (("setSpotPrice", "spotPrice"), ("setMarketPrice", "marketPrice")):
             for bad in (float("nan"), float("inf"), -float("inf"), -a[arg]):
+                with pytest.raises(ValueError, match=arg):
+                    getattr(f, setter)(bad)
                 with pytest.raises(ValueError):
                     getattr(adapter(kind, f), setter)(bad)
 

@@ -164,7 +164,7 @@ CASES = [
     ("credit: quotes a number", lambda: credit("12"), ValueError, "quotes"),
     ("credit: quotes with NaN", lambda: credit('{"1Y":NaN}'), ValueError, "quotes"),
     ("credit: no quotes", lambda: credit("{}"), RuntimeError, "No valid CFETS spreads provided"),
-    ("credit: unknown tenor", lambda: credit('{"ZZ":100}'), RuntimeError,
+    ("credit: unknown tenor", lambda: credit('{"ZZ":100}'), ValueError,
      "the quote 'ZZ' is not a tenor the curve reads"),
     ("credit: quote of a text", lambda: credit('{"1Y":"x"}'), RuntimeError, "No valid CFETS spreads provided"),
     ("credit: quote past solving", lambda: credit('{"1Y":1e308}'), RuntimeError, "can not calibrate"),

@@ -107,7 +107,7 @@ def _without(entry, field):
     ("getYieldCurve", "YieldCurve", _without(_GOOD_ZERO, "ZeroRates"), "missing field 'ZeroRates'"),
     ("getYieldCurve", "YieldCurve", dict(_GOOD_ZERO, ZeroRates=[0.03]), "bad field 'ZeroRates': 1 numbers for 2 Tenors"),
     ("getYieldCurve", "YieldCurve", dict(_GOOD_ZERO, ZeroRates=[0.03, "x"]),
-     "bad field 'ZeroRates': \"x\" is not a number"),
+     "bad field 'ZeroRates': the 1Y rate is \"x\", not a number"),
     ("getYieldCurve2", "YieldCurve2", dict(_without(_GOOD_ZERO, "ZeroRates"), BidZeroRates=[0.02, 0.02]),
      "missing field 'AskZeroRates'"),
     ("getSwapCurve", "SwapCurve", {"SettlementDate": "2025-01-02"}, "missing field 'CalibrationSet'"),

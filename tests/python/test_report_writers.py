@@ -136,7 +136,8 @@ def _report_under_a_full_disk(folder, queue_path):
     import resource
     import signal
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    resource.setrlimit(resource.RLIMIT_FSIZE, (200, hard))
     reporter = kez.VaRPFEAuditReporter(str(folder), True)
     try:
         reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
@@ -144,6 +145,7 @@ def _report_under_a_full_disk(folder, queue_path):
         outcome = "returned"
     except RuntimeError as e:
         outcome = "raised " + str(e)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (hard, hard))
     with open(queue_path, "w") as f:
         f.write(outcome + "\n" + reporter.getCurrentReportPath())
 

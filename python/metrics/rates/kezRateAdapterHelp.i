@@ -56,14 +56,14 @@ key-rate records on a curve built from dates use the standard tenor grid and the
   MTM_PNL_DC             | CCY         | as PV | mark-to-market P&L discounted
   RESET_PNL, RPNL, BASIS_PNL, FUNDING_PNL | CCY | - | 0, PLACEHOLDER where no input is modelled
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
-  CARRY_EFFECT_PORTFOLIO | CCY         | as PV | the split of the day's P&L, a breakdown of CURVE_PNL and
-                                         CARRY_PNL that is never added to them: rate level -MDuration x the
+  CARRY_EFFECT_PORTFOLIO | CCY         | as PV | the split of the day's P&L, a breakdown of the curve and
+                                         carry P&L that is never added to them: rate level -MDuration x the
                                          average par-rate change x notional, its rows @tenor -KRD x the
                                          tenor's par-rate move in bp; curve shape @tenor -KRD x (that move
-                                         less the average) in bp, its total their sum; carry CARRY_PNL (per
-                                         day), or the par-rate roll x MDuration / 365 x notional where that is 0
+                                         less the average) in bp, its total their sum; carry the day's carry
+                                         record, or the par-rate roll x MDuration / 365 x notional where that is 0
   PRICE_CHANGE_PNL, TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as PV | P&L explain terms:
-                                         PRICE_CHANGE_PNL is CURVE_PNL, TIME_CARRY_PNL is CARRY_PNL
+                                         PRICE_CHANGE_PNL is the curve P&L, TIME_CARRY_PNL the day's carry
   CARRY_PNL              | CCY_PER_DAY | as the net coupon | one day's net accrual
   TRADE_COUNT            | COUNT       | + | 1
   DFE, EE, PFE, CVA      | CCY         | + | exposures and CVA from the PFE calculator and credit curve
