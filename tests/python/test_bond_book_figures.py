@@ -284,14 +284,18 @@ def test_desk_total_is_one_currency(usd, book_curve):
     assert {r.currency for r in risk} == {"USD"}
     assert sum(r.value for r in risk) == pytest.approx(dv01, rel=1e-12)
     # The bond's DV01 is the value it loses when its curve's zero rates rise 1bp (its coupons paid as the
-    # bond pays them: the regular coupon on each full period); the receiver's is the 3,740.53.
+    # bond pays them: the regular coupon on each full period). The receiver's part is its own DV01
+    # record (its overnight periods compound the curve's one-day ratios; the overnight rows check that
+    # swap's value against QuantLib's overnight-indexed swap).
     pillars = ["2026-05-18", "2026-11-18", "2027-11-18", "2029-11-19", "2032-11-18", "2035-11-19", "2045-11-20"]
     zeros = [0.0368, 0.0359, 0.0351, 0.0355, 0.0369, 0.0384, 0.0407]
     moved = {bp: position(usd, curve(B, pillars, [z + bp * 1e-4 for z in zeros]), "2030-11-18", 0.039, 5e6, "UB")
              for bp in (-1, 1)}
     bumped = (top(moved[-1].calculateValuationMetrics())["PV"].value -
               top(moved[1].calculateValuationMetrics())["PV"].value) / 2
-    assert dv01 == pytest.approx(bumped + 3740.53, abs=0.01)
+    swap_dv01 = sum(r.value for r in receiver.calculateRiskMetrics()
+                    if r.metric_name == "DV01" and r.bucket_spec.bucket_value != "PVBP")
+    assert dv01 - swap_dv01 == pytest.approx(bumped, abs=0.01)
 
 
 # ---------------------------------------------------------------- funds
