@@ -131,13 +131,8 @@ def test_local_volatility_trace_names_stay_in_the_dated_default_folder(tmp_path,
     assert sorted(p.name for p in work.iterdir()) == ["data"]
 
 
-def _report_under_a_full_disk(folder, queue_path):
-    """In a child: a file-size limit of 200 bytes stands for a full disk."""
-    import resource
-    import signal
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
-    resource.setrlimit(resource.RLIMIT_FSIZE, (200, hard))
+def _desk_report(folder):
+    """One report named 'desk' into folder: ('returned' or 'raised <message>', the current path)."""
     reporter = kez.VaRPFEAuditReporter(str(folder), True)
     try:
         reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
@@ -145,9 +140,20 @@ def _report_under_a_full_disk(folder, queue_path):
         outcome = "returned"
     except RuntimeError as e:
         outcome = "raised " + str(e)
+    return outcome, reporter.getCurrentReportPath()
+
+
+def _report_under_a_full_disk(folder, queue_path):
+    """In a child: a file-size limit of 200 bytes stands for a full disk."""
+    import resource
+    import signal
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    resource.setrlimit(resource.RLIMIT_FSIZE, (200, hard))
+    outcome, path = _desk_report(folder)
     resource.setrlimit(resource.RLIMIT_FSIZE, (hard, hard))
     with open(queue_path, "w") as f:
-        f.write(outcome + "\n" + reporter.getCurrentReportPath())
+        f.write(outcome + "\n" + path)
 
 
 @pytest.mark.parametrize("case", ["folder under a file", "read-only folder", "full disk"])
@@ -177,14 +183,7 @@ def test_audit_reporter_raises_when_the_report_is_not_written(tmp_path, case):
         os.waitpid(pid, 0)
         outcome, path = out.read_text().split("\n", 1)
     else:
-        reporter = kez.VaRPFEAuditReporter(str(target), True)
-        try:
-            reporter.generateBondReport(adapter_with_history(), kez.BondVaRCalculator(), kez.BondPFECalculator(),
-                                        "2025-01-06", "desk")
-            outcome = "returned"
-        except RuntimeError as e:
-            outcome = "raised " + str(e)
-        path = reporter.getCurrentReportPath()
+        outcome, path = _desk_report(target)
         folder.chmod(0o700)
     assert outcome.startswith("raised") and str(target) in outcome, outcome
     assert path == ""
