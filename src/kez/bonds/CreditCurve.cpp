@@ -67,13 +67,16 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     static const char* const kRead =
         "3M, 6M, 9M, 1Y to 5Y, or a number of days that lands on 20 March, June, September or December, "
         "such as 2623D from 2025-10-15 (2032-12-20)";
+    std::map<std::string, Date> maturities;
     for (const auto& entry : spreads) {
         Date maturity;
         try {
             maturity = cfetsMaturity(entry.first, referenceDate);
         } catch (...) {
+            // A text the tenor reader cannot take is a tenor the curve does not read: refused below by name.
             maturity = Date();
         }
+        maturities[entry.first] = maturity;
         if (maturity == Date())
             throw std::invalid_argument("CFETS credit curve: the quote '" + entry.first +
                                         "' is not a tenor the curve reads (" + kRead + ")");
@@ -85,9 +88,7 @@ CalibrationSetPtr CreditCurve::CfetsCalibrationSet(const Date& referenceDate,
     for (const auto& [tenor, spread] : spreads) {
         if (!(spread >= 0.0) || !std::isfinite(spread))
             KEZ_FAIL("CFETS credit curve: spread of tenor ", tenor, " must be a number of basis points >= 0: ", spread);
-        const Date maturity = cfetsMaturity(tenor, referenceDate);
-        if (maturity == Date()) continue;
-        entries.emplace_back(maturity, spread / 10000.0, tenor);
+        entries.emplace_back(maturities.at(tenor), spread / 10000.0, tenor);
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
