@@ -139,6 +139,17 @@ boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, b
 
 void* handOutOrphan(YieldCurve* curve) { return handOutOrphanOf(curve); }
 
+void* handOutOrphan(const boost::shared_ptr<YieldCurve>& curve) {
+    boost::shared_ptr<YieldCurve> keeper = keepShared(curve);
+    void* handle = handOutKept(keeper);
+    if (handle != nullptr) {
+        KeeperRegistry<YieldCurve>& r = KeeperRegistry<YieldCurve>::instance();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.orphans[handle] = keeper;
+    }
+    return handle;
+}
+
 void releaseOrphan(void* handle) noexcept { releaseOrphanOf<YieldCurve>(handle); }
 
 boost::shared_ptr<FXForwardPointsCurve> keepPoints(FXForwardPointsCurve* curve) { return keepOwned(curve); }

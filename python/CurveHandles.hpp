@@ -43,6 +43,8 @@ boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, b
 // A curve that belongs to nobody (BumpCurve, CloneCurve): kept until releaseOrphan is called with
 // its handle, and after that for as long as a wrapper or a shared-pointer object holds it.
 void* handOutOrphan(YieldCurve* curve);
+// The same for a curve already held by a shared pointer (a derived curve keeps its own type).
+void* handOutOrphan(const boost::shared_ptr<YieldCurve>& curve);
 // Lets go of the hold that handOutOrphan took; a handle that holds nothing changes nothing.
 void releaseOrphan(void* handle) noexcept;
 

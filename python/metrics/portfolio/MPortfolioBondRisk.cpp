@@ -54,7 +54,7 @@ void* MPortfolioBondVaRCalculator::unshockedScenarioCurve(void* curve) const {
     const auto base =
         curveFromHandle(curve, "PortfolioBondVaRCalculator.unshockedScenarioCurve (expects a YieldCurve handle)", false);
     // Handed out to nobody: the handle object's lease keeps the curve alive.
-    return handOutOrphan(new YieldCurve(*m_calc->scenarioCalculator().generateUnshockedScenario(base)));
+    return handOutOrphan(m_calc->scenarioCalculator().generateUnshockedScenario(base));
 }
 
 MPortfolioBondPFECalculator::MPortfolioBondPFECalculator()

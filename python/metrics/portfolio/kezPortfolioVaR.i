@@ -87,9 +87,9 @@ on and the id is not 'DEFAULT', else each position floored at 0.";
 
 %feature("docstring") kez::MPortfolioBondVaRCalculator::unshockedScenarioCurve
 "unshockedScenarioCurve(curve) -> handle: the scenario YieldCurve with every draw at zero for bonds valued
-on curve (simple zero rates at the key tenors' pillar dates, Act360, linear, each the curve's own discount
-factor there in that convention, so its discount factors at the pillars are the curve's); losses are
-measured from the bonds' values on it.";
+on curve: the curve itself at every date (a scenario curve is the base curve with its simple Act/360 rate
+moved by the shock, interpolated linearly in time between the key tenors), so the losses are measured from
+the bonds' values on the base curve.";
 %apply void* generateYieldCurveScenarioPublic { void* unshockedScenarioCurve };
 
 %rename(_portfolioVaRByHorizonFlat) kez::MPortfolioBondVaRCalculator::portfolioVaRByHorizonFlat;

@@ -18,8 +18,9 @@ calculateSwapCVA(core_adapter, ...) take a VanillaSwapAdapter object; MTradeHist
 takes it as an IUnifiedRepricing; RatePortfolioAdapter.addRateInstrument(core_adapter). This class takes a
 SwapPFECalculator through setPFECalculator and fills CVA from it. MRatePortfolioAdapter.addAdapter takes this class.
 Model choices: the exposure (EE, PFE, CVA) revalues the unaged swap at each horizon (no payment falls away,
-no period fixes), so EE does not fall to 0 at maturity; the scenario curves use simple Act/360 zero rates,
-so long negative rates raise; the default PCA loadings (PCAConfig of the calculator) are not orthonormal;
+no period fixes), so EE does not fall to 0 at maturity; a scenario curve is the base curve with its simple
+Act/360 rate moved by the shock at every date, so a shock that leaves no positive discount factor at a date
+the swap reads raises, naming the date; the default PCA loadings (PCAConfig of the calculator) are not orthonormal;
 key-rate records on a curve built from dates use the standard tenor grid and then do not add up to DV01.
 """ + _KEZ_RECORDS_HEAD + """
   NPV                    | CCY         | + when the swap is in the money | the swap's stored valuation (its NPV())

@@ -10,12 +10,14 @@
 "SwapPFECalculator() or SwapPFECalculator(config): VaR, ES, EE, PFE and CVA of a VanillaSwapAdapter by
 Monte Carlo over PCA scenarios of its valuation curve (one scenario curve in every curve role); scenario i
 is seeded with i + 1, so runs repeat for any worker count. Losses are measured from the value on the
-unshocked scenario curve. Each horizon revalues the swap as it stands today (unaged: no payment falls
-away and no period fixes), so EE does not run off to zero at maturity. The scenario curves are built from
-simple Act/360 zero rates, so a scenario with deeply negative long rates (below -1 / t) fails with an
-explicit error. At each key tenor's pillar date the base rate is the base curve's own discount factor
-read as a simple Act/360 rate, (1 / DF - 1) x 360 / days, and the shock is added to it: a zero shock
-gives back the base discount factors at every pillar. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('1Y'). confidence: NaN (the default)
+unshocked scenario curve, which is the base curve itself: the VaR and ES are losses from the swap's base
+value. Each horizon revalues the swap as it stands today (unaged: no payment falls away and no period
+fixes), so EE does not run off to zero at maturity. A scenario curve is the base curve moved by the
+shock at every date: with DF the base factor at a date d days after the curve's reference date and s the
+PCA shock there (linear in time between the key tenors, flat before the first and after the last),
+DF_scen = 1 / (1 / DF + s d / 360), the base curve's own simple Act/360 rate plus s. A zero shock gives
+back the base curve at every date. Only the dates the swap reads are checked: a scenario whose shock
+leaves no positive discount factor at one of them fails with an error naming the scenario and the date. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('1Y'). confidence: NaN (the default)
 means the configured level (0.95); a level in (0, 1] is used as given (1 gives the largest loss or
 exposure); anything else (99 meant as 99 %, 0, negatives, infinities) raises ValueError naming
 'confidence'. Figures are in the swap's currency; curve forms return a dict of horizon text to figure
@@ -40,8 +42,8 @@ over the dates after the valuation date; 0 when the lists are empty or differ in
 %feature("docstring") kez::MXCCYPFECalculator
 "XCCYPFECalculator() or XCCYPFECalculator(config): VaR, ES, EE, PFE and CVA of an XCurrencySwapAdapter
 over PCA scenarios of both legs' estimation curves and a lognormal FX rate (fx_volatility 0.1), all from
-seed i + 1; each leg's scenario curves start from its curve's own discount factors at the pillars, as
-SwapPFECalculator's do. result_in_term_currency (default True) selects the currency of every figure, losses included.
+seed i + 1; each leg's scenario curves are its curve moved by the shock at every date, as
+SwapPFECalculator's are. result_in_term_currency (default True) selects the currency of every figure, losses included.
 Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 
 %ignore kez::metrics::VanillaSwapAdapter::VanillaSwapAdapter(const boost::shared_ptr<VanillaSwap>& swap,

@@ -94,7 +94,7 @@ void* MBondVaRCalculator::generateYieldCurveScenarioPublic(void* curve, const st
         base, mBondRiskDate(valuationDate, "valuation_date"), mBondRiskDate(horizonDate, "horizon_date"),
         simulationIndex);
     // Handed out to nobody: the handle object's lease keeps the curve alive.
-    return handOutOrphan(new YieldCurve(*scenario));
+    return handOutOrphan(scenario);
 }
 
 MBondPFECalculator::MBondPFECalculator() = default;

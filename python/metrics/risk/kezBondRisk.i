@@ -47,7 +47,8 @@ a recovery rate in [0, 1] and an optional list of tenor texts as the time grid."
 "calculateBondFutureValuePublic(future, curve, date) -> float: the position's value on a YieldCurve handle.";
 %feature("docstring") kez::MBondVaRCalculator::generateYieldCurveScenarioPublic
 "generateYieldCurveScenarioPublic(curve, valuation_date, horizon_date, simulation_index) -> handle: the
-scenario YieldCurve of that index (simple zero rates at the key tenors, Act360, linear). simulationIndex
+scenario YieldCurve of that index: the base curve with its simple Act/360 rate at every date moved by the
+PCA shock, which is linear in time between the key tenors and flat outside them. simulationIndex
 is the scenario number, 0 and up; its draws are seeded with simulationIndex + 1.";
 %feature("docstring") kez::MBondVaRCalculator::getConfig
 "getConfig() -> BondVaRConfig: the settings, PCA defaults completed.";

@@ -527,8 +527,7 @@ TEST_P(HorizonValues, AreThePricesOnTheBuiltScenarioCurves) {
     const auto curve = adapter->getValuationCurve();
     {
         const auto unshocked = calc.generateUnshockedScenario(curve);
-        std::vector<double> rates;
-        calc.scenarioRates(calc.scenarioPlan(curve), {0.0, 0.0}, 0.0, rates);
+        const std::vector<double> rates(calc.scenarioPlan(curve).knots.size(), 0.0);
         ScenarioPillars pillars;
         ASSERT_TRUE(pillars.reset(*unshocked, rates));
         ASSERT_TRUE(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable());
@@ -601,8 +600,7 @@ TEST_P(BlockValues, AreThePricesOnTheBuiltScenarioCurves) {
         EXPECT_EQ(flows.shift, c.spread);
         EXPECT_EQ(flows.settlement, settlement);
         const auto unshocked = calc.generateUnshockedScenario(curve);
-        std::vector<double> rates;
-        calc.scenarioRates(calc.scenarioPlan(curve), {0.0, 0.0, 0.0}, 0.0, rates);
+        const std::vector<double> rates(calc.scenarioPlan(curve).knots.size(), 0.0);
         ScenarioPillars pillars;
         ASSERT_TRUE(pillars.reset(*unshocked, rates));
         ASSERT_TRUE(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable());

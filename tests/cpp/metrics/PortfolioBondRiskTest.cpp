@@ -232,9 +232,7 @@ TEST_P(ScenarioBondValues, AreThePricesOnTheBuiltScenarioCurves) {
     // cost the pillar rates avoid.
     {
         const auto unshocked = generator.generateUnshockedScenario(adapter->getValuationCurve());
-        std::vector<double> rates;
-        generator.scenarioRates(generator.scenarioPlan(adapter->getValuationCurve()),
-                                std::vector<double>(generator.config().pc_volatilities.size(), 0.0), 0.0, rates);
+        const std::vector<double> rates(generator.scenarioPlan(adapter->getValuationCurve()).knots.size(), 0.0);
         ScenarioPillars pillars;
         ASSERT_TRUE(pillars.reset(*unshocked, rates));
         EXPECT_EQ(ScenarioFlowPricer(*adapter, *unshocked, pillars).usable(), c.fromPillars);

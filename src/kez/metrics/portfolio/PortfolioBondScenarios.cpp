@@ -33,15 +33,16 @@ namespace metrics {
 
 namespace {
 
-// Plans with equal reference dates and equal base rates are one plan (a rate that is not a number
-// equals none, so a plan holding one is never shared); the map finds them among many.
-using PortfolioBondScenariosPlanKey = std::pair<std::int32_t, std::vector<double>>;
+// Plans on one base curve object with equal reference dates and knots are one plan; the map finds
+// them among many.
+using PortfolioBondScenariosPlanKey = std::pair<std::pair<std::int32_t, const void*>, std::vector<double>>;
 
 // A plan's key hashed in the set-up's parallel stage, so that merging the plans on one thread
-// compares in full only the plans whose hashes meet. 0 and -0 are equal rates and hash alike.
+// compares in full only the plans whose hashes meet.
 std::uint64_t portfolioBondPlanHash(const PcaRateScenarios::ScenarioPlan& plan) {
     std::uint64_t h = 0x9e3779b97f4a7c15ull ^ static_cast<std::uint32_t>(plan.reference.SerialNumber());
-    for (double b : plan.base) {
+    h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(plan.curve.get()))) * 0x100000001b3ull;
+    for (double b : plan.knots) {
         const double v = b + 0.0;
         std::uint64_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
@@ -52,7 +53,7 @@ std::uint64_t portfolioBondPlanHash(const PcaRateScenarios::ScenarioPlan& plan) 
 }
 
 bool portfolioBondSamePlan(const PcaRateScenarios::ScenarioPlan& a, const PcaRateScenarios::ScenarioPlan& b) {
-    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.base == b.base;
+    return a.reference.SerialNumber() == b.reference.SerialNumber() && a.curve == b.curve && a.knots == b.knots;
 }
 
 // Each worker of the set-up takes at least this many bonds (or plans); a smaller book is set up on
@@ -409,7 +410,8 @@ private:
 void portfolioBondLocalPlan(const PcaRateScenarios::ScenarioPlan& from, PcaRateScenarios::ScenarioPlan& into) {
     into.reference = from.reference;
     into.pillars = from.pillars;
-    into.base = from.base;
+    into.knots = from.knots;
+    into.curve = from.curve;
     into.dayCounter = from.dayCounter;
 }
 
@@ -476,7 +478,7 @@ struct PortfolioBondScenarios::Run {
 
     struct Scratch {
         bool ready = false;
-        std::vector<std::vector<double>> draws, shocks, rates;
+        std::vector<std::vector<double>> draws, shocks;
         std::vector<ScenarioPillars> pillars;
         std::vector<char> loaded;
         std::vector<boost::shared_ptr<YieldCurve>> curves;
@@ -607,7 +609,6 @@ struct PortfolioBondScenarios::Run {
         if (!w.ready) {
             w.draws.resize(g);
             w.shocks.resize(g);
-            w.rates.resize(g);
             w.pillars.resize(g);
             w.loaded.resize(g);
             w.curves.resize(g);
@@ -620,7 +621,7 @@ struct PortfolioBondScenarios::Run {
                 portfolioBondLocalPlan(*plans[p], w.local);
                 w.localPlan = p;
             }
-            w.curves[j] = book.generator_.scenarioCurveOn(w.local, w.rates[j]);
+            w.curves[j] = book.generator_.scenarioCurveOn(w.local, w.shocks[j]);
         };
         const std::size_t m = std::min<std::size_t>(g, static_cast<std::size_t>(job.n - k0));
         double* const row = rows.get() + (static_cast<std::size_t>(k0) - v * wave) * bondCount;
@@ -636,9 +637,8 @@ struct PortfolioBondScenarios::Run {
         }
         for (std::size_t p = blockFirst[block]; p < blockFirst[block + 1]; ++p) {
             for (std::size_t j = 0; j < m; ++j) {
-                PcaRateScenarios::ratesOnShocks(*plans[p], w.shocks[j], w.rates[j]);
-                w.loaded[j] = w.pillars[j].load(book.pillars_[p], w.rates[j]) ? 1 : 0;
-                // The curve is built as soon as a bond needs it, or its rates are refused by it.
+                w.loaded[j] = w.pillars[j].load(book.pillars_[p], w.shocks[j]) ? 1 : 0;
+                // The curve is built as soon as a bond needs it.
                 w.curves[j].reset();
                 if ((book.planNeedsCurve_[p] || !w.loaded[j]) && !failure.before(j, 0, p)) {
                     try {
@@ -815,7 +815,7 @@ struct PortfolioBondScenarios::SetUp {
         if (!curve) throw std::runtime_error("Valuation curve not set for bond " + std::to_string(i));
         own[i].reset(new Plan(book.generator_.scenarioPlan(curve)));
         const Plan& plan = *own[i];
-        shareable[i] = std::none_of(plan.base.begin(), plan.base.end(), [](double b) { return std::isnan(b); });
+        shareable[i] = std::none_of(plan.knots.begin(), plan.knots.end(), [](double b) { return std::isnan(b); });
         if (shareable[i]) hashes[i] = portfolioBondPlanHash(plan);
         book.scales_[i] = bondPositionScale(*bonds[i]);
         setUpBy[i] = pricerBy[i] = thread;
@@ -861,7 +861,9 @@ struct PortfolioBondScenarios::SetUp {
             if (shareable[i]) {
                 const auto found = byHash.emplace(hashes[i], p);
                 if (!found.second && !portfolioBondSamePlan(*plans[found.first->second], plan)) {
-                    const PortfolioBondScenariosPlanKey key(plan.reference.SerialNumber(), plan.base);
+                    const PortfolioBondScenariosPlanKey key(
+                        std::make_pair(plan.reference.SerialNumber(), static_cast<const void*>(plan.curve.get())),
+                        plan.knots);
                     p = collided.emplace(key, p).first->second;
                 } else {
                     p = found.first->second;

@@ -93,8 +93,8 @@ namespace {
 struct BondVaRCalculatorRun {
     PcaRateScenarios::ScenarioPlan plan;
     std::vector<double> roots;
-    // A position whose curve price is plain discounted flows is valued from each scenario's pillar
-    // rates; the scenario curve object is built only where those cannot answer.
+    // A position whose curve price is plain discounted flows is valued from each scenario's
+    // key-tenor shocks; the scenario curve object is built only where those cannot answer.
     ScenarioPillars pillars;
     ScenarioFlowPricer pricer;
     ScenarioHorizonPricer fast;
@@ -111,18 +111,18 @@ void bondVaRCalculatorSetUp(const PcaRateScenarios& scenarios, std::size_t compo
                             const std::vector<Date>& horizonDates, BondVaRCalculatorRun& run, double& base) {
     run.plan = scenarios.scenarioPlan(curve);
     for (const Date& d : horizonDates) run.roots.push_back(PcaRateScenarios::horizonRoot(valuationDate, d));
-    // The unshocked scenario curve: the base rates at the key tenors with the scenario conventions.
-    std::vector<double> zero(components, 0.0), rates;
-    const auto flat = scenarios.scenarioCurve(run.plan, zero, 0.0, rates);
+    // The unshocked scenario curve: every answer the base curve's.
+    std::vector<double> zero(components, 0.0), shocks;
+    const auto flat = scenarios.scenarioCurve(run.plan, zero, 0.0, shocks);
     const double unshockedPrice = position.calculatePriceWithCurve(flat.get());
     base = run.sign * unshockedPrice;
     if (std::isnan(base)) throw std::runtime_error("Position value on the unshocked scenario curve is NaN");
-    if (run.pillars.reset(*flat, rates)) run.pricer = ScenarioFlowPricer(position, *flat, run.pillars, unshockedPrice);
+    if (run.pillars.reset(*flat, shocks)) run.pricer = ScenarioFlowPricer(position, *flat, run.pillars, unshockedPrice);
     if (run.pricer.usable()) run.fast = ScenarioHorizonPricer(scenarios, run.plan, run.roots, run.pillars, run.pricer);
     if (!run.roots.empty()) {
         std::vector<double> z;
         scenarios.scenarioDraws(0, z);
-        scenarios.scenarioCurve(run.plan, z, run.roots.front(), rates);
+        scenarios.scenarioCurve(run.plan, z, run.roots.front(), shocks);
     }
 }
 
@@ -166,18 +166,18 @@ public:
     }
 
 private:
-    // The general route of one scenario: its pillar rates, then the flow pricer on them, or the
-    // scenario curve where that cannot answer.
+    // The general route of one scenario: its key-tenor shocks, then the flow pricer on them, or
+    // the scenario curve where that cannot answer.
     void general(int i, const std::vector<double>& z) {
-        scenarios_.scenarioRatesAtHorizons(own_, z, run_.roots, loadings_, horizonRates_);
+        scenarios_.scenarioShocksAtHorizons(z, run_.roots, loadings_, horizonShocks_);
         for (std::size_t j = 0; j < run_.roots.size(); ++j) {
-            const std::vector<double>& rates = horizonRates_[j];
+            const std::vector<double>& shocks = horizonShocks_[j];
             double price = std::numeric_limits<double>::quiet_NaN();
             // The pricer reads the slopes of the segments its flows fall in, and no others.
-            if (run_.pricer.usable() && pillars_.load(rates, run_.pricer.segments()))
+            if (run_.pricer.usable() && pillars_.load(shocks, run_.pricer.segments()))
                 price = run_.pricer.price(pillars_);
             if (std::isnan(price))
-                price = position_.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own_, rates).get());
+                price = position_.calculatePriceWithCurve(PcaRateScenarios::scenarioCurveOn(own_, shocks).get());
             const double v = run_.sign * price;
             if (std::isnan(v)) throw std::runtime_error("Scenario " + std::to_string(i) + " value is NaN");
             out_.values[j][static_cast<std::size_t>(i)] = run_.losses ? out_.base - v : v;
@@ -191,7 +191,7 @@ private:
     PcaRateScenarios::ScenarioPlan own_;
     ScenarioPillars pillars_;
     std::vector<double> block_[4], loadings_;
-    std::vector<std::vector<double>> horizonRates_;
+    std::vector<std::vector<double>> horizonShocks_;
     std::vector<double> blockPrices_;
     static_assert(ScenarioHorizonPricer::kLanes == 4, "a draw block is priced at once");
 };

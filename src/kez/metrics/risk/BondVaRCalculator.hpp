@@ -120,15 +120,14 @@ public:
         return PcaRateScenarios::horizonRoot(valuationDate, horizonDate);
     }
     boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                                                std::vector<double>& rates) const {
-        return scenarios_.scenarioCurve(plan, draws, root, rates);
+                                                std::vector<double>& shocks) const {
+        return scenarios_.scenarioCurve(plan, draws, root, shocks);
     }
-    void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                       std::vector<double>& rates) const {
-        scenarios_.scenarioRates(plan, draws, root, rates);
+    void scenarioShocks(const std::vector<double>& draws, double root, std::vector<double>& shocks) const {
+        scenarios_.scenarioShocks(draws, root, shocks);
     }
-    boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates) const {
-        return PcaRateScenarios::scenarioCurveOn(plan, rates);
+    boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& shocks) const {
+        return PcaRateScenarios::scenarioCurveOn(plan, shocks);
     }
     static Period pillarForTenor(double t) { return PcaRateScenarios::pillarForTenor(t); }
 

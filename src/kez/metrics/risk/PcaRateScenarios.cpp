@@ -1,6 +1,6 @@
 #include "kez/metrics/risk/PcaRateScenarios.hpp"
 
-#include "kez/curves/YieldCurve.hpp"
+#include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/metrics/risk/NormalRandomGenerator.hpp"
 
 #include <boost/make_shared.hpp>
@@ -162,34 +162,15 @@ PcaRateScenarios::ScenarioPlan PcaRateScenarios::planOf(const boost::shared_ptr<
 
     ScenarioPlan plan;
     plan.reference = curve->m_referenceDate;
+    plan.curve = curve;
     plan.pillars.reserve(l);
-    plan.base.reserve(l);
+    plan.knots.reserve(l);
+    // The shock moves the base curve's own factors, so nothing of the base curve is read here: a
+    // scenario reads it only at the dates a trade reads.
     for (double t : c.key_tenors) {
         const Period pillar = pillarForTenor(t);
-        double b;
-        try {
-            // The scenario curve holds simple Act/360 rates at these pillar dates: the base rate is
-            // the base curve's own discount factor there in that convention, so that a zero shock
-            // gives back the base curve at every pillar. A pillar on the reference date discounts
-            // by 1 whatever its rate; it takes the base's short rate.
-            const Date date = plan.calendar.ValueDate(plan.reference, pillar, "", true);
-            const double tau = plan.dayCounter.YearFraction(plan.reference, date);
-            if (tau > 0.0) {
-                const double df = curve->DiscountFactor(date);
-                if (!(df > 0.0))
-                    throw std::runtime_error("base discount factor at " + date.ToString("-") + " is not positive");
-                b = (1.0 / df - 1.0) / tau;
-            } else {
-                b = curve->InterpolatedValue(t);
-            }
-        } catch (const char* text) {
-            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + (text ? text : "unknown"));
-        } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("YieldCurve::ZeroRate: ") + e.what());
-        } catch (...) {
-            throw std::runtime_error("YieldCurve::ZeroRate: non-standard exception");
-        }
-        plan.base.push_back(b);
+        const Date date = plan.calendar.ValueDate(plan.reference, pillar, "", true);
+        plan.knots.push_back(plan.dayCounter.YearFraction(plan.reference, date));
         plan.pillars.push_back(pillar);
     }
     return plan;
@@ -246,17 +227,6 @@ void PcaRateScenarios::scenarioDrawBlock(std::int32_t first, int count, std::vec
     }
 }
 
-void PcaRateScenarios::scenarioRates(const ScenarioPlan& plan, const std::vector<double>& z, double root,
-                                     std::vector<double>& rates) const {
-    const std::size_t l = plan.base.size();
-    rates.resize(l);
-    for (std::size_t i = 0; i < l; ++i) {
-        double shock = 0.0;
-        for (std::size_t k = 0; k < z.size(); ++k) shock += (pca_.pc_vectors[k][i] * z[k]) * root;
-        rates[i] = shock + plan.base[i];
-    }
-}
-
 void PcaRateScenarios::scenarioShocks(const std::vector<double>& z, double root, std::vector<double>& shocks) const {
     const std::size_t l = pca_.key_tenors.size();
     shocks.resize(l);
@@ -267,63 +237,37 @@ void PcaRateScenarios::scenarioShocks(const std::vector<double>& z, double root,
     }
 }
 
-void PcaRateScenarios::ratesOnShocks(const ScenarioPlan& plan, const std::vector<double>& shocks,
-                                     std::vector<double>& rates) {
-    const std::size_t l = plan.base.size();
-    rates.resize(l);
-    for (std::size_t i = 0; i < l; ++i) rates[i] = shocks[i] + plan.base[i];
-}
-
-void PcaRateScenarios::scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& z,
-                                               const std::vector<double>& roots, std::vector<double>& loadings,
-                                               std::vector<std::vector<double>>& rates) const {
-    const std::size_t l = plan.base.size(), m = z.size();
-    // A component's move at a pillar before the horizon's scaling does not depend on the horizon.
+void PcaRateScenarios::scenarioShocksAtHorizons(const std::vector<double>& z, const std::vector<double>& roots,
+                                                std::vector<double>& loadings,
+                                                std::vector<std::vector<double>>& shocks) const {
+    const std::size_t l = pca_.key_tenors.size(), m = z.size();
+    // A component's move at a tenor before the horizon's scaling does not depend on the horizon.
     loadings.resize(m * l);
     for (std::size_t k = 0; k < m; ++k)
         for (std::size_t i = 0; i < l; ++i) loadings[k * l + i] = pca_.pc_vectors[k][i] * z[k];
-    rates.resize(roots.size());
+    shocks.resize(roots.size());
     for (std::size_t j = 0; j < roots.size(); ++j) {
         const double root = roots[j];
-        std::vector<double>& r = rates[j];
+        std::vector<double>& r = shocks[j];
         r.resize(l);
-        const double* const a = loadings.data();
-        const double* const base = plan.base.data();
-        std::size_t i = 0;
-        // Each pillar's shock sums its components in order; four pillars at a time run side by side.
-        for (; i + 4 <= l; i += 4) {
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-            for (std::size_t k = 0; k < m; ++k) {
-                const double* const ak = a + k * l + i;
-                s0 += ak[0] * root;
-                s1 += ak[1] * root;
-                s2 += ak[2] * root;
-                s3 += ak[3] * root;
-            }
-            r[i] = s0 + base[i];
-            r[i + 1] = s1 + base[i + 1];
-            r[i + 2] = s2 + base[i + 2];
-            r[i + 3] = s3 + base[i + 3];
-        }
-        for (; i < l; ++i) {
+        for (std::size_t i = 0; i < l; ++i) {
             double shock = 0.0;
-            for (std::size_t k = 0; k < m; ++k) shock += a[k * l + i] * root;
-            r[i] = shock + base[i];
+            for (std::size_t k = 0; k < m; ++k) shock += loadings[k * l + i] * root;
+            r[i] = shock;
         }
     }
 }
 
 boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurveOn(const ScenarioPlan& plan,
-                                                                const std::vector<double>& rates) {
-    return boost::make_shared<YieldCurve>(plan.reference, plan.pillars, rates, NoFrequency, 0, 2, plan.calendar,
-                                          plan.dayCounter, Date());
+                                                                const std::vector<double>& shocks) {
+    return boost::make_shared<ShockedYieldCurve>(plan.curve, plan.knots, shocks);
 }
 
 boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurve(const ScenarioPlan& plan,
                                                               const std::vector<double>& draws, double root,
-                                                              std::vector<double>& rates) const {
-    scenarioRates(plan, draws, root, rates);
-    return scenarioCurveOn(plan, rates);
+                                                              std::vector<double>& shocks) const {
+    scenarioShocks(draws, root, shocks);
+    return scenarioCurveOn(plan, shocks);
 }
 
 boost::shared_ptr<YieldCurve>
@@ -337,18 +281,17 @@ boost::shared_ptr<YieldCurve> PcaRateScenarios::generatePCAScenario(const boost:
                                                                     const Date& valuationDate, const Date& horizonDate,
                                                                     std::int32_t simulationIndex) const {
     const ScenarioPlan plan = planOf(baseCurve);
-    std::vector<double> z, rates;
+    std::vector<double> z, shocks;
     scenarioDraws(simulationIndex, z);
     const double root = horizonRoot(valuationDate, horizonDate);
-    return scenarioCurve(plan, z, root, rates);
+    return scenarioCurve(plan, z, root, shocks);
 }
 
 boost::shared_ptr<YieldCurve>
 PcaRateScenarios::generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const {
     checkRateModel();
     const ScenarioPlan plan = planOf(baseCurve);
-    std::vector<double> zero(pca_.pc_volatilities.size(), 0.0), rates;
-    return scenarioCurve(plan, zero, 0.0, rates);
+    return scenarioCurveOn(plan, std::vector<double>(plan.knots.size(), 0.0));
 }
 
 } // namespace metrics

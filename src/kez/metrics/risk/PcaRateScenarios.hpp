@@ -18,7 +18,7 @@ class YieldCurve;
 
 namespace metrics {
 
-// Principal-component rate scenarios on the pillars of a base curve: scenario i draws its
+// Principal-component rate scenarios of a base curve: scenario i draws its
 // component moves from seed i + 1, so one scenario set is the same for every horizon, worker split
 // and calculator that holds a generator with the same settings. Rate model 1 (PCA) completes an
 // empty PCA block to the built-in three-component model; other models are kept as given, and
@@ -38,9 +38,10 @@ public:
     struct ScenarioPlan {
         Date reference;
         std::vector<Period> pillars;
-        // The base rates at the key tenors: simple Act/360 rates on the base curve's own discount
-        // factors at the pillar dates.
-        std::vector<double> base;
+        // The Act/360 times of the key tenors' pillar dates from the reference date: the knots of
+        // the shock, which moves the base curve's own simple Act/360 rate at every date.
+        std::vector<double> knots;
+        boost::shared_ptr<YieldCurve> curve;
         Calendar calendar;
         DayCounter dayCounter{DayCounter::Act360};
     };
@@ -52,22 +53,17 @@ public:
     void scenarioDrawBlock(std::int32_t first, int count, std::vector<double>* draws) const;
     // The square root of the horizon in years (Act/365).
     static double horizonRoot(const Date& valuationDate, const Date& horizonDate);
-    // rates is scratch space the caller may keep between calls.
+    // shocks is scratch space the caller may keep between calls.
     boost::shared_ptr<YieldCurve> scenarioCurve(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                                                std::vector<double>& rates) const;
-    // The two steps of scenarioCurve: the scenario's pillar rates, and the curve on them.
-    void scenarioRates(const ScenarioPlan& plan, const std::vector<double>& draws, double root,
-                       std::vector<double>& rates) const;
-    // scenarioRates in two steps: the pillar moves of one scenario's draws, the same for every plan,
-    // and a plan's rates on them (its base rate plus the move, pillar by pillar).
+                                                std::vector<double>& shocks) const;
+    // The moves at the key tenors of one scenario's draws, the same for every plan.
     void scenarioShocks(const std::vector<double>& draws, double root, std::vector<double>& shocks) const;
-    static void ratesOnShocks(const ScenarioPlan& plan, const std::vector<double>& shocks, std::vector<double>& rates);
-    // The pillar rates of one scenario's draws at several horizons, rates[j] at roots[j] exactly as
-    // scenarioRates gives them; loadings is scratch space the caller may keep between calls.
-    void scenarioRatesAtHorizons(const ScenarioPlan& plan, const std::vector<double>& draws,
-                                 const std::vector<double>& roots, std::vector<double>& loadings,
-                                 std::vector<std::vector<double>>& rates) const;
-    static boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& rates);
+    // The moves of one scenario's draws at several horizons, shocks[j] at roots[j] exactly as
+    // scenarioShocks gives them; loadings is scratch space the caller may keep between calls.
+    void scenarioShocksAtHorizons(const std::vector<double>& draws, const std::vector<double>& roots,
+                                  std::vector<double>& loadings, std::vector<std::vector<double>>& shocks) const;
+    // The base curve of the plan moved by the shocks at the key tenors.
+    static boost::shared_ptr<YieldCurve> scenarioCurveOn(const ScenarioPlan& plan, const std::vector<double>& shocks);
 
     boost::shared_ptr<YieldCurve> generateYieldCurveScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                              const Date& valuationDate, const Date& horizonDate,
@@ -76,9 +72,8 @@ public:
     boost::shared_ptr<YieldCurve> generatePCAScenario(const boost::shared_ptr<YieldCurve>& baseCurve,
                                                       const Date& valuationDate, const Date& horizonDate,
                                                       std::int32_t simulationIndex) const;
-    // The scenario curve with every draw at zero (the base curve's discount factors at the key
-    // tenors' pillars, in the scenario curves' conventions): the value that simulated losses are
-    // measured from.
+    // The scenario curve with every draw at zero, whose every answer is the base curve's: the
+    // value that simulated losses are measured from.
     boost::shared_ptr<YieldCurve> generateUnshockedScenario(const boost::shared_ptr<YieldCurve>& baseCurve) const;
 
     // The pillar period that labels a key tenor of t years.

@@ -8,45 +8,43 @@
 
 namespace kez {
 
+class ShockedYieldCurve;
 class YieldCurve;
 
 namespace metrics {
 
 class RateInstrument;
 
-// The pillars of one rate scenario's curve in the shape the VaR scenarios build (simple zero rates
-// at the plan's pillars, linear between them, flat beyond, no spread), with the segment slopes as
-// the curve's interpolation computes them: what a position's discounting on that curve reads,
-// without the curve object.
+// The shock of one rate scenario as its curve (ShockedYieldCurve) holds it: the moves at the key
+// tenors' knot times, linear between them and flat beyond, with the segment slopes as the curve
+// computes them: what a position's discounting on that curve reads, without the curve object.
 class ScenarioPillars {
 public:
-    // Takes the pillar times of the unshocked scenario curve, whose pillar rates are `rates` (the
-    // curve adds the reference date's pillar itself). False when the curve is not of that shape.
-    bool reset(const YieldCurve& unshocked, const std::vector<double>& rates);
-    // One scenario's pillar rates; false when one of them gives no positive discount factor at
-    // its pillar (the curve refuses such rates: its constructor has to say so).
-    bool load(const std::vector<double>& rates);
+    // Takes the knot times of the unshocked scenario curve, whose shocks are `shocks`. False when
+    // the curve is not a shocked curve of that many knots.
+    bool reset(const YieldCurve& unshocked, const std::vector<double>& shocks);
+    // One scenario's shocks. Every shock has a curve: a factor that is not positive is met only where
+    // a flow reads it (the flow pricer then leaves the scenario to the curve, which names the date).
+    bool load(const std::vector<double>& shocks);
     // The same with the slopes of the given segments only (the others keep what they held): for a
     // single position, whose flows read a few segments (ScenarioFlowPricer::segments).
-    bool load(const std::vector<double>& rates, const std::vector<std::size_t>& segments);
-    // The pillars of `shape` (reset on an unshocked curve) with one scenario's rates, as a copy of
+    bool load(const std::vector<double>& shocks, const std::vector<std::size_t>& segments);
+    // The knots of `shape` (reset on an unshocked curve) with one scenario's shocks, as a copy of
     // it loaded with them would hold.
-    bool load(const ScenarioPillars& shape, const std::vector<double>& rates);
+    bool load(const ScenarioPillars& shape, const std::vector<double>& shocks);
 
     std::size_t size() const { return x_.size(); }
     double time(std::size_t i) const { return x_[i]; }
     const double* times() const { return x_.data(); }
-    // Whether the times strictly increase, as a curve's pillars do: a time's segment can then be
-    // found by bisection.
+    // Whether the times strictly increase: a time's segment can then be found by bisection.
     bool ascending() const { return ascending_; }
     double value(std::size_t i) const { return y_[i]; }
     double slope(std::size_t i) const { return slope_[i]; }
+    const double* values() const { return y_.data(); }
+    const double* slopes() const { return slope_.data(); }
 
 private:
-    bool loadValues(const std::vector<double>& rates);
-
     std::vector<double> x_, y_, slope_;
-    std::size_t offset_ = 0; // 1 when the curve's first pillar is the reference date it added
     bool ascending_ = false;
 };
 
@@ -72,17 +70,19 @@ public:
 
 private:
     friend class ScenarioHorizonPricer;
-    // A time on the curve and where it falls among the pillars.
+    // A time on the curve, the inverse of the base curve's factor there, and where it falls among
+    // the knots.
     struct Point {
         double t = 0.0;
-        double dx = 0.0; // t less the segment's first pillar time
+        double inverseBase = 1.0;
+        double dx = 0.0; // t less the segment's first knot time
         std::size_t segment = 0;
-        int side = 0; // -1 at or before the first pillar, 1 at or after the last, 0 between
+        int side = 0; // -1 at or before the first knot, 1 at or after the last, 0 between
     };
     // How a flow's factor from the reference date reads the two discount factors; fixed by the
     // times alone, so it is found once per position.
     enum class Between : unsigned char { Same, Later, Earlier };
-    Point point(const ScenarioPillars& pillars, double t) const;
+    Point point(const ScenarioPillars& pillars, const ShockedYieldCurve& curve, double t) const;
     double factor(const ScenarioPillars& pillars, const Point& p) const;
     double factorBetween(const ScenarioPillars& pillars, const Point& a, const Point& b) const;
     static Between between(const Point& a, const Point& b);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "kez/curves/YieldCurve.hpp"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
+
+namespace kez {
+
+// A base curve moved by a simple Act/360 rate shock s(t) that is given at a few knots and is linear
+// in time between them (flat before the first and after the last): with DF the base curve's factor
+// at a date d days after its reference date and tau = d / 360,
+//   DF_shocked = 1 / (1 / DF + s tau),
+// that is the base curve's own simple rate plus the shock. The move is defined at every date, so a
+// zero shock gives back the base curve wherever it is read, not only at the knots. Its times are
+// Act/360 from the base curve's reference date, and it quotes simple rates (variable 0), so a rate
+// spread added to it is a simple Act/360 spread.
+class ShockedYieldCurve : public YieldCurve {
+public:
+    // knots: Act/360 times of the shock's key dates, not decreasing; shocks: the move at each knot.
+    ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
+                      const std::vector<double>& shocks);
+    ShockedYieldCurve(const ShockedYieldCurve& other);
+    ~ShockedYieldCurve() override;
+
+    const boost::shared_ptr<YieldCurve>& base() const { return m_base; }
+    const std::vector<double>& knots() const { return m_knots; }
+    const std::vector<double>& shocks() const { return m_shocks; }
+
+    // The base curve's factor at Act/360 time t from the reference date: the factor of that date
+    // where t falls on a day, else the base curve's factor at its own time between the two days.
+    double BaseFactor(double t) const;
+
+    // Where time t falls among n knots x: side -1 at or before the first, 1 at or after the last,
+    // else 0 with segment k (the last whose start is at or before t) and dx = t - x[k].
+    struct Place {
+        int side = 0;
+        std::size_t segment = 0;
+        double dx = 0.0;
+    };
+    static Place PlaceOf(const double* x, std::size_t n, bool ascending, double t);
+    // The shock at a place from the knot values v and segment slopes (v[k+1] - v[k]) / (x[k+1] - x[k]).
+    static double ShockAt(const double* v, const double* slope, std::size_t n, const Place& p) {
+        return p.side < 0 ? v[0] : p.side > 0 ? v[n - 1] : v[p.segment] + slope[p.segment] * p.dx;
+    }
+    // The shocked factor's denominator from the inverse of the base factor; one that is not
+    // positive gives no factor.
+    static double Denominator(double inverseBase, double shock, double t) { return inverseBase + shock * t; }
+    // The simple Act/360 rate of a factor at time t, as InterpolatedValue gives it.
+    static double SimpleRate(double factor, double t) { return (1.0 / factor - 1.0) / t; }
+
+    boost::shared_ptr<YieldCurve> Clone() const override;
+    boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const override;
+    double DiscountFactor(double t) const override;
+    double DiscountFactor(const Date& date) const override;
+    double DiscountFactor(const Date& date, const DayCounter& dayCounter) const override;
+    double InterpolatedValue(double t) const override;
+    using YieldCurve::DiscountFactor;
+
+protected:
+    // Its answers come from another curve: the day cache must not keep them.
+    const std::type_info* dayFactorType() const override { return nullptr; }
+
+private:
+    double shockedFactor(double base, double t) const;
+
+    boost::shared_ptr<YieldCurve> m_base;
+    std::vector<double> m_knots, m_shocks, m_slopes;
+    bool m_ascending = true;
+    bool m_zero = true; // every shock is 0: the base curve's answers as they are
+};
+
+} // namespace kez
