@@ -98,3 +98,28 @@ def linear_quantile(xs, c):
     p = (len(xs) - 1) * c
     j = int(math.floor(p))
     return xs[-1] if j >= len(xs) - 1 else (1 - (p - j)) * xs[j] + (p - j) * xs[j + 1]
+
+
+class ShockedDiscount:
+    """Discount factors of scenario curves that move a base curve by the key-tenor shocks: at a date d
+    days after the reference date, with DF the base curve's factor there and s the shock interpolated
+    linearly in Act/360 time between the pillars (flat before the first and after the last),
+    1 / (1 / DF + s d / 360). A zero shock gives the base factor at every date."""
+
+    def __init__(self, ref, dates):
+        self.ref = ref
+        self.taus = np.array([(d - ref).days / 360.0 for d in dates])
+
+    def shock_at(self, shocks, tau):
+        shocks = np.atleast_2d(shocks)
+        return np.array([np.interp(tau, self.taus, row) for row in shocks])
+
+    def factors(self, shocks, flow_dates, discount):
+        """shocks: scenarios x pillars; discount(date) the base curve's factor; returns scenarios x flows."""
+        shocks = np.atleast_2d(shocks)
+        out = np.empty((shocks.shape[0], len(flow_dates)))
+        for j, d in enumerate(flow_dates):
+            tau = (d - self.ref).days / 360.0
+            base = discount(d)
+            out[:, j] = base if tau <= 0 else 1.0 / (1.0 / base + self.shock_at(shocks, tau) * tau)
+        return out

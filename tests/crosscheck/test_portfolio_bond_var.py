@@ -14,16 +14,16 @@ same three-component model, and every bond takes the draws of index k); QuantLib
 DiscountCurve through that curve's discount factors at the bond's cash-flow dates.
 
 Level-only model set from Python: one component with the loading 0.4 at every key tenor moves the
-simple Act360 rates b_j of a flat continuous base curve at r at the key pillars by the same
-0.4 vol z_k sqrt(days / 365), z_k the first normal of a Mersenne twister seeded k + 1
-(test_bond_var_pca), b_j = (1 / DF(pillar_j) - 1) / tau_j being the base curve's own discount factor
-in that convention; the scenario curve interpolates them linearly (pca_model.py, which calls nothing
-of the library). QuantLib prices on those curves' discount factors, the unshocked curve being the
-shift 0.
+simple Act360 rate of a flat continuous base curve at r by the same 0.4 vol z_k sqrt(days / 365) at
+every date, z_k the first normal of a Mersenne twister seeded k + 1 (test_bond_var_pca): the scenario
+factor at a date d days out is 1 / (1 / DF + s d / 360) on the base curve's own factor DF there
+(pca_model.py, which calls nothing of the library). QuantLib prices on those curves' discount
+factors, the unshocked curve being the shift 0, which is the base curve.
 """
 import datetime
 import math
 
+import numpy as np
 import pytest
 import QuantLib as ql
 
@@ -180,12 +180,13 @@ def test_level_only_model_set_from_python_matches_flat_quantlib_curves(rng):
         days = (_horizon(s, horizon) - s).days
         base_curve = ql.FlatForward(qd(s), r, ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous)
         pillars = model.pillar_dates(s, config.key_tenors)
-        rates = model.base_rates(s, pillars, lambda d: base_curve.discount(qd(d)))
-        scenario = model.ScenarioDiscount(s, pillars)
+        scenario = model.ShockedDiscount(s, pillars)
+        zero = np.zeros(len(pillars))
 
         def value(shift):
             def discount(d):
-                return scenario.factors(rates + shift, [datetime.date(d.year(), d.month(), d.dayOfMonth())])[0, 0]
+                return scenario.factors(zero + shift, [datetime.date(d.year(), d.month(), d.dayOfMonth())],
+                                        lambda x: base_curve.discount(qd(x)))[0, 0]
             return sum(b["sign"] * _peer_price(p, s, discount) for b, p in zip(bonds, peers))
 
         base = value(0.0)

@@ -2,10 +2,11 @@
 (pca_model.py), on base curves whose own conventions are not the scenario curves' simple Act/360
 rates: continuous zero curves and a bootstrapped swap curve.
 
-Where they coincide: the scenario curve of the model is the library's by definition (the same pillar
-dates, base rates from the base curve's discount factors there, the same draws and interpolation),
-so the unshocked curve gives back the base discount factor at every pillar to rounding, and every
-figure below is a sum over the model's curves. A spot-starting swap valued on one curve in every role
+Where they coincide: the scenario curve of the model is the library's by definition (the base curve's
+own discount factor at each date, its simple Act/360 rate moved by the shock, which is linear in
+Act/360 time between the same pillar dates and flat outside, the same draws), so the unshocked curve
+gives back the base discount factor at every date, and every figure below is a sum over the model's
+curves. A spot-starting swap valued on one curve in every role
 has a floating leg worth N (1 - DF(end)) (test_swap_adapters.py); EE is the mean of max(V, 0), PFE the
 nearest rank ceil(n c) of max(V, 0), VaR the loss from the unshocked value at (n - 1) c interpolated.
 The bonds settle on their issue date and pay annual coupons of c x 100 on unadjusted dates; the bond
@@ -67,11 +68,13 @@ BASES = [
 
 
 @pytest.mark.parametrize("name,ref,make", BASES, ids=[b[0] for b in BASES])
-def test_unshocked_scenario_curve_is_the_base_at_every_pillar(name, ref, make):
+def test_unshocked_scenario_curve_is_the_base_at_every_date(name, ref, make):
     base = make(ref)
     unshocked = kez.MYieldCurve(kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(base.getHandler()))
     m = Mismatches(name)
-    for date in model.pillar_dates(ref):
+    # The pillars, and dates between them and past the last (every 97 days for 40 years).
+    dates = model.pillar_dates(ref) + [ref + datetime.timedelta(days=k) for k in range(1, 40 * 365, 97)]
+    for date in dates:
         m.rel(kd(date), "DF", unshocked.DiscountFactor(kd(date)), base.DiscountFactor(kd(date)), 1e-13)
     m.check()
 
@@ -97,9 +100,9 @@ class ContinuousCurveSwap(SimpleCurveSwap):
         """Values on the model's unshocked curve and on its scenarios 0 .. n-1."""
         dates = model.pillar_dates(self.ref)
         peer = ql.FlatForward(qd(self.ref), self.rate, ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous)
-        b = model.base_rates(self.ref, dates, lambda d: peer.discount(qd(d)))
-        rates = np.vstack([b, b + model.shocks(n, horizon_days)])
-        df = model.ScenarioDiscount(self.ref, dates).factors(rates, self.pay + [self.end])
+        shocks = model.shocks(n, horizon_days)
+        df = model.ShockedDiscount(self.ref, dates).factors(np.vstack([np.zeros(shocks.shape[1]), shocks]),
+                                                            self.pay + [self.end], lambda d: peer.discount(qd(d)))
         fixed = df[:, :-1] @ (self.coupon * np.array(self.yf))
         v = 1e6 * (1.0 - df[:, -1]) - 1e6 * fixed
         return v[0], v[1:]
@@ -142,10 +145,11 @@ def _issue_bond():
 def _bond_losses(ref, rate, coupon, years, n, days):
     peer = ql.FlatForward(qd(ref), rate, ql.ActualActual(ql.ActualActual.ISDA), ql.Continuous)
     dates = model.pillar_dates(ref)
-    b = model.base_rates(ref, dates, lambda d: peer.discount(qd(d)))
     flows = [datetime.date(ref.year + k, ref.month, ref.day) for k in range(1, years + 1)]
     amounts = np.array([100 * coupon] * years) + np.array([0.0] * (years - 1) + [100.0])
-    df = model.ScenarioDiscount(ref, dates).factors(np.vstack([b, b + model.shocks(n, days)]), flows)
+    shocks = model.shocks(n, days)
+    df = model.ShockedDiscount(ref, dates).factors(np.vstack([np.zeros(shocks.shape[1]), shocks]), flows,
+                                                   lambda d: peer.discount(qd(d)))
     prices = df @ amounts
     return prices[0], prices[0] - prices[1:]
 

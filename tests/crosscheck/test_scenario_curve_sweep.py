@@ -1,0 +1,110 @@
+"""Seeded sweep of PCA scenario curves over random base curves (flat, rising, inverted and humped
+shapes, dense and sparse pillar sets, negative, low and high rates from -1 % to 12 %), continuous zero
+curves on ActAct pillars, so their own conventions are not the scenario curves' simple Act/360.
+
+Rules checked: the unshocked scenario curve is the base curve at every date of a grid (pillars, dates
+between key tenors, past the last); scenario i at a horizon is the numpy model of pca_model.py
+(ShockedDiscount on the base curve's own factors, the shocks of model.shocks) at every date of the
+grid; a random swap (any maturity, also between key tenors) and a random bond are worth their base
+value on the unshocked curve to 1e-10 relative, and a swap's EE one day out is at least its positive
+base value less its Monte Carlo error.
+"""
+import datetime
+import json
+import random
+
+import numpy as np
+import pytest
+
+import kez
+import pca_model as model
+from xcheck import kd
+
+SEED = 20261229
+SHAPES = ["flat", "rising", "inverted", "humped"]
+
+
+def _curve(rng, ref):
+    shape = rng.choice(SHAPES)
+    level = rng.choice([-0.01, -0.003, 0.002, 0.004, 0.02, 0.05, 0.12]) + rng.uniform(-0.001, 0.001)
+    years = rng.choice([list(range(1, 41)), [1, 3, 7, 15, 40], [2, 5, 10, 20, 30, 50]])
+    dates, rates = [], []
+    for y in years:
+        t = float(y)
+        r = {"flat": level, "rising": level + 0.0008 * t, "inverted": level + 0.02 * np.exp(-t / 4),
+             "humped": level + 0.01 * t * np.exp(-t / 5) / 2}[shape]
+        dates.append(kd(datetime.date(ref.year + y, ref.month, min(ref.day, 28))))
+        rates.append(float(r))
+    return kez.MYieldCurve(kd(ref), json.dumps(dates), json.dumps(rates), 366, 1, 2), (shape, level, years)
+
+
+def _cases(count):
+    rng = random.Random(SEED)
+    out = []
+    for _ in range(count):
+        ref = datetime.date(2025, 1, 1) + datetime.timedelta(days=rng.randrange(0, 3 * 365))
+        curve, desc = _curve(rng, ref)
+        out.append((ref, curve, desc, rng.randrange(1, 5000), rng.choice([1, 10, 91, 365, 1800])))
+    return out
+
+
+CASES = _cases(12)
+
+
+@pytest.mark.parametrize("ref,curve,desc,index,days", CASES)
+def test_scenario_curve_is_the_base_moved_by_the_model_shock(ref, curve, desc, index, days):
+    grid = model.pillar_dates(ref) + [ref + datetime.timedelta(days=k) for k in range(0, 45 * 365, 61)]
+    unshocked = kez.MYieldCurve(kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(curve.getHandler()))
+    horizon = ref + datetime.timedelta(days=days)
+    shocked = kez.MYieldCurve(kez.BondVaRCalculator().generateYieldCurveScenarioPublic(
+        curve.getHandler(), kd(ref), kd(horizon), index))
+    shocks = model.shocks(index + 1, days)[index]
+    want = model.ShockedDiscount(ref, model.pillar_dates(ref)).factors(
+        shocks, grid, lambda d: curve.DiscountFactor(kd(d)))[0]
+    for d, w in zip(grid, want):
+        base = curve.DiscountFactor(kd(d))
+        assert unshocked.DiscountFactor(kd(d)) == pytest.approx(base, rel=1e-13), (desc, d)
+        assert shocked.DiscountFactor(kd(d)) == pytest.approx(w, rel=1e-12), (desc, d, index, days)
+
+
+def _swaps(count):
+    rng = random.Random(SEED + 1)
+    out = []
+    for i in range(count):
+        ref, curve, desc, _, _ = CASES[i % len(CASES)]
+        months = rng.randrange(6, 30 * 12)
+        out.append((ref, curve, desc, f"{months}M", rng.choice([-1, 1]), rng.uniform(-0.004, 0.004)))
+    return out
+
+
+@pytest.mark.parametrize("ref,curve,desc,tenor,direction,offset", _swaps(10))
+def test_swap_zero_shock_is_the_base_value_and_ee_one_day_bounds_it(ref, curve, desc, tenor, direction, offset):
+    cal = kez.MCalendar()
+    start = kd(ref + datetime.timedelta(days=2))
+    probe = kez.MVanillaSwap(kd(ref), start, tenor, direction, kez.MRateConvention("ESTR"), 0.02, 1e7,
+                             curve, curve, curve, cal)
+    sw = kez.MVanillaSwap(kd(ref), start, tenor, direction, kez.MRateConvention("ESTR"),
+                          probe.MarketParRate() + offset, 1e7, curve, curve, curve, cal)
+    ad = kez.CreateVanillaSwapAdapter(sw)
+    flat = kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(curve.getHandler())
+    base = ad.calculatePriceWithCurve(curve.getHandler())
+    assert ad.calculatePriceWithCurve(flat) == pytest.approx(base, rel=1e-10, abs=1e-6), (desc, tenor)
+    if base > 0:
+        config = kez.PFEConfig()
+        config.num_simulations = 2000
+        ee = kez.SwapPFECalculator(config).calculateSwapEE(ad, kd(ref), "1D")
+        # One day of shocks moves the value by well under 0.5 % of the notional's annuity.
+        assert ee >= base - 2e-3 * 1e7, (desc, tenor, ee, base)
+
+
+@pytest.mark.parametrize("ref,curve,desc,index,days", CASES[:8])
+def test_bond_zero_shock_is_the_base_value(ref, curve, desc, index, days):
+    rng = random.Random(index)
+    maturity = ref + datetime.timedelta(days=rng.randrange(200, 25 * 365))
+    bond = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), kd(ref), kd(maturity), rng.choice([1, 2]),
+                                              rng.uniform(0.0, 0.08), 1), "S")
+    bond.setValuationCurve(curve)
+    calc = kez.BondVaRCalculator()
+    flat = kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(curve.getHandler())
+    base = calc.calculateBondValuePublic(bond, curve.getHandler(), kd(ref))
+    assert calc.calculateBondValuePublic(bond, flat, kd(ref)) == pytest.approx(base, rel=1e-10), (desc, maturity)

@@ -1,0 +1,85 @@
+"""PCA scenario curves between the key tenors: the unshocked scenario value of a swap that ends
+between key tenors is its base value, EE one day out is at least that value (Jensen, zero-mean
+shocks on an unaged swap), and a scenario is checked only at the dates the trade reads."""
+import json
+import re
+
+import pytest
+
+import kez
+
+HOLIDAYS = "data/Holidays.txt"
+
+
+@pytest.fixture(scope="module")
+def eur():
+    cal = kez.MCalendar('["EUR"]', HOLIDAYS, True)
+    t, s = "2026-03-17", "2026-03-19"
+    qs = kez.MCalibrationSet()
+    qs.addData(kez.MDiroCurveData(2, 0, t, json.dumps(["1M", "3M", "6M", "12M"]),
+                                  json.dumps([0.0205, 0.0210, 0.0214, 0.0220]), "", "", cal.getHandler()))
+    qs.addData(kez.MVanillaSwapCurveData(2, t, s, json.dumps(["2Y", "3Y", "5Y", "7Y", "10Y", "12Y", "15Y"]),
+                                         json.dumps([1] * 7),
+                                         json.dumps([0.0222, 0.0230, 0.0246, 0.0260, 0.0272, 0.0285, 0.0293]),
+                                         0, 0, "", "", cal.getHandler(), 2, False, 0))
+    qs.addEnd()
+    curve = kez.MSwapCurve(t, qs, 1, 2, 1)
+    return {"cal": cal, "qs": qs, "curve": curve, "T": t, "S": s}
+
+
+def _payer(m, tenor):
+    c, cal, t, s = m["curve"], m["cal"], m["T"], m["S"]
+    par = kez.MVanillaSwap(t, s, tenor, -1, kez.MRateConvention("ESTR"), 0.02, 40e6, c, c, c, cal).MarketParRate()
+    sw = kez.MVanillaSwap(t, s, tenor, -1, kez.MRateConvention("ESTR"), par - 0.002, 40e6, c, c, c, cal)
+    return sw, kez.CreateVanillaSwapAdapter(sw)
+
+
+# 5Y ends on a key tenor; 7Y and 12Y between them (the old curve gave 439,398 and 475,843 for
+# base values of about 515,800 and 823,150).
+@pytest.mark.parametrize("tenor", ["5Y", "7Y", "12Y"])
+def test_payer_between_key_tenors_keeps_its_base_value(eur, tenor):
+    sw, ad = _payer(eur, tenor)
+    flat = kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(eur["curve"].getHandler())
+    base = ad.calculatePriceWithCurve(eur["curve"].getHandler())
+    assert ad.calculatePriceWithCurve(flat) == pytest.approx(base, rel=1e-10)
+    ee = kez.SwapPFECalculator().calculateSwapEE(ad, eur["T"], "1D")
+    # E[max(V, 0)] >= max(E[V], 0); one day of zero-mean shocks moves a 40m swap by far less than 1 %.
+    assert ee >= 0.999 * base
+    assert ee == pytest.approx(base, rel=0.01)
+
+
+@pytest.fixture(scope="module")
+def usd_low():
+    usd = kez.MCalendar('["USD"]', HOLIDAYS, True)
+    r, s = "2025-06-11", "2025-06-13"
+    cs = kez.MCalibrationSet()
+    cs.addData(kez.MDiroCurveData(2, 0, r, '["3M","6M"]', json.dumps([0.0040, 0.0042]), "", "", usd.getHandler()))
+    cs.addData(kez.MVanillaSwapCurveData(1, r, s, json.dumps(["2027-06-14", "2030-06-13", "2035-06-13", "2045-06-13"]),
+                                         "[1,1,1,1]", json.dumps([0.0048, 0.0060, 0.0075, 0.0090]), 1, 0, "", "",
+                                         usd.getHandler(), 2, False, 0))
+    cs.addEnd()
+    c = kez.MSwapCurve(r, cs, 1, 2, 1)
+    sw = kez.MVanillaSwap(r, s, "5Y", 1, kez.MRateConvention("SOFR"), 0.0070, 10_000_000, c, c, c, usd)
+    return {"usd": usd, "cs": cs, "curve": c, "swap": sw, "adapter": kez.CreateVanillaSwapAdapter(sw), "R": r}
+
+
+# The 3Y horizon raised on the 30-year key tenor's pillar (2055), which the 5-year swap never reads.
+@pytest.mark.parametrize("horizon", ["1Y", "2Y", "3Y", "5Y"])
+def test_low_rate_receiver_is_valued_past_two_years(usd_low, horizon):
+    ee = kez.SwapPFECalculator().calculateSwapEE(usd_low["adapter"], usd_low["R"], horizon)
+    assert ee == ee and 0.0 < ee < 1e6
+
+
+def test_a_read_date_without_a_positive_factor_names_scenario_and_date():
+    # A flat -2 % simple curve and a 10-year swap 30 years out: shocks of about 4 % at the long end
+    # take the simple rate below -360 / days at the swap's late dates in some scenarios.
+    ref = "2025-01-15"
+    yc = kez.MYieldCurve(ref, json.dumps(["2026-01-15", "2030-01-15", "2035-01-15", "2055-01-15"]),
+                         json.dumps([-0.02] * 4), 366, 1, 2)
+    cal = kez.MCalendar()
+    sw = kez.MVanillaSwap(ref, "2025-01-17", "10Y", -1, kez.MRateConvention("ESTR"), 0.0, 1e6, yc, yc, yc, cal)
+    ad = kez.CreateVanillaSwapAdapter(sw)
+    with pytest.raises(Exception) as err:
+        kez.SwapPFECalculator().calculateSwapEE(ad, ref, "30Y")
+    text = str(err.value)
+    assert re.search(r"Swap scenario \d+: .*\d{4}-\d{2}-\d{2}", text), text
