@@ -513,24 +513,48 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
     const std::string ccy = getCurrency();
     const bool simulated = pfe_calculator_ && getValuationCurve();
     if (simulated) {
+        // Every configured horizon keeps its records: one the calculator cannot simulate is NaN,
+        // flagged with the calculator's reason, as a figure that was not computed.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        std::map<Period, std::pair<double, std::string>> ee, pfe;
+        std::string dateFailure;
+        Date d;
         try {
-            const Date d = exposureDate();
-            for (const auto& e : pfe_calculator_->calculateSwapEECurve(*this, d)) {
-                MetricResult r = makeRateMetricResult(Metric::EE, e.second, "EE at " + e.first.text(), "currency");
-                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
-                r.risk_class = "CREDIT";
-                out.push_back(r);
-            }
-            const double level = pfe_calculator_->getConfig().confidence_level;
-            for (const auto& e : pfe_calculator_->calculateSwapPFECurve(*this, d)) {
-                MetricResult r = makeRateMetricResult(Metric::PFE, e.second, "PFE at " + e.first.text(), "currency");
-                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
-                r.risk_class = "CREDIT";
-                r.confidence_level = level;
-                out.push_back(r);
-            }
-        } catch (const std::exception&) {
+            d = exposureDate();
+        } catch (const std::exception& e) {
+            dateFailure = e.what();
         }
+        for (const Period& p : pfe_calculator_->getConfig().horizons) {
+            auto one = [&](std::map<Period, std::pair<double, std::string>>& into, auto figure) {
+                if (into.count(p)) return;
+                if (!dateFailure.empty()) {
+                    into[p] = {nan, dateFailure};
+                    return;
+                }
+                try {
+                    into[p] = {figure(), std::string()};
+                } catch (const std::exception& e) {
+                    into[p] = {nan, e.what()};
+                }
+            };
+            one(ee, [&] { return pfe_calculator_->calculateSwapEE(*this, d, p); });
+            one(pfe, [&] { return pfe_calculator_->calculateSwapPFE(*this, d, p); });
+        }
+        const double level = pfe_calculator_->getConfig().confidence_level;
+        auto add = [&](Metric m, const char* name, const std::map<Period, std::pair<double, std::string>>& figures) {
+            for (const auto& e : figures) {
+                MetricResult r = makeRateMetricResult(m, e.second.first, std::string(name) + " at " + e.first.text(),
+                                                      "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
+                r.risk_class = "CREDIT";
+                if (m == Metric::PFE) r.confidence_level = level;
+                if (!e.second.second.empty())
+                    vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK, e.second.second);
+                out.push_back(r);
+            }
+        };
+        add(Metric::EE, "EE", ee);
+        add(Metric::PFE, "PFE", pfe);
     }
     if (!credit_curve_) return out;
     const double npv = swap_->NPV();
@@ -538,8 +562,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         return metrics::makeMetricResult(m, v, d, "currency",
                                          MetricRecordSpec().riskClass("CREDIT").measureCurrency(ccy));
     };
-    try {
-        double x = 0.0;
+    // A CVA or exposure that no route computes is NaN with the reason, never 0.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        double x = nan;
         std::string failure;
         if (simulated) {
             try {
@@ -549,25 +575,36 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
             }
         }
         bool closedForm = false;
-        if (x == 0.0) {
-            const Date d0 = swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
-            const Date m = swap_->EndDate();
-            const double pd = d0 < m ? credit_curve_->DefaultProbability(d0, m) : 0.0;
-            x = pd * (1.0 - recovery_rate_) * std::max(npv, 0.0);
-            closedForm = simulated;
+        std::string closedFailure;
+        if (std::isnan(x) || x == 0.0) {
+            try {
+                const Date d0 = swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
+                const Date m = swap_->EndDate();
+                const double pd = d0 < m ? credit_curve_->DefaultProbability(d0, m) : 0.0;
+                x = pd * (1.0 - recovery_rate_) * std::max(npv, 0.0);
+                closedForm = simulated;
+            } catch (const std::exception& e) {
+                x = nan;
+                closedFailure = e.what();
+            }
         }
         MetricResult r = creditRecord(Metric::CVA, x, "Credit Valuation Adjustment");
-        if (closedForm)
+        if (!closedFailure.empty() || std::isnan(x))
+            vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK,
+                                   "no CVA route answered: " + (failure.empty() ? std::string() : failure + "; ") +
+                                       (closedFailure.empty() ? std::string("the closed form gave NaN") : closedFailure));
+        else if (closedForm)
             vanillaSwapAdapterMark(r, MetricProvenance::DEGRADED,
                                    failure.empty()
                                        ? "simulated CVA was 0: PD x LGD x max(NPV, 0) to maturity"
                                        : "simulated CVA failed (" + failure + "): PD x LGD x max(NPV, 0) to maturity");
         out.push_back(r);
-    } catch (const std::exception&) {
     }
-    try {
-        out.push_back(creditRecord(Metric::DFE, std::max(npv, 0.0), "Default Risk Exposure"));
-    } catch (const std::exception&) {
+    {
+        MetricResult r = creditRecord(Metric::DFE, std::isfinite(npv) ? std::max(npv, 0.0) : nan, "Default Risk Exposure");
+        if (!std::isfinite(npv))
+            vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK, "the swap's NPV is not a number");
+        out.push_back(r);
     }
     return out;
 }
