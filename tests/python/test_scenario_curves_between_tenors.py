@@ -83,3 +83,40 @@ def test_a_read_date_without_a_positive_factor_names_scenario_and_date():
         kez.SwapPFECalculator().calculateSwapEE(ad, ref, "30Y")
     text = str(err.value)
     assert re.search(r"Swap scenario \d+: .*\d{4}-\d{2}-\d{2}", text), text
+
+
+def test_credit_records_keep_every_configured_horizon():
+    # A flat -2 % curve and a 5-year payer: the horizons past 1M used to drop out of the list.
+    ref = "2025-08-13"
+    pillars = ["2026-02-13", "2026-08-13", "2027-08-13", "2028-08-14", "2030-08-13", "2035-08-13", "2055-08-13"]
+    yc = kez.MYieldCurve(ref, json.dumps(pillars), json.dumps([-0.02] * len(pillars)), 366, 1, 2)
+    cal = kez.MCalendar()
+    sw = kez.MVanillaSwap(ref, "2025-08-15", "5Y", -1, kez.MRateConvention("ESTR"), -0.021, 1e7, yc, yc, yc, cal)
+    cc = kez.MCreditCurve(ref, json.dumps({"1Y": 0.01, "3Y": 0.012, "5Y": 0.014}), yc.getHandler(), 0.4, 3, 2,
+                          cal.getHandler(), 1, 1)
+    a = kez.VanillaSwapAdapter(sw)
+    a._keep = (yc, cc, sw)
+    calc = kez.SwapPFECalculator()
+    a.setPFECalculator(calc)
+    a.setCreditCurve(cc)
+    recs = a.calculateCreditRiskMetrics()
+    horizons = len(calc.getConfig().horizons)
+    for name in ("EE", "PFE"):
+        got = [r for r in recs if r.metric_name == name]
+        assert len(got) == horizons, [r.bucket_spec.bucket_value for r in got]
+        for r in got:
+            ok = r.value == r.value and r.provenance == kez.MetricProvenance_NORMAL
+            flagged = r.value != r.value and r.provenance == kez.MetricProvenance_ERROR_FALLBACK and r.provenance_detail
+            assert ok or flagged, (r.bucket_spec.bucket_value, r.value, r.provenance)
+
+
+@pytest.mark.parametrize("tenors", [[1.0, 1.0, 5.0], [5.0, 1.0], [1.0, float("nan")], [1.0, float("inf")]])
+def test_key_tenors_that_do_not_increase_are_refused(eur, tenors):
+    config = kez.PFEConfig()
+    config.key_tenors = tenors
+    config.pc_vectors = [[0.4] * len(tenors)]
+    config.pc_volatilities = [0.01]
+    config.num_components = 1
+    _, ad = _payer(eur, "5Y")
+    with pytest.raises(ValueError, match="key_tenors"):
+        kez.SwapPFECalculator(config).calculateSwapEE(ad, eur["T"], "1M")

@@ -160,6 +160,16 @@ PcaRateScenarios::ScenarioPlan PcaRateScenarios::planOf(const boost::shared_ptr<
         if (std::isnan(c.pc_volatilities[i]))
             throw std::runtime_error("PCA pc_volatilities[" + std::to_string(i) + "] is NaN");
 
+    // The shock is interpolated between the key tenors in their order: a list that does not
+    // increase, or holds a tenor that is not a number, has no such interpolation.
+    if (l == 0) throw std::invalid_argument("PCA key_tenors must not be empty");
+    for (std::size_t i = 0; i < l; ++i) {
+        if (!std::isfinite(c.key_tenors[i]))
+            throw std::invalid_argument("PCA key_tenors[" + std::to_string(i) + "] is not a finite number");
+        if (i > 0 && !(c.key_tenors[i - 1] < c.key_tenors[i]))
+            throw std::invalid_argument("PCA key_tenors must increase: key_tenors[" + std::to_string(i) +
+                                        "] is not above key_tenors[" + std::to_string(i - 1) + "]");
+    }
     ScenarioPlan plan;
     plan.reference = curve->m_referenceDate;
     plan.curve = curve;
