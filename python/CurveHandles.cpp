@@ -99,8 +99,7 @@ boost::shared_ptr<T> keptFromHandle(void* handle, const char* where, bool nullAl
 }
 
 template <class T>
-void* handOutOrphanOf(T* object) {
-    boost::shared_ptr<T> keeper = keepOwned(object);
+void* handOutOrphanKept(const boost::shared_ptr<T>& keeper) {
     void* handle = handOutKept(keeper);
     if (handle != nullptr) {
         KeeperRegistry<T>& r = KeeperRegistry<T>::instance();
@@ -108,6 +107,11 @@ void* handOutOrphanOf(T* object) {
         r.orphans[handle] = keeper;
     }
     return handle;
+}
+
+template <class T>
+void* handOutOrphanOf(T* object) {
+    return handOutOrphanKept(keepOwned(object));
 }
 
 template <class T>
@@ -139,16 +143,7 @@ boost::shared_ptr<YieldCurve> curveFromHandle(void* handle, const char* where, b
 
 void* handOutOrphan(YieldCurve* curve) { return handOutOrphanOf(curve); }
 
-void* handOutOrphan(const boost::shared_ptr<YieldCurve>& curve) {
-    boost::shared_ptr<YieldCurve> keeper = keepShared(curve);
-    void* handle = handOutKept(keeper);
-    if (handle != nullptr) {
-        KeeperRegistry<YieldCurve>& r = KeeperRegistry<YieldCurve>::instance();
-        std::lock_guard<std::mutex> lock(r.mutex);
-        r.orphans[handle] = keeper;
-    }
-    return handle;
-}
+void* handOutOrphan(const boost::shared_ptr<YieldCurve>& curve) { return handOutOrphanKept(keepShared(curve)); }
 
 void releaseOrphan(void* handle) noexcept { releaseOrphanOf<YieldCurve>(handle); }
 
