@@ -27,8 +27,8 @@ ShockedYieldCurve::ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, 
 }
 
 ShockedYieldCurve::ShockedYieldCurve(const ShockedYieldCurve& other)
-    : ObjectInterface(other), GenericCurve(other), YieldCurve(other), m_base(other.m_base), m_knots(other.m_knots), m_shocks(other.m_shocks),
-      m_slopes(other.m_slopes), m_ascending(other.m_ascending), m_zero(other.m_zero) {}
+    : ObjectInterface(other), GenericCurve(other), YieldCurve(other), m_base(other.m_base), m_knots(other.m_knots),
+      m_shocks(other.m_shocks), m_slopes(other.m_slopes), m_ascending(other.m_ascending), m_zero(other.m_zero) {}
 
 ShockedYieldCurve::~ShockedYieldCurve() = default;
 

@@ -543,8 +543,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         const double level = pfe_calculator_->getConfig().confidence_level;
         auto add = [&](Metric m, const char* name, const std::map<Period, std::pair<double, std::string>>& figures) {
             for (const auto& e : figures) {
-                MetricResult r = makeRateMetricResult(m, e.second.first, std::string(name) + " at " + e.first.text(),
-                                                      "currency");
+                MetricResult r =
+                    makeRateMetricResult(m, e.second.first, std::string(name) + " at " + e.first.text(), "currency");
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
                 r.risk_class = "CREDIT";
                 if (m == Metric::PFE) r.confidence_level = level;
@@ -590,9 +590,10 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         }
         MetricResult r = creditRecord(Metric::CVA, x, "Credit Valuation Adjustment");
         if (!closedFailure.empty() || std::isnan(x))
-            vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK,
-                                   "no CVA route answered: " + (failure.empty() ? std::string() : failure + "; ") +
-                                       (closedFailure.empty() ? std::string("the closed form gave NaN") : closedFailure));
+            vanillaSwapAdapterMark(
+                r, MetricProvenance::ERROR_FALLBACK,
+                "no CVA route answered: " + (failure.empty() ? std::string() : failure + "; ") +
+                    (closedFailure.empty() ? std::string("the closed form gave NaN") : closedFailure));
         else if (closedForm)
             vanillaSwapAdapterMark(r, MetricProvenance::DEGRADED,
                                    failure.empty()
@@ -601,7 +602,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         out.push_back(r);
     }
     {
-        MetricResult r = creditRecord(Metric::DFE, std::isfinite(npv) ? std::max(npv, 0.0) : nan, "Default Risk Exposure");
+        MetricResult r =
+            creditRecord(Metric::DFE, std::isfinite(npv) ? std::max(npv, 0.0) : nan, "Default Risk Exposure");
         if (!std::isfinite(npv))
             vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK, "the swap's NPV is not a number");
         out.push_back(r);

@@ -57,7 +57,8 @@ ScenarioFlowPricer::Point ScenarioFlowPricer::point(const ScenarioPillars& pilla
     Point p;
     p.t = t;
     if (t > 0.0) p.inverseBase = 1.0 / curve.BaseFactor(t);
-    const ShockedYieldCurve::Place place = ShockedYieldCurve::PlaceOf(pillars.times(), pillars.size(), pillars.ascending(), t);
+    const ShockedYieldCurve::Place place =
+        ShockedYieldCurve::PlaceOf(pillars.times(), pillars.size(), pillars.ascending(), t);
     p.side = place.side;
     p.segment = place.segment;
     p.dx = place.dx;
@@ -98,7 +99,8 @@ ScenarioFlowPricer::ScenarioFlowPricer(const RateInstrument& position, YieldCurv
     DiscountedFlows flows;
     const auto* shocked = dynamic_cast<const ShockedYieldCurve*>(&unshocked);
     if (shocked == nullptr || pillars.size() == 0 ||
-        !position.discountedFlowsOnCurve(unshocked.m_referenceDate, flows) || flows.dates.size() != flows.amounts.size())
+        !position.discountedFlowsOnCurve(unshocked.m_referenceDate, flows) ||
+        flows.dates.size() != flows.amounts.size())
         return;
     const Date& reference = unshocked.m_referenceDate;
     const DayCounter& dayCounter = unshocked.m_dayCounter;
