@@ -30,9 +30,9 @@ using BondAdapterList = std::vector<boost::shared_ptr<BondAdapter>>;
 // signed by the position, so that a short position offsets a long one. Workers price a few
 // scenarios at a time over a block of the book, block after block, with scratch space kept between
 // them. A bond whose curve price
-// is plain discounted flows is valued from the scenario's pillar rates of its plan; a scenario
-// curve is built, once per distinct plan (bonds whose valuation curves read the same base rates
-// share it), only for the bonds and scenarios those cannot serve.
+// is plain discounted flows is valued from the scenario's key-tenor shocks on its own base discount
+// factors, read once per bond; a scenario curve is built, once per distinct plan (bonds on one
+// valuation curve object share it), only for the bonds and scenarios those cannot serve.
 class PortfolioBondScenarios {
 public:
     // How a scenario's position values become its figure.
