@@ -17,6 +17,10 @@ ShockedYieldCurve::ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, 
     if (m_knots.size() != m_shocks.size() || m_knots.empty())
         KEZ_FAIL("ShockedYieldCurve: ", m_knots.size(), " knots for ", m_shocks.size(), " shocks");
     m_dayCounter = DayCounter(DayCounter::Act360);
+    // Pricers that roll dates on a curve's calendar, or look at its pillar dates, read the base curve's.
+    m_dates = m_base->m_dates;
+    m_times = m_base->m_times;
+    m_calendar = m_base->m_calendar ? m_base->m_calendar : boost::make_shared<Calendar>();
     const std::size_t n = m_knots.size();
     m_slopes.assign(n, 0.0);
     for (std::size_t k = 0; k + 1 < n; ++k) {
