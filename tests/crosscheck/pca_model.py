@@ -3,7 +3,7 @@
 Scenario i of a base curve at a horizon: component draws z_k = vol_k x (normals of a 32-bit Mersenne
 twister seeded i + 1, by the polar method on 53-bit uniforms, both normals of a pair used in turn); at
 each key tenor's pillar date (spot = two weekdays after the reference date, then the tenor, modified
-following on weekends, end of month kept) the simple Act/360 rate b_j + sqrt(days / 365) sum_k v_kj z_k,
+following on weekends, end of month kept from a spot on the month's last calendar day) the simple Act/360 rate b_j + sqrt(days / 365) sum_k v_kj z_k,
 where b_j = (1 / DF(pillar_j) - 1) / tau_j is the base curve's own discount factor read as a simple
 Act/360 rate. The scenario curve interpolates those rates linearly in Act/360 time, flat before the
 first pillar and after the last, and discounts by 1 / (1 + r tau). Nothing here calls the library.
@@ -30,9 +30,12 @@ def pillar_dates(ref, tenors=DEFAULT_TENORS):
     """Python dates of the key tenors' pillars from the Python reference date."""
     cal = ql.WeekendsOnly()
     spot = cal.advance(ql.Date(ref.day, ref.month, ref.year), 2, ql.Days)
+    # The end of the month is kept only from a spot on the month's last calendar day (a spot on the
+    # last business day before a weekend month end rolls by the day of the month).
+    eom = spot == ql.Date.endOfMonth(spot)
     out = []
     for t in tenors:
-        d = cal.advance(spot, tenor_period(t), ql.ModifiedFollowing, True)
+        d = cal.advance(spot, tenor_period(t), ql.ModifiedFollowing, eom)
         out.append(type(ref)(d.year(), d.month(), d.dayOfMonth()))
     return out
 

@@ -67,19 +67,44 @@ def test_scenario_curve_is_the_base_moved_by_the_model_shock(ref, curve, desc, i
         assert shocked.DiscountFactor(kd(d)) == pytest.approx(w, rel=1e-12), (desc, d, index, days)
 
 
+def _swap_curve(rng, ref):
+    """A bootstrapped curve from deposits and par swaps of a random shape and level (swaps price on
+    swap curves only)."""
+    shape = rng.choice(SHAPES)
+    level = rng.choice([-0.008, -0.002, 0.002, 0.005, 0.02, 0.05, 0.11]) + rng.uniform(-0.001, 0.001)
+    tenors = rng.choice([["1Y", "2Y", "3Y", "5Y", "7Y", "10Y", "15Y", "20Y", "30Y"], ["2Y", "5Y", "10Y", "30Y"],
+                         ["1Y", "3Y", "4Y", "6Y", "8Y", "12Y", "25Y", "30Y"]])
+    years = [float(t[:-1]) for t in tenors]
+    shaped = {"flat": lambda t: level, "rising": lambda t: level + 0.0008 * t,
+              "inverted": lambda t: level + 0.02 * np.exp(-t / 4),
+              "humped": lambda t: level + 0.01 * t * np.exp(-t / 5) / 2}[shape]
+
+    def quote(t):
+        return min(shaped(t), 0.12)
+    cal = kez.MCalendar()
+    qs = kez.MCalibrationSet()
+    qs.addData(kez.MDiroCurveData(2, 0, kd(ref), json.dumps(["3M", "6M"]),
+                                  json.dumps([float(quote(0.25)), float(quote(0.5))]), "", "", cal.getHandler()))
+    qs.addData(kez.MVanillaSwapCurveData(2, kd(ref), kd(ref + datetime.timedelta(days=2)), json.dumps(tenors),
+                                         json.dumps([1] * len(tenors)), json.dumps([float(quote(t)) for t in years]),
+                                         0, 0, "", "", cal.getHandler(), 2, False, 0))
+    qs.addEnd()
+    return kez.MSwapCurve(kd(ref), qs, 1, 2, 1), cal, (shape, level, tenors)
+
+
 def _swaps(count):
     rng = random.Random(SEED + 1)
     out = []
-    for i in range(count):
-        ref, curve, desc, _, _ = CASES[i % len(CASES)]
+    for _ in range(count):
+        ref = datetime.date(2025, 1, 1) + datetime.timedelta(days=rng.randrange(0, 3 * 365))
+        curve, cal, desc = _swap_curve(rng, ref)
         months = rng.randrange(6, 30 * 12)
-        out.append((ref, curve, desc, f"{months}M", rng.choice([-1, 1]), rng.uniform(-0.004, 0.004)))
+        out.append((ref, curve, cal, desc, f"{months}M", rng.choice([-1, 1]), rng.uniform(-0.004, 0.004)))
     return out
 
 
-@pytest.mark.parametrize("ref,curve,desc,tenor,direction,offset", _swaps(10))
-def test_swap_zero_shock_is_the_base_value_and_ee_one_day_bounds_it(ref, curve, desc, tenor, direction, offset):
-    cal = kez.MCalendar()
+@pytest.mark.parametrize("ref,curve,cal,desc,tenor,direction,offset", _swaps(10))
+def test_swap_zero_shock_is_the_base_value_and_ee_one_day_bounds_it(ref, curve, cal, desc, tenor, direction, offset):
     start = kd(ref + datetime.timedelta(days=2))
     probe = kez.MVanillaSwap(kd(ref), start, tenor, direction, kez.MRateConvention("ESTR"), 0.02, 1e7,
                              curve, curve, curve, cal)
@@ -90,11 +115,10 @@ def test_swap_zero_shock_is_the_base_value_and_ee_one_day_bounds_it(ref, curve, 
     base = ad.calculatePriceWithCurve(curve.getHandler())
     assert ad.calculatePriceWithCurve(flat) == pytest.approx(base, rel=1e-10, abs=1e-6), (desc, tenor)
     if base > 0:
-        config = kez.PFEConfig()
-        config.num_simulations = 2000
-        ee = kez.SwapPFECalculator(config).calculateSwapEE(ad, kd(ref), "1D")
-        # One day of shocks moves the value by well under 0.5 % of the notional's annuity.
-        assert ee >= base - 2e-3 * 1e7, (desc, tenor, ee, base)
+        ee = kez.SwapPFECalculator().calculateSwapEE(ad, kd(ref), "1D")
+        # E[max(V, 0)] >= max(E[V], 0) for zero-mean shocks; one day of shocks moves the mean by far
+        # less than 0.05 % of the notional.
+        assert ee >= base - 5e-4 * 1e7, (desc, tenor, ee, base)
 
 
 @pytest.mark.parametrize("ref,curve,desc,index,days", CASES[:8])

@@ -70,40 +70,50 @@ def test_low_rate_receiver_is_valued_past_two_years(usd_low, horizon):
     assert ee == ee and 0.0 < ee < 1e6
 
 
+def _flat_swap_curve(ref, spot, rate, cal):
+    qs = kez.MCalibrationSet()
+    qs.addData(kez.MDiroCurveData(2, 0, ref, json.dumps(["3M", "6M"]), json.dumps([rate, rate]), "", "",
+                                  cal.getHandler()))
+    tenors = ["1Y", "2Y", "3Y", "5Y", "10Y", "20Y", "30Y", "40Y"]
+    qs.addData(kez.MVanillaSwapCurveData(2, ref, spot, json.dumps(tenors), json.dumps([1] * len(tenors)),
+                                         json.dumps([rate] * len(tenors)), 0, 0, "", "", cal.getHandler(), 2, False,
+                                         0))
+    qs.addEnd()
+    return kez.MSwapCurve(ref, qs, 1, 2, 1)
+
+
 def test_a_read_date_without_a_positive_factor_names_scenario_and_date():
-    # A flat -2 % simple curve and a 10-year swap 30 years out: shocks of about 4 % at the long end
-    # take the simple rate below -360 / days at the swap's late dates in some scenarios.
-    ref = "2025-01-15"
-    yc = kez.MYieldCurve(ref, json.dumps(["2026-01-15", "2030-01-15", "2035-01-15", "2055-01-15"]),
-                         json.dumps([-0.02] * 4), 366, 1, 2)
-    cal = kez.MCalendar()
-    sw = kez.MVanillaSwap(ref, "2025-01-17", "10Y", -1, kez.MRateConvention("ESTR"), 0.0, 1e6, yc, yc, yc, cal)
+    # A flat -3 % curve and a 10-year swap starting 29 years out: the simple rate at its late dates is
+    # near -1.8 % a year over 39 years, so a long-end shock of a few percent leaves no positive factor
+    # (1 / DF + s * d / 360 <= 0) in some scenarios; the error names the scenario and the date.
+    cal = kez.MCalendar('["EUR"]', HOLIDAYS, True)
+    ref, spot = "2025-01-15", "2025-01-17"
+    c = _flat_swap_curve(ref, spot, -0.03, cal)
+    sw = kez.MVanillaSwap(ref, "2054-01-19", "2064-01-19", -1, kez.MRateConvention("ESTR"), cal, -0.03, 1e6, c, c, c)
     ad = kez.CreateVanillaSwapAdapter(sw)
     with pytest.raises(Exception) as err:
-        kez.SwapPFECalculator().calculateSwapEE(ad, ref, "30Y")
+        kez.SwapPFECalculator().calculateSwapEE(ad, ref, "10Y")
     text = str(err.value)
     assert re.search(r"Swap scenario \d+: .*\d{4}-\d{2}-\d{2}", text), text
 
 
 def test_credit_records_keep_every_configured_horizon():
     # A flat -2 % curve and a 5-year payer: the horizons past 1M used to drop out of the list.
-    ref = "2025-08-13"
-    pillars = ["2026-02-13", "2026-08-13", "2027-08-13", "2028-08-14", "2030-08-13", "2035-08-13", "2055-08-13"]
-    yc = kez.MYieldCurve(ref, json.dumps(pillars), json.dumps([-0.02] * len(pillars)), 366, 1, 2)
-    cal = kez.MCalendar()
-    sw = kez.MVanillaSwap(ref, "2025-08-15", "5Y", -1, kez.MRateConvention("ESTR"), -0.021, 1e7, yc, yc, yc, cal)
-    cc = kez.MCreditCurve(ref, json.dumps({"1Y": 0.01, "3Y": 0.012, "5Y": 0.014}), yc.getHandler(), 0.4, 3, 2,
+    cal = kez.MCalendar('["EUR"]', HOLIDAYS, True)
+    ref, spot = "2025-08-13", "2025-08-15"
+    c = _flat_swap_curve(ref, spot, -0.02, cal)
+    sw = kez.MVanillaSwap(ref, spot, "5Y", -1, kez.MRateConvention("ESTR"), -0.021, 1e7, c, c, c, cal)
+    cc = kez.MCreditCurve(ref, json.dumps({"1Y": 0.01, "3Y": 0.012, "5Y": 0.014}), c.getHandler(), 0.4, 3, 2,
                           cal.getHandler(), 1, 1)
     a = kez.VanillaSwapAdapter(sw)
-    a._keep = (yc, cc, sw)
-    calc = kez.SwapPFECalculator()
-    a.setPFECalculator(calc)
-    a.setCreditCurve(cc)
+    a._keep = (c, cc, sw)
+    a.setPFECalculator(kez.SwapPFECalculator())
+    a.SetCreditCurve(cc)
     recs = a.calculateCreditRiskMetrics()
-    horizons = len(calc.getConfig().horizons)
+    names = [r.metric_name for r in recs]
     for name in ("EE", "PFE"):
         got = [r for r in recs if r.metric_name == name]
-        assert len(got) == horizons, [r.bucket_spec.bucket_value for r in got]
+        assert [r.bucket_spec.bucket_value for r in got] == ["1M", "3M", "6M", "1Y"], names
         for r in got:
             ok = r.value == r.value and r.provenance == kez.MetricProvenance_NORMAL
             flagged = r.value != r.value and r.provenance == kez.MetricProvenance_ERROR_FALLBACK and r.provenance_detail
@@ -112,11 +122,13 @@ def test_credit_records_keep_every_configured_horizon():
 
 @pytest.mark.parametrize("tenors", [[1.0, 1.0, 5.0], [5.0, 1.0], [1.0, float("nan")], [1.0, float("inf")]])
 def test_key_tenors_that_do_not_increase_are_refused(eur, tenors):
-    config = kez.PFEConfig()
+    config = kez.PortfolioVaRConfig()
+    config.num_components = 1
     config.key_tenors = tenors
     config.pc_vectors = [[0.4] * len(tenors)]
     config.pc_volatilities = [0.01]
-    config.num_components = 1
-    _, ad = _payer(eur, "5Y")
+    config.num_simulations = 50
+    bond = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), eur["T"], "2031-06-15", 1, 0.04, 1), "B")
+    bond.setValuationCurve(eur["curve"])
     with pytest.raises(ValueError, match="key_tenors"):
-        kez.SwapPFECalculator(config).calculateSwapEE(ad, eur["T"], "1M")
+        kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR([bond], eur["T"], "1D")

@@ -15,16 +15,12 @@ namespace kez {
 // at a date d days after its reference date and tau = d / 360,
 //   DF_shocked = 1 / (1 / DF + s tau),
 // that is the base curve's own simple rate plus the shock. The move is defined at every date, so a
-// zero shock gives back the base curve wherever it is read, not only at the knots. Its times are
-// Act/360 from the base curve's reference date, and it quotes simple rates (variable 0), so a rate
-// spread added to it is a simple Act/360 spread.
-class ShockedYieldCurve : public YieldCurve {
+// zero shock gives back the base curve wherever it is read, not only at the knots.
+class ScenarioRateMove {
 public:
     // knots: Act/360 times of the shock's key dates, not decreasing; shocks: the move at each knot.
-    ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
-                      const std::vector<double>& shocks);
-    ShockedYieldCurve(const ShockedYieldCurve& other);
-    ~ShockedYieldCurve() override;
+    ScenarioRateMove(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
+                     const std::vector<double>& shocks);
 
     const boost::shared_ptr<YieldCurve>& base() const { return m_base; }
     const std::vector<double>& knots() const { return m_knots; }
@@ -33,6 +29,36 @@ public:
     // The base curve's factor at Act/360 time t from the reference date: the factor of that date
     // where t falls on a day, else the base curve's factor at its own time between the two days.
     double BaseFactor(double t) const;
+    // The moved factor at Act/360 time t, at a date, and at a date read in a day count.
+    double Factor(double t) const;
+    double Factor(const Date& date) const;
+    double Factor(const Date& date, const DayCounter& dayCounter) const;
+
+private:
+    double moved(double base, double t) const;
+
+    boost::shared_ptr<YieldCurve> m_base;
+    Date m_referenceDate;
+    std::vector<double> m_knots, m_shocks, m_slopes;
+    bool m_ascending = true;
+    bool m_zero = true; // every shock is 0: the base curve's answers as they are
+};
+
+// The curve of a ScenarioRateMove. Its times are Act/360 from the base curve's reference date, and
+// it quotes simple rates (variable 0), so a rate spread added to it is a simple Act/360 spread. The
+// move is held by the YieldCurve part, so a pricer that keeps a copy of the curve as a plain
+// YieldCurve reads the moved curve too.
+class ShockedYieldCurve : public YieldCurve {
+public:
+    ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
+                      const std::vector<double>& shocks);
+    ShockedYieldCurve(const ShockedYieldCurve& other);
+    ~ShockedYieldCurve() override;
+
+    const boost::shared_ptr<YieldCurve>& base() const { return m_rateMove->base(); }
+    const std::vector<double>& knots() const { return m_rateMove->knots(); }
+    const std::vector<double>& shocks() const { return m_rateMove->shocks(); }
+    double BaseFactor(double t) const { return m_rateMove->BaseFactor(t); }
 
     // Where time t falls among n knots x: side -1 at or before the first, 1 at or after the last,
     // else 0 with segment k (the last whose start is at or before t) and dx = t - x[k].
@@ -54,23 +80,6 @@ public:
 
     boost::shared_ptr<YieldCurve> Clone() const override;
     boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const override;
-    double DiscountFactor(double t) const override;
-    double DiscountFactor(const Date& date) const override;
-    double DiscountFactor(const Date& date, const DayCounter& dayCounter) const override;
-    double InterpolatedValue(double t) const override;
-    using YieldCurve::DiscountFactor;
-
-protected:
-    // Its answers come from another curve: the day cache must not keep them.
-    const std::type_info* dayFactorType() const override { return nullptr; }
-
-private:
-    double shockedFactor(double base, double t) const;
-
-    boost::shared_ptr<YieldCurve> m_base;
-    std::vector<double> m_knots, m_shocks, m_slopes;
-    bool m_ascending = true;
-    bool m_zero = true; // every shock is 0: the base curve's answers as they are
 };
 
 } // namespace kez

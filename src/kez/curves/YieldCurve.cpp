@@ -1,4 +1,5 @@
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/curves/YieldCurveRuns.hpp"
 
 #include <boost/make_shared.hpp>
@@ -93,7 +94,8 @@ YieldCurve::YieldCurve(const YieldCurve& other)
     : GenericCurve(other), m_isParametricCurve(other.m_isParametricCurve), m_parametricForm(other.m_parametricForm),
       m_ZeroRateSpread(other.m_ZeroRateSpread), m_bIsBOD(other.m_bIsBOD), m_isImpliedCurve(other.m_isImpliedCurve),
       m_isCCY2(other.m_isCCY2), m_impliedBaseCurve(other.m_impliedBaseCurve),
-      m_impliedFxPointsCurve(other.m_impliedFxPointsCurve), m_dayFactors(other.m_dayFactors) {
+      m_impliedFxPointsCurve(other.m_impliedFxPointsCurve), m_rateMove(other.m_rateMove),
+      m_dayFactors(other.m_dayFactors) {
     setSelf();
 }
 
@@ -325,6 +327,11 @@ double YieldCurve::InterpolatedValue(double t) const {
     // NaN fails every comparison below and would read as a time before the first pillar.
     if (std::isnan(t)) return t;
     if (m_isParametricCurve && m_parametricForm) return m_parametricForm->Rate(t);
+    if (m_rateMove) {
+        // The simple rate of the moved factor; no time passed: the rate of the first day.
+        if (!(t > 0.0)) t = 1.0 / 360.0;
+        return ShockedYieldCurve::SimpleRate(m_rateMove->Factor(t), t);
+    }
     if (m_isImpliedCurve && m_impliedBaseCurve && m_impliedFxPointsCurve) {
         if (t <= 0.0) return 0.0;
         // Covered interest parity on discount factors, F / S = DF_base / DF_term, returned as the
@@ -450,7 +457,7 @@ namespace {
 bool plainReadsByWalk(const YieldCurve& c) {
     const CurveInterpolation& ip = c.m_interpolation;
     const std::size_t nodes = ip.X.size();
-    return typeid(c) == typeid(YieldCurve) && !c.m_isParametricCurve && !c.m_isImpliedCurve &&
+    return typeid(c) == typeid(YieldCurve) && !c.m_isParametricCurve && !c.m_isImpliedCurve && !c.m_rateMove &&
            ip.m_interpolationMethods.empty() && static_cast<int>(ip.m_extrapolation) <= 2 &&
            c.m_interpolatedVariable == 1 && static_cast<int>(ip.m_method) == 2 && nodes >= 2 && nodes == ip.Y.size();
 }
@@ -528,6 +535,7 @@ bool YieldCurve::keepDayFactorsOfThisState() {
 }
 
 double YieldCurve::DiscountFactor(double t) const {
+    if (m_rateMove) return m_rateMove->Factor(t);
     if (t <= 0.0) return 1.0;
     const double c = InterpolatedValue(t);
     switch (m_interpolatedVariable) {
@@ -558,6 +566,7 @@ double YieldCurve::DiscountFactor(const Date& date1, const Date& date2) const {
 }
 
 double YieldCurve::DiscountFactor(const Date& date, const DayCounter& dayCounter) const {
+    if (m_rateMove) return m_rateMove->Factor(date, dayCounter.convention() < 0 ? m_dayCounter : dayCounter);
     const DayCounter& dc = dayCounter.convention() < 0 ? m_dayCounter : dayCounter;
     double D, t;
     if (dc == m_dayCounter && (!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
@@ -565,6 +574,7 @@ double YieldCurve::DiscountFactor(const Date& date, const DayCounter& dayCounter
 }
 
 double YieldCurve::DiscountFactor(const Date& date) const {
+    if (m_rateMove) return m_rateMove->Factor(date);
     double D, t;
     if ((!m_dayFactors.suspended() && cachedFactor(date, D, t))) return D;
     return DiscountFactor(m_dayCounter.YearFraction(m_referenceDate, date));

@@ -17,6 +17,7 @@ namespace kez {
 
 class FXForwardPointsCurve;
 class ParametricForm;
+class ScenarioRateMove;
 
 // An interest-rate curve: discount factors, zero, forward and par rates read from the pillar
 // values of its curve variable. A built curve is only read; shifts and clones are new curves.
@@ -122,6 +123,9 @@ public:
     bool m_isCCY2 = false;
     boost::shared_ptr<YieldCurve> m_impliedBaseCurve;
     boost::shared_ptr<FXForwardPointsCurve> m_impliedFxPointsCurve;
+    // A scenario's move of another curve (a ShockedYieldCurve's): when set, every factor and rate
+    // comes from it. Copies share it, so a copy held as a plain YieldCurve reads the moved curve.
+    boost::shared_ptr<const ScenarioRateMove> m_rateMove;
 
     // The day cache answers nothing while suspended: for a curve read once (a bumped copy asked a few
     // dozen dates), whose cache would only look for days it never holds.
@@ -145,8 +149,8 @@ protected:
     // Whether the dated answers come from the interpolated pillars and the members in the day
     // cache's key alone (no fit, no other curve; methods and extrapolations that read nothing else).
     bool answersFromPillars() const {
-        return !m_isParametricCurve && !m_isImpliedCurve && m_interpolation.m_interpolationMethods.empty() &&
-               static_cast<int>(m_interpolation.m_extrapolation) <= 2;
+        return !m_isParametricCurve && !m_isImpliedCurve && !m_rateMove &&
+               m_interpolation.m_interpolationMethods.empty() && static_cast<int>(m_interpolation.m_extrapolation) <= 2;
     }
     // Keeps the dated answers of the curve as it is now, to be read through a window (below);
     // false when the day cache does not serve the curve.

@@ -94,6 +94,9 @@ double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) con
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
             floatValue *= c3->DiscountFactor(c3->m_referenceDate, m_SettlementDate);
         }
+    } catch (const std::exception& e) {
+        // The reason stays with the error: a scenario curve that gives no factor names its date.
+        throw std::runtime_error(std::string(kNotPriced) + ": " + e.what());
     } catch (...) {
         throw std::runtime_error(kNotPriced);
     }
@@ -124,6 +127,9 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
             floatValue *= c3->DiscountFactor(c3->m_referenceDate, m_SettlementDate);
         }
+    } catch (const std::exception& e) {
+        // The reason stays with the error: a scenario curve that gives no factor names its date.
+        throw std::runtime_error(std::string(kNotPriced) + ": " + e.what());
     } catch (...) {
         throw std::runtime_error(kNotPriced);
     }

@@ -9,6 +9,7 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/DiscountedFlows.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/metrics/risk/NormalRandomGenerator.hpp"
@@ -113,9 +114,11 @@ TEST(PCAScenario, FirstScenarioIsSeededAndRepeats) {
                                -0.0020894960024159};
     const BondVaRCalculator calc;
     for (int run = 0; run < 2; ++run) {
-        const auto s = calc.generateYieldCurveScenarioPublic(flatCurve(0.03), kVal, kVal + 10, 0);
-        ASSERT_EQ(s->m_variables.size(), 8u); // the reference pillar first
-        for (int i = 0; i < 7; ++i) EXPECT_NEAR(s->m_variables[i + 1] - 0.03, expected[i], 1e-15) << i;
+        const auto s = boost::dynamic_pointer_cast<kez::ShockedYieldCurve>(
+            calc.generateYieldCurveScenarioPublic(flatCurve(0.03), kVal, kVal + 10, 0));
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->shocks().size(), 7u);
+        for (int i = 0; i < 7; ++i) EXPECT_NEAR(s->shocks()[i], expected[i], 1e-15) << i;
         EXPECT_EQ(s->m_dayCounter.convention(), kez::DayCounter::Act360);
     }
 }
@@ -127,8 +130,10 @@ TEST(PCAScenario, OneYearMomentsMatchTheModel) {
     const int n = 4000;
     double s3 = 0, s30 = 0, s33 = 0, s3030 = 0, s330 = 0;
     for (int i = 0; i < n; ++i) {
-        const auto c = calc.generatePCAScenario(base, kVal, kVal + 365, i);
-        const double a = c->m_variables[1] - 0.03, b = c->m_variables[7] - 0.03;
+        const auto c =
+            boost::dynamic_pointer_cast<kez::ShockedYieldCurve>(calc.generatePCAScenario(base, kVal, kVal + 365, i));
+        ASSERT_TRUE(c);
+        const double a = c->shocks()[0], b = c->shocks()[6];
         s3 += a, s30 += b, s33 += a * a, s3030 += b * b, s330 += a * b;
     }
     const double v3 = s33 / n - (s3 / n) * (s3 / n), v30 = s3030 / n - (s30 / n) * (s30 / n);

@@ -569,10 +569,11 @@ TEST(PortfolioBondScenarios, LargeRunsAddEveryScenarioInBondOrder) {
 }
 
 // Scenarios priced a few at a time and taken by workers as they come must still fail as one
-// scenario after the other would: with the error of the first scenario whose curve cannot be built.
+// scenario after the other would: with the error of the first scenario that cannot be priced.
 // One plan's 30-year rate sits some 20 basis points above the simple rate (about -1 / t, t some 30.4
-// Act/360 years) that gives no discount factor at its pillar, so that a 10-day scenario now and
-// then takes it below (scenario 0 not among them); the other bonds' curves price throughout.
+// Act/360 years) that gives no discount factor at its pillar, and a 30-year bond reads it, so that a
+// 10-day scenario now and then takes its last flows below (scenario 0 not among them); the other
+// bonds' curves price throughout.
 TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
     const double edge = -360.0 / 10957.0 + 0.0022;
     std::vector<Period> pillars;
@@ -584,6 +585,7 @@ TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
     BondAdapterList bonds;
     for (int i = 0; i < 200; ++i)
         bonds.push_back(bondPosition("B" + std::to_string(i), 0.03, 1 + i % 9, 1e6, 0.02 + 0.0001 * i));
+    bonds[137] = bondPosition("B137", 0.03, 30, 1e6, 0.03);
     bonds[137]->setValuationCurve(steep);
     const PortfolioBondVaRCalculator calc(smallConfig(160));
     const Date horizon = kVal + 10;
@@ -592,7 +594,9 @@ TEST(PortfolioBondVaR, FirstFailingScenarioIsRaisedOnEveryWorkerSplit) {
     std::string expected;
     int failing = 0, first = -1;
     for (int k = 0; k < 160; ++k) {
-        const std::string what = exceptionWhat([&] { calc.generateScenarioCurves(bonds, kVal, horizon, k); });
+        const std::string what = exceptionWhat([&] {
+            calc.calculatePortfolioValue(bonds, calc.generateScenarioCurves(bonds, kVal, horizon, k), horizon);
+        });
         if (what == kez_test::nothingThrown) continue;
         if (expected.empty()) {
             expected = what;

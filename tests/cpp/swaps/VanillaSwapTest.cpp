@@ -114,7 +114,8 @@ TEST(VanillaSwapValuation, NpvOnGivenCurvesAndItsFailures) {
     const double expected = 1e6 * ((1.0 - flatDf(0.02, kStart, d.back())) - 0.04 * flatAnnuity(0.02, d));
     EXPECT_NEAR(swap.NPV(c, c, c), expected, 1e-6);
     EXPECT_NEAR(swap.Price(nullptr, c, c, c, 1.0), expected, 1e-6);
-    EXPECT_EQ(exceptionWhat([&] { swap.NPV(c, nullptr, c); }), "Error: vanilla swap could not be priced");
+    EXPECT_EQ(exceptionWhat([&] { swap.NPV(c, nullptr, c); }),
+              "Error: vanilla swap could not be priced: missing curve");
     // Bucketed PV01 runs from the last bucket to the first: (NPV(first) - NPV(second)) / 2.
     const auto npvAt = [&](double z) {
         return 1e6 * ((1.0 - flatDf(z, kStart, d.back())) - 0.04 * flatAnnuity(z, d));
