@@ -93,14 +93,15 @@ def test_bond_var_figures_of_the_issue_stand():
     # Figures at 0.99 and 1.0 from a numpy Monte Carlo of the scenario model on the base curve's
     # discount factors (tests/crosscheck/test_scenario_exposure.py computes them in the test); the
     # scenarios used to start from the continuous zero rates read as simple ones, some 25 bp low at
-    # 7Y, which gave 1.4567, 2.8311, 0.4652 and 0.9131.
+    # 7Y, which gave 1.4567, 2.8311, 0.4652 and 0.9131; rebuilt at the key tenors only (the base
+    # curve's rates there, interpolated between them) they gave 1.41742 and 2.75437.
     a, ref = _issue_bond()
     v = kez.BondVaRCalculator()
-    assert v.calculateBondVaR(a, ref, "10D", 0.99) == pytest.approx(1.41742, abs=5e-5)
-    assert v.calculateBondVaR(a, ref, "10D", 1.0) == pytest.approx(2.75437, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D", 0.99) == pytest.approx(1.41776, abs=5e-5)
+    assert v.calculateBondVaR(a, ref, "10D", 1.0) == pytest.approx(2.75504, abs=5e-5)
     assert v.calculateBondVaR(a, ref, "10D") == v.calculateBondVaR(a, ref, "10D", 0.95)
-    assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.45263, abs=5e-5)
-    assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.88806, abs=5e-5)
+    assert _portfolio_var(a, ref, 0.99, 10000) == pytest.approx(0.45274, abs=5e-5)
+    assert _portfolio_var(a, ref, 1.0, 10000) == pytest.approx(0.88828, abs=5e-5)
 
 
 # Runs on worker threads leave a process that can fork and run again in the child (which has none of
@@ -190,4 +191,4 @@ def test_exposure_of_an_in_the_money_swap_is_at_least_its_value():
 @pytest.mark.parametrize("cls", [kez.SwapPFECalculator, kez.BondVaRCalculator, kez.PortfolioBondVaRCalculator])
 def test_help_says_how_the_base_rate_is_read(cls):
     text = " ".join(cls.__doc__.split())
-    assert "(1 / DF - 1) x 360 / days" in text and "zero shock" in text
+    assert "1 / (1 / DF + s d / 360)" in text and "zero shock gives back the base" in text and "every date" in text

@@ -224,7 +224,7 @@ CORE_ONLY = {
 # The model choices a risk user must know, in the help of the adapter they shape.
 MODEL_CHOICES = [
     ("MVanillaSwapAdapter", r"unaged swap at each horizon.*EE does not fall to 0 at maturity"),
-    ("MVanillaSwapAdapter", r"simple Act/360 zero rates"),
+    ("MVanillaSwapAdapter", r"simple\s+Act/360 rate moved by the shock at every date"),
     ("MVanillaSwapAdapter", r"PCA loadings .* not orthonormal"),
     ("MVanillaSwapAdapter", r"standard tenor grid"),
     ("MBondAdapter", r"DURATION is taken at the curve's par rate"),

@@ -132,3 +132,10 @@ def test_key_tenors_that_do_not_increase_are_refused(eur, tenors):
     bond.setValuationCurve(eur["curve"])
     with pytest.raises(ValueError, match="key_tenors"):
         kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR([bond], eur["T"], "1D")
+
+
+def test_a_scenario_curve_is_not_stored_as_a_curve_it_is_not(eur):
+    # Written out, its pillar members would hold none of the move and read back as another curve.
+    flat = kez.MYieldCurve(kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(eur["curve"].getHandler()))
+    with pytest.raises(Exception, match="scenario curve"):
+        flat.toJson()

@@ -45,10 +45,11 @@ positions valued together over PCA curve scenarios. Scenario k moves every bond'
 one set of draws (seeded k + 1), so runs repeat and do not depend on the worker count; a position's
 value is the bond's value on its scenario curve (for the bond's face) signed by the position
 (setBondQuantityForMetrics with a negative quantity holds it short), so a short offsets a long.
-Losses are measured from the positions' value on their unshocked scenario curves, which give back each
-valuation curve's discount factors at the key tenors' pillars (the base rate is that discount factor
-read as a simple Act/360 rate, (1 / DF - 1) x 360 / days, and the shock is added to it, so a zero shock
-gives back the base); the VaR is the
+Losses are measured from the positions' value on their unshocked scenario curves, which are the
+valuation curves themselves: a scenario curve is its valuation curve moved by the shock at every date,
+DF_scen = 1 / (1 / DF + s d / 360) at a date d days after the curve's reference date, the base curve's
+own simple Act/360 rate (1 / DF - 1) x 360 / d plus the PCA shock s there (linear in time between the
+key tenors, flat outside them), so a zero shock gives back the base at every date; the VaR is the
 interpolated order statistic at (n - 1) x confidence_level, floored at 0, in currency. Dates are
 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). confidence_level is a fraction in (0, 1] (0.99 for
 99 %, 1 the largest loss); any other level (NaN, 0, 99, 1.5, infinities) or a negative num_simulations

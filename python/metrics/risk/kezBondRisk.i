@@ -9,10 +9,12 @@
 %feature("docstring") kez::MBondVaRCalculator
 "BondVaRCalculator() or BondVaRCalculator(config): VaR and ES of a bond or bond-future position
 (a RateInstrument) by Monte Carlo over PCA rate scenarios; scenario i is seeded with i + 1, so runs
-repeat. A scenario curve holds simple Act/360 zero rates (linear) at the key tenors' pillar dates: the
-base rate there is the valuation curve's own discount factor in that convention, (1 / DF - 1) x 360 /
-days, plus the shock, so a zero shock gives back the base discount factors at every pillar; a rate
-below -1 / t raises an explicit error. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). Confidence levels are fractions:
+repeat. A scenario curve is the valuation curve moved by the shock at every date: with DF the base
+factor at a date d days after the curve's reference date and s the PCA shock there (linear in time
+between the key tenors, flat before the first and after the last), DF_scen = 1 / (1 / DF + s d / 360),
+the base curve's own simple Act/360 rate (1 / DF - 1) x 360 / d plus s, so a zero shock gives back the
+base curve at every date. Only the dates a position reads are checked: a shock that leaves no positive
+factor at one of them raises an error naming the date. Dates are 'YYYY-MM-DD' texts, horizons tenor texts ('10D'). Confidence levels are fractions:
 NaN (the default) takes the configured level, a level in (0, 1] is used as given (0.99 for 99 %, 1 the
 largest loss), and anything else (99, 1.5, 0, negatives, infinities) raises ValueError naming
 `confidence`. Curve forms return a dict of horizon text to figure.";

@@ -246,6 +246,10 @@ struct YieldState {
 
 void refuseParametric(const YieldCurve& c) {
     if (c.m_isParametricCurve || c.m_parametricForm) throw kNotImplementedForClass;
+    // A scenario curve answers from its base curve and a shock, neither of which the written
+    // members hold: stored, it would read back as a different curve.
+    if (c.m_rateMove)
+        KEZ_FAIL("YieldCurve: a scenario curve moved from its base curve is not stored; store the base curve");
 }
 
 ptree yieldTree(const YieldCurve& c, WrittenObjectList& list) {

@@ -24,6 +24,9 @@ namespace market_json_curves {
 // own members after these (the outputs put them in order).
 template <typename Output>
 void writeYieldCurveMembers(Output& out, const YieldCurve& curve, const char* type) {
+    // A scenario curve answers from its base curve and a shock, neither of which is written.
+    if (curve.m_rateMove)
+        KEZ_FAIL("YieldCurve: a scenario curve moved from its base curve is not stored; store the base curve");
     checkGenericCurveNumbers(curve);
     const std::size_t underscore = curve.m_label.find('_');
     textMember(out, "currency",
