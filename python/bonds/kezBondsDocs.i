@@ -173,8 +173,8 @@ lagDays (int) pass to the dirty price; 0 is the usual lagDays."
 "Dirty price per 100 of face value from a yield (decimal, 0.032 for 3.2%) under the CHN convention:
 a coupon bond discounts every flow at (1 + y / frequency) per coupon period (the first one pro rata),
 simply in its last period; periodic (bool) is passed to the core."
-%feature("docstring") kez::MBondBase::DurationCHN "Macaulay duration (years) at the yield (decimal), CHN convention."
-%feature("docstring") kez::MBondBase::MDurationCHN "Modified duration (years): duration / (1 + y / frequency), yield decimal."
+%feature("docstring") kez::MBondBase::DurationCHN "Macaulay duration (years) at the yield (decimal), CHN convention: each flow is timed by the bond's day counter from settlement (Act/360 gives longer times than the coupon periods, about 0.8 % more for a 10-year bond), discounted continuously at the rate equivalent to the yield."
+%feature("docstring") kez::MBondBase::MDurationCHN "Modified duration (years): duration / (1 + y / frequency), yield decimal; the flows timed by the day counter as DurationCHN."
 %feature("docstring") kez::MBondBase::PVBPCHN "Price value of a basis point: fall of the dirty price per 100 of face value when the yield (decimal) rises one basis point (central difference); about MDurationCHN x dirty price / 10000."
 %feature("docstring") kez::MBondBase::CouponRate "The coupon rate (decimal)."
 %feature("docstring") kez::MBondBase::CouponType "The coupon type as text: \"一次性还本付息\" for bond type 1 (bullet), \"贴现\" for 2 (discount), \"付息式\" for 3 (coupon-paying)."

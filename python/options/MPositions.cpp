@@ -297,8 +297,8 @@ MFund::MFund(const std::string& fundCode, int fundType, double notional, int dir
     const Calendar held = positionsCalendarOf(calendar, "MFund");
     const Date reference(referenceDate);
     const DayCounter counter(static_cast<std::int32_t>(dayCounter));
-    m_position = boost::make_shared<Fund>(fundCode, code(fundType, 1, 2), notional, code(direction, 1, -1), reference,
-                                          nav, tradePrice, marketPrice, code(pricingMethod, 1, 2), held, counter);
+    m_position = boost::make_shared<Fund>(fundCode, code(fundType, 1, 2), notional, direction, reference, nav,
+                                          tradePrice, marketPrice, code(pricingMethod, 1, 2), held, counter);
 }
 
 MFund::~MFund() { m_registration.reset(); }

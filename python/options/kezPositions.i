@@ -133,7 +133,9 @@ notional: units held. " KEZ_POSITION_CALENDAR
 pricingMethod=1, calendar=None, dayCounter=1)
 
 fundType: 1 exchange-traded fund, any other value mutual fund (2). pricingMethod: 1 net asset value,
-any other value market price (2). notional: units held; nav, prices: per unit. A NaN, infinite or negative nav
+any other value market price (2). notional: units held, a finite number >= 0 (NaN, infinite or negative
+raise ValueError naming the quantity). direction: 1 long, -1 short (any other code raises ValueError naming
+direction). nav, prices: per unit. A NaN, infinite or negative nav
 (here and in setNAV) raises ValueError naming nav; 0 stands for a NAV not known. " KEZ_POSITION_CALENDAR
 %feature("docstring") kez::MFund::Price "With a trade price above 0 the profit (FairValue - trade price) x units x sign, else units x FairValue x sign (currency). ValueError after Dispose."
 %feature("docstring") kez::MFund::FairValue "Price per unit: the market price under method 2 when above 0, else the net asset value. ValueError after Dispose."

@@ -120,7 +120,7 @@ def test_fund_delta_against_bumped_repricing(rng):
     for _ in range(cases(10)):
         nav = rng.uniform(0.5, 5.0)
         units = rng.uniform(1.0, 1e6)
-        direction = rng.choice([1, -1, 0, 2])
+        direction = rng.choice([1, -1])
         delta, up, down = hooks.positionRiskFundDelta(nav, units, direction, 0.01)
         assert delta == pytest.approx((up - down) / 0.02, rel=1e-12)
         assert delta == pytest.approx(units * nav * (1 if direction == 1 else -1), rel=1e-14)

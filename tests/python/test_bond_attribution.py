@@ -168,3 +168,42 @@ def test_audit_reporter_raises_for_a_directory_it_cannot_make(tmp_path):
     assert reporter.getCurrentReportPath() == ""
     assert os.listdir(tmp_path) == ["file"]
     assert kez.VaRPFEAuditReporter.rateModelName(1) == "PCA (主成分分析)"
+
+
+def _campisi_twin(coupon):
+    import json
+    def flat1(z, ref="2025-01-06"):
+        return kez.MYieldCurve(ref, json.dumps(["2061-01-03"]), json.dumps([z]), 366, 1, 2)
+    b = kez.MFixedRateBond(kez.MCalendar(), "2025-01-06", "2032-01-06", 2, coupon, 1, 0, 100.0, "", "", "X", None,
+                           None, None, None, None, "2024-07-06", "", "", False, False, False, False, 0)
+    a = kez.BondAdapter(b, "X")
+    a.setValuationCurve(flat1(0.026))
+    a.setMonteCarloMetricsEnabled(False, False, False)
+    a.SetBenchmarkCurve(flat1(0.026))
+    a.SetPreviousCurve(flat1(0.027, "2025-01-03"))
+    a.setPreviousMarketData(flat1(0.028, "2025-01-03"), flat1(0.027, "2025-01-03"))
+    return a
+
+
+@pytest.mark.parametrize("coupon", [0.031, 0.08])  # MV about 103 and 134 per 100 of face
+def test_campisi_time_carry_is_the_carry_effect_on_market_value(coupon):
+    # Hand product: the carry effect (a return) times the position's market value, not its face
+    # (the face gave 0.007221 and 0.007222 for the two bonds).
+    a = _campisi_twin(coupon)
+    records = [r for r in a.calculateCampisiAttribution() if not r.bucket_spec.bucket_value]
+    effect = next(r.value for r in records if r.metric_name == "CARRY_EFFECT_PORTFOLIO")
+    carry = next(r.value for r in records if r.metric_name == "TIME_CARRY_PNL")
+    mv = next(r.value for r in a.calculateValuationMetrics() if r.metric_name == "PV" and not r.bucket_spec.bucket_value)
+    assert mv > 100.0
+    assert carry == pytest.approx(effect * mv, rel=1e-9)
+
+
+@pytest.mark.parametrize("metric", ["PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL"])
+def test_attribution_lists_each_unified_term_once(metric):
+    # They used to come twice in the total bucket (0.653134 and 0.664691 for the price change),
+    # once from the Campisi list and once from the unified attribution; the Campisi list keeps its own.
+    a = _campisi_twin(0.031)
+    totals = [r for r in a.calculateAttributionMetrics() if r.metric_name == metric and not r.bucket_spec.bucket_value]
+    assert len(totals) == 1, [(r.value, r.description) for r in totals]
+    assert [r.metric_name for r in a.calculateCampisiAttribution()
+            if not r.bucket_spec.bucket_value].count(metric) == 1

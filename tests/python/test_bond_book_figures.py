@@ -113,6 +113,30 @@ def forward(notional, coupon=0.036):
     return f
 
 
+@pytest.mark.parametrize("issue_price, forward_date, named", [
+    (100.0, "2020-01-01", "forwardDate"),   # before the issue: valued 1,059,330.30 NORMAL
+    (NAN, "2026-01-01", "issuePrice"),      # read as 100: 1,038,088.01 NORMAL
+    (INF, "2026-01-01", "issuePrice"),
+    (-INF, "2026-01-01", "issuePrice"),
+])
+def test_bond_forward_refuses_a_past_delivery_and_a_price_that_is_no_number(issue_price, forward_date, named):
+    with pytest.raises(ValueError, match=named):
+        kez.MBondForwardAdapter("2025-06-18", "2032-06-18", 0.04, 1, issue_price, forward_date, 1e6)
+
+
+@pytest.mark.parametrize("issue_price", [0.0, -5.0])
+def test_bond_forward_zero_or_negative_issue_price_stands_for_par(issue_price):
+    # The documented substitution: the same forward as one issued at 100.
+    par = forward_pv_of(100.0)
+    assert forward_pv_of(issue_price) == pytest.approx(par, rel=1e-15)
+
+
+def forward_pv_of(issue_price):
+    f = kez.MBondForwardAdapter("2025-06-18", "2032-06-18", 0.04, 1, issue_price, "2026-01-01", 1e6)
+    f.setDiscountCurve(flat(0.03, "2025-06-18"))
+    return top(f.calculateValuationMetrics())["PV"].value
+
+
 @pytest.mark.parametrize("notional", [NAN, 0.0, INF, -INF])
 def test_bond_forward_refuses_a_notional_that_is_no_amount(notional):
     # Each used to be valued as 1,000,000 (NaN, 0, negatives) or at infinity.
@@ -187,6 +211,29 @@ def test_bond_future_pnl_without_previous_price_is_nan(metric, provenance):
     assert r.provenance_detail
 
 
+def test_bond_future_texts_name_the_method_that_exists():
+    # The previous close is set through SetPreviousFuturesPrice; the log and the help must name it.
+    assert hasattr(kez.BondFutureAdapter, "SetPreviousFuturesPrice")
+    daily = next(r for r in bond_future(fut_traded_price="101.9").calculateAttributionMetrics()
+                 if r.metric_name == "DAILY_PNL")
+    assert "SetPreviousFuturesPrice()" in daily.provenance_detail
+    text = kez.MBondFutureAdapter.__doc__
+    assert "SetPreviousFuturesPrice" in text and "setPreviousFuturesPrice" not in text
+    assert "not the margined cash P&L" in text
+
+
+@pytest.mark.parametrize("metric", ["THEORETICAL_CARRY", "TIME_DECAY"])
+def test_bond_future_carry_is_an_amount_of_the_position(metric):
+    # A per-100 figure was the same for 4 and 8 contracts (-0.005632, -0.001713). In money the
+    # figure doubles with the contracts and is the per-100 points x 1e6 / 100 x 4 for four contracts.
+    four = top(bond_future().calculateCarryMetrics())[metric].value
+    eight_future = bond_future()
+    eight_future.applyFutureContractsQuantity(8)
+    eight = top(eight_future.calculateCarryMetrics())[metric].value
+    assert abs(four) > 1.0
+    assert eight == pytest.approx(2.0 * four, rel=1e-12)
+
+
 def test_every_bond_future_placeholder_holds_nan():
     bf = bond_future(fut_traded_price="101.9")
     records = (list(bf.calculateValuationMetrics()) + list(bf.calculateRiskMetrics()) +
@@ -208,12 +255,12 @@ def test_book_carries_one_members_figure_flagged_and_named(book, metric):
     assert carried.value == top(bonds[0].calculateValuationMetrics())[metric].value
 
 
-def test_book_yield_is_the_face_weighted_average(book):
-    # Hand sum over the members' own YIELD records, weighted by face.
+def test_book_yield_is_the_pv_weighted_average(book):
+    # Hand sum over the members' own YIELD records, weighted by |PV| like every average of a bond book.
     b, bonds = book
     yields = [top(x.calculateValuationMetrics())["YIELD"].value for x in bonds]
-    faces = [FACES[x.getInstrumentId()] for x in bonds]
-    expected = sum(y * f for y, f in zip(yields, faces)) / sum(faces)
+    weights = [abs(top(x.calculateValuationMetrics())["PV"].value) for x in bonds]
+    expected = sum(y * w for y, w in zip(yields, weights)) / sum(weights)
     assert top(b.calculateValuationMetrics())["YIELD"].value == pytest.approx(expected, rel=1e-12)
 
 

@@ -355,3 +355,23 @@ def test_a_fund_valued_at_its_trade_price_is_degraded(method, nav, market, degra
         else:
             assert r.provenance == kez.MetricProvenance_NORMAL, (name, r.provenance_detail)
     assert by_name(records, "TRADE_PRICE").provenance == kez.MetricProvenance_NORMAL
+
+
+@pytest.mark.parametrize("units, direction, named", [
+    (-4200.0, 1, "quantity"),          # a short is direction -1, not a negative count (PV read 0.0 NORMAL)
+    (float("nan"), 1, "quantity"),     # PV read NaN NORMAL, MARKET_VALUE 0.0
+    (float("inf"), 1, "quantity"),     # PV read inf
+    (float("-inf"), -1, "quantity"),
+    (4200.0, 7, "direction"),          # an unlisted code read as a short
+    (4200.0, 0, "direction"),
+])
+def test_fund_refuses_bad_quantity_and_direction(units, direction, named):
+    with pytest.raises(ValueError, match=named):
+        kez.FundAdapter(kez.MFund("512880", 1, units, direction, REF, 1.734))
+
+
+@pytest.mark.parametrize("direction, sign", [(1, 1.0), (-1, -1.0)])
+def test_fund_listed_directions_sign_the_units(direction, sign):
+    # Hand figure: 4200 units x NAV 1.734 = 7282.8, signed by the direction.
+    pv = by_name(kez.FundAdapter(kez.MFund("512880", 1, 4200.0, direction, REF, 1.734)).calculateValuationMetrics(), "PV")
+    assert pv.value == pytest.approx(sign * 7282.8, rel=1e-12)

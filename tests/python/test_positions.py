@@ -74,7 +74,8 @@ def test_only_direction_one_is_long(direction):
     assert equity_future(direction, 1, 101.0).Price() == sign * 1500.0
     assert commodity_future(direction).getDirection() == sign
     assert kez.MEquitySpot("600000", 10, direction, REF, 5.0).Price() == sign * 50.0
-    assert kez.MFund("510300", 1, 10, direction, REF, 2.0).getDirection() == sign
+    if direction in (1, -1):  # a fund takes only its listed codes (test_fund_refuses_bad_quantity_and_direction)
+        assert kez.MFund("510300", 1, 10, direction, REF, 2.0).getDirection() == sign
 
 
 @pytest.mark.parametrize("code, stock", [("600000", True), ("600519", True), ("00700", False), ("60000A", False),

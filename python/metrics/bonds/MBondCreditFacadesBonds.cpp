@@ -213,8 +213,17 @@ MBondForwardAdapter::MBondForwardAdapter(const char* issueDate, const char* matu
     // Checked like every calendar argument; the bond is built on its own conventions.
     facade::calendarOf(calendar);
 
-    // "Not above 0" also catches NaN.
+    // 0 and negative stand for "par" (documented); NaN or infinity is no price at all.
+    if (!std::isfinite(issuePrice))
+        throw std::invalid_argument("MBondForwardAdapter (issuePrice): expected a finite price per 100 (0 or negative "
+                                    "for 100), got " +
+                                    std::to_string(issuePrice));
     const double price = issuePrice > 0.0 ? issuePrice : 100.0;
+    // A delivery before the bond exists has no forward price: carrying back would price a past trade.
+    if (forward < issue)
+        throw std::invalid_argument("MBondForwardAdapter (forwardDate): the forward date " +
+                                    facade::textOf(forwardDate) + " is before the issue date " +
+                                    facade::textOf(issueDate));
     // A notional is never made up: a zero, NaN or infinite one is refused, a negative one is the short.
     if (!std::isfinite(notional) || notional == 0.0)
         throw std::invalid_argument("MBondForwardAdapter (notional): expected a finite, non-zero amount in currency "

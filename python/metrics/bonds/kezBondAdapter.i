@@ -27,7 +27,8 @@ carry provenance DEGRADED with the source in provenance_detail. Pricing modes: B
 
 %feature("docstring") kez::metrics::BondAdapter::calculateValuationMetrics
 "calculateValuationMetrics() -> MetricResultVector: prices (DIRTY_PRICE, CLEAN_PRICE per 100), YIELD
-(percent, when positive), ACCRUED_INTEREST, PV and MARKET_VALUE (currency, signed by the quantity),
+(percent, whenever the price settled one, zero and negative yields included; setMarketYieldFromTrade
+of any finite yield, 0 too, prices at it), ACCRUED_INTEREST, PV and MARKET_VALUE (currency, signed by the quantity),
 AGGREGATION_WEIGHT, QUANTITY (lots), TRADE_DATE (YYYYMMDD), FAIR_VALUE, MARKET_PRICE, TRADE_PRICE,
 COST_BASIS, the P&L since trade, COUPON_RATE (percent), REMAINING_TENOR (years), NEXT_COUPON_DATE and
 the spreads (bp) over the benchmark, swap and valuation curves. A non-finite market yield, price or

@@ -70,7 +70,7 @@ figures, and no factory or calculator takes it.
 _kez_append_help(MBondFutureAdapter, """
 Core class: BondFutureAdapter. Factory: CreateBondFutureAdapter(GetUnderlyingBondFuture(future)) (or the
 MBondFuture), or BondFutureAdapter(future) directly. The core class has what this class lacks:
-applyFutureContractsQuantity, applyPositionSign, setTradeAttribute, setPreviousFuturesPrice,
+applyFutureContractsQuantity, applyPositionSign, setTradeAttribute, SetPreviousFuturesPrice,
 calculateHoldingPeriodAttribution, reprice(scenario), calculatePriceWithCurve.
 Calculators take the core object: BondVaRCalculator().calculateBondFutureVaR / calculateBondFutureES and
 BondPFECalculator().calculateBondFuturePFE(core_adapter, ...) take a BondFutureAdapter object;
@@ -91,10 +91,11 @@ MRatePortfolioAdapter.addAdapter takes this class.
   VAR, ES @horizon:level | CCY         | + (a loss) | per confidence level and horizon
   DAILY_PNL, DAILY_PNL_MODEL, CURVE_PNL | CCY | as the gain | against the previous price / curve (PLACEHOLDER without)
   DISCOUNTED_PNL, DISCOUNTED_PNL_MODEL, MTM_PNL, MTM_PNL_MODEL, MTM_PNL_DC, MTM_PNL_MODEL_DC | CCY | as the gain | P&L forms
+  (DISCOUNTED_PNL is DAILY_PNL discounted to delivery: futures settle daily, so it is not the margined cash P&L)
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
   CARRY_EFFECT_PORTFOLIO | CCY         | as the gain | the daily attribution split
-  THEORETICAL_CARRY, COUPON_INCOME, TIME_DECAY | CCY_PER_DAY | + long | one day's carry terms
+  THEORETICAL_CARRY, COUPON_INCOME, TIME_DECAY | CCY_PER_DAY | + long | one day's carry of the position, money
   PFE @horizon:level     | CCY         | + | from calculateCreditRiskMetrics
 """)
 

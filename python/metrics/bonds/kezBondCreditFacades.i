@@ -113,7 +113,8 @@ instrumentId='', tradeId='', portfolioKey='', currency='CNY', dayCounter='Act365
 metric adapter of a forward on a fixed-rate coupon bond that it builds from these terms. Dates are texts;
 coupon is decimal (0.03 is 3 %; NaN or infinite raises ValueError naming coupon); couponFrequency a
 Frequency code (1 annual, 2 semiannual, 4 quarterly; 0 Once is refused by the bond); issuePrice per 100
-(0, negative or NaN gives 100.0); notional is the face amount in currency, negative for a short (PV,
+(0 or negative gives 100.0; NaN or infinite raises ValueError naming issuePrice); a forwardDate before
+issueDate raises ValueError naming forwardDate; notional is the face amount in currency, negative for a short (PV,
 QUANTITY, DV01 and the delivery flow then carry the minus sign; AGGREGATION_WEIGHT is its size); 0, NaN
 or an infinite notional raises ValueError naming notional; currency None gives 'CNY'; dayCounter None or
 '' gives 'Act365Fixed'.

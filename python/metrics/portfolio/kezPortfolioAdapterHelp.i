@@ -24,8 +24,12 @@ I_SPREAD, OAS, ASWAP_SPREAD, YIELD_SPREAD_TO_BENCHMARK, DV01, DELTA, DURATION, E
 CONVEXITY, CS01, DURATION_DIFF, DV01_DIFF, ROLL_DOWN, KRD, VAR, ES, INTEREST_INCOME, CAPITAL_GAIN_PNL,
 PREMIUM_DISCOUNT_AMORTIZATION, TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL, COUPON_INCOME, TIME_DECAY,
 THEORETICAL_CARRY, CONVERGENCE_YIELD, COUPON_VAT, COUPON_INCOME_TAX, CAPITAL_GAINS_VAT,
-CAPITAL_GAINS_INCOME_TAX, AFTER_TAX_TOTAL_RETURN (units and definitions as in help(MBondAdapter)); summed
-prices, yields and spreads are sums of the members' figures, not a portfolio price.
+CAPITAL_GAINS_INCOME_TAX, AFTER_TAX_TOTAL_RETURN (units and definitions as in help(MBondAdapter)). YIELD,
+the spreads, DURATION, EFFECTIVE_DURATION, KRD and CONVEXITY (years^2) are averages weighted by each
+member's |PV| (dirty price times position, long or short); the book's AGGREGATION_WEIGHT record is the
+sum of those weights (currency), so a desk (MHierarchicalPortfolioManager) averages books by the same
+figures. A CS01 that no member has (all NaN placeholders) is NaN, flagged. Prices carried from one member
+are that member's, not a portfolio price.
 """)
 
 _kez_append_help(MRatePortfolioAdapter, """

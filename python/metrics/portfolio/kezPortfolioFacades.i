@@ -140,9 +140,13 @@ calculateValuationMetrics(), calculateRiskMetrics(), calculateAttributionMetrics
 calculateCarryMetrics() -> tuple of MetricResult: the positions' records rolled up under bucket
 schema 'PORTFOLIO' by each metric's aggregation type (getMetricAggregationType); records merge when
 metric, bucket, currency, unit, leg, risk factor and bump agree. Amounts (PV, MARKET_VALUE, NPV,
-DV01, DELTA, CS01, the P&L and carry figures) are summed in the records' currency. YIELD, the spreads,
-DURATION, EFFECTIVE_DURATION and KRD are averages weighted by each position's |AGGREGATION_WEIGHT|
-(else its positive nominals, else its positive market value). Per-unit figures that no sum or average
+DV01, DELTA, CS01, the P&L and carry figures) are summed in the records' currency; a figure that no
+position has (all NaN placeholders) stays NaN with the positions' flag. YIELD, the spreads, DURATION,
+EFFECTIVE_DURATION, KRD and a CONVEXITY given as a ratio (years^2) are averages weighted by each
+position's |AGGREGATION_WEIGHT| (else its positive nominals, else its positive market value); in a
+bond book by each position's |PV| (dirty price times position, long or short), the figure its
+AGGREGATION_WEIGHT record then holds (summed), so a parent weighs the book the same way. A CONVEXITY in
+currency per bp^2 (swaps) is summed. Per-unit figures that no sum or average
 makes (CLEAN_PRICE, DIRTY_PRICE, COUPON_RATE, REMAINING_TENOR, MARKET_PRICE, FAIR_VALUE, TRADE_PRICE,
 NEXT_COUPON_DATE and the other NO_AGGREGATION metrics) are carried once, from the first position that
 has them: description '<label>: <portfolio key> (Not Aggregated)', provenance DEGRADED, the detail
@@ -633,7 +637,7 @@ a new M<Kind>PortfolioAdapter over the portfolio filed there.";
 portfolio (kinds in code order, keys in order) rolled up under the manager's key with bucket schema
 'PARENT': records merge only when metric, bucket, currency, unit, leg, risk factor and bump agree (a PV
 in CNY and one in USD stay two records); sums, weighted averages and placeholders follow each metric's
-aggregation type. One Metric_TRADE_COUNT record with the number of positions. Ascending Metric_* order.";
+aggregation type (a book's averages weighed by its AGGREGATION_WEIGHT record). One Metric_TRADE_COUNT record with the number of positions. Ascending Metric_* order.";
 %feature("docstring") kez::MHierarchicalPortfolioManager::calculateMetricsByProductType
 "calculateMetricsByProductType() -> tuple of (kind code, tuple of MetricResult): the roll-up of
 calculateValuationMetrics per kind, for the kinds whose portfolios give records, by ascending code.";

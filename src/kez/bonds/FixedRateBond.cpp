@@ -256,6 +256,15 @@ void FixedRateBond::buildSchedules(const Date& issueDate, bool scheduleFlag1, bo
                                       false, true, true, Date(), false);
     std::vector<Date> a = adjusted.Dates();
     std::vector<Date> b = unadjusted.Dates();
+    // The issue is no payment: the first period accrues from the issue date as it stands. Rolled to
+    // the next business day, an issue a day or two before the first coupon would fall on that coupon
+    // and merge with it, and the adjusted dates would run one period ahead of the unadjusted ones.
+    if (!issueDate.IsNull() && !b.empty() && b.front() == issueDate && !a.empty() && a.front() != issueDate) {
+        if (a.size() + 1 == b.size())
+            a.insert(a.begin(), issueDate);
+        else if (a.size() == b.size())
+            a.front() = issueDate;
+    }
     std::vector<Date> c = a;
 
     std::size_t i = 0;

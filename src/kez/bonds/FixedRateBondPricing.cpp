@@ -461,7 +461,9 @@ double FixedRateBond::YieldFromDirtyPriceCHN(double dirtyPrice, bool) {
 
 double FixedRateBond::YieldFromCleanPriceCHN(double cleanPrice, bool) {
     if (m_settlement >= m_maturity) return 0.0;
-    return YieldFromDirtyPriceCHN(cleanPrice + AccruedInterestCHN(), true);
+    // The price is per 100 of face, the accrued an amount for the face.
+    const double F = m_faceValue;
+    return YieldFromDirtyPriceCHN(cleanPrice + AccruedInterestCHN() * (F != 0.0 ? 100.0 / F : 1.0), true);
 }
 
 double FixedRateBond::DurationCHN(double y) {

@@ -24,6 +24,13 @@ Fund::Fund(const std::string& fundCode, int fundType, double quantity, int direc
       m_calendar(calendar),
       m_dayCounter(dayCounter) {
     checkNAV(nav);
+    // A short is direction -1: a negative unit count would flip the sign of some figures only.
+    if (!std::isfinite(quantity) || quantity < 0.0)
+        throw std::invalid_argument("Fund: quantity (notional, units held) must be a finite number >= 0 (a short is "
+                                    "direction -1), got " +
+                                    std::to_string(quantity));
+    if (direction != 1 && direction != -1)
+        throw std::invalid_argument("Fund: direction must be 1 (long) or -1 (short), got " + std::to_string(direction));
 }
 
 void Fund::checkNAV(double nav) {

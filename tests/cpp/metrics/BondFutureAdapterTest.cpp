@@ -440,11 +440,15 @@ TEST(BondFutureAdapterTest, CarryConvergenceAndTimeDecayByHand) {
     // cost of one day, 1/365 x dirty price x the one-month par rate, over the conversion factor.
     const double funding = 1.0 / 365.0 * ctd->DirtyPrice(curve->ParRate(ctd->MaturityDate())) *
                            curve->ParRate(kToday.Advance(1, kez::Months));
+    // Carry and decay are amounts of the position: price points x its money per point (size 1e6 /
+    // 100 for its one contract); the basis stays a price level.
+    const double perPoint = 1e6 / 100.0;
     EXPECT_DOUBLE_EQ(find(carry, Metric::COUPON_INCOME).value, 0.0);
-    EXPECT_NEAR(find(carry, Metric::THEORETICAL_CARRY).value, -funding / cf, 1e-12);
+    EXPECT_NEAR(find(carry, Metric::THEORETICAL_CARRY).value, -funding / cf * perPoint, 1e-8);
     EXPECT_NEAR(find(carry, Metric::BASIS_LEVEL).value, fv - 97.25, 1e-9);
     const double clean = ctd->DirtyPrice(curve->ParRate(ctd->MaturityDate())) - ctd->AccruedInterest();
-    EXPECT_NEAR(find(carry, Metric::TIME_DECAY).value, (fv - clean / cf) / (Date(18, 6, 2025) - kToday), 1e-12);
+    EXPECT_NEAR(find(carry, Metric::TIME_DECAY).value, (fv - clean / cf) / (Date(18, 6, 2025) - kToday) * perPoint,
+                1e-8);
 }
 
 // Since the trade without a previous curve: the fair-value move against the trade price in ticks.

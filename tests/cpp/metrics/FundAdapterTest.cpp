@@ -140,8 +140,8 @@ TEST(FundValuation, TradeDateDigitsAndProvider) {
 }
 
 TEST(FundPricing, DirectionRuleAndScenarioLookup) {
-    // Direction 0 is short everywhere (reprice used to count it long: +200).
-    const FundAdapter adapter(makeFund(0, 100, 2.0));
+    // A short (direction -1) is short everywhere (reprice used to count a short long: +200).
+    const FundAdapter adapter(makeFund(-1, 100, 2.0));
     EXPECT_DOUBLE_EQ(adapter.computeBatchAlignedSignedPv(), -200.0);
     UnifiedMarketScenario scenario;
     EXPECT_DOUBLE_EQ(adapter.reprice(scenario), -200.0);

@@ -150,8 +150,14 @@ TEST_P(DirectionTest, OnlyOneIsLong) {
     EXPECT_DOUBLE_EQ(cf.Price(), s * 20.0 * 500.0);
     const EquitySpot spot("600519", 100, direction, kToday, 1500.0, 0.0, Calendar(), kAct365);
     EXPECT_DOUBLE_EQ(spot.FairValue(), s * 150000.0);
-    const Fund fund("510300", 1, 1000, direction, kToday, 1.1, 0.0, 0.0, 1, Calendar(), kAct365);
-    EXPECT_DOUBLE_EQ(fund.Delta(), s * 1000.0);
+    // A fund takes the two codes it lists, 1 long and -1 short; any other is refused.
+    if (direction == 1 || direction == -1) {
+        const Fund fund("510300", 1, 1000, direction, kToday, 1.1, 0.0, 0.0, 1, Calendar(), kAct365);
+        EXPECT_DOUBLE_EQ(fund.Delta(), s * 1000.0);
+    } else {
+        EXPECT_THROW(Fund("510300", 1, 1000, direction, kToday, 1.1, 0.0, 0.0, 1, Calendar(), kAct365),
+                     std::invalid_argument);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DirectionTest, ::testing::Values(1, 0, -1, 2));

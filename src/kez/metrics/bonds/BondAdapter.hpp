@@ -193,7 +193,11 @@ public:
     void SetRecoveryRate(double rate) { recovery_rate_ = rate; }
     void SetReinvestmentRate(double rate) { reinvestment_rate_ = rate; }
     void setMarketPrice(double price) { market_price_ = price; }
-    void setMarketYieldFromTrade(double yield) { market_yield_from_trade_ = yield; }
+    // Any yield, 0 and negative ones included: "not set" is its own state, never a yield value.
+    void setMarketYieldFromTrade(double yield) {
+        market_yield_from_trade_ = yield;
+        market_yield_set_ = true;
+    }
     void setOpeningTradePrice(double price) { opening_trade_price_ = price; }
     void setOpeningYield(double yield) { opening_yield_ = yield; }
     void setYieldBumpBps(double bps) { yield_bump_bps_ = bps; }
@@ -273,6 +277,8 @@ public:
         double dirty100 = 0.0;
         double dirty_amount = 0.0;
         double yield = 0.0;
+        // Whether the price settled a yield (0 and negative yields included).
+        bool yield_known = false;
         std::string source; // "market yield", "market price", "provider quote", "curve", ...
         bool fallback = false;
     };
@@ -379,6 +385,7 @@ private:
     double opening_trade_price_ = 0.0;
     double market_price_ = 0.0;
     double market_yield_from_trade_ = 0.0;
+    bool market_yield_set_ = false;
     double yield_bump_bps_ = 0.0;
     PricingMode pricing_mode_ = AUTO;
     // NaN: not set (every signed quantity is a position, -1 one unit short).

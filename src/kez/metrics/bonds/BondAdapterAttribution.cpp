@@ -332,6 +332,25 @@ void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<Metric
 
 } // namespace
 
+namespace {
+
+// The Campisi list without its own price change, time/carry and transaction cost totals: the
+// attribution list takes those from the unified attribution, so that each is listed once.
+std::vector<MetricResult> campisiWithoutUnifiedTerms(const BondAdapter& adapter) {
+    std::vector<MetricResult> records = adapter.calculateCampisiAttribution();
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const MetricResult& r) {
+                                     return r.bucket_spec.bucket_value.empty() &&
+                                            (r.metric_ == Metric::PRICE_CHANGE_PNL ||
+                                             r.metric_ == Metric::TIME_CARRY_PNL ||
+                                             r.metric_ == Metric::TRANSACTION_COST_PNL);
+                                 }),
+                  records.end());
+    return records;
+}
+
+} // namespace
+
 std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     using A = BondAttributionMeasures;
     const std::unique_ptr<A::Inputs> in = A::inputs(*this);
@@ -357,7 +376,7 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
         const MetricResult level =
             rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, nan, "Rate Level Effect (Bond)", "fraction");
         measures.push_back(
-            Measure([this](std::vector<MetricResult>& out) { appendRecords(out, calculateCampisiAttribution()); },
+            Measure([this](std::vector<MetricResult>& out) { appendRecords(out, campisiWithoutUnifiedTerms(*this)); },
                     level, bondAttributionBecause("the Campisi attribution against the previous day failed")));
         if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty())
             for (const auto& horizon : getHorizonSnapshotKeys()) {

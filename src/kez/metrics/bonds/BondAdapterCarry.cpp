@@ -218,8 +218,10 @@ std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount
             const Date& d = dates[i];
             const double df = factorAt(i, d);
             if (amortizing) {
-                if (interest[i] > 0.001) add(d, interest[i], "COUPON", df, false);
-                if (principal[i] > 0.001) add(d, principal[i], "PRINCIPAL", df, false);
+                // Any amount is a flow, however small the face: a cut-off in currency would drop
+                // the coupons of a bond of face 1.
+                if (interest[i] > 0.0) add(d, interest[i], "COUPON", df, false);
+                if (principal[i] > 0.0) add(d, principal[i], "PRINCIPAL", df, false);
                 continue;
             }
             // The last payment redeems the bond even when its date was rolled off the maturity date.
@@ -232,8 +234,9 @@ std::vector<std::vector<CashFlow>> BondAdapter::calculateCashflows(bool discount
                 const double e = amounts[i] - N;
                 double redemption = N;
                 if (e < 0.0) redemption = amounts[i];
-                else if (e > 0.001) add(d, e, "COUPON", df, false);
-                if (redemption > 0.001) add(d, redemption, "PRINCIPAL", df, false);
+                else if (e > 0.0)
+                    add(d, e, "COUPON", df, false);
+                if (redemption > 0.0) add(d, redemption, "PRINCIPAL", df, false);
             }
         }
         for (std::size_t j = 0; j < exercise_dates_.size(); ++j) {

@@ -48,7 +48,7 @@ double bondRepriceAccrued(const FixedRateBond& bond) {
     if (bond.m_settlement >= bond.m_maturity) return 0.0;
     const Date start = bond.m_prevCpnDate.IsNull() ? bond.m_unadjustedPrevCpnDate : bond.m_prevCpnDate;
     if (start.IsNull() || !(start < bond.m_settlement)) return 0.0;
-    return bond.m_faceValue * bond.m_coupon * bond.m_dayCounter.YearFraction(start, bond.m_settlement);
+    return bond.m_faceValue * bond.m_coupon * bond.yearsBetween(start, bond.m_settlement);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ double BondAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     }
 
     const bool marketFirst =
-        pricing_mode_ == MARKET || (pricing_mode_ == AUTO && (market_yield_from_trade_ > 0.0 || market_price_ > 0.0));
+        pricing_mode_ == MARKET || (pricing_mode_ == AUTO && (market_yield_set_ || market_price_ > 0.0));
     std::string key = getClassification("Underlying");
     if (key.empty()) key = instrument_id_;
     if (marketFirst && !scenario.scenario_date.empty() && !key.empty()) {

@@ -152,6 +152,8 @@ struct BondRiskMeasures {
             return bondRiskOrZero(f, failures);
         }
         void note(const std::string& what) { bondRiskNote(failures, what); }
+        // A reason with no exception behind it.
+        void say(const std::string& text) { failures += (failures.empty() ? "" : "; ") + text; }
         double price(double x) {
             return orZero([&] { return in.work->DirtyPrice(x); });
         }
@@ -290,10 +292,25 @@ Measure BondRiskMeasures::figure(const Inputs& in, Steps& st, const MetricResult
 }
 
 // Delta, in currency per 1bp.
+// A callable's value moves with its effective duration (the tree repriced on moved curves), not
+// with the bullet's: NaN when the tree gives none.
+static double bondRiskCallableDuration(const BondRiskMeasures::Inputs& in) {
+    if (in.callable == nullptr || !in.treeCurve) return std::numeric_limits<double>::quiet_NaN();
+    try {
+        const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+        const double e = in.work->EffectiveDuration(in.treeCurve, kBondRiskBp);
+        return bondRiskUsable(e) ? e : std::numeric_limits<double>::quiet_NaN();
+    } catch (...) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
     const double h = kBondRiskBp;
     double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
     double price = st.orZero([&] { return in.work->Price(in.C); });
+    const double effective = bondRiskCallableDuration(in);
+    if (std::isfinite(effective) && price != 0.0) D1 = effective;
     if (price == 0.0) {
         price = st.price(in.y);
         if (in.callable != nullptr) {
@@ -411,14 +428,14 @@ void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<Metric
 void BondRiskMeasures::dv01(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
     const double h = kBondRiskBp;
     double dv01 = std::numeric_limits<double>::quiet_NaN();
-    if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
-        try {
-            const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-            dv01 = in.callable->m_tree->DV01(in.p100, h, 100.0, 1e-6, 100);
-        } catch (...) {
-            st.note("tree DV01");
-            dv01 = std::numeric_limits<double>::quiet_NaN();
-        }
+    if (in.callable != nullptr) {
+        // (P(-1bp) - P(+1bp)) / 2 of the tree: the effective duration's bumps, on the position's value.
+        const double effective = bondRiskCallableDuration(in);
+        const double price = st.orZero([&] { return in.work->Price(in.C); });
+        if (std::isfinite(effective) && price != 0.0)
+            dv01 = effective * price * h;
+        else
+            st.say("tree DV01: the tree gave no effective duration, the curve's bumps used");
     }
     if (!std::isfinite(dv01)) {
         dv01 = bondRiskCurveDv01(*in.work, *in.C);
@@ -531,7 +548,7 @@ void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResu
     }
     if (std::isfinite(value))
         out.push_back(record(in, Metric::ROLL_DOWN, value * in.s, "Roll Down", "currency", UnitCode::CCY, "RATES",
-                             "IR:SWAP_CURVE:CNY", BumpSpec(), false));
+                             in.irFactor, BumpSpec(), false));
 }
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends

@@ -72,8 +72,10 @@ double BondAdapter::toAmount(double price100) const {
     return n > 0.0 ? n * price100 / 100.0 : price100;
 }
 
+// The bond's own year fraction, so that a day count that needs a reference period (Act/Act ICMA)
+// counts in the bond's coupon periods.
 double BondAdapter::yearsToMaturity(const FixedRateBond& bond) {
-    return bond.m_dayCounter.YearFraction(bond.m_settlement, bond.m_maturity);
+    return bond.yearsBetween(bond.m_settlement, bond.m_maturity);
 }
 
 Date BondAdapter::rollForwardOneMonth(const YieldCurve* curve) {
@@ -107,6 +109,7 @@ bool BondAdapter::priceFromYieldStep(Bond& work, double yield, SettledPrice& out
     const double clean = frb->CleanPriceFromYieldCHN(yield, true, 0);
     out.dirty_amount = dirty;
     out.yield = yield;
+    out.yield_known = true;
     out.dirty100 = toPer100(dirty);
     out.clean100 = toPer100(clean);
     return true;
@@ -128,7 +131,8 @@ bool BondAdapter::priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<Yie
         out.yield = work.SimpleYield(p, true);
         out.clean100 = toPer100(p - work.AccruedInterest());
     }
-    if (!bondSharedFinite(out.yield)) out.yield = 0.0;
+    out.yield_known = bondSharedFinite(out.yield);
+    if (!out.yield_known) out.yield = 0.0;
     return true;
 }
 

@@ -98,12 +98,14 @@ void BondAdapter::priceFromClean(Bond& work, double clean100, SettledPrice& out,
     out.dirty_amount = toAmount(clean100) + bondValuationAccrued(work);
     out.dirty100 = toPer100(out.dirty_amount);
     out.yield = 0.0;
+    out.yield_known = false;
     if (!deriveYield) return;
     if (auto* frb = dynamic_cast<FixedRateBond*>(&work))
         out.yield = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
     else
         out.yield = work.SimpleYield(out.dirty_amount, true);
-    if (!bondValuationFinite(out.yield)) out.yield = 0.0;
+    out.yield_known = bondValuationFinite(out.yield);
+    if (!out.yield_known) out.yield = 0.0;
 }
 
 BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
@@ -112,7 +114,7 @@ BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
     const std::string underlying = underlyingCode();
     const double bump = yield_bump_bps_ / 10000.0;
     const bool bumpSet = std::fabs(yield_bump_bps_) > 1e-18;
-    const bool marketYieldSet = std::fabs(market_yield_from_trade_) > 1e-18;
+    const bool marketYieldSet = market_yield_set_;
     auto lateBump = [&]() {
         if (bumpSet && !marketYieldSet && std::fabs(s.yield) > 1e-18) {
             SettledPrice bumped = s;
@@ -124,7 +126,7 @@ BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
     // 1. The market yield of the trade.
     {
         const double y = market_yield_from_trade_ + (bumpSet ? bump : 0.0);
-        if (marketYieldSet && std::fabs(y) > 1e-18 && priceFromYieldStep(work, y, s)) {
+        if (marketYieldSet && priceFromYieldStep(work, y, s)) {
             s.source = "market yield";
             return s;
         }
@@ -221,6 +223,7 @@ BondAdapter::SettledPrice BondAdapter::settlePrice(Bond& work) const {
         if (!bondValuationFinite(y)) y = 0.0;
     }
     s.yield = y;
+    s.yield_known = valuation_curve_ != nullptr;
     s.dirty_amount = work.DirtyPrice(y);
     s.dirty100 = toPer100(s.dirty_amount);
     s.clean100 = toPer100(work.CleanPrice(y));
@@ -308,7 +311,9 @@ struct BondValuationMeasures {
     static void yieldToWorst(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
     static void positionRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
     static void costRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void termRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void couponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void tenorRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void nextCouponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
     static void discountedPv(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
     static void zSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
     static void gSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
@@ -446,7 +451,7 @@ void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in,
         a.plainRecord(Metric::DIRTY_PRICE, in.dirty100, "Dirty Price", "currency per 100 face value"), UnitCode::CCY)));
     out.push_back(in.mark(coded(
         a.plainRecord(Metric::CLEAN_PRICE, in.clean100, "Clean Price", "currency per 100 face value"), UnitCode::CCY)));
-    if (in.y > 0.0)
+    if (in.price.yield_known)
         out.push_back(in.mark(coded(a.plainRecord(Metric::YIELD, in.y * 100.0, "Yield", "percent"), UnitCode::PCT)));
 }
 
@@ -531,24 +536,31 @@ void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, 
     out.push_back(in.markCost(a.rateRecord(Metric::TOTAL_PNL, cleanMV - cleanCostSigned, "Total PnL", "currency")));
 }
 
-// The coupon, the remaining tenor and the next coupon date.
-void BondValuationMeasures::termRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (in.frb != nullptr) {
+// The coupon rate of a fixed-rate bond.
+void BondValuationMeasures::couponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (in.frb != nullptr)
         out.push_back(a.rateRecord(Metric::COUPON_RATE, in.frb->m_coupon * 100.0, "Coupon Rate", "percent"));
+}
+
+// The remaining tenor: a fixed-rate bond's by its own day count, another bond's in days / 365.25.
+void BondValuationMeasures::tenorRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (in.frb != nullptr) {
         out.push_back(
             a.rateRecord(Metric::REMAINING_TENOR, BondAdapter::yearsToMaturity(*in.frb), "Remaining Tenor", "years"));
-        const Date next = in.frb->NextCouponDate(1);
-        if (!next.IsNull()) {
-            MetricResult r =
-                a.rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date");
-            out.push_back(r);
-        }
-    } else {
-        const Date from = a.valuation_curve_ ? a.valuation_curve_->m_referenceDate : in.work->SettlementDate();
-        const double days = static_cast<double>(in.work->MaturityDate() - from);
-        if (days >= 1.0)
-            out.push_back(a.rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
+        return;
     }
+    const Date from = a.valuation_curve_ ? a.valuation_curve_->m_referenceDate : in.work->SettlementDate();
+    const double days = static_cast<double>(in.work->MaturityDate() - from);
+    if (days >= 1.0) out.push_back(a.rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
+}
+
+// The next coupon date; none once the last payment is the settlement day's.
+void BondValuationMeasures::nextCouponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+    if (in.frb == nullptr || in.frb->m_paymentSchedule.Size() < 2) return;
+    const Date next = in.frb->NextCouponDate(1);
+    if (!next.IsNull())
+        out.push_back(
+            a.rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date"));
 }
 
 // The value discounted on the valuation curve, when it differs from the PV or could not be made.
@@ -660,16 +672,27 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     auto measure = [&call](void (*body)(const BondAdapter&, const M::Inputs&, std::vector<MetricResult>&)) {
         return [&call, body](std::vector<MetricResult>& o) { body(*call.first, *call.second, o); };
     };
-    // The spreads' stand-ins, made only when their measure throws.
-    struct SpreadStandIn {
+    // The stand-ins, made only when their measure throws. The term records (the tenor, the next
+    // coupon date) and the spreads are not the price: their failure leaves the price standing.
+    struct StandIn {
         Metric metric;
         const char* description;
+        const char* unit;
     };
-    static const SpreadStandIn kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)"},
-        kI{Metric::I_SPREAD, "I Spread (calibration failed)"},
-        kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)"},
-        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: fix calculation)"};
-    auto spreadStandIn = [this](const SpreadStandIn& which) {
+    static const StandIn kCoupon{Metric::COUPON_RATE, "Coupon Rate", "percent"},
+        kTenor{Metric::REMAINING_TENOR, "Remaining Tenor", "years"},
+        kNext{Metric::NEXT_COUPON_DATE, "Next Coupon Date", "date"},
+        kZ{Metric::Z_SPREAD, "Z Spread (unavailable)", "bp"},
+        kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)", "bp"},
+        kI{Metric::I_SPREAD, "I Spread (calibration failed)", "bp"},
+        kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)", "bp"},
+        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: fix calculation)", "bp"};
+    auto termStandIn = [this](const StandIn& which) {
+        return Measure::MakeStandIn([this, &which] {
+            return rateRecord(which.metric, std::numeric_limits<double>::quiet_NaN(), which.description, which.unit);
+        });
+    };
+    auto spreadStandIn = [this](const StandIn& which) {
         return Measure::MakeStandIn(
             [this, &which] { return M::spreadRecord(*this, which.metric, 0.0, which.description); });
     };
@@ -685,8 +708,20 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
                          }),
                          [](const std::string& text) { return "the yield to worst could not be solved: " + text; }),
                  Measure::raising(measure(&M::positionRecords)), Measure::raising(measure(&M::costRecords)),
-                 Measure::raising(measure(&M::termRecords)), Measure::raising(measure(&M::discountedPv)),
-                 Measure::raising(measure(&M::zSpread)), Measure(measure(&M::gSpread), spreadStandIn(kPar)),
+                 Measure(measure(&M::couponRecord), termStandIn(kCoupon)),
+                 Measure(measure(&M::tenorRecord), termStandIn(kTenor)),
+                 Measure(measure(&M::nextCouponRecord), termStandIn(kNext)),
+                 Measure(measure(&M::discountedPv), Measure::MakeStandIn([this, nan] {
+                             const std::string ccy = getCurrency();
+                             return metrics::makeMetricResult(
+                                 Metric::PV, nan, "Discounted Present Value (signed by position)", "currency",
+                                 MetricRecordSpec()
+                                     .currency(ccy)
+                                     .bucket("TOTAL", "DISCOUNTED_PV")
+                                     .riskClass("RATES")
+                                     .measureCurrency(ccy));
+                         })),
+                 Measure(measure(&M::zSpread), spreadStandIn(kZ)), Measure(measure(&M::gSpread), spreadStandIn(kPar)),
                  Measure(measure(&M::iSpread), spreadStandIn(kI)), Measure(measure(&M::oas), spreadStandIn(kOas)),
                  Measure(measure(&M::assetSwapSpread), spreadStandIn(kAswap))});
     return out;

@@ -240,25 +240,25 @@ public:
     }
 
     // The unified attribution's price change, time/carry and transaction cost records, in currency:
-    // the time/carry P&L is the carry effect (the first record of it in `out`) on the notional.
+    // the time/carry P&L is the carry effect (the first record of it in `out`), a return, on the
+    // market value the return is earned on (not the face: a bond above par earns on more).
     static void unified(const Inputs& in, std::vector<MetricResult>& out) {
         const BondAdapter& a = in.adapter;
         if (!a.previous_curve_ || !a.valuation_curve_) return;
-        const double N = a.getNotional();
-        const double change = bondCampisiFinite(a.calculatePriceWithCurve(a.valuation_curve_.get()) -
-                                                    a.calculatePriceWithCurve(a.previous_curve_.get()),
-                                                "price change");
+        const double MV = a.calculatePriceWithCurve(a.valuation_curve_.get());
+        const double change =
+            bondCampisiFinite(MV - a.calculatePriceWithCurve(a.previous_curve_.get()), "price change");
         out.push_back(
             a.plainRecord(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (Unified Attribution)", "currency"));
         double carry = 0.0;
         for (const MetricResult& r : out)
             if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO) {
-                carry = N * r.value;
+                carry = MV * r.value;
                 break;
             }
         if (carry == 0.0) {
             const double roll = (a.valuation_curve_->ParRate(in.M) - a.valuation_curve_->ParRate(in.S + 1)) *
-                                in.work->MDuration(a.valuation_curve_) / 365.0 * N;
+                                in.work->MDuration(a.valuation_curve_) / 365.0 * MV;
             if (std::isfinite(roll)) carry = roll;
         }
         out.push_back(a.plainRecord(Metric::TIME_CARRY_PNL, carry, "Time/Carry PnL (Unified Attribution)", "currency"));

@@ -178,6 +178,8 @@ private:
     void rebuildKernel();
     // The position value against the traded price at a futures price (the signed scale).
     double positionValueAt(double futuresPrice) const;
+    // The position's money per price point of the futures price.
+    double pointValue() const;
     boost::shared_ptr<YieldCurve> curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     boost::shared_ptr<YieldCurve> cachedCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     boost::shared_ptr<valuation::MarketDataSnapshot> resolveBuyDateSnapshot() const;

@@ -306,7 +306,7 @@ private:
                           a_.logLine("ERROR", "DAILY_PNL cannot be computed for " + in_.who +
                                                   ": previous_futures_price=" + number(a_.previous_futures_price_) +
                                                   " priceMktPath=" + number(in_.priceMkt) +
-                                                  ". Inject previous close via setPreviousFuturesPrice(). Check "
+                                                  ". Inject previous close via SetPreviousFuturesPrice(). Check "
                                                   "BONDFUTURE price CSV. The record is NaN, provenance PLACEHOLDER."));
         }
         out.push_back(daily);

@@ -456,6 +456,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
 
 // ---------------------------------------------------------------- carry
 
+// The money one price point (per 100 of face) is worth to the position: sign x contracts x tick
+// value / tick size, read off the position value so that both share one scale.
+double BondFutureAdapter::pointValue() const { return positionValueAt(1.0) - positionValueAt(0.0); }
+
 std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     using namespace bond_future_adapter_valuation;
     std::vector<MetricResult> out;
@@ -501,10 +505,13 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
                 carry = (coupon - funding) / cf;
                 if (n > 0.0) carry /= n;
             }
-            out.push_back(rateRecord(Metric::THEORETICAL_CARRY, carry,
+            // Price points per 100 of face, turned into money for the position like its value.
+            const double perPoint = pointValue();
+            out.push_back(rateRecord(Metric::THEORETICAL_CARRY, carry * perPoint,
                                      "Futures Carry ((Coupon Income - Funding Cost) / Conversion Factor)",
                                      "currency per day"));
-            out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n, "Coupon Income (from CTD)", "currency per day"));
+            out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n * perPoint, "Coupon Income (from CTD)",
+                                     "currency per day"));
         }
     } catch (const std::exception& e) {
         logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
@@ -538,6 +545,13 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
         }
     } catch (const std::exception&) {
         decayed = false;
+    }
+    if (decayed) {
+        try {
+            decay *= pointValue();
+        } catch (const std::exception&) {
+            decayed = false;
+        }
     }
     MetricResult r = rateRecord(Metric::TIME_DECAY, decayed ? decay : 0.0, "Time Decay", "currency per day");
     if (!decayed)

@@ -49,6 +49,11 @@ public:
     void addBonds(const BondPositions& bonds) { adoptMembers(bonds); }
     BondPositions getBonds() const { return members(); }
     std::size_t getBondCount() const { return members().size(); }
+#ifndef SWIG
+    // A bond the book cannot value is in none of its figures: its risk would weigh a position
+    // whose value the book does not hold.
+    bool riskNeedsValuation() const { return true; }
+#endif
 
     // The roll-up of the bonds' risk, then PORTFOLIO_VAR records by horizon (as of today), then
     // PORTFOLIO_PFE records for 1M, 3M, 6M and 1Y by netting set. A horizon or netting set whose
@@ -100,6 +105,9 @@ public:
 
 private:
     friend class PortfolioAdapterBase<BondPortfolioAdapter, BondAdapter>;
+    // A bond book's yield, spreads, durations and convexity are those of its market value: each
+    // member weighs |PV| (the dirty price times the position), long or short.
+    static constexpr bool kAveragesByMarketValue = true;
     double marketWeight(const BondAdapter& bond, MemberMetricCache& cache) const;
 
     void appendPortfolioVaR(std::vector<MetricResult>& records) const;

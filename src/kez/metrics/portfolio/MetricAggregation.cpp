@@ -135,6 +135,21 @@ void checkAggregationCompatible(const MetricResult& merged, const MetricResult& 
     }
 }
 
+MetricAggregationType getRecordAggregationType(const MetricResult& record) {
+    if (record.metric_ == Metric::CONVEXITY) {
+        switch (record.unit_code) {
+        case UnitCode::CCY:
+        case UnitCode::CCY_PER_BP:
+        case UnitCode::CCY_PER_BP2:
+        case UnitCode::CCY_PER_PCT:
+        case UnitCode::CCY_PER_DAY:
+        case UnitCode::CCY_PER_PCT_BP: break;
+        default: return MetricAggregationType::WEIGHTED_AVERAGE;
+        }
+    }
+    return getMetricAggregationType(record.metric_);
+}
+
 namespace detail {
 
 double sanitisedValue(double x) { return std::isfinite(x) && std::fabs(x) >= 1e-10 ? x : 0.0; }
@@ -292,7 +307,15 @@ void MetricMerger::finishSlot(Slot& slot) const {
             raiseProvenance(r, MetricProvenance::PLACEHOLDER, "requires portfolio recalculation");
         }
     }
-    if (slot.non_finite > 0) {
+    if (slot.non_finite > 0 && slot.non_finite == slot.contributions && style_ != MergeStyle::ENGINE) {
+        // Not one child has a figure: a 0 would read as a computed flat risk.
+        r.value = std::numeric_limits<double>::quiet_NaN();
+        r.value_measure_ccy = r.value;
+        raiseProvenance(r,
+                        slot.child_provenance != MetricProvenance::NORMAL ? slot.child_provenance
+                                                                          : MetricProvenance::ERROR_FALLBACK,
+                        "no figure: " + countText(slot.non_finite, "value", "values") + ", none finite");
+    } else if (slot.non_finite > 0) {
         if (style_ == MergeStyle::ENGINE) {
             if (!std::isfinite(r.value)) {
                 raiseProvenance(r, MetricProvenance::ERROR_FALLBACK,
@@ -305,7 +328,7 @@ void MetricMerger::finishSlot(Slot& slot) const {
                             countText(slot.non_finite, "non-finite value counted as 0", "non-finite values counted as 0"));
         }
     }
-    if (noWeight && slot.contributions > 0)
+    if (noWeight && slot.contributions > slot.non_finite)
         raiseProvenance(r, MetricProvenance::PLACEHOLDER, "no child carried a positive weight");
     if (slot.weight_not_a_number > 0)
         raiseProvenance(r, MetricProvenance::DEGRADED,
@@ -367,7 +390,7 @@ std::vector<MetricResult> aggregateParentMetrics(const std::vector<std::vector<M
         const double average = builtInAverageWeight(child, market);
         const std::string source = "child " + std::to_string(i);
         for (const MetricResult& record : child)
-            merger.add(record, getMetricAggregationType(record.metric_), average, market, source);
+            merger.add(record, getRecordAggregationType(record), average, market, source);
     }
     return merger.finish();
 }
@@ -384,6 +407,11 @@ void MetricAggregationEngine::clearAggregationTypeOverrides() { overrides_.clear
 MetricAggregationType MetricAggregationEngine::ruleFor(Metric metric) const {
     const auto it = overrides_.find(metric);
     return it != overrides_.end() ? it->second : getMetricAggregationType(metric);
+}
+
+MetricAggregationType MetricAggregationEngine::ruleFor(const MetricResult& record) const {
+    const auto it = overrides_.find(record.metric_);
+    return it != overrides_.end() ? it->second : getRecordAggregationType(record);
 }
 
 double MetricAggregationEngine::weightFor(const std::vector<MetricResult>& child, double marketWeight) const {
@@ -412,7 +440,7 @@ std::vector<MetricResult> MetricAggregationEngine::aggregate(const std::vector<s
         double average = 0.0;
         bool averageKnown = false;
         for (const MetricResult& record : child) {
-            const MetricAggregationType rule = ruleFor(record.metric_);
+            const MetricAggregationType rule = ruleFor(record);
             if (rule == MetricAggregationType::WEIGHTED_AVERAGE && !averageKnown) {
                 average = weightFor(child, market);
                 averageKnown = true;

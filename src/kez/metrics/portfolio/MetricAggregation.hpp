@@ -24,8 +24,16 @@ void makeAggregationKey(const MetricResult& record, std::string& key);
 // unit code, another non-empty currency, or another active bump.
 void checkAggregationCompatible(const MetricResult& merged, const MetricResult& incoming);
 
+#ifndef SWIG
+// The roll-up rule of one record: its metric's rule, except that a CONVEXITY given as a ratio
+// (years^2, not an amount of currency) is averaged like DURATION: the sum of two ratios is no
+// book's convexity, while amounts such as a swap's convexity in currency per bp^2 still add.
+MetricAggregationType getRecordAggregationType(const MetricResult& record);
+#endif
+
 // The built-in parent roll-up of child lists (one list per child, in child order). Values that
-// are not finite count as 0 and mark their merged record DEGRADED with the count; VaR-like
+// are not finite count as 0 and mark their merged record DEGRADED with the count (when no child
+// has a finite value the merged value is NaN, flagged); VaR-like
 // figures merge to a NaN PLACEHOLDER, since they need a portfolio recalculation. Compatibility
 // errors propagate.
 std::vector<MetricResult> aggregateParentMetrics(const std::vector<std::vector<MetricResult>>& children,
@@ -50,6 +58,11 @@ public:
 
     // The rule of a metric: the override when there is one, else the metric's own.
     MetricAggregationType ruleFor(Metric metric) const;
+#ifndef SWIG
+    // The rule of a record: the override of its metric when there is one, else its own rule
+    // (getRecordAggregationType).
+    MetricAggregationType ruleFor(const MetricResult& record) const;
+#endif
     // The weight of one child in weighted averages, from the first source that applies, else the
     // market weight when positive, else the default weight.
     double weightFor(const std::vector<MetricResult>& child, double marketWeight) const;

@@ -79,7 +79,8 @@ double signedValuationWeight(const std::vector<MetricResult>& records);
 //
 // A member is weighed by its notional and its signed PV or MARKET_VALUE and split by its own
 // classification; Derived declares notionalWeight(member, cache), marketWeight(member, cache) or
-// classificationOf(member, dimension) where its members are weighed or split otherwise, and takes
+// classificationOf(member, dimension) where its members are weighed or split otherwise (and
+// kAveragesByMarketValue where its averages weigh by |market value| alone), and takes
 // the constructors with `using PortfolioAdapterBase::PortfolioAdapterBase`.
 template <class Derived, class Member>
 class PortfolioAdapterBase {
@@ -143,6 +144,9 @@ protected:
     }
     const std::vector<MemberPtr>& members() const { return members_; }
 
+    // Derived sets this where every average of its roll-ups weighs a member by |market value|.
+    static constexpr bool kAveragesByMarketValue = false;
+
     double notionalWeight(const Member& member, MemberMetricCache&) const { return member.getNotional(); }
     double marketWeight(const Member& member, MemberMetricCache& cache) const {
         return signedValuationWeight(cache.valuation(member));
@@ -150,6 +154,8 @@ protected:
     std::string classificationOf(const Member& member, const std::string& dimension) const {
         return member.getClassification(dimension);
     }
+    // Whether a member whose valuation fails is left out of the risk roll-up too.
+    bool riskNeedsValuation() const { return false; }
 
     // One roll-up with a cache of its own. When members failed, the trade count (the one record
     // an all-failing portfolio still reports) carries the same DEGRADED detail as the rest.
@@ -158,10 +164,14 @@ protected:
         const Derived& self = derived();
         MemberAggregationReport report;
         std::vector<MetricResult> records = aggregateMemberMetrics(
-            members_, [&](const MemberPtr& m) { return cache.metrics(*m, operation); },
+            members_,
+            [&](const MemberPtr& m) {
+                if (operation == PortfolioOperation::RISK && self.riskNeedsValuation()) cache.valuation(*m);
+                return cache.metrics(*m, operation);
+            },
             [&](const MemberPtr& m) { return m ? self.notionalWeight(*m, cache) : 0.0; },
             [&](const MemberPtr& m) { return m ? self.marketWeight(*m, cache) : 0.0; }, portfolio_key_, "PORTFOLIO",
-            &report);
+            &report, Derived::kAveragesByMarketValue);
         appendTradeCountMetric(records, members_.size(), "PORTFOLIO");
         if (!report.failures.empty())
             detail::raiseProvenance(records.back(), MetricProvenance::DEGRADED,

@@ -40,6 +40,21 @@ double listAverageWeight(const std::vector<MetricResult>& records, double market
     return std::max(marketWeight, 0.0);
 }
 
+MetricResult marketWeightRecord(const MetricResult& like, double weight) {
+    MetricResult record;
+    record.setMetric(Metric::AGGREGATION_WEIGHT);
+    record.value = weight;
+    record.value_measure_ccy = weight;
+    record.unit_code = UnitCode::CCY;
+    record.unit_raw = "currency";
+    record.currency = like.currency;
+    record.measure_currency = like.measure_currency;
+    record.risk_class = like.risk_class;
+    record.bucket_spec = BucketSpec(like.bucket_spec.bucket_schema, std::string(), std::string());
+    record.description = "Aggregation Weight (|PV|)";
+    return record;
+}
+
 std::string describeFailedMember(std::size_t position, const std::string& instrumentId, const std::string& error) {
     std::string text = "member " + std::to_string(position);
     if (!instrumentId.empty()) text += " (" + instrumentId + ")";

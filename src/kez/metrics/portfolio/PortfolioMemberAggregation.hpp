@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -34,6 +35,9 @@ double firstValuationWeight(const std::vector<MetricResult>& records);
 // The average weight a member's own list gives (AGGREGATION_WEIGHT, else positive nominals,
 // else the market weight when positive); 0 when the list does not settle it.
 double listAverageWeight(const std::vector<MetricResult>& records, double marketWeight);
+// The AGGREGATION_WEIGHT record (|market value|, currency) of a member in the currency and bucket
+// of one of its records.
+MetricResult marketWeightRecord(const MetricResult& like, double weight);
 // "member <position>" with the instrument id when the member has one.
 std::string describeFailedMember(std::size_t position, const std::string& instrumentId, const std::string& error);
 // "left out after failing: " and the failures.
@@ -59,12 +63,15 @@ std::string memberInstrumentId(const Member& member) {
 // left out and named in a DEGRADED detail of every record (and in the report when one is given).
 // A weight callback that throws falls back (weightOf to the market weight, marketValueOf to 0), and
 // the averages that member is then left out of are DEGRADED, naming it. Null members are skipped.
+// With averagesByMarketValue every average weighs a member by its |market weight| alone, and the
+// members' AGGREGATION_WEIGHT records are replaced by those weights, so that a parent averaging
+// this list weighs it by the same figures.
 template <class Member, class MetricsOf, class WeightOf, class MarketValueOf>
 std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared_ptr<Member>>& members,
                                                  MetricsOf&& metricsOf, WeightOf&& weightOf,
                                                  MarketValueOf&& marketValueOf, const std::string& portfolioKey,
-                                                 const std::string& label,
-                                                 MemberAggregationReport* report = nullptr) {
+                                                 const std::string& label, MemberAggregationReport* report = nullptr,
+                                                 bool averagesByMarketValue = false) {
     // A member listed twice is the same position: the list of its last occurrence serves both.
     std::unordered_map<const Member*, std::size_t> slotOf;
     std::vector<std::vector<MetricResult>> lists;
@@ -119,8 +126,10 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
         const double market = marketWeights[slot];
         const std::string& marketFailure = marketFailures[slot];
         std::string averageFailure; // why the average weight is a stand-in, empty when it is not
-        double average = detail::listAverageWeight(list, market);
-        if (average == 0.0) {
+        double average = averagesByMarketValue ? std::fabs(market) : detail::listAverageWeight(list, market);
+        if (averagesByMarketValue) {
+            if (!marketFailure.empty()) averageFailure = marketFailure;
+        } else if (average == 0.0) {
             try {
                 average = weightOf(member);
             } catch (...) {
@@ -136,8 +145,21 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
         }
         const std::string id = detail::memberInstrumentId(*member);
         const std::string source = "member " + std::to_string(i) + (id.empty() ? std::string() : " (" + id + ")");
+        if (averagesByMarketValue) {
+            const MetricResult* weighted = nullptr;
+            for (const MetricResult& record : list)
+                if (record.metric_ == Metric::AGGREGATION_WEIGHT ||
+                    getRecordAggregationType(record) == MetricAggregationType::WEIGHTED_AVERAGE) {
+                    weighted = &record;
+                    break;
+                }
+            if (weighted)
+                merger.add(detail::marketWeightRecord(*weighted, average), MetricAggregationType::SUM, average, market,
+                           source);
+        }
         for (const MetricResult& record : list) {
-            const MetricAggregationType rule = getMetricAggregationType(record.metric_);
+            if (averagesByMarketValue && record.metric_ == Metric::AGGREGATION_WEIGHT) continue;
+            const MetricAggregationType rule = getRecordAggregationType(record);
             const std::string* standIn = nullptr;
             if (rule == MetricAggregationType::WEIGHTED_AVERAGE) standIn = &averageFailure;
             if (rule == MetricAggregationType::MARKET_VALUE_WEIGHTED) standIn = &marketFailure;
