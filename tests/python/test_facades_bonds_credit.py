@@ -462,11 +462,15 @@ def test_bond_forward_defaults_and_substitutions():
     assert (reference.getProductType(), reference.getCurrency(), reference.getNotional()) == (
         kez.ProductType_BONDFORWARD, "CNY", N)
     assert reference.getMaturityDate() == "2030-01-02"
-    for kw in ({"price": 0.0}, {"price": -3.0}, {"price": math.nan}, {"day_counter": ""}, {"day_counter": None},
+    for kw in ({"price": 0.0}, {"price": -3.0}, {"day_counter": ""}, {"day_counter": None},
                {"calendar": kez.MCalendar()}):
         other = forward(**kw)
         other.setDiscountCurve(curve)
         assert pv(other.calculateValuationMetrics()) == base, kw
+    # A price that is no number is refused rather than read as the default 100.
+    for price in (math.nan, math.inf):
+        with pytest.raises(ValueError, match="issuePrice"):
+            forward(price=price)
     # No notional is made up: 0 and NaN are refused, a negative one is the short.
     for notional in (0.0, math.nan):
         with pytest.raises(ValueError, match="notional"):
