@@ -139,3 +139,19 @@ def test_a_scenario_curve_is_not_stored_as_a_curve_it_is_not(eur):
     flat = kez.MYieldCurve(kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(eur["curve"].getHandler()))
     with pytest.raises(Exception, match="scenario curve"):
         flat.toJson()
+
+
+@pytest.mark.parametrize("route", ["swap EE", "bond VaR", "bond PFE", "book VaR", "scenario curve"])
+def test_a_horizon_before_the_valuation_date_is_bad_input(eur, route):
+    t = eur["T"]
+    _, swap = _payer(eur, "5Y")
+    bond = kez.BondAdapter(kez.MFixedRateBond(kez.MCalendar(), t, "2031-06-15", 1, 0.04, 1), "B")
+    bond.setValuationCurve(eur["curve"])
+    run = {"swap EE": lambda: kez.SwapPFECalculator().calculateSwapEE(swap, t, "-1M"),
+           "bond VaR": lambda: kez.BondVaRCalculator().calculateBondVaR(bond, t, "-10D"),
+           "bond PFE": lambda: kez.BondPFECalculator().calculateBondPFE(bond, t, "-1M"),
+           "book VaR": lambda: kez.PortfolioBondVaRCalculator().calculatePortfolioVaR([bond], t, "-1D"),
+           "scenario curve": lambda: kez.BondVaRCalculator().generateYieldCurveScenarioPublic(
+               eur["curve"].getHandler(), t, "2026-03-01", 1)}[route]
+    with pytest.raises(ValueError, match="before valuation date"):
+        run()

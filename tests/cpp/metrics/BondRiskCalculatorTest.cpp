@@ -153,7 +153,9 @@ TEST(PCAScenario, RefusedInputs) {
               "Base curve is null in generatePCAScenario");
     EXPECT_EQ(messageOf([&] { calc.generatePCAScenario(base, kVal, kVal, 1); }), "Invalid horizon years: 0.000000");
     EXPECT_EQ(messageOf([&] { calc.generatePCAScenario(base, kVal, kVal - 1, 1); }),
-              "Horizon date is before valuation date in generatePCAScenario");
+              "Horizon date is before valuation date in generatePCAScenario: horizon " + (kVal - 1).ToISOString() +
+                  ", valuation date " + kVal.ToISOString());
+    EXPECT_THROW(calc.generatePCAScenario(base, kVal, kVal - 1, 1), std::invalid_argument);
     BondVaRConfig model2;
     model2.rate_model = 2;
     EXPECT_EQ(messageOf([&] { BondVaRCalculator(model2).generateYieldCurveScenario(base, kVal, kVal + 1, 1); }),

@@ -275,6 +275,10 @@ BondVaRCalculator::ScenarioValues BondVaRCalculator::simulate(const RateInstrume
     try {
         bondVaRCalculatorSetUp(scenarios_, config_.pc_volatilities.size(), position, curve, valuationDate, horizonDates,
                                run, out.base);
+    } catch (const std::invalid_argument& e) {
+        // Bad input stays bad input (a ValueError in Python), with the preflight's words.
+        if (workers && preflightMessage) throw std::invalid_argument(std::string(preflightMessage) + e.what());
+        throw;
     } catch (const std::exception& e) {
         if (workers && preflightMessage) throw std::runtime_error(std::string(preflightMessage) + e.what());
         throw;

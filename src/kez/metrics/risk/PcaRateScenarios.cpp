@@ -193,7 +193,9 @@ PcaRateScenarios::ScenarioPlan PcaRateScenarios::scenarioPlan(const boost::share
 
 double PcaRateScenarios::horizonRoot(const Date& valuationDate, const Date& horizonDate) {
     const std::int64_t d = std::int64_t(horizonDate.SerialNumber()) - valuationDate.SerialNumber();
-    if (d < 0) throw std::runtime_error("Horizon date is before valuation date in generatePCAScenario");
+    if (d < 0)
+        throw std::invalid_argument("Horizon date is before valuation date in generatePCAScenario: horizon " +
+                                    horizonDate.ToISOString() + ", valuation date " + valuationDate.ToISOString());
     const double t = d / 365.0;
     if (t <= 0.0) {
         char text[64];
