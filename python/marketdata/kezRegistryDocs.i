@@ -62,7 +62,8 @@ factor_type: shock text, compared upper-cased. Per kind of object:
   forward curve: FORWARD_LEVEL, FORWARD_SLOPE, KEY_TENOR_SHOCK.
   FX vol surface: ATM_VOL_LEVEL / VOL_LEVEL / VOL_TERM_STRUCTURE, RISK_REVERSAL_25D/10D, BUTTERFLY_25D/10D,
     VOL_TERM_STEEPEN / VOL_TERM_SLOPE / VOL_TERM_FLATTEN, VOL_TERM_KEY_<tenor>, VOL_TERM_CURVATURE.
-  equity/commodity vol surface: VOL_LEVEL, VOL_TERM_STEEPEN, VOL_TERM_SLOPE, KEY_DATE_SHOCK, ...
+  equity/commodity vol surface: VOL_LEVEL / ATM_VOL_LEVEL, VOL_TERM_STEEPEN / VOL_TERM_SLOPE,
+    VOL_TERM_FLATTEN, VOL_TERM_KEY_TENOR / VOL_TERM_KEY_DATE / KEY_DATE_SHOCK (one expiry, with tenor).
   local vol: VOL_LEVEL, LONG_TERM_VOL, VOL_OF_VOL, SPOT_SHOCK.
 shock_value: size in shock_unit (a finite number; NaN or infinity makes the application invalid).
 shock_unit: \"bp\", \"bps\", \"basis point\" or \"basis points\" (value / 10000); \"percent\", \"%\" or

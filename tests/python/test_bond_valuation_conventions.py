@@ -185,3 +185,17 @@ def test_cash_flows_list_every_coupon_whatever_the_face(face):
     coupons = [f.amount for f in flows if f.flow_type == "COUPON"]
     assert len(coupons) == 6
     assert coupons[-1] == pytest.approx(face * 0.0015 / 2.0, rel=1e-12)
+
+
+# The par asset swap spread of a 3.5 % annual bond to 2032 on the flat 3 % curve, against a quarterly
+# Act/365F floating leg: QuantLib's AssetSwap(parAssetSwap=True) on the same curve gives 0.00, 44.85
+# and 76.62 bp with no market price (the curve price), at 100 and at 98; the face does not matter.
+@pytest.mark.parametrize("face", [100.0, 1e6])
+@pytest.mark.parametrize("price, spread", [(None, 0.0), (100.0, 44.85), (98.0, 76.62)])
+def test_asset_swap_spread_is_the_par_asset_swap_spread(face, price, spread):
+    a = adapter(long_bond(S, "2032-06-18", 1, 0.035, 1, face, S), curve(S, 0.03))
+    if price is not None:
+        a.setMarketPrice(price)
+    r = top(a.calculateValuationMetrics())["ASWAP_SPREAD"]
+    assert r.value == pytest.approx(spread, abs=0.05)
+    assert r.unit_raw == "bp"

@@ -324,6 +324,11 @@ public:
     // In basis points; the second curve is not read.
     double ASwapSpread(const YieldCurvePtr& curve, const YieldCurvePtr& secondCurve, int fixedFrequency,
                        int dayCountCode) override;
+    // The par asset swap spread (a fraction) of the bond bought at a dirty price per 100 of face:
+    // (P_curve - P_market) / (100 A), P_curve the bond's dirty value per 100 on the curve and A the
+    // annuity per unit notional of a floating leg of the given frequency and day count from the
+    // settlement date to maturity, sum(tau_i DF(t_i)) / DF(settlement).
+    double ParAssetSwapSpread(const YieldCurvePtr& curve, double marketDirty100, int floatFrequency, int dayCountCode);
 
     // Durations and sensitivities on curves.
     double Duration(const YieldCurvePtr& curve) override;

@@ -134,6 +134,47 @@ double FixedRateBond::OAS(double yield, const YieldCurvePtr& curve, double, int)
 // A failed yield solve is reported, not turned into a spread of zero.
 double FixedRateBond::OAS(double cleanPrice, double, int) { return SimpleYield(cleanPrice + AccruedInterest(), true); }
 
+namespace {
+
+// The annuity per unit notional of a leg of frequency k and day count dayCountCode from the
+// settlement to the maturity, rolled on the bond's added holidays, over DF(settlement).
+double legAnnuity(const YieldCurve& curve, Calendar* bondCalendar, const Date& settlement, const Date& maturity,
+                  bool endToEnd, int frequency, int dayCountCode) {
+    // The swap leg's calendar: only the holidays added to the bond's own calendar.
+    Calendar calendar;
+    if (bondCalendar && !bondCalendar->CentreCodes().empty()) calendar.AddHolidays(bondCalendar->Dates("Added"));
+    const Frequency k = static_cast<Frequency>(frequency);
+    const Schedule leg(settlement, maturity, k, calendar, ModifiedFollowing, endToEnd, false, false, false, true, true,
+                       Date(), false);
+    std::vector<Date> dates = leg.Dates();
+    if (dates.size() < 2) throw std::out_of_range("invalid vector subscript");
+    // The first period runs a whole period of the leg back from its first payment.
+    const Period p(k);
+    dates[0] = dates[1].Advance(-p.length(), p.units());
+    if (dates[1].IsEndOfMonth()) dates[0] = dates[0].EndOfMonth();
+    const kez::DayCounter dc(dayCountCode);
+    CashFlowStrip annuity;
+    for (std::size_t i = 1; i < dates.size(); ++i) {
+        const Date from = dates[i - 1] < settlement ? settlement : dates[i - 1];
+        annuity.Add(DatedAmount(dates[i], dc.YearFraction(from, dates[i], dates[i], k)));
+    }
+    return annuity.Price(curve, 0.0, nullptr) / curve.DiscountFactor(settlement);
+}
+
+} // namespace
+
+double FixedRateBond::ParAssetSwapSpread(const YieldCurvePtr& curve, double marketDirty100, int floatFrequency,
+                                         int dayCountCode) {
+    if (!curve) KEZ_FAIL("the asset swap spread needs a curve");
+    if (!std::isfinite(marketDirty100)) KEZ_FAIL("the asset swap spread needs a market price: ", marketDirty100);
+    if (!(m_faceValue != 0.0 && std::isfinite(m_faceValue))) KEZ_FAIL("the bond's face is not a number");
+    const double value100 = Price(curve) * 100.0 / m_faceValue;
+    const double A =
+        legAnnuity(*curve, m_calendar.get(), m_settlement, m_maturity, m_EndToEnd, floatFrequency, dayCountCode);
+    if (!(A > 0.0)) KEZ_FAIL("the floating leg has no annuity: ", A);
+    return (value100 - marketDirty100) / (100.0 * A);
+}
+
 double FixedRateBond::ASwapSpread(const YieldCurvePtr& curve, const YieldCurvePtr&, int fixedFrequency,
                                   int dayCountCode) {
     if (!curve) return 0.0;

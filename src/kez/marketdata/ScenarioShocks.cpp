@@ -820,11 +820,11 @@ boost::shared_ptr<VolSurface> MarketDataRegistry::shockVolSurfaceGeneric(const V
         const double x = convertShockValue(shock);
         if (type == "ATM_VOL_LEVEL" || type == "VOL_LEVEL") {
             for (double& e : v) e += x;
-        } else if (type == "VOL_TERM_STEEPEN") {
+        } else if (type == "VOL_TERM_STEEPEN" || type == "VOL_TERM_SLOPE") {
             tilt(shock, x);
         } else if (type == "VOL_TERM_FLATTEN") {
             tilt(shock, -x);
-        } else if (type == "VOL_TERM_KEY_TENOR" || type == "VOL_TERM_KEY_DATE") {
+        } else if (type == "VOL_TERM_KEY_TENOR" || type == "VOL_TERM_KEY_DATE" || type == "KEY_DATE_SHOCK") {
             const std::string target = scenarioShocksTarget(shock);
             if (target.empty()) continue;
             const int k = nearest(target);

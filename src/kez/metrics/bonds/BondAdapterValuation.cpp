@@ -648,7 +648,11 @@ void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& 
         out.push_back(r);
         return;
     }
-    const double aswap = in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
+    // A fixed-rate bond: the par asset swap spread at its settled dirty price against a quarterly
+    // Act/365F floating leg on the valuation curve, in bp; a callable one keeps its own measure.
+    const double aswap = in.frb != nullptr && in.callable == nullptr
+                             ? in.frb->ParAssetSwapSpread(a.valuation_curve_, in.dirty100, 4, 1) * 10000.0
+                             : in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
     MetricResult r = in.mark(spreadRecord(a, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread"));
     if (!bondValuationFinite(aswap) || std::fabs(aswap) > 1e6) {
         r = failed(r, "the asset swap spread is not a usable number");
@@ -686,7 +690,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
         kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)", "bp"},
         kI{Metric::I_SPREAD, "I Spread (calibration failed)", "bp"},
         kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)", "bp"},
-        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: fix calculation)", "bp"};
+        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (unavailable)", "bp"};
     auto termStandIn = [this](const StandIn& which) {
         return Measure::MakeStandIn([this, &which] {
             return rateRecord(which.metric, std::numeric_limits<double>::quiet_NaN(), which.description, which.unit);
