@@ -412,22 +412,8 @@ def _assert_same_local_vol(kind, base, out):
     assert _same_answers(base, out, probes) >= 30
 
 
-_HESTON_REBUILT = ("a Heston local vol is rebuilt from its spot, forward curve, risk-free curve and dividend: a "
-                   "future, flat-rate or FX one comes back as an equity one, with other forwards and rates")
-_FX_ON_CURVES = ("an FX local vol moved onto the scenario's yield curve (its own domestic curve) comes back with "
-                 "other forwards, rates or local vols, or is refused (foreign rate implied)")
-
-
-def _lv_marks(kind, model, on_curves):
-    if model == 3 and kind != "equity":
-        return [pytest.mark.xfail(strict=True, reason=_HESTON_REBUILT)]
-    if on_curves and kind.startswith("fx"):
-        return [pytest.mark.xfail(strict=True, reason=_FX_ON_CURVES)]
-    return []
-
-
 @pytest.mark.parametrize("kind, model, factor", [
-    pytest.param(kind, model, factor, marks=_lv_marks(kind, model, False), id=f"{kind}-{name}-{factor}")
+    pytest.param(kind, model, factor, id=f"{kind}-{name}-{factor}")
     for kind in LV_KINDS for model, name in LV_MODELS.items() for factor in LV_FACTORS])
 def test_zero_local_vol_shock_gives_back_the_local_vol(kind, model, factor):
     rng = random.Random(RNG_SEED + len(factor) + model)
@@ -441,7 +427,7 @@ def test_zero_local_vol_shock_gives_back_the_local_vol(kind, model, factor):
 # With its curves in the scenario, a local volatility is moved onto their shocked copies: its
 # risk-free (for FX: domestic) curve as the yield curve, and its forward curve where it has one.
 @pytest.mark.parametrize("kind, model", [
-    pytest.param(kind, model, marks=_lv_marks(kind, model, True), id=f"{kind}-{name}")
+    pytest.param(kind, model, id=f"{kind}-{name}")
     for kind in LV_KINDS for model, name in LV_MODELS.items()])
 def test_zero_shocks_on_a_local_vol_and_its_curves_give_it_back(kind, model):
     base = _local_vol(kind, model)

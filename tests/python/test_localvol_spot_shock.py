@@ -1,6 +1,7 @@
-"""Spot stresses of Dupire local volatilities in a scenario. The rule: the spot becomes spot x (1 + y)
+"""Spot stresses of local volatilities in a scenario. The rule: the spot becomes spot x (1 + y)
 whatever the unit, and the surface moves with it in proportion (sticky moneyness), so the shocked
-local volatility at (K (1 + y), T) is the base one at (K, T); a level shock on top adds its amount."""
+local volatility at (K (1 + y), T) is the base one at (K, T); a level shock on top adds its amount.
+A Heston model, homogeneous in the underlying, keeps its parameters."""
 import datetime as dt
 import json
 import math
@@ -121,8 +122,8 @@ def _fx_local_vol(model, target):
 
 # (model, quote kind: 1 points from the two curves, 2 foreign curve implied, 3 domestic curve implied, y)
 @pytest.mark.parametrize("model, target, y", [
-    (model, target, y) for model in (4, 5) for target in (1, 2, 3) for y in (-0.08, 0.05)])
-def test_forex_dupire_spot_stress_moves_forwards_and_surface_with_the_spot(model, target, y):
+    (model, target, y) for model in (3, 4, 5) for target in (1, 2, 3) for y in (-0.08, 0.05)])
+def test_forex_spot_stress_moves_forwards_and_surface_with_the_spot(model, target, y):
     base = _fx_local_vol(model, target)
     shocked = _shocked(base, [("SPOT_SHOCK", y, "")])
     factor = 1.0 + y
@@ -135,6 +136,9 @@ def test_forex_dupire_spot_stress_moves_forwards_and_surface_with_the_spot(model
                                                                      rel=1e-12, abs=1e-15), date
         assert shocked.GetUnderlyingRate(date, False) == pytest.approx(base.GetUnderlyingRate(date, False),
                                                                        rel=1e-12, abs=1e-15), date
+    if model == 3:  # Heston is homogeneous in the underlying and has no volatility function
+        assert json.loads(shocked.Parameters()) == json.loads(base.Parameters())
+        return
     compared = 0
     for K in (6.6, 6.8, 6.95, 7.1, 7.3):
         for date in FX_DATES:

@@ -176,3 +176,36 @@ def test_dupire_local_vol_follows_the_shocked_yield_curve():
     assert out.GetForward(one_year, True) / lv.GetForward(one_year, True) == pytest.approx(0.9 * math.exp(0.01),
                                                                                           rel=1e-3)
     assert out.GetRiskFreeRate(one_year, True) == pytest.approx(lv.GetRiskFreeRate(one_year, True) + 0.01, abs=1e-6)
+
+
+# Quote kind 1 implies its forward points from the two curves, kind 2 its foreign curve from the
+# points, kind 3 its domestic curve from the points: a +100 bp domestic curve moves, in that order,
+# the rate and the forwards, the rate and the implied foreign rate, nothing.
+@pytest.mark.parametrize("model", [3, 4])
+@pytest.mark.parametrize("target", [1, 2, 3])
+def test_fx_local_vol_follows_its_shocked_domestic_curve(model, target):
+    import test_localvol_spot_shock as fixture
+    lv = fixture._fx_local_vol(model, target)
+    domestic = kez.MYieldCurve(fixture.FX_R, json.dumps([f"{2025 + k}-01-15" for k in (1, 2, 5, 10)]),
+                               json.dumps([0.02] * 4), 366, 1, 2)
+    reg = kez.MarketDataRegistry()
+    reg.registerYieldCurve("D", domestic)
+    reg.registerLocalVol("L", lv)
+    sc = kez.Scenario()
+    sc.scenario_id, sc.yield_curve_id, sc.localvol_id = "S", "D", "L"
+    sc.yield_curve_shocks.append(_shock("LEVEL", 100.0, "bp"))
+    sc.localvol_shocks.append(_shock("VOL_LEVEL", 0.0, ""))
+    res = reg.applyScenario(sc)
+    assert res.is_valid, res.error_message
+    out = kez.MLocalVol(reg.getLocalVol("L", "S"))
+    moved = kez.MYieldCurve(reg.getYieldCurve("D", "S"))
+    assert json.loads(out.Parameters()) == json.loads(lv.Parameters())
+    for date in ("2026-01-15", "2027-01-15"):  # pillars of the curves, where implied points are exact
+        # Covered parity F = S DF_foreign / DF_domestic on the curves themselves.
+        forward = lv.GetForward(date, True) * (domestic.DiscountFactor(date) / moved.DiscountFactor(date)
+                                               if target == 1 else 1.0)
+        assert out.GetForward(date, True) == pytest.approx(forward, rel=1e-12)
+        assert out.GetRiskFreeRate(date, True) == pytest.approx(lv.GetRiskFreeRate(date, True) +
+                                                                (0.01 if target < 3 else 0.0), abs=1e-12)
+        assert out.GetUnderlyingRate(date, True) == pytest.approx(lv.GetUnderlyingRate(date, True) +
+                                                                  (0.01 if target == 2 else 0.0), abs=1e-12)

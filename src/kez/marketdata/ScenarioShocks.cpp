@@ -133,24 +133,6 @@ int scenarioShocksCreditPillar(const std::vector<Date>& dates, const std::vector
     return -1;
 }
 
-// A calibrated local volatility moved onto the scenario's shocked curves: its stored form with the
-// curves replaced, read back, so that its rates, forwards and model input follow the curves while
-// its coefficients stay. Without shocked curves it is the base itself.
-LocalVol scenarioShocksLocalVolOnCurves(const LocalVol& base, const boost::shared_ptr<ForwardCurve>& forwardCurve,
-                                        const boost::shared_ptr<YieldCurve>& yieldCurve) {
-    if (!forwardCurve && !yieldCurve) return base;
-    nlohmann::json j;
-    to_json(j, base);
-    if (yieldCurve) {
-        to_json(j["risk_free_rate_curve"], *yieldCurve);
-        j["m_useSingleRiskFreeRate"] = false;
-    }
-    if (forwardCurve) to_json(j["forward_curve"], *forwardCurve);
-    LocalVol moved;
-    from_json(j, moved);
-    return moved;
-}
-
 Date scenarioShocksAdvance(const Date& from, const std::string& tenorText) {
     const Period p(tenorText);
     return from.Advance(p.length(), p.units());
@@ -665,11 +647,6 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
     const int model = base.GetModelType();
     double spot = base.GetSpot();
     double spotFactor = 1.0;
-    // Only an equity model has a dividend yield; the others carry their carry in their curves.
-    const double dividend = base.GetAssetClass() == ASSET_EQUITY ? base.GetDividend() : 0.0;
-    ForwardCurve forward = forwardCurve ? *forwardCurve : base.GetForwardCurve();
-    YieldCurve riskFree = yieldCurve ? YieldCurve(*yieldCurve)
-                                     : (base.HasRiskFreeRateCurve() ? base.GetRiskFreeRateCurve() : YieldCurve());
     for (const FactorShock& shock : shocks) {
         const ScenarioShockUnit unit = scenarioShocksUnit(shock, "LocalVol");
         const double y = shock.shock_value * scenarioShocksScale(unit);
@@ -703,23 +680,20 @@ boost::shared_ptr<LocalVol> MarketDataRegistry::shockLocalVol(const LocalVol& ba
             throw std::runtime_error("LocalVol: Unsupported factor type: " + shock.factor_type);
         }
     }
-    if (model == LOCALVOL_DUPIRE || model == LOCALVOL_DUPIRE_NLSF) {
-        const LocalVol onCurves = scenarioShocksLocalVolOnCurves(base, forwardCurve, yieldCurve);
-        // The coefficients answer on the forwards the model was calibrated on, which a rebuild from
-        // the parameter list alone would not hold: the spot moves the whole calibration in proportion
-        // (sticky moneyness). The parameter shocks are linear in the coefficients, so their order
-        // against the spot shocks does not matter.
-        if (spotFactor != 1.0) {
-            if (!(spotFactor > 0.0))
-                throw std::runtime_error("LocalVol: SPOT_SHOCK leaves the spot at " + std::to_string(spot) +
-                                         ", not above 0");
-            return hold(boost::make_shared<LocalVol>(onCurves.WithScaledUnderlying(spotFactor, p)));
-        }
-        return hold(boost::make_shared<LocalVol>(onCurves.WithParameters(p)));
+    // A copy of the base on the scenario's shocked curves (the base itself without them): kind,
+    // forward source, quotes and dates stay, its rates, forwards and model input follow the curves.
+    const LocalVol onCurves = base.WithCurves(yieldCurve, forwardCurve);
+    // The coefficients answer on the forwards the model was calibrated on, which a rebuild from the
+    // parameter list alone would not hold: the spot moves the whole calibration in proportion
+    // (sticky moneyness). The parameter shocks are linear in the coefficients, so their order
+    // against the spot shocks does not matter.
+    if (spotFactor != 1.0) {
+        if (!(spotFactor > 0.0))
+            throw std::runtime_error("LocalVol: SPOT_SHOCK leaves the spot at " + std::to_string(spot) +
+                                     ", not above 0");
+        return hold(boost::make_shared<LocalVol>(onCurves.WithScaledUnderlying(spotFactor, p)));
     }
-    return hold(boost::make_shared<LocalVol>(base.GetReferenceDate(),
-                                             spot, forward, riskFree, model, p, dividend, base.GetCalendar(),
-                                             base.GetDateAdjusterRule(), base.GetSpotDate()));
+    return hold(boost::make_shared<LocalVol>(onCurves.WithParameters(p)));
 }
 
 // ---- equity and commodity volatility surfaces

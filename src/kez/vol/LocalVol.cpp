@@ -245,6 +245,11 @@ void LocalVol::RebuildModelFromState() {
         m_lowerGuess.clear();
         m_upperGuess.clear();
     }
+    ReadModelInput(where);
+}
+
+void LocalVol::ReadModelInput(const char* where) {
+    const std::size_t n = m_expiryDates.size();
     m_input = LocalVolInput();
     m_model.reset();
 
@@ -256,8 +261,9 @@ void LocalVol::RebuildModelFromState() {
     case ASSET_EQUITY:
         if (n > 0) needCurve(m_riskFreeRateCurve, "risk_free_rate_curve");
         for (std::size_t i = 0; i < n; ++i) {
-            r[i] = curveRate(*m_riskFreeRateCurve, valueDate(m_expiryDates[i]));
-            q[i] = m_dividend;
+            const Date d = valueDate(m_expiryDates[i]);
+            r[i] = curveRate(*m_riskFreeRateCurve, d);
+            q[i] = m_useImpliedDividend && m_impliedDividendCurve ? curveRate(*m_impliedDividendCurve, d) : m_dividend;
         }
         break;
     case ASSET_FUTURE:

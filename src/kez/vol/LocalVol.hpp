@@ -145,11 +145,20 @@ public:
     // A copy whose model answers from the given list in the form Parameters() gives (a Dupire
     // model's six coefficients first, its forwards after), on this object's quotes and forwards.
     LocalVol WithParameters(const std::vector<double>& parameters) const;
-    // A Dupire copy on an underlying moved by factor, sticky in moneyness: spot, forwards, strikes
-    // and premiums scale by factor, and the copy answers at (factor x K, T) what a model on the
-    // given parameters (this object's form) answers at (K, T). A Forex copy reads a scaled copy of
-    // the forward-points curve (spot and points times factor) and keeps its rates.
+    // A copy on an underlying moved by factor, sticky in moneyness: spot, forwards, strikes and
+    // premiums scale by factor, and the copy answers at (factor x K, T) what a model on the given
+    // parameters (this object's form) answers at (K, T); a Heston model, homogeneous in the
+    // underlying, keeps them as given. A Forex copy reads a scaled copy of the forward-points curve
+    // (spot and points times factor) and keeps its rates.
     LocalVol WithScaledUnderlying(double factor, const std::vector<double>& parameters) const;
+    // A copy on other curves, its parameters kept (a null curve leaves this object's): the risk-free
+    // curve takes the place of this object's (or of its flat rate), for Forex the domestic one, and
+    // what the object implies from it follows (kind 1: the forward points from the two curves; kind
+    // 2: the foreign curve from the points); a domestic curve implied by the points (kind 3) is no
+    // input and stays. A Future or Equity object takes the forward curve. The model input is read
+    // again on the new curves.
+    LocalVol WithCurves(const boost::shared_ptr<YieldCurve>& riskFreeCurve,
+                        const boost::shared_ptr<ForwardCurve>& forwardCurve) const;
 
     // The spot at which Black-Scholes prices at the quotes' implied volatilities best match their
     // premiums (Nelder-Mead within [0.5, 2] x the forward two days after the first kept expiry).
@@ -180,6 +189,9 @@ private:
     // rates, curves, parameters); the settings no stored form carries (calendar, date rule, forward
     // target, guesses) are kept. Nothing is calibrated: the model answers from m_parameters.
     void RebuildModelFromState();
+    // The model input read again from the members (quotes, rates, curves), and a model of the same
+    // kind on it answering from m_parameters; the premiums are kept. where names the caller in errors.
+    void ReadModelInput(const char* where);
     void Calibration(std::int32_t modelType, std::int32_t logLevel, std::string traceName);
     void BuildImpliedDividend(const YieldCurve& riskFreeCurve);
 

@@ -145,13 +145,41 @@ LocalVol LocalVol::WithParameters(const std::vector<double>& parameters) const {
     return copy;
 }
 
+LocalVol LocalVol::WithCurves(const boost::shared_ptr<YieldCurve>& riskFreeCurve,
+                              const boost::shared_ptr<ForwardCurve>& forwardCurve) const {
+    LocalVol copy(*this);
+    if (!riskFreeCurve && !forwardCurve) return copy;
+    if (forwardCurve && m_assetClass != ASSET_FOREX) copy.m_forwardCurve = *forwardCurve;
+    if (riskFreeCurve && m_assetClass == ASSET_FOREX) {
+        if (m_calculatedTarget == 2) {
+            copy.m_riskFreeRateCurve = riskFreeCurve;
+            copy.m_underlyingCurve =
+                boost::make_shared<YieldCurve>(m_fxForwardPointsCurve, riskFreeCurve, false, m_calendar);
+        } else if (m_calculatedTarget != 3) {
+            copy.m_riskFreeRateCurve = riskFreeCurve;
+            // Points quoted as such stay; points implied by the two curves are implied again.
+            if (m_fxForwardPointsCurve && m_fxForwardPointsCurve->m_isImplied && m_underlyingCurve)
+                copy.m_fxForwardPointsCurve = boost::make_shared<FXForwardPointsCurve>(
+                    m_referenceDate, m_spot, *riskFreeCurve, *m_underlyingCurve, m_calendar,
+                    m_fxForwardPointsCurve->m_scaleFactor);
+        }
+    } else if (riskFreeCurve) {
+        copy.m_riskFreeRateCurve = riskFreeCurve;
+        copy.m_useSingleRiskFreeRate = false;
+    }
+    copy.ReadModelInput("kez::LocalVol::WithCurves");
+    return copy;
+}
+
 LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>& parameters) const {
     static constexpr const char* where = "kez::LocalVol::WithScaledUnderlying";
     if (!(factor > 0.0) || !std::isfinite(factor))
         KEZ_FAIL_IN(where, "the underlying factor ", factor, " is not a positive finite number");
-    if (m_modelType != LOCALVOL_DUPIRE && m_modelType != LOCALVOL_DUPIRE_NLSF)
-        KEZ_FAIL_IN(where, "model type ", m_modelType, " is no Dupire model (4 or 5)");
-    if (parameters.size() < 6) KEZ_FAIL_IN(where, "a Dupire model needs 6 coefficients, ", parameters.size(), " given");
+    if (m_modelType != LOCALVOL_HESTON && m_modelType != LOCALVOL_DUPIRE && m_modelType != LOCALVOL_DUPIRE_NLSF)
+        KEZ_FAIL_IN(where, "model type ", m_modelType, " is no local-volatility model (3, 4 or 5)");
+    const std::size_t count = m_modelType == LOCALVOL_HESTON ? 5 : 6;
+    if (parameters.size() < count)
+        KEZ_FAIL_IN(where, "model type ", m_modelType, " needs ", count, " parameters, ", parameters.size(), " given");
     const auto scale = [factor](std::vector<double>& v) {
         for (double& x : v) x *= factor;
     };
@@ -197,14 +225,19 @@ LocalVol LocalVol::WithScaledUnderlying(double factor, const std::vector<double>
         // them move with the underlying.
         for (std::size_t i = 6; i < p.size(); ++i) p[i] *= factor;
         created = std::make_shared<Dupire>(in, 6, m_traceFileName);
-    } else {
+    } else if (m_modelType == LOCALVOL_DUPIRE_NLSF) {
         // The polynomial reads the strike itself: sigma'(K) = sigma(K / factor).
         p[0] /= factor;
         p[2] /= factor * factor;
         p[4] /= factor;
         created = std::make_shared<DupireNLSF>(in, 6, m_traceFileName);
+    } else if (m_model) {
+        // The variance process does not read the underlying's level: the parameters stay. A model
+        // made from its parameters keeps no input: it takes the object's asset class.
+        in.assetClass = m_assetClass;
+        created = std::make_shared<Heston>(in, 6, m_traceFileName);
     }
-    if (m_model) {
+    if (m_model && created) {
         created->SetParameters(p);
         copy.m_model = created;
     }
