@@ -297,12 +297,15 @@ FX_FORMS = ["market quotes, cubic smile", "market quotes, SVI smile", "market qu
 _NO_CALL_PUT_ROWS = ("the smile engine keeps its ATM/RR/BF quote rows, and the shock refuses a surface "
                      "without 25P/25C (10P/10C) rows")
 _NO_TENORS = "a surface given by expiry dates has no tenors: the key shock refuses 6M, one of its expiries"
+_TERM_SHOCKS = ("VOL_TERM_KEY_", "VOL_TERM_STEEPEN", "VOL_TERM_SLOPE", "VOL_TERM_FLATTEN", "VOL_TERM_CURVATURE",
+                "VOL_TERM_BUTTERFLY")
 
 
 def _fx_vol_marks(form, factor):
     if form == "smile engine" and factor[:-4] in ("RISK_REVERSAL", "BUTTERFLY"):
         return [pytest.mark.xfail(strict=True, reason=_NO_CALL_PUT_ROWS)]
-    if form == "strike grids by expiry date" and factor.startswith("VOL_TERM_KEY_"):
+    # The term shocks are refused there too (they used to leave the surface as it was and say nothing).
+    if form == "strike grids by expiry date" and factor.startswith(_TERM_SHOCKS):
         return [pytest.mark.xfail(strict=True, reason=_NO_TENORS)]
     return []
 
@@ -480,3 +483,17 @@ def test_unit_spellings_in_any_case_read_as_their_canonical_unit():
     for unknown in ("bpp", "basis", "per cent", "b.p.", "absolut", "x", "0"):
         res, _ = _level_df(_jumble(rng, unknown), 30.0)
         assert not res.is_valid and "LEVEL" in res.error_message
+
+
+# A surface given by expiry dates has no tenors to place a term shock by: the shock is refused, never
+# left unapplied under a valid scenario (a 500 bp steepen used to leave every vol as it was).
+@pytest.mark.parametrize("factor", ["VOL_TERM_STEEPEN", "VOL_TERM_SLOPE", "VOL_TERM_FLATTEN", "VOL_TERM_CURVATURE"])
+def test_term_shocks_on_an_fx_surface_without_tenors_are_refused(factor):
+    reg = kez.MarketDataRegistry()
+    reg.registerVolSurface("X", _fx_surface("strike grids by expiry date", random.Random(RNG_SEED)))
+    sc = kez.Scenario()
+    sc.scenario_id, sc.vol_surface_id = "S", "X"
+    sc.vol_surface_shocks.append(_shock(factor, 500.0))
+    res = reg.applyScenario(sc)
+    assert not res.is_valid
+    assert "expiry tenors" in res.error_message and factor in res.error_message

@@ -575,12 +575,19 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
         if (expiry < 0 || static_cast<std::size_t>(expiry) >= expiries) return;
         for (std::size_t c = 0; c < labels; ++c) m.at(expiry, c) += x;
     };
+    // The term shocks place themselves by the expiry tenors: a surface built from expiry dates
+    // has none, and a shock left unapplied would read as applied.
+    auto refuseWithoutTenors = [&](const FactorShock& shock) {
+        throw std::invalid_argument("FX vol surface: factor type '" + shock.factor_type +
+                                    "' needs the surface's expiry tenors, which a surface built from expiry dates "
+                                    "does not have");
+    };
     auto slope = [&](const FactorShock& shock, double x) {
         FactorShock s = shock;
         s.shock_value = x;
         s.shock_unit = "";
         std::vector<Period> cols(tenors.begin(), tenors.begin() + std::min<std::size_t>(tenors.size(), expiries));
-        if (cols.size() != expiries) return;
+        if (cols.size() != expiries) refuseWithoutTenors(shock);
         FactorShock withDefaults = s;
         if (withDefaults.short_reference.empty()) withDefaults.short_reference = "1M";
         if (withDefaults.long_reference.empty()) withDefaults.long_reference = "2Y";
@@ -622,6 +629,7 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
                                             shock.factor_type + "' is not an expiry of the surface");
             addAt(k, x);
         } else if (type == "VOL_TERM_CURVATURE" || type == "VOL_TERM_BUTTERFLY") {
+            if (static_cast<std::size_t>(n) != expiries) refuseWithoutTenors(shock);
             const int a = column(shock.short_reference, "1M", 0);
             const int b = column(shock.pivot_tenor, "6M", n / 2);
             const int c = column(shock.long_reference, "2Y", n - 1);
