@@ -619,9 +619,8 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     list.push_back(
         figure(M::lead(in, Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", factor), &M::oasDuration));
     if (in.C && in.frb != nullptr)
-        list.push_back(
-            figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", "IR:SWAP_CURVE:CNY"),
-                   &M::rollDown));
+        list.push_back(figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", factor),
+                              &M::rollDown));
     // The key rates, the simulated records and the audit trail keep no stand-ins: what they throw
     // fails the whole list.
     list.push_back(Measure::raising([this](std::vector<MetricResult>& out) {
