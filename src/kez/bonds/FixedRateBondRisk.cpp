@@ -180,27 +180,9 @@ double FixedRateBond::ASwapSpread(const YieldCurvePtr& curve, const YieldCurvePt
     if (!curve) return 0.0;
     // The issue price stands for the bond's dirty market price.
     const double market = dirtyPriceFromYield(SimpleYield(m_issuePrice, true), true, 0, true);
-    // The swap leg's calendar: only the holidays added to the bond's own calendar.
-    Calendar calendar;
-    if (m_calendar && !m_calendar->CentreCodes().empty()) calendar.AddHolidays(m_calendar->Dates("Added"));
-    const Frequency k = static_cast<Frequency>(fixedFrequency);
-    const Schedule leg(m_settlement, m_maturity, k, calendar, ModifiedFollowing, m_EndToEnd, false, false, false,
-                       true, true, Date(), false);
-    std::vector<Date> dates = leg.Dates();
-    if (dates.size() < 2) throw std::out_of_range("invalid vector subscript");
-    // The first period runs a whole period of the leg back from its first payment.
-    const Period p(k);
-    dates[0] = dates[1].Advance(-p.length(), p.units());
-    if (dates[1].IsEndOfMonth()) dates[0] = dates[0].EndOfMonth();
-    const kez::DayCounter dc(dayCountCode);
-    CashFlowStrip annuity;
-    for (std::size_t i = 1; i < dates.size(); ++i) {
-        const Date from = dates[i - 1] < m_settlement ? m_settlement : dates[i - 1];
-        annuity.Add(DatedAmount(dates[i], dc.YearFraction(from, dates[i], dates[i], k)));
-    }
-    const double A = annuity.Price(*curve, 0.0, nullptr);
-    const double df = curve->DiscountFactor(m_settlement);
-    return (Price(curve) - market) / (A / df) * 10000.0;
+    const double A =
+        legAnnuity(*curve, m_calendar.get(), m_settlement, m_maturity, m_EndToEnd, fixedFrequency, dayCountCode);
+    return (Price(curve) - market) / A * 10000.0;
 }
 
 double FixedRateBond::ClosedFormDuration(double y) {

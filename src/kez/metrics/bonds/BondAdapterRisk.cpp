@@ -139,6 +139,11 @@ struct BondRiskMeasures {
         Date riskDate;
         // What the fallbacks absorbed for the whole list: the base price and yield.
         std::string baseFailure;
+        // A callable's effective duration from the tree on treeCurve, worked out once for the
+        // figures that read it (see treeDuration).
+        mutable bool treeDone = false;
+        mutable std::string treeFailure;
+        mutable double treeValue = std::numeric_limits<double>::quiet_NaN();
     };
 
     // One figure's own steps: what its fallbacks absorbed, for its record, and the yield routes
@@ -172,6 +177,10 @@ struct BondRiskMeasures {
     };
 
     static Inputs inputs(const BondAdapter& a);
+    // The tree's effective duration of a callable, NaN when it is not a usable figure or there is
+    // no callable or tree curve; failure, when given, receives why the tree failed ("" when it did
+    // not, or gave no figure without failing).
+    static double treeDuration(const Inputs& in, std::string* failure = nullptr);
     static MetricResult record(const Inputs& in, Metric metric, double value, const std::string& description,
                                const std::string& unit, UnitCode code, const std::string& riskClass,
                                const std::string& factor, const BumpSpec& bump, bool measured = true);
@@ -291,25 +300,31 @@ Measure BondRiskMeasures::figure(const Inputs& in, Steps& st, const MetricResult
         });
 }
 
+double BondRiskMeasures::treeDuration(const Inputs& in, std::string* failure) {
+    if (!in.treeDone) {
+        in.treeDone = true;
+        if (in.callable != nullptr && in.treeCurve) {
+            try {
+                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
+                const double e = in.work->EffectiveDuration(in.treeCurve, kBondRiskBp);
+                if (bondRiskUsable(e)) in.treeValue = e;
+            } catch (...) {
+                bondRiskNote(in.treeFailure, "tree effective duration");
+            }
+        }
+    }
+    if (failure != nullptr) *failure = in.treeFailure;
+    return in.treeValue;
+}
+
 // Delta, in currency per 1bp.
 // A callable's value moves with its effective duration (the tree repriced on moved curves), not
 // with the bullet's: NaN when the tree gives none.
-static double bondRiskCallableDuration(const BondRiskMeasures::Inputs& in) {
-    if (in.callable == nullptr || !in.treeCurve) return std::numeric_limits<double>::quiet_NaN();
-    try {
-        const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-        const double e = in.work->EffectiveDuration(in.treeCurve, kBondRiskBp);
-        return bondRiskUsable(e) ? e : std::numeric_limits<double>::quiet_NaN();
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-}
-
 void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
     const double h = kBondRiskBp;
     double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
     double price = st.orZero([&] { return in.work->Price(in.C); });
-    const double effective = bondRiskCallableDuration(in);
+    const double effective = treeDuration(in);
     if (std::isfinite(effective) && price != 0.0) D1 = effective;
     if (price == 0.0) {
         price = st.price(in.y);
@@ -330,23 +345,14 @@ void BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st, std::vecto
     const double h = kBondRiskBp;
     double t = 0.0;
     std::string description = kBondRiskPlainDuration;
-    bool treeThrew = false;
-    if (in.callable != nullptr && in.treeCurve) {
-        try {
-            double e;
-            {
-                const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
-                e = in.work->EffectiveDuration(in.treeCurve, h);
-            }
-            if (bondRiskUsable(e)) {
-                t = e;
-                description = "Effective Duration (Callable, BDT bump)";
-            }
-        } catch (...) {
-            treeThrew = true;
-            st.note("tree effective duration");
-        }
+    std::string treeFailure;
+    const double e = treeDuration(in, &treeFailure);
+    const bool treeThrew = !treeFailure.empty();
+    if (std::isfinite(e)) {
+        t = e;
+        description = "Effective Duration (Callable, BDT bump)";
     }
+    if (treeThrew) st.say(treeFailure);
     if (t == 0.0 && !treeThrew) t = st.orZero([&] { return in.work->MDuration(in.C); });
     if (t == 0.0) {
         if (st.yieldPricesPositive(in.y))
@@ -430,7 +436,7 @@ void BondRiskMeasures::dv01(const Inputs& in, Steps& st, std::vector<MetricResul
     double dv01 = std::numeric_limits<double>::quiet_NaN();
     if (in.callable != nullptr) {
         // (P(-1bp) - P(+1bp)) / 2 of the tree: the effective duration's bumps, on the position's value.
-        const double effective = bondRiskCallableDuration(in);
+        const double effective = treeDuration(in);
         const double price = st.orZero([&] { return in.work->Price(in.C); });
         if (std::isfinite(effective) && price != 0.0)
             dv01 = effective * price * h;
