@@ -324,8 +324,11 @@ void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResu
     const double h = kBondRiskBp;
     double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
     double price = st.orZero([&] { return in.work->Price(in.C); });
-    const double effective = treeDuration(in);
+    std::string treeFailure;
+    const double effective = treeDuration(in, &treeFailure);
     if (std::isfinite(effective) && price != 0.0) D1 = effective;
+    // A callable whose tree failed moves by the bullet's duration: a fallback, and flagged as one.
+    if (!treeFailure.empty()) st.say(treeFailure);
     if (price == 0.0) {
         price = st.price(in.y);
         if (in.callable != nullptr) {
