@@ -74,6 +74,10 @@ def test_risk_records_and_bumped_repricing():
     assert gamma.value == 0.0
     assert (dividend.value, dividend.risk_factor_id, dividend.risk_class) == (-1.0, "EQ:DIVIDEND:600000", "EQUITY")
     assert (funding.value, funding.risk_factor_id, funding.risk_class) == (1.0, "IR:SWAP_CURVE:CNY", "RATES")
+    # The funding curve is the quote currency's, as the records' currency is.
+    adapter.setQuoteCurrency("USD")
+    funding = adapter.calculateRiskMetrics()[3]
+    assert (funding.currency, funding.risk_factor_id) == ("USD", "IR:SWAP_CURVE:USD")
     # Without a discount curve the simulation cannot run: VaR records are reported missing (NaN).
     adapter.setMonteCarloMetricsEnabled(True, False, False)
     var = by_metric(adapter.calculateRiskMetrics(), kez.Metric_VAR)

@@ -19,7 +19,7 @@ calculateValuationMetrics(): PV, MARKET_VALUE, AGGREGATION_WEIGHT, QUANTITY, MAR
 (YYYYMMDD as a number), TRADE_PRICE, PRICE_CHANGE_RATE (decimal), FAIR_VALUE, COST_BASIS,
 UNREALIZED_PNL ((price - trade price) x quantity x direction sign), RPNL.
 calculateRiskMetrics(): DELTA (quantity x sign x spot, per relative 1% bump 0.01), GAMMA (0), DV01
-dividend 'EQ:DIVIDEND:<code>' and funding 'IR:SWAP_CURVE:CNY' (currency per 1bp), then Monte Carlo VaR
+dividend 'EQ:DIVIDEND:<code>' and funding 'IR:SWAP_CURVE:<quote currency>' (currency per 1bp), then Monte Carlo VaR
 and ES per horizon (1D, 10D, 1M, 3M at 95% unless setTradeVaRConfig says otherwise); a horizon the
 simulation cannot value (no discount curve) is a NaN record of provenance ERROR_FALLBACK.
 calculateCreditRiskMetrics(): PFE at 1M, 3M, 6M, 1Y. calculateCarryMetrics(): THEORETICAL_CARRY.

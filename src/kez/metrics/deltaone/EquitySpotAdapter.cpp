@@ -355,7 +355,7 @@ std::vector<MetricResult> EquitySpotAdapter::calculateRiskMetrics() const {
     out.push_back(dividend);
     MetricResult funding = makeEquitySpotMetric(Metric::DV01, m_product->DV01_Funding(), "DV01 Funding",
                                                 "currency per 1bp", "FUNDING");
-    funding.setRiskFactor("IR:SWAP_CURVE:CNY");
+    funding.setRiskFactor("IR:SWAP_CURVE:" + m_quoteCurrency);
     funding.bump_spec = BumpSpec("FUNDING", "ABSOLUTE", "BP", 0.0001);
     out.push_back(funding);
 
