@@ -62,6 +62,10 @@ factor_type: shock text, compared upper-cased. Per kind of object:
   forward curve: FORWARD_LEVEL, FORWARD_SLOPE, KEY_TENOR_SHOCK.
   FX vol surface: ATM_VOL_LEVEL / VOL_LEVEL / VOL_TERM_STRUCTURE, RISK_REVERSAL_25D/10D, BUTTERFLY_25D/10D,
     VOL_TERM_STEEPEN / VOL_TERM_SLOPE / VOL_TERM_FLATTEN, VOL_TERM_KEY_<tenor>, VOL_TERM_CURVATURE.
+    A risk reversal moves the 25C row up and the 25P row down by half the shock (or, on a surface
+    quoted as ATM/RR/BF rows, its RR row by the shock); a butterfly moves both wings (or the BF row).
+    On a surface given by expiry dates a tenor names the expiry nearest the reference date plus the
+    tenor, within a week; a key tenor with no expiry makes the application invalid.
   equity/commodity vol surface: VOL_LEVEL / ATM_VOL_LEVEL, VOL_TERM_STEEPEN / VOL_TERM_SLOPE,
     VOL_TERM_FLATTEN, VOL_TERM_KEY_TENOR / VOL_TERM_KEY_DATE / KEY_DATE_SHOCK (one expiry, with tenor).
   local vol: VOL_LEVEL, LONG_TERM_VOL, VOL_OF_VOL, SPOT_SHOCK.

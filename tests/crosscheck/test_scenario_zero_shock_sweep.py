@@ -248,7 +248,10 @@ def _expiry(tenor):
     return (d + dt.timedelta(days={5: 2, 6: 1}.get(d.weekday(), 0))).isoformat()
 
 
-def _fx_surface(form, rng):
+def _fx_surface(form, rng, quote_shift=None, vol_shift=None):
+    """The surface of one form on random quotes. quote_shift(i, j) is added to the ATM/RR/BF quote j
+    of tenor i, vol_shift(i, j) to the call/put volatility j of tenor i once the strikes are set:
+    the reference surfaces of the shock tests, built from moved quotes."""
     foreign, domestic, calendar, points = _fx_market()
     quotes = []
     for i in range(len(FX_TENORS)):
@@ -257,12 +260,16 @@ def _fx_surface(form, rng):
         quotes.append((atm, rr, bf, 1.9 * rr, 3.2 * bf))
     call_put = [(atm + bf10 - rr10 / 2, atm + bf - rr / 2, atm, atm + bf + rr / 2, atm + bf10 + rr10 / 2)
                 for atm, rr, bf, rr10, bf10 in quotes]
+    if quote_shift:
+        quotes = [tuple(v + quote_shift(i, j) for j, v in enumerate(row)) for i, row in enumerate(quotes)]
 
     def matrix(rows):
         return ";".join(",".join(f"{v:.8f}" for v in row) for row in rows)
 
     strikes = [[FX_SPOT * math.exp((FX_DOMESTIC - FX_FOREIGN) * t + z * row[2] * math.sqrt(t))
                 for z in (-1.5, -0.7, 0.0, 0.7, 1.5)] for t, row in zip(FX_YEARS, call_put)]
+    if vol_shift:
+        call_put = [tuple(v + vol_shift(i, j) for j, v in enumerate(row)) for i, row in enumerate(call_put)]
     tenors, labels = json.dumps(FX_TENORS), json.dumps(["ATM", "25RR", "25BF", "10RR", "10BF"])
     common = (foreign, domestic, calendar, 0, 0)
     smile = {"market quotes, cubic smile": 0, "market quotes, SVI smile": 1, "market quotes, SABR smile": 4,
@@ -294,24 +301,8 @@ FX_VOL_FACTORS = [("ATM_VOL_LEVEL", ""), ("VOL_LEVEL", ""), ("VOL_TERM_STRUCTURE
 FX_FORMS = ["market quotes, cubic smile", "market quotes, SVI smile", "market quotes, SABR smile", "smile engine",
             "smile engine, call/put quotes", "per-tenor conventions", "strike grids by tenor",
             "strike grids by expiry date"]
-_NO_CALL_PUT_ROWS = ("the smile engine keeps its ATM/RR/BF quote rows, and the shock refuses a surface "
-                     "without 25P/25C (10P/10C) rows")
-_NO_TENORS = "a surface given by expiry dates has no tenors: the key shock refuses 6M, one of its expiries"
-_TERM_SHOCKS = ("VOL_TERM_KEY_", "VOL_TERM_STEEPEN", "VOL_TERM_SLOPE", "VOL_TERM_FLATTEN", "VOL_TERM_CURVATURE",
-                "VOL_TERM_BUTTERFLY")
-
-
-def _fx_vol_marks(form, factor):
-    if form == "smile engine" and factor[:-4] in ("RISK_REVERSAL", "BUTTERFLY"):
-        return [pytest.mark.xfail(strict=True, reason=_NO_CALL_PUT_ROWS)]
-    # The term shocks are refused there too (they used to leave the surface as it was and say nothing).
-    if form == "strike grids by expiry date" and factor.startswith(_TERM_SHOCKS):
-        return [pytest.mark.xfail(strict=True, reason=_NO_TENORS)]
-    return []
-
-
 @pytest.mark.parametrize("form, factor, tenor", [
-    pytest.param(form, factor, tenor, marks=_fx_vol_marks(form, factor), id=f"{form}-{factor}")
+    pytest.param(form, factor, tenor, id=f"{form}-{factor}")
     for form in FX_FORMS for factor, tenor in FX_VOL_FACTORS])
 def test_zero_fx_vol_shock_gives_back_the_surface(form, factor, tenor):
     rng = random.Random(RNG_SEED + len(factor) + len(form))
@@ -485,15 +476,58 @@ def test_unit_spellings_in_any_case_read_as_their_canonical_unit():
         assert not res.is_valid and "LEVEL" in res.error_message
 
 
-# A surface given by expiry dates has no tenors to place a term shock by: the shock is refused, never
-# left unapplied under a valid scenario (a 500 bp steepen used to leave every vol as it was).
-@pytest.mark.parametrize("factor", ["VOL_TERM_STEEPEN", "VOL_TERM_SLOPE", "VOL_TERM_FLATTEN", "VOL_TERM_CURVATURE"])
-def test_term_shocks_on_an_fx_surface_without_tenors_are_refused(factor):
+# Non-zero shocks against surfaces built from the moved quotes. The term shapes over the expiries
+# 1M, 3M, 6M, 1Y, 2Y (pivot 6M, short 1M, long 2Y): a steepen of x adds -x/2, -x/4, 0, +x/4, +x/2;
+# a curvature of x adds -x/2, 0, +x, 0, -x/2. A surface given by expiry dates places a tenor at
+# its expiry nearest the reference date advanced by it (it used to refuse every term shock); a
+# smile-engine surface quoted as ATM/RR/BF rows takes a risk reversal on its RR row and a
+# butterfly on its BF row (it used to refuse both).
+_STEEPEN = [-0.5, -0.25, 0.0, 0.25, 0.5]
+_CURVATURE = [-0.5, 0.0, 1.0, 0.0, -0.5]
+FX_MOVES = [
+    ("smile engine", "RISK_REVERSAL_25D", "", 0.02, lambda i, j: 0.02 * (j == 1), None),
+    ("smile engine", "BUTTERFLY_25D", "", 0.004, lambda i, j: 0.004 * (j == 2), None),
+    ("smile engine", "RISK_REVERSAL_10D", "", -0.01, lambda i, j: -0.01 * (j == 3), None),
+    ("smile engine", "BUTTERFLY_10D", "", 0.006, lambda i, j: 0.006 * (j == 4), None),
+    ("smile engine, call/put quotes", "RISK_REVERSAL_25D", "", 0.02, None,
+     lambda i, j: {1: -0.01, 3: 0.01}.get(j, 0.0)),
+]
+for _form in ("strike grids by tenor", "strike grids by expiry date"):
+    FX_MOVES += [
+        (_form, "VOL_TERM_KEY_6M", "", 0.01, None, lambda i, j: 0.01 * (i == 2)),
+        (_form, "VOL_TERM_KEY_TENOR", "1Y", -0.007, None, lambda i, j: -0.007 * (i == 3)),
+        (_form, "VOL_TERM_STEEPEN", "", 0.02, None, lambda i, j: 0.02 * _STEEPEN[i]),
+        (_form, "VOL_TERM_FLATTEN", "", 0.02, None, lambda i, j: -0.02 * _STEEPEN[i]),
+        (_form, "VOL_TERM_CURVATURE", "", 0.01, None, lambda i, j: 0.01 * _CURVATURE[i]),
+    ]
+
+
+@pytest.mark.parametrize("form, factor, tenor, x, quote_shift, vol_shift", FX_MOVES,
+                         ids=[f"{m[0]}-{m[1]}" for m in FX_MOVES])
+def test_fx_vol_shock_equals_the_surface_of_the_moved_quotes(form, factor, tenor, x, quote_shift, vol_shift):
+    base = _fx_surface(form, random.Random(RNG_SEED))
+    want = _fx_surface(form, random.Random(RNG_SEED), quote_shift, vol_shift)
     reg = kez.MarketDataRegistry()
-    reg.registerVolSurface("X", _fx_surface("strike grids by expiry date", random.Random(RNG_SEED)))
-    sc = kez.Scenario()
-    sc.scenario_id, sc.vol_surface_id = "S", "X"
-    sc.vol_surface_shocks.append(_shock(factor, 500.0))
-    res = reg.applyScenario(sc)
-    assert not res.is_valid
-    assert "expiry tenors" in res.error_message and factor in res.error_message
+    reg.registerVolSurface("X", base)
+    _apply(reg, vol_surface_id="X", vol_surface_shocks=[_shock(factor, x, "abs", tenor)])
+    out = kez.MFXVolSurface(reg.getVolSurface("X", "S"))
+    probes = []
+    for d in (30, 91, 182, 365, 500, 731):
+        probes += [("GetVolatility", K, _day(d)) for K in (6.6, 6.95, 7.2, 7.45)]
+        probes += [("GetVolatility", q, _day(d)) for q in FX_CALL_PUT]
+    assert _same_answers(want, out, probes) == len(probes)
+    assert any(_ask(out, *p) != pytest.approx(_ask(base, *p), rel=1e-9) for p in probes)
+
+
+@pytest.mark.parametrize("factor, tenor", [("VOL_TERM_KEY_7M", ""), ("VOL_TERM_KEY_TENOR", "5Y"),
+                                           ("VOL_TERM_KEY_TENOR", "X")])
+def test_fx_key_shock_of_a_tenor_without_an_expiry_is_refused(factor, tenor):
+    # 7M lies between the 6M and 1Y expiries, 5Y after the last: the scenario says so and is invalid.
+    for form in ("strike grids by tenor", "strike grids by expiry date"):
+        reg = kez.MarketDataRegistry()
+        reg.registerVolSurface("X", _fx_surface(form, random.Random(RNG_SEED)))
+        sc = kez.Scenario()
+        sc.scenario_id, sc.vol_surface_id = "S", "X"
+        sc.vol_surface_shocks.append(_shock(factor, 50.0, "bp", tenor))
+        res = reg.applyScenario(sc)
+        assert not res.is_valid and "is not an expiry of the surface" in res.error_message, (form, res.error_message)

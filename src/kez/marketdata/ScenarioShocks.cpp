@@ -155,6 +155,24 @@ int MarketDataRegistry::findTenorIndex(const std::vector<Period>& tenors, const 
     return -1;
 }
 
+namespace {
+
+// The slope shape over points 0 .. n-1: -s/2 up to the short point S, rising linearly to 0 at the
+// pivot P, then to +s/2 at the long point L and beyond.
+void scenarioShocksSlope(std::vector<double>& v, int P, int S, int L, double s) {
+    const int n = static_cast<int>(v.size());
+    for (int i = 0; i <= P && i < n; ++i) {
+        const double w = i <= S ? 1.0 : std::max(double(P - i) / double(std::max(P - S, 1)), 0.0);
+        v[i] += w * (-0.5 * s);
+    }
+    for (int i = P + 1; i < n; ++i) {
+        const double w = i >= L ? 1.0 : std::max(double(i - P) / double(std::max(L - P, 1)), 0.0);
+        v[i] += w * (0.5 * s);
+    }
+}
+
+} // namespace
+
 void MarketDataRegistry::applySlopeShock(const std::vector<Period>& tenors, std::vector<double>& v,
                                          const FactorShock& shock, const std::string& defaultPivot) {
     const int n = static_cast<int>(v.size());
@@ -165,15 +183,7 @@ void MarketDataRegistry::applySlopeShock(const std::vector<Period>& tenors, std:
     if (S < 0) S = 0;
     int L = findTenorIndex(tenors, shock.long_reference);
     if (L < 0) L = n - 1;
-    const double s = convertShockValue(shock);
-    for (int i = 0; i <= P && i < n; ++i) {
-        const double w = i <= S ? 1.0 : std::max(double(P - i) / double(std::max(P - S, 1)), 0.0);
-        v[i] += w * (-0.5 * s);
-    }
-    for (int i = P + 1; i < n; ++i) {
-        const double w = i >= L ? 1.0 : std::max(double(i - P) / double(std::max(L - P, 1)), 0.0);
-        v[i] += w * (0.5 * s);
-    }
+    scenarioShocksSlope(v, P, S, L, convertShockValue(shock));
 }
 
 void MarketDataRegistry::applyCurvatureShock(const std::vector<Period>& tenors, std::vector<double>& v,
@@ -565,38 +575,56 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
             if (scenarioShocksUpper(out->m_deltaStrings[i]) == label) return static_cast<int>(i);
         return -1;
     };
+    // The term shocks place themselves by the expiry tenors. A surface built from expiry dates has
+    // none: there a tenor names the expiry nearest the reference date advanced by it, when one
+    // lies within a week of that date (the roll of an expiry off a holiday stretch).
     const std::vector<Period>& tenors = out->m_tenors;
-    const int n = static_cast<int>(tenors.size());
+    const bool byDates = tenors.size() != expiries;
+    const int n = static_cast<int>(expiries);
+    auto expiryOf = [&](const std::string& text) -> int {
+        if (text.empty()) return -1;
+        if (!byDates) return findTenorIndex(tenors, text);
+        if (out->m_expiryDates.size() != expiries) return -1;
+        Date due;
+        try {
+            due = scenarioShocksAdvance(out->m_referenceDate, text);
+        } catch (const std::exception&) {
+            return -1;
+        }
+        const int k = scenarioShocksNearest(out->m_expiryDates, due);
+        return k >= 0 && std::labs(static_cast<long>(out->m_expiryDates[k] - due)) <= 7 ? k : -1;
+    };
     auto column = [&](const std::string& text, const char* fallback, int otherwise) {
-        const int k = findTenorIndex(tenors, text.empty() ? std::string(fallback) : text);
+        const int k = expiryOf(text.empty() ? std::string(fallback) : text);
         return k >= 0 ? k : otherwise;
     };
     auto addAt = [&](int expiry, double x) {
         if (expiry < 0 || static_cast<std::size_t>(expiry) >= expiries) return;
         for (std::size_t c = 0; c < labels; ++c) m.at(expiry, c) += x;
     };
-    // The term shocks place themselves by the expiry tenors: a surface built from expiry dates
-    // has none, and a shock left unapplied would read as applied.
-    auto refuseWithoutTenors = [&](const FactorShock& shock) {
-        throw std::invalid_argument("FX vol surface: factor type '" + shock.factor_type +
-                                    "' needs the surface's expiry tenors, which a surface built from expiry dates "
-                                    "does not have");
-    };
     auto slope = [&](const FactorShock& shock, double x) {
-        FactorShock s = shock;
-        s.shock_value = x;
-        s.shock_unit = "";
-        std::vector<Period> cols(tenors.begin(), tenors.begin() + std::min<std::size_t>(tenors.size(), expiries));
-        if (cols.size() != expiries) refuseWithoutTenors(shock);
-        FactorShock withDefaults = s;
-        if (withDefaults.short_reference.empty()) withDefaults.short_reference = "1M";
-        if (withDefaults.long_reference.empty()) withDefaults.long_reference = "2Y";
+        if (n == 0) return;
+        const int P = column(shock.pivot_tenor, "6M", n / 2);
+        const int S = column(shock.short_reference, "1M", 0);
+        const int L = column(shock.long_reference, "2Y", n - 1);
         for (std::size_t c = 0; c < labels; ++c) {
             std::vector<double> row(expiries);
             for (std::size_t r = 0; r < expiries; ++r) row[r] = m.at(r, c);
-            applySlopeShock(cols, row, withDefaults, "6M");
+            scenarioShocksSlope(row, P, S, L, x);
             for (std::size_t r = 0; r < expiries; ++r) m.at(r, c) = row[r];
         }
+    };
+    // A delta shock moves the 25P/25C (10P/10C) rows; a surface quoted as ATM, risk reversal and
+    // butterfly rows takes it on those: a risk reversal of x is the call x/2 up and the put x/2
+    // down, a butterfly of x both wings x up.
+    auto quoteRow = [&](const std::string& kind, const std::string& delta) -> int {
+        for (std::size_t i = 0; i < out->m_deltaStrings.size() && i < labels; ++i) {
+            const std::pair<std::string, double> q = FXVolSurface::parseQuoteNotation(out->m_deltaStrings[i]);
+            if (q.first == kind && std::to_string(static_cast<int>(q.second)) == delta &&
+                q.second == static_cast<int>(q.second))
+                return static_cast<int>(i);
+        }
+        return -1;
     };
     for (const FactorShock& shock : shocks) {
         const std::string type = scenarioShocksUpper(shock.factor_type);
@@ -608,14 +636,20 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
         } else if (type == "RISK_REVERSAL_25D" || type == "RISK_REVERSAL_10D" || type == "BUTTERFLY_25D" ||
                    type == "BUTTERFLY_10D") {
             const std::string delta = type.substr(type.size() - 3, 2);
-            const int put = labelIndex(delta + "P"), call = labelIndex(delta + "C");
-            if (put < 0 || call < 0)
-                throw std::invalid_argument("FX vol surface: factor type '" + shock.factor_type + "' needs the rows " +
-                                            delta + "P and " + delta + "C, which the surface lacks");
             const bool butterfly = type.compare(0, 9, "BUTTERFLY") == 0;
+            const int put = labelIndex(delta + "P"), call = labelIndex(delta + "C");
+            const int quote = quoteRow(butterfly ? "BF" : "RR", delta);
+            if ((put < 0 || call < 0) && quote < 0)
+                throw std::invalid_argument("FX vol surface: factor type '" + shock.factor_type + "' needs the rows " +
+                                            delta + "P and " + delta + "C, or a " + delta + (butterfly ? "BF" : "RR") +
+                                            " row, which the surface lacks");
             for (std::size_t r = 0; r < expiries; ++r) {
-                m.at(r, call) += butterfly ? x : x / 2.0;
-                m.at(r, put) += butterfly ? x : -x / 2.0;
+                if (put >= 0 && call >= 0) {
+                    m.at(r, call) += butterfly ? x : x / 2.0;
+                    m.at(r, put) += butterfly ? x : -x / 2.0;
+                } else {
+                    m.at(r, quote) += x;
+                }
             }
         } else if (type == "VOL_TERM_STEEPEN" || type == "VOL_TERM_SLOPE") {
             slope(shock, x);
@@ -623,13 +657,12 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
             slope(shock, -x);
         } else if (type == "VOL_TERM_KEY_TENOR" || type.compare(0, 13, "VOL_TERM_KEY_") == 0) {
             const std::string target = scenarioShocksTarget(shock);
-            const int k = findTenorIndex(tenors, target);
+            const int k = expiryOf(target);
             if (k < 0)
                 throw std::invalid_argument("FX vol surface: tenor '" + target + "' of factor type '" +
                                             shock.factor_type + "' is not an expiry of the surface");
             addAt(k, x);
         } else if (type == "VOL_TERM_CURVATURE" || type == "VOL_TERM_BUTTERFLY") {
-            if (static_cast<std::size_t>(n) != expiries) refuseWithoutTenors(shock);
             const int a = column(shock.short_reference, "1M", 0);
             const int b = column(shock.pivot_tenor, "6M", n / 2);
             const int c = column(shock.long_reference, "2Y", n - 1);
