@@ -283,7 +283,7 @@ CURVATURE = [0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3]
 PCA_TEXT = ["0.25, 0.5, 1, 2, 5, 10 and 30 years", "level (0.4 at every tenor)",
             "slope (-0.5, -0.3, -0.1, 0.1, 0.3, 0.5, 0.6)", "curvature (0.2, 0.1, -0.1, -0.3, -0.2, 0.1, 0.3)",
             "not orthonormal", "0.015, 0.008 and 0.005", "Rate model 1 (PCA)"]
-SIMPLE = ["simple Act/360 zero rates", "deeply negative long rates raise an error"]
+SIMPLE = ["base curve moved at every date", "zero shock gives back the base curve", "naming the scenario and the date"]
 
 # (calculator, adapter class taken and how, the M class beside it that it refuses, defaults and model choices
 # the help must state)

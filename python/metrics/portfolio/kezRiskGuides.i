@@ -527,9 +527,11 @@ _KEZ_PCA_DEFAULTS = (
     "volatility of the rate move it makes. PCA volatilities 0.015, 0.008 and 0.005 per component (rate units "
     "per sqrt(year)), scaled by sqrt(horizon days / 365). Rate model 1 (PCA), the only model simulated.")
 _KEZ_SIMPLE_RATES = (
-    "Scenario curves hold simple Act/360 zero rates at the key tenors (the shock is added to the base curve's "
-    "rate), so a scenario whose long rate falls below -1 / t (t in years) has no discount factor 1 / (1 + r t): "
-    "deeply negative long rates raise an error instead of giving a figure.")
+    "A scenario curve is the base curve moved at every date: the base curve's own simple Act/360 rate b(t) "
+    "plus the shock s(t) (linear in time between the key tenors, flat outside them), discounting by "
+    "1 / (1 + (b + s) d / 360), so a zero shock gives back the base curve. Only the dates a trade reads are "
+    "checked: where b + s falls to -360 / d or below at one of them there is no discount factor, and the "
+    "figure raises an error naming the scenario and the date instead of giving a number.")
 
 
 def _kez_calculator_guide(cls, text):
