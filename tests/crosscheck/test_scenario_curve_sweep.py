@@ -15,10 +15,11 @@ import random
 
 import numpy as np
 import pytest
+import QuantLib as ql
 
 import kez
 import pca_model as model
-from xcheck import kd
+from xcheck import kd, qd
 
 SEED = 20261229
 SHAPES = ["flat", "rising", "inverted", "humped"]
@@ -132,3 +133,78 @@ def test_bond_zero_shock_is_the_base_value(ref, curve, desc, index, days):
     flat = kez.PortfolioBondVaRCalculator().unshockedScenarioCurve(curve.getHandler())
     base = calc.calculateBondValuePublic(bond, curve.getHandler(), kd(ref))
     assert calc.calculateBondValuePublic(bond, flat, kd(ref)) == pytest.approx(base, rel=1e-10), (desc, maturity)
+
+
+def _peer_dirty(case, s, discount):
+    """QuantLib's dirty price per 100 of a bond case on the discount function given (Python dates)."""
+    from test_bonds import peer_bond
+    bond = peer_bond(case, "icma")[0]
+    flows = sorted({cf.date() for cf in bond.cashflows() if cf.date() > qd(s)})
+    dates = [datetime.date(f.year(), f.month(), f.dayOfMonth()) for f in flows]
+    curve = ql.DiscountCurve([qd(s)] + flows, [1.0] + [float(discount(d)) for d in dates], ql.Actual365Fixed())
+    bond.setPricingEngine(ql.DiscountingBondEngine(ql.YieldTermStructureHandle(curve)))
+    return bond.dirtyPrice()
+
+
+@pytest.mark.parametrize("ref,curve,desc,index,days", CASES[:6])
+def test_bond_book_var_on_random_curves_is_the_quantile_of_the_model(ref, curve, desc, index, days):
+    """A book of two to four bonds, long and short, on one random base curve (negative and high rates
+    among them): its VaR is the quantile of the book's losses on the model's scenario curves (the base
+    curve's own factors moved by the shocks), every bond repriced by QuantLib."""
+    from test_portfolio_bond_var import _adapter, _bond_case, _quantile
+    rng = random.Random(index)
+    ql.Settings.instance().evaluationDate = qd(ref)
+    bonds = [_bond_case(rng, ref) for _ in range(rng.randint(2, 4))]
+    horizon, c, n = rng.choice([("1D", 1), ("10D", 10)]), rng.choice([0.95, 0.99]), 200
+    config = kez.PortfolioVaRConfig()
+    config.num_simulations, config.confidence_level, config.horizons = n, c, [horizon[0]]
+    got = kez.PortfolioBondVaRCalculator(config).calculatePortfolioVaR([_adapter(b, curve) for b in bonds], kd(ref),
+                                                                        horizon[0])
+
+    shifted = model.ShockedDiscount(ref, model.pillar_dates(ref))
+    shocks = np.vstack([np.zeros(7), model.shocks(n, horizon[1])])
+
+    def base(d):
+        return curve.DiscountFactor(kd(d))
+    values = []
+    for row in shocks:
+        values.append(sum(b["sign"] * _peer_dirty(b, ref, lambda d: shifted.factors(row, [d], base)[0, 0])
+                          for b in bonds))
+    losses = [values[0] - v for v in values[1:]]
+    assert got == pytest.approx(_quantile(losses, c), rel=1e-9, abs=1e-9), (desc, bonds, horizon, c)
+
+
+def _xccy(rng, ref):
+    """A USD fixed against CNY floating cross-currency swap on two random base curves, of a maturity
+    anywhere up to 15 years (also between the key tenors), either direction, with its notional N."""
+    cal = kez.MCalendar()
+    usd, _ = _curve(rng, ref)
+    cny, _ = _curve(rng, ref)
+    points = kez.MFXForwardPointsCurve(kd(ref), '["1M","1Y","5Y"]', json.dumps([rng.uniform(-150, 50),
+                                       rng.uniform(-1500, 500), rng.uniform(-6000, 2000)]), 7.1, 2,
+                                       cal.getHandler(), "USD/CNY")
+    months = rng.randrange(7, 15 * 12)
+    end = ref + datetime.timedelta(days=int(months * 30.4))
+    base = kez.MCurrencySwapLeg(rng.uniform(0.0, 0.06), "SOFR", usd.getHandler(), cal.getHandler(), 4)
+    term = kez.MCurrencySwapLeg("SHIBOR3M", cny.getHandler(), cny.getHandler(), cal.getHandler())
+    start = ref + datetime.timedelta(days=1)
+    swap = kez.MXCurrencySwap(kd(ref), kd(start), kd(end), 1e6, base, term, rng.choice([-1, 1]), 7.1, points,
+                              True, True)
+    swap._keep = (cal, usd, cny, points, base, term)
+    return swap, months
+
+
+@pytest.mark.parametrize("seed", range(8))
+def test_xccy_ee_one_day_is_about_its_positive_value(seed):
+    """EE one day out of an unaged cross-currency swap is at least its positive value (Jensen, the shocks
+    and the FX draws having mean zero) less the Monte Carlo error, and above it by no more than the
+    option value of one day's moves (10 % FX volatility: a 0.5 % one-day standard deviation of the FX
+    notional, of which E[max(V, 0)] - max(E V, 0) is at most sigma / sqrt(2 pi))."""
+    rng = random.Random(SEED + 100 + seed)
+    ref = datetime.date(2025, 1, 6) + datetime.timedelta(days=7 * rng.randrange(0, 150))
+    swap, months = _xccy(rng, ref)
+    npv = swap.NPV(True)
+    ee = kez.XCCYPFECalculator().calculateXCCYEE(kez.CreateXCurrencySwapAdapter(swap), kd(ref), "1D")
+    fx_notional = 1e6 * 7.1
+    assert ee >= max(npv, 0.0) - 5e-4 * fx_notional, (months, npv, ee)
+    assert ee <= max(npv, 0.0) + 0.004 * fx_notional, (months, npv, ee)
