@@ -176,6 +176,19 @@ def test_roll_down_names_the_curve_of_the_records_currency(centres):
     assert r["ROLL_DOWN"].currency == r["DV01"].currency != "CNY"
 
 
+# A calendar of several centres names the currency of the first in alphabetical order, whatever
+# order they were given in (a USD and GBP calendar labelled every record CNY); a calendar without a
+# currency centre keeps the library's CNY.
+@pytest.mark.parametrize("centres, currency", [('["USD","GBP"]', "GBP"), ('["GBP","USD"]', "GBP"),
+                                               ('["USD"]', "USD"), ('[]', "CNY")])
+def test_records_carry_the_currency_of_the_calendars_first_centre(centres, currency):
+    cal = kez.MCalendar(centres, "data/Holidays.txt", True)
+    a = adapter(long_bond(S, "2032-06-18", 2, 0.04, 1, 100.0, S, cal=cal), curve(S, 0.03))
+    r, v = top(a.calculateRiskMetrics()), top(a.calculateValuationMetrics())
+    assert (a.getCurrency(), r["DV01"].currency, v["PV"].currency) == (currency, currency, currency)
+    assert r["DV01"].risk_factor_id == "IR:SWAP_CURVE:" + currency
+
+
 # Every coupon is listed whatever the face: a face-1 bond's last coupon is 1 x 0.0015 / 2 = 0.00075.
 @pytest.mark.parametrize("face", [1.0, 100.0])
 def test_cash_flows_list_every_coupon_whatever_the_face(face):

@@ -12,8 +12,9 @@ its getHandler() handle). None raises ValueError 'BondAdapter: bond parameter is
 other object raises RuntimeError 'Type mismatch in BondAdapter constructor: Expected Bond or derived
 class, but got class kez::YieldCurve' (naming its class). product_type is a ProductType_* code (0 is
 ProductType_CASH_RATES). Records are in getCurrency() (setCurrency's, else the currency the bond's
-calendar names when it holds one centre that is an ISO code, as 'USD' for a calendar of
-the one centre USD, else CNY), risk class RATES; prices per 100 of face, amounts for the
+calendar names: its centre that is an ISO code, of several the first in alphabetical order, as
+'GBP' for a calendar of the centres USD and GBP (setCurrency names another); else, for a
+calendar without such a centre, CNY), risk class RATES; prices per 100 of face, amounts for the
 bond's face (signed by the position), yields in percent, spreads in bp, carry in currency per day.
 The price is settled from, in order: setMarketYieldFromTrade (decimal, plus setYieldBumpBps in bp),
 setMarketPrice (clean, per 100), the benchmark curve (or the bond curve of the spread curve), the

@@ -50,8 +50,9 @@ KEZ_BOND_CREDIT_FACADE_CREDIT_DOCS(MClnAdapter)
 own copy of the bond (an MBond, MFixedRateBond or MAmortizingBond, or an MCallableBond). productType is the
 ProductType_* code getProductType() reports (1 = ProductType_FRN). None or an object holding no bond raises
 ValueError 'FixedRateBond pointer is null' ('CallableBond pointer is null' for the callable overload).
-Amounts are in getCurrency(): the one setCurrency gave, else the currency the bond's calendar names (a
-calendar of the one centre 'USD' gives 'USD'), else 'CNY'. The curve setters copy the curve.";
+Amounts are in getCurrency(): the one setCurrency gave, else the currency the bond's calendar names (its
+centre that is an ISO code, of several the first in alphabetical order: 'USD' for a calendar of 'USD',
+'GBP' for one of 'USD' and 'GBP'), else 'CNY'. The curve setters copy the curve.";
 %feature("docstring") kez::MBondAdapter::setCurrency
 "setCurrency(currency): the currency of every record and flow (an ISO code such as 'USD'); None or ''
 goes back to the bond's own (its calendar's currency, else 'CNY').";

@@ -8,6 +8,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/GenericCurve.hpp"
 #include "kez/curves/SwapCurve.hpp"
+#include "kez/core/Currency.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondConfidenceLevels.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -54,10 +55,15 @@ const char* bondAdapterCurveTypeName(const std::type_info& type) {
     return nullptr;
 }
 
-// The currency a bond's calendar names; empty when it names none or several.
+// The currency a bond's calendar names: its one centre that is an ISO code, or of several such
+// centres the first in code order, the order the calendar keeps them in ("GBP" for a USD and GBP
+// calendar); empty when it names none.
 std::string bondAdapterCalendarCurrency(const Bond& bond) {
     const FixedRateBond* fixed = dynamic_cast<const FixedRateBond*>(&bond);
-    return fixed != nullptr && fixed->m_calendar ? calendarCurrency(*fixed->m_calendar) : std::string();
+    if (fixed == nullptr || !fixed->m_calendar) return std::string();
+    for (const std::string& centre : fixed->m_calendar->CentreCodes())
+        if (const IsoCurrency* iso = centre.size() == 3 ? findIsoCurrency(centre) : nullptr) return iso->code;
+    return std::string();
 }
 
 } // namespace

@@ -82,8 +82,9 @@ public:
 
     // ---- RateInstrument
     double getNotional() const override;
-    // The currency set by setCurrency; else the one the bond's calendar names (a single centre
-    // that is an ISO currency code, "USD" for a USD calendar); else CNY.
+    // The currency set by setCurrency; else the one the bond's calendar names (its centre that is
+    // an ISO currency code, the first of several in code order: "GBP" for a USD and GBP
+    // calendar); else CNY.
     std::string getCurrency() const override;
     // The currency of every amount; an empty text goes back to the bond's own.
     void setCurrency(const std::string& currency) { currency_ = currency; }
