@@ -153,8 +153,7 @@ def _chn_bond_on_bond_curve():
 
 
 def _bond_curve_after_maturity():
-    # A curve dated after the bond's maturity: the roll-down at the yield to maturity and an asset
-    # swap spread that is no usable number.
+    # A curve dated after the bond's maturity: the valuation, risk and carry lists refuse it.
     adapter = kez.BondAdapter(bonds_credit_facades.fixed_bond(), "B7", "T8")
     adapter.setValuationCurve(bonds_credit_facades.flat_curve(0.03, "2031-01-02"))
     adapter.setMonteCarloSimulationCount(200)

@@ -212,3 +212,19 @@ def test_asset_swap_spread_is_the_par_asset_swap_spread(face, price, spread):
     r = top(a.calculateValuationMetrics())["ASWAP_SPREAD"]
     assert r.value == pytest.approx(spread, abs=0.05)
     assert r.unit_raw == "bp"
+
+
+# A curve dated after the bond's maturity values a bond that no longer exists: each list refuses it
+# naming both dates (the risk list gave NORMAL durations, DV01 and convexity; the valuation list a
+# dirty price of the undiscounted flows), and a book leaves such a member out, named.
+@pytest.mark.parametrize("method", ["calculateValuationMetrics", "calculateRiskMetrics", "calculateCarryMetrics"])
+def test_a_curve_dated_after_maturity_is_refused(method):
+    a = adapter(long_bond(S, "2026-06-18", 2, 0.04, 1, 100.0, S), curve("2027-01-15", 0.03), "X")
+    with pytest.raises(ValueError, match="dated 2027-01-15, after the bond's maturity 2026-06-18"):
+        getattr(a, method)()
+    book = kez.BondPortfolioAdapter("B", "b")
+    book.addBond(a)
+    book.addBond(adapter(long_bond(S, "2030-06-18", 2, 0.04, 1, 100.0, S), curve(S, 0.03), "Y"))
+    if method != "calculateCarryMetrics":
+        records = getattr(book, method)()
+        assert records and all("member 0 (X)" in r.provenance_detail for r in records[:3])

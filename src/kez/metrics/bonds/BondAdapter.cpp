@@ -249,6 +249,16 @@ std::string BondAdapter::getMaturityDate() const { return bond_ ? bond_->Maturit
 
 bool BondAdapter::hasMatured() const { return bond_ && bond_->MaturityDate() < bond_->SettlementDate(); }
 
+void BondAdapter::requireCurveBeforeMaturity() const {
+    if (!bond_ || !valuation_curve_) return;
+    const Date maturity = bond_->MaturityDate();
+    const Date& dated = valuation_curve_->m_referenceDate;
+    if (maturity < dated)
+        throw std::invalid_argument("BondAdapter " + instrument_id_ + ": the valuation curve is dated " +
+                                    dated.ToISOString() + ", after the bond's maturity " + maturity.ToISOString() +
+                                    ": the bond has no flow left to value at that date");
+}
+
 BondAdapter::PricingMode BondAdapter::parsePricingMode(const std::string& text) {
     std::string upper(text);
     for (char& c : upper)

@@ -320,6 +320,9 @@ private:
     // The unsigned amount the PV figure takes from a settled price.
     double settledValue(Bond& work, const SettledPrice& price) const;
     void requireFiniteValuationInputs() const;
+    // A valuation curve dated after the bond's maturity values a bond that no longer exists: the
+    // lists refuse it (std::invalid_argument naming both dates).
+    void requireCurveBeforeMaturity() const;
     std::string underlyingCode() const;
     std::string valuationDateText() const;
     boost::shared_ptr<YieldCurve> spreadBondCurve() const;

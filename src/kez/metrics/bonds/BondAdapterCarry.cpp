@@ -30,6 +30,7 @@ double bondCarryRate(double r) { return r > 1.0 ? r / 100.0 : r; }
 std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || hasMatured()) return out;
+    requireCurveBeforeMaturity();
     const std::unique_ptr<Bond> work(bond_->clone());
     auto* F = dynamic_cast<FixedRateBond*>(work.get());
     if (F == nullptr) return out;

@@ -597,6 +597,7 @@ void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& 
 
 std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     if (!bond_) return {};
+    requireCurveBeforeMaturity();
     using M = BondRiskMeasures;
     const M::Inputs in = M::inputs(*this);
     M::Steps st{in, std::string()};

@@ -252,6 +252,7 @@ void BondAdapter::requireFiniteValuationInputs() const {
 double BondAdapter::currentPresentValue() const {
     if (!bond_ || hasMatured()) return std::numeric_limits<double>::quiet_NaN();
     requireFiniteValuationInputs();
+    requireCurveBeforeMaturity();
     const std::unique_ptr<Bond> work = workingCopy();
     return positionSign() * settledValue(*work, settlePrice(*work));
 }
@@ -667,6 +668,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || hasMatured()) return out;
     requireFiniteValuationInputs();
+    requireCurveBeforeMaturity();
     using M = BondValuationMeasures;
     const M::Inputs in = M::inputs(*this);
     const double nan = std::numeric_limits<double>::quiet_NaN();
