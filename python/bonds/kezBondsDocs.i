@@ -189,7 +189,7 @@ simply in its last period; periodic (bool) is passed to the core."
 %feature("docstring") kez::MBondBase::AmCost "IFRS 9 amortised cost per 100 of face value at endDate of the bond bought at price (per 100) on startDate; 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::AmERInstIncome "Effective-interest income per 100 of face value from startDate to endDate at the purchase price (per 100); 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::AmAccuredIncome "Accrued coupon income per 100 of face value from startDate to endDate at the purchase price (per 100); 0 unless startDate is before endDate."
-%feature("docstring") kez::MBondBase::AmCashflow "Cash received per 100 of face value from startDate to endDate at the purchase price (per 100); 0 unless startDate is before endDate."
+%feature("docstring") kez::MBondBase::AmCashflow "The bond's payment on endDate as a negative number, in the bond's face (a face of 100 gives it per 100): its coupon as the bond pays it (pro rata over an odd first period), with the face at maturity; 0 when endDate is no payment date, startDate is not before endDate or endDate is after maturity. price (per 100) is not read."
 %feature("docstring") kez::MBondBase::AmEIR "Effective interest rate (decimal) solved from the purchase price (per 100) on startDate; 0 unless startDate is before endDate."
 %feature("docstring") kez::MBondBase::FairValue
 "The fair (par) coupon rate on a yield curve, a decimal: the coupon at which the bond's value on the

@@ -43,6 +43,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
+from test_bond_book_rollup import total
 from test_bonds import zero_curve
 from xcheck import (Mismatches, add_months, kd, month_end, parse, parse_list, pd, qd, random_date,
                     random_maturity_days, random_rate)
@@ -239,9 +240,9 @@ class Peer:
             self.accrued = self.bond.accruedAmount(qd(s))
             return
         days = day_count(case["code"])
-        # The regular period ending with the first coupon date starts a tenor before it (QuantLib's
+        # The regular period ending with a short first coupon date starts a tenor before it (QuantLib's
         # reference period of an irregular first coupon), whatever the date rolled from the maturity.
-        reference = roll_back(ends[0], f, 1)
+        reference = dates[0] if self.schedule.isRegular(1) else roll_back(ends[0], f, 1)
         c = 100.0 * case["coupon"] / f
         amounts = [c * days(dates[0], ends[0]) / days(reference, ends[0])] + [c] * (len(ends) - 1)
         start, reference = dates[j], reference if j == 0 else dates[j]
@@ -396,4 +397,80 @@ def test_long_form_bonds(rng, pairs, kind, count):
     rng.shuffle(pairs)
     for n in range(cases(count)):
         check_case(m, rng, draw_case(rng, pairs, n, **kind))
+    m.check()
+
+
+@pytest.mark.xfail(strict=True, reason="settled on the weekend day after a coupon date that falls on a Saturday, the "
+                                       "bond accrues past the end of the period (more than the whole coupon)")
+def test_accrued_settled_between_a_weekend_coupon_date_and_its_payment(rng):
+    # Coupon dates on a Saturday are paid on the Monday; settled on the Sunday between, the period
+    # has ended and its whole coupon is accrued (QuantLib's accrued amount of the coupon still to
+    # be paid), no more.
+    m = Mismatches("accrued between a weekend coupon date and its payment")
+    pairs = combos(CALENDAR_DAY_CODES, MONTHLY)
+    rng.shuffle(pairs)
+    for n in range(cases(6)):
+        while True:
+            case = draw_case(rng, pairs, n, with_coupon=True)
+            f, m_date = case["freq"], case["maturity"]
+            saturdays = [roll_back(m_date, f, j) for j in range(1, periods_to(m_date, f, case["issue"]))]
+            saturdays = [d for d in saturdays if d.weekday() == 5]
+            if saturdays:
+                case["settlement"] = rng.choice(saturdays) + datetime.timedelta(days=1)
+                break
+        ql.Settings.instance().evaluationDate = qd(case["settlement"])
+        bond = long_form(case)
+        m.rel(case, "accrued", bond.AccruedInterestCHN() * 100.0 / case["face"], Peer(case).accrued, 1e-10, 100.0)
+    m.check()
+
+
+@pytest.mark.xfail(strict=True, reason="the DURATION and CONVEXITY records are taken at the valuation curve's par "
+                                       "rate to maturity, not at the bond's yield: a market yield does not move them")
+def test_duration_and_convexity_records_at_the_market_yield(rng):
+    # ActActICMA bonds, more than one coupon left: the CHN duration is QuantLib's Macaulay duration
+    # and the convexity QuantLib's, both at the yield the adapter prices the bond at.
+    m = Mismatches("DURATION and CONVEXITY records at the market yield")
+    pairs = combos([7], [1, 2, 4, 12])
+    for n in range(cases(6)):
+        case = draw_case(rng, pairs, n)
+        peer = Peer(case)
+        if len({d for d, _, _ in peer.flows}) < 2:
+            continue
+        s, f = case["settlement"], case["freq"]
+        ql.Settings.instance().evaluationDate = qd(s)
+        mine_curve, _ = zero_curve(rng, s, paid(case["maturity"]))
+        a = adapter(long_form(case), mine_curve)
+        a.setMarketYieldFromTrade(case["y"])
+        r = top(a.calculateRiskMetrics())
+        duration = ql.BondFunctions.duration(peer.twin, case["y"], peer.dc, ql.Compounded, peer.frequency,
+                                             ql.Duration.Macaulay, qd(s))
+        convexity = peer.convexity(case["y"])
+        m.rel(case, "DURATION", r["DURATION"], duration, 1e-9, 1.0)
+        m.abs(case, "CONVEXITY", r["CONVEXITY"], convexity, 1e-3 + 1e-5 * convexity)
+    m.check()
+
+
+def test_book_of_long_form_bonds(rng):
+    # The members' own DURATION and CONVEXITY records are averaged: the rule is what is checked.
+    m = Mismatches("book of long-form bonds")
+    pairs = combos(CALENDAR_DAY_CODES + [2, 3, 10], MONTHLY)
+    for _ in range(cases(4)):
+        s = weekday(random_date(rng, datetime.date(2005, 1, 1), datetime.date(2045, 12, 31)))
+        members = [draw_case(rng, pairs, rng.randrange(len(pairs)), settlement=s) for _ in range(rng.randrange(2, 5))]
+        ql.Settings.instance().evaluationDate = qd(s)
+        mine_curve, peer_curve = zero_curve(rng, s, max(paid(c["maturity"]) for c in members))
+        book = kez.BondPortfolioAdapter("B", "b")
+        pvs, risks = [], []
+        for k, case in enumerate(members):
+            a = adapter(long_form(case), mine_curve, "B%d" % k)
+            book.addBond(a)
+            pvs.append(Peer(case).curve_price(peer_curve) * case["face"] / 100.0)
+            risks.append(top(a.calculateRiskMetrics()))
+        case = dict(settlement=s, members=members)
+        weight = math.fsum(abs(x) for x in pvs)
+        m.rel(case, "PV", total(book.calculateValuationMetrics(), "PV"), math.fsum(pvs), 1e-10, weight)
+        book_risk = book.calculateRiskMetrics()
+        for name in ("DURATION", "CONVEXITY"):
+            expected = math.fsum(abs(pv) * r[name] for pv, r in zip(pvs, risks)) / weight
+            m.rel(case, "book " + name, total(book_risk, name), expected, 1e-9, abs(expected))
     m.check()

@@ -134,6 +134,19 @@ def test_amortised_cost_and_accounting_by_hand():
     assert not hasattr(kez.MBond, "BondAcctAmCost")
 
 
+# The amortised-cost cash flow of a date is the bond's own payment there. A short first period
+# (settled 2025-02-11 in the period 2024-12-31 to 2025-06-30) pays 4.2 / 2 x 139 / 181 days; the
+# nominal half-year coupon -2.1 was reported. A regular date pays 2.1, maturity 102.1.
+@pytest.mark.parametrize("start, end, flow", [
+    ("2025-02-11", "2025-06-30", -2.1 * 139 / 181),
+    ("2029-12-31", "2030-06-30", -102.1),
+    ("2025-02-11", "2025-06-27", 0.0),
+])
+def test_amortised_cost_cash_flow_is_the_bonds_own_payment(start, end, flow):
+    bond = kez.MFixedRateBond("2025/02/11", "2030/06/30", 2, 0.042, 3, "2025/02/11", 100.0, 1)
+    assert bond.AmCashflow(start, end, 100.0) == pytest.approx(flow, rel=1e-12, abs=1e-12)
+
+
 def test_full_constructor_rounds_the_clean_price_by_the_rounder_handed_in():
     cal = kez.MCalendar()
     rounder = kez.MRounder(1, 2)

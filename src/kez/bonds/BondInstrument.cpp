@@ -78,10 +78,12 @@ double BondInstrument::CashFlowOn(const Date& date) const {
         const std::vector<double> payments = bond.Payments();
         return payments.empty() ? 0.0 : -payments.back();
     }
-    const double coupon = m_bondFaceValue * bond.m_coupon / static_cast<double>(bond.CouponFrequency());
-    if (date == bond.MaturityDate()) return -(m_bondFaceValue + coupon);
-    for (const Date& d : PaymentDates())
-        if (d == date) return -coupon;
+    // The bond's own payment on that date, as it prices and lists it: the coupon of its period (pro
+    // rata over an odd first period), with the face at maturity.
+    const std::vector<double> payments = bond.Payments();
+    const std::vector<Date> dates = PaymentDates();
+    for (std::size_t i = 0; i < dates.size() && i < payments.size(); ++i)
+        if (dates[i] == date) return -payments[i];
     return 0.0;
 }
 
