@@ -234,6 +234,35 @@ def test_bond_future_carry_is_an_amount_of_the_position(metric):
     assert eight == pytest.approx(2.0 * four, rel=1e-12)
 
 
+def _basis_day(face, contracts):
+    cal = kez.MCalendar()
+    f = kez.MBondFuture(cal, "2025/05/12", "10Y", "2025/12/08", 0.03, 1, 1, face)
+    bf = kez.BondFutureAdapter(f, "T2512Y", "TR9")
+    bf.SetDeliverableBonds([kez.MFixedRateBond(cal, "2025/05/12", "2034/11/15", 1, 0.026, 1),
+                            kez.MFixedRateBond(cal, "2025/05/12", "2035/05/15", 1, 0.0275, 1)])
+    bf.applyFutureContractsQuantity(contracts)
+    bf.setValuationCurve(flat(0.0185, R2))
+    bf.setTradeAttribute("fut_market_price", "102.4")
+    bf.SetPreviousFuturesPrice(101.5)
+    bf.SetPreviousCurve(flat(0.0195, "2025-05-09"))
+    return top(bf.calculateAttributionMetrics())
+
+
+@pytest.mark.parametrize("face, contracts", [(1e6, 4), (2e6, 4), (1e6, 8), (5e5, 1)])
+def test_bond_future_basis_pnl_is_money_like_the_daily_pnl(face, contracts):
+    # DAILY_PNL by hand: (102.4 - 101.5) points x face / 100 x contracts. The basis move is a number
+    # of points too, so in money it scales with face x contracts exactly as DAILY_PNL does; it was
+    # points x contracts, the same for every face (-0.071911 "CNY" for four contracts of 1e6
+    # against DAILY_PNL 36,000).
+    r, unit = _basis_day(face, contracts), _basis_day(1e6, 1)
+    scale = face / 1e6 * contracts
+    assert r["DAILY_PNL"].value == pytest.approx(0.9 * face / 100.0 * contracts, rel=1e-12)
+    assert r["BASIS_PNL"].value == pytest.approx(unit["BASIS_PNL"].value * scale, rel=1e-12)
+    points = r["BASIS_PNL"].value / (face / 100.0 * contracts)
+    assert 1e-4 < abs(points) < 0.5, points
+    assert r["BASIS_PNL"].unit_raw == r["DAILY_PNL"].unit_raw
+
+
 def test_every_bond_future_placeholder_holds_nan():
     bf = bond_future(fut_traded_price="101.9")
     records = (list(bf.calculateValuationMetrics()) + list(bf.calculateRiskMetrics()) +

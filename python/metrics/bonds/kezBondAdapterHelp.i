@@ -92,6 +92,8 @@ MRatePortfolioAdapter.addAdapter takes this class.
   DAILY_PNL, DAILY_PNL_MODEL, CURVE_PNL | CCY | as the gain | against the previous price / curve (PLACEHOLDER without)
   DISCOUNTED_PNL, DISCOUNTED_PNL_MODEL, MTM_PNL, MTM_PNL_MODEL, MTM_PNL_DC, MTM_PNL_MODEL_DC | CCY | as the gain | P&L forms
   (DISCOUNTED_PNL is DAILY_PNL discounted to delivery: futures settle daily, so it is not the margined cash P&L)
+  BASIS_PNL              | CCY         | as the gain | the CTD basis move in money: its price points x the
+                                         position's money per point, on the scale of DAILY_PNL and CURVE_PNL
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
   CARRY_EFFECT_PORTFOLIO | CCY         | as the gain | the daily attribution split

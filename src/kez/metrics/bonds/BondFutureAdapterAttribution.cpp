@@ -148,7 +148,8 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
         const double cS = cleanOf(*ctd, start->ParRate(m));
         const double cE = cleanOf(*ctd, end->ParRate(m));
         const double cf = bondFuture_->ConversionFactor(ctd, Date());
-        basisPnl = ((cE - cf * fairValueWithCurve(*end)) - (cS - cf * fairValueWithCurve(*start))) * contracts * sign;
+        // Points per 100 of face, in the position's money.
+        basisPnl = ((cE - cf * fairValueWithCurve(*end)) - (cS - cf * fairValueWithCurve(*start))) * pointValue();
         based = true;
     } catch (const std::exception&) {
     }
@@ -398,7 +399,16 @@ private:
                 basisPrev = 0.0;
             }
         }
-        out.push_back(a_.rateRecord(Metric::BASIS_PNL, (today - basisPrev) * in_.contracts * in_.sign, "Basis PNL"));
+        // The basis move is in price points per 100 of face; the position makes or loses the money
+        // of those points, on the scale of DAILY_PNL and CURVE_PNL.
+        MetricResult basis = a_.rateRecord(Metric::BASIS_PNL, bond_future_adapter_attribution::kNaN, "Basis PNL");
+        try {
+            basis.value = basis.value_measure_ccy = (today - basisPrev) * a_.pointValue();
+        } catch (const std::exception& e) {
+            setProvenance(basis, MetricProvenance::ERROR_FALLBACK,
+                          std::string("the money per price point could not be computed: ") + e.what());
+        }
+        out.push_back(basis);
     }
 
     // DISCOUNTED_PNL and DISCOUNTED_PNL_MODEL of the day's P&L records above.
