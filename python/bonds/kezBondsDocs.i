@@ -16,7 +16,8 @@ issueDate: issue (value) date text; issuePrice: per 100 of face value. A coupon-
   before settlement accrues from its issue date: issued between two coupon dates, its first coupon is the
   regular one (couponRate / frequency) times the first period's days over those of the regular period
   ending with it (nothing has accrued at issue); every other period pays the regular coupon.
-dayCounter: " KEZ_DAYCOUNT_CODES ".
+dayCounter: " KEZ_DAYCOUNT_CODES " (a coupon bond accrues by its coupon periods whatever the day count:
+  6 ActActISDA gives the period figure of 7 ActActICMA).
 Errors met first: RuntimeError \"Bond has matured. Settlement: ... >= to maturity: ...\" for a maturity
 on or before settlement; \"Fixed Rate bond payment frequency cannot be Once!\" for type 3 with frequency 0;
 \"'<n>' is an invalid day count convention.\" for an unknown dayCounter."
@@ -247,6 +248,8 @@ calendar: MCalendar or its handle; None builds an object that holds no bond (its
   ValueError); another handle: RuntimeError \"MFixedRateBond: calendar type error! Expected Calendar*\".
 frequency: " KEZ_FREQUENCY_CODES ".
 coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. dayCounter: " KEZ_DAYCOUNT_CODES ".
+  A coupon bond accrues by its coupon periods whatever its day count: day count 6 (ActActISDA) gives the
+  same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year.
 rollRule: " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MFixedRateBond::BondAcctAmCost "IFRS 9 amortised cost per 100 of face value at endDate, classification AC, bought at price (per 100) on startDate."
 %feature("docstring") kez::MFixedRateBond::BondAcctEIR "IFRS 9 effective interest rate (decimal), classification AC, solved from the price (per 100)."

@@ -16,7 +16,8 @@ calendar names: its centre that is an ISO code, of several the first in alphabet
 'GBP' for a calendar of the centres USD and GBP (setCurrency names another); else, for a
 calendar without such a centre, CNY), risk class RATES; prices per 100 of face, amounts for the
 bond's face (signed by the position), yields in percent, spreads in bp, carry in currency per day.
-The price is settled from, in order: setMarketYieldFromTrade (decimal, plus setYieldBumpBps in bp),
+A valuation curve dated after the bond's maturity makes the valuation, risk and carry lists raise
+ValueError naming both dates. The price is settled from, in order: setMarketYieldFromTrade (decimal, plus setYieldBumpBps in bp),
 setMarketPrice (clean, per 100), the benchmark curve (or the bond curve of the spread curve), the
 valuation curve, and the model price. Records from a curve or model price (a fallback of AUTO mode)
 carry provenance DEGRADED with the source in provenance_detail. Pricing modes: BondAdapter_PricingMode_AUTO
