@@ -241,7 +241,10 @@ MFixedRateBond(calendar, settlementDate, maturityDate, frequency, coupon, dayCou
   endToEnd, scheduleFlag1, scheduleFlag2, applyDayCount, rollRule): rounders are MRounder.getHandler()
   values or None (no rounding; anything else: ValueError \"rounder handle is not a Rounder\"); empty
   date texts are no date. Issued between two coupon dates, the first coupon is the regular one times the
-  first period's days over those of the regular period ending with it, on the unadjusted dates.
+  first period's days over those of the regular period ending with it, on the unadjusted dates. A
+  firstCouponDate after the issueDate fixes the first period: from the issue to that date (the periods
+  after it roll back from the maturity); longer than a period, it pays one long coupon there, a whole
+  regular coupon and the part of the quasi-period before (ICMA), and accrues quasi-period by quasi-period.
 MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, issueDate, issuePrice,
   dayCounter): the CHN bond of MBond (bondType 1 bullet, 2 discount, 3 coupon-paying).
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise

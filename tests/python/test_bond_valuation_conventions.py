@@ -228,3 +228,24 @@ def test_a_curve_dated_after_maturity_is_refused(method):
     if method != "calculateCarryMetrics":
         records = getattr(book, method)()
         assert records and all("member 0 (X)" in r.provenance_detail for r in records[:3])
+
+
+# A first coupon date more than a period after the issue gives one long first coupon on that date,
+# by ICMA quasi-periods (issued 2025-02-28, first coupon 2025-08-11, quarterly 1.67 %: the
+# quasi-period 2025-02-11 to 05-11 has 89 days, of which 72 after the issue, and 05-11 to 08-11 has
+# 92), as QuantLib's Schedule(firstDate=2025-08-11) with ActualActual(ISMA). It used to pay a stub
+# 0.337753 on 2025-05-12 and the regular 0.4175 on 08-11.
+C4 = 100 * 0.0167 / 4
+
+
+@pytest.mark.parametrize("settle, accrued", [
+    ("2025-02-28", 0.0),
+    ("2025-04-20", C4 * 51 / 89),             # inside the earlier quasi-period
+    ("2025-05-20", C4 * (72 / 89 + 9 / 92)),  # past its end: the whole of it, then days over 92
+])
+def test_a_long_first_period_pays_on_the_first_coupon_date(settle, accrued):
+    a = adapter(long_bond(settle, "2030-08-11", 4, 0.0167, 1, 100.0, "2025-02-28", "2025-08-11"), curve(settle, 0.025))
+    flows = [(f.payment_date, f.amount) for f in a.calculateCashflows()[0] if f.flow_type == "COUPON"]
+    assert flows[0] == ("2025-08-11", pytest.approx(C4 * (1 + 72 / 89), rel=1e-12))
+    assert flows[1] == ("2025-11-11", pytest.approx(C4, rel=1e-12))
+    assert top(a.calculateValuationMetrics())["ACCRUED_INTEREST"].value == pytest.approx(accrued, abs=1e-12)

@@ -16,6 +16,7 @@ namespace kez {
 struct CouponPeriodShare {
     Date referenceStart; // start of the regular period that ends with the period
     double share = 1.0;  // the period's coupon in regular coupons
+    Date earlierStart;   // of a long period: the start of the regular period before that one
 };
 
 inline CouponPeriodShare couponPeriodShare(const DayCounter& dayCounter, const Date& start, const Date& end,
@@ -32,6 +33,7 @@ inline CouponPeriodShare couponPeriodShare(const DayCounter& dayCounter, const D
     }
     const double before = static_cast<double>(dayCounter.DayCount(earlierStart, regularStart));
     out.share = before > 0.0 ? 1.0 + static_cast<double>(dayCounter.DayCount(start, regularStart)) / before : 1.0;
+    out.earlierStart = earlierStart;
     return out;
 }
 

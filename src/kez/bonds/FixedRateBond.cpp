@@ -246,16 +246,25 @@ void FixedRateBond::buildSchedules(const Date& issueDate, bool scheduleFlag1, bo
     const bool endOfMonth = (chn || m_EndToEnd) && (!maturity.IsEndOfMonth() || rollsToMonthEnd());
     const bool flag1 = chn ? false : scheduleFlag1;
     const bool flag2 = chn ? false : scheduleFlag2;
-    const Schedule adjusted(start, maturity, m_frequency, *m_calendar, rollRule, endOfMonth, flag1, flag2, false,
-                            true, true, Date(), false);
+    // A first coupon date after the issue fixes the first period: the issue to that date (long
+    // when it spans more than a period), then the periods rolled back from the maturity to it.
+    const bool firstGiven = !chn && !issueDate.IsNull() && !m_firstCouponDate.IsNull() && issueDate < m_firstCouponDate &&
+                            m_firstCouponDate < maturity && p.length() != 0;
+    const Date from = firstGiven ? m_firstCouponDate : start;
+    const Schedule adjusted(from, maturity, m_frequency, *m_calendar, rollRule, endOfMonth, flag1, flag2, false, true,
+                            true, Date(), false);
     // The payment schedule is generated exactly as the adjusted one, and with rule Actual the
     // unadjusted one is the same again: generate each distinct schedule once.
     const Schedule unadjusted =
         rollRule == Actual ? adjusted
-                           : Schedule(start, maturity, m_frequency, *m_calendar, Actual, endOfMonth, flag1, flag2,
+                           : Schedule(from, maturity, m_frequency, *m_calendar, Actual, endOfMonth, flag1, flag2,
                                       false, true, true, Date(), false);
     std::vector<Date> a = adjusted.Dates();
     std::vector<Date> b = unadjusted.Dates();
+    if (firstGiven) {
+        a.insert(a.begin(), issueDate);
+        b.insert(b.begin(), issueDate);
+    }
     // The issue is no payment: the first period accrues from the issue date as it stands. Rolled to
     // the next business day, an issue a day or two before the first coupon would fall on that coupon
     // and merge with it, and the adjusted dates would run one period ahead of the unadjusted ones.

@@ -269,6 +269,12 @@ private:
     double timeToPeriodEnd(const Date& start, const Date& end, const Date& valueDate) const;
     double accruedGeneral() const;
     double accruedForCleanPrice() const;
+    // A long first period (a first coupon date more than a period after the issue) counts by its
+    // quasi-periods, as ICMA does: the part before the regular period that ends with it over the
+    // regular period before that one, the rest over the regular period. When the current period is
+    // such a period and holds d, gives the regular periods accrued from its start to d and the
+    // period's coupon in regular coupons; false otherwise (the linear rules hold there).
+    bool longFirstPeriodAt(const Date& d, double& accrued, double& share) const;
     // What a bullet (or single-payment) bond pays at maturity, as its paid interest counts it.
     double chnAmountAtMaturity() const;
     double priceOn(const YieldCurve& curve) const;

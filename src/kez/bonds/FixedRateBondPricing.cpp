@@ -243,10 +243,36 @@ double FixedRateBond::yieldFloorGeneral(bool periodic, int lagDays, bool simpleL
 
 double FixedRateBond::timeToPeriodEnd(const Date& start, const Date& end, const Date& valueDate) const {
     if (!icmaFamily()) return m_dayCounter.YearFraction(valueDate, end, end, m_frequency);
+    double accrued = 0.0, share = 1.0;
+    if (start == front(m_calculationStartSchedule) && longFirstPeriodAt(valueDate, accrued, share))
+        return (share - accrued) / static_cast<double>(m_frequency);
     // What is left of the reference period: of the period itself when it is regular, else of the
     // regular period that ends with it.
     const Date from = advanceUnadjusted(start, 1) == end ? start : advanceUnadjusted(end, -1);
     return kez::DayCounter(kez::DayCounter::ActActICMAComplement).YearFraction(from, valueDate, end, m_frequency);
+}
+
+bool FixedRateBond::longFirstPeriodAt(const Date& d, double& accrued, double& share) const {
+    if (m_frequency == Once || m_couponType != INTEREST || m_unadjustedStartSchedule.Dates().empty() ||
+        m_unadjustedEndSchedule.Dates().empty())
+        return false;
+    const Date& start = front(m_unadjustedStartSchedule);
+    const Date& end = front(m_unadjustedEndSchedule);
+    // Only a period longer than a regular one is long; the others are never measured here.
+    if (d < start || end < d || !(advanceUnadjusted(start, 1) < end)) return false;
+    const CouponPeriodShare first = firstPeriodShare();
+    if (first.earlierStart.IsNull() || !(first.share > 1.0) || !(start < first.referenceStart) || d < start ||
+        end < d)
+        return false;
+    const Date& regular = first.referenceStart;
+    const double before = static_cast<double>(m_dayCounter.DayCount(first.earlierStart, regular));
+    const double last = static_cast<double>(m_dayCounter.DayCount(regular, end));
+    if (!(before > 0.0 && last > 0.0)) return false;
+    accrued = d <= regular ? static_cast<double>(m_dayCounter.DayCount(start, d)) / before
+                           : static_cast<double>(m_dayCounter.DayCount(start, regular)) / before +
+                                 static_cast<double>(m_dayCounter.DayCount(regular, d)) / last;
+    share = first.share;
+    return true;
 }
 
 double FixedRateBond::accruedGeneral() const {
@@ -254,9 +280,12 @@ double FixedRateBond::accruedGeneral() const {
     const Date& start = front(m_calculationStartSchedule);
     const Date& end = front(m_calculationEndSchedule);
     requireAccrualStarted(start);
+    const double c1 = m_interestCashFlows.Empty() ? 0.0 : m_interestCashFlows[0].GetAmount();
+    double accrued = 0.0, share = 1.0;
+    if (longFirstPeriodAt(m_settlement, accrued, share))
+        return m_accruedInterestRounder->Round(c1 * (accrued / share - (m_isExInterestDays ? 1.0 : 0.0)));
     const double daysToNext = m_dayCounter.DayCount(m_settlement, end);
     const double daysInPeriod = m_dayCounter.DayCount(start, end);
-    const double c1 = m_interestCashFlows.Empty() ? 0.0 : m_interestCashFlows[0].GetAmount();
     return m_accruedInterestRounder->Round(c1 * ((m_isExInterestDays ? 0.0 : 1.0) - daysToNext / daysInPeriod));
 }
 
@@ -277,6 +306,10 @@ double FixedRateBond::accruedForCleanPrice() const {
     const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
     // An irregular first period's coupon is its part of a regular one.
     const double share = m_frequency == Once ? 1.0 : firstPeriodShare().share;
+    double periods = 0.0, longShare = 1.0;
+    if (longFirstPeriodAt(m_settlement, periods, longShare))
+        return m_accruedInterestRounder->Round((periods - (m_isExInterestDays ? longShare : 0.0)) * base * m_coupon /
+                                               static_cast<double>(m_frequency));
     const double accrued =
         ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon * share / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);
@@ -397,8 +430,11 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
         // Time to the next coupon in regular periods, and that coupon's part of a regular one.
         const CouponPeriodShare first = firstPeriodShare();
         const double f = static_cast<double>(m_frequency);
-        const double w = static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
-                         static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));
+        double accrued = 0.0, share = 1.0;
+        const double w = longFirstPeriodAt(m_settlement, accrued, share)
+                             ? share - accrued
+                             : static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
+                                   static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));
         const double C = F * m_coupon / f;
         const std::size_t N = m_unadjustedEndSchedule.Size() - 1;
         if (T <= static_cast<double>(1 / static_cast<int>(m_frequency)))
@@ -437,6 +473,9 @@ double FixedRateBond::AccruedInterestCHN() {
     const Date& u0 = front(m_unadjustedEndSchedule);
     const double g = m_dayCounter.DayCount(m_settlement, u0);
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
+    double periods = 0.0, share = 1.0;
+    if (longFirstPeriodAt(m_settlement, periods, share))
+        return rounder.Round((m_isExInterestDays ? periods - share : periods) * C);
     // Days accrued over the days of the regular period: in a short first period the accrual
     // starts at the issue, never before it.
     const double regular = m_dayCounter.DayCount(firstPeriodShare().referenceStart, u0);
