@@ -414,13 +414,10 @@ def test_long_form_bonds(rng, pairs, kind, yields, count):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError,
-                   reason="settled on the Sunday after a coupon date on a Saturday, the bond accrues past the end of "
-                          "the period, more than the whole coupon")
 def test_accrued_settled_between_a_weekend_coupon_date_and_its_payment(rng):
     # A coupon date on a Saturday is paid on the Monday; settled on the Sunday between, the period
     # has ended and its whole coupon is accrued (QuantLib's accrued amount of the coupon still to be
-    # paid), no more.
+    # paid), no more (it used to accrue past the period's end: 3.016393 of a coupon of 3).
     m = Mismatches("accrued between a weekend coupon date and its payment")
     pairs = combos(CALENDAR_DAY_CODES, MONTHLY)
     rng.shuffle(pairs)

@@ -284,7 +284,9 @@ double FixedRateBond::accruedGeneral() const {
     double accrued = 0.0, share = 1.0;
     if (longFirstPeriodAt(m_settlement, accrued, share))
         return m_accruedInterestRounder->Round(c1 * (accrued / share - (m_isExInterestDays ? 1.0 : 0.0)));
-    const double daysToNext = m_dayCounter.DayCount(m_settlement, end);
+    // Settled after a period's end but before its payment (a coupon date on a weekend), the whole
+    // coupon has accrued and no more.
+    const double daysToNext = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, end)));
     const double daysInPeriod = m_dayCounter.DayCount(start, end);
     return m_accruedInterestRounder->Round(c1 * ((m_isExInterestDays ? 0.0 : 1.0) - daysToNext / daysInPeriod));
 }
@@ -296,7 +298,7 @@ double FixedRateBond::accruedForCleanPrice() const {
     const Date& start = front(m_calculationStartSchedule);
     const Date& end = front(m_calculationEndSchedule);
     requireAccrualStarted(start);
-    const double d1 = m_dayCounter.DayCount(m_settlement, end);
+    const double d1 = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, end)));
     const double d2 = m_dayCounter.DayCount(start, end);
     // Per the bond's own face value, like every price it is taken from; an index-linked bond
     // accrues on its indexed capital.
@@ -471,7 +473,9 @@ double FixedRateBond::AccruedInterestCHN() {
     }
     const double C = F * m_coupon / static_cast<double>(m_frequency);
     const Date& u0 = front(m_unadjustedEndSchedule);
-    const double g = m_dayCounter.DayCount(m_settlement, u0);
+    // Settled after the period's end but before its payment (a coupon date on a weekend): the whole
+    // coupon has accrued and no more.
+    const double g = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)));
     const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
     double periods = 0.0, share = 1.0;
     if (longFirstPeriodAt(m_settlement, periods, share))
