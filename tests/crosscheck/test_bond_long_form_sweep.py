@@ -496,9 +496,6 @@ def test_book_of_long_form_bonds(rng):
     m.check()
 
 
-@pytest.mark.xfail(strict=True, raises=RuntimeError,
-                   reason="the adapter's whole valuation raises 'no point reproduces the target' when no CHN yield "
-                          "gives the price on the curve, instead of leaving the YIELD record out")
 def test_valuation_with_no_days_counted_to_maturity(rng):
     # Thirty360 from 30 July to 31 July counts no day: the CHN price is the last flow at any yield,
     # the curve's price is that flow discounted over a day.
@@ -508,4 +505,7 @@ def test_valuation_with_no_days_counted_to_maturity(rng):
     mine_curve, peer_curve = zero_curve(rng, case["settlement"], case["maturity"])
     price = Peer(case).curve_price(peer_curve)
     v = top(adapter(long_form(case), mine_curve).calculateValuationMetrics())
+    # The price stands without a yield (the whole list used to raise "no point reproduces the
+    # target"); no YIELD record is made.
     assert v["PV"] == pytest.approx(price * case["face"] / 100.0, rel=1e-10)
+    assert "YIELD" not in v

@@ -124,9 +124,17 @@ bool BondAdapter::priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<Yie
     out.dirty_amount = p;
     out.dirty100 = toPer100(p);
     if (auto* frb = dynamic_cast<FixedRateBond*>(&work)) {
-        const double y = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
+        // A curve price that no CHN yield reproduces (a bond whose day count leaves no day to its
+        // maturity prices its last flow alike at every yield) settles the price without a yield:
+        // the clean price is the dirty less the accrued, and no YIELD record is made.
+        double y = std::numeric_limits<double>::quiet_NaN();
+        try {
+            y = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
+        } catch (const std::exception&) {
+        }
         out.yield = y;
-        out.clean100 = toPer100(frb->CleanPriceFromYieldCHN(y, true, 0));
+        out.clean100 = bondSharedFinite(y) ? toPer100(frb->CleanPriceFromYieldCHN(y, true, 0))
+                                           : toPer100(p - frb->AccruedInterestCHN());
     } else {
         out.yield = work.SimpleYield(p, true);
         out.clean100 = toPer100(p - work.AccruedInterest());
