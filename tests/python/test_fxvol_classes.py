@@ -175,6 +175,22 @@ def test_overload_refusals(market):
         kez.MFXVolSurface(*(base + [0, 0]))
 
 
+# Tenors out of order were taken as given and interpolated against the wrong neighbours (the 3M/1Y
+# surface given as 1Y then 3M answered 0.096655 for the ATM vol at 2025-07-15, the ordered one
+# 0.098365); now every tenor form refuses them, naming the two tenors.
+@pytest.mark.parametrize("smile", [0, 1, 10])
+def test_tenors_out_of_order_are_refused(market, smile):
+    f, d, c, p = market.handles()
+    a, b = "0.095,0.015,0.004,0.028,0.014", "0.10,0.02,0.005,0.035,0.018"
+
+    def build(quotes, tenors):
+        return kez.MFXVolSurface(REF, SPOT, json.dumps(tenors), LABELS, quotes, f, d, c, 0, 0, smile, p, False, False,
+                                 "", 1, "USD/CNY", 2)
+    build(a + ";" + b, ["3M", "1Y"])
+    with pytest.raises(ValueError, match="order of expiry, but '3M' .* follows '1Y'"):
+        build(b + ";" + a, ["1Y", "3M"])
+
+
 def test_other_forms_build(market):
     f, d, c, p = market.handles()
     s6 = kez.MFXVolSurface(REF, SPOT, TENORS, LABELS, QUOTES, "[0,0]", "[1,1]", f, d, c, 0, 0, p, False, "", 1,

@@ -103,6 +103,25 @@ void SwapCurve::build(const YieldCurvePtr& curve1, const YieldCurvePtr& curve2, 
         LocalBootstrap();
     m_solving = false;
     suspendDayFactors(false);
+    requireInputsRepriced();
+}
+
+void SwapCurve::requireInputsRepriced() {
+    constexpr double tolerance = 1e-4;
+    for (std::size_t i = 0; i < m_pillarList.size() && i < m_pillarKinds.size(); ++i) {
+        const double error = price(i);
+        if (std::fabs(error) <= tolerance) continue;
+        const CalibrationInstrumentPtr& instrument = m_pillarList[i].second;
+        std::string quote;
+        try {
+            quote = detail::concat(" quoted ", instrument->Quote());
+        } catch (...) {
+            // An instrument without a quote is named by its class and pillar date.
+        }
+        KEZ_FAIL("The bootstrap did not reprice ", instrument->className(true), quote, " (pillar ",
+                 m_pillarList[i].first.ToISOString(), "): its price per unit notional on the solved curve is ", error,
+                 ", not 0; the solver stopped on an unsound root. Check the quotes, or try the other solver");
+    }
 }
 
 void SwapCurve::fillFirstGuesses() {
@@ -488,6 +507,8 @@ void SwapCurve::Recalibrate(bool global) {
     else
         work.LocalBootstrap();
     work.m_solving = false;
+    work.suspendDayFactors(false);
+    work.requireInputsRepriced();
     m_firstGuesses = work.m_firstGuesses;
     m_dates = work.m_dates;
     m_times = work.m_times;

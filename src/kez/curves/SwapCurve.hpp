@@ -105,6 +105,11 @@ private:
     void classifyPillars();
     void fillFirstGuesses();
     double price(std::size_t pillar);
+    // Every pillar instrument reprices on the solved curve (its price per unit notional within
+    // 1e-4 of zero: far looser than any sound solve, the global solver's included, and far tighter
+    // than a root of another shape); a solver that stopped on one, or short of one, is refused
+    // naming the instrument.
+    void requireInputsRepriced();
     void traceObjective(bool beforeFirst, const std::vector<double>& values);
     // The curve of a pricing role: the curve itself (its non-owning self pointer, which is handed
     // to the instruments it prices and never kept elsewhere) for a role it solves.

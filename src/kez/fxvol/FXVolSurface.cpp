@@ -116,6 +116,13 @@ void FXVolSurface::tenorDates() {
         m_expiryDates.push_back(dates.second);
         m_expiryTimes.push_back(m_dayCounter.YearFraction(m_referenceDate, dates.second));
         m_deliveryTimes.push_back(m_dayCounter.YearFraction(m_spotDate, dates.first));
+        // The rows are read as pillars in time: a tenor that expires before the one above it would
+        // be interpolated against the wrong neighbours.
+        const std::size_t k = m_expiryDates.size() - 1;
+        if (k > 0 && m_expiryDates[k] < m_expiryDates[k - 1])
+            throw std::invalid_argument("FX vol surface: the tenors must run in order of expiry, but '" + tenor.text() +
+                                        "' (" + m_expiryDates[k].ToISOString() + ") follows '" +
+                                        m_tenors[k - 1].text() + "' (" + m_expiryDates[k - 1].ToISOString() + ")");
     }
 }
 

@@ -32,7 +32,7 @@ void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const
 
 // "VanillaSwap '1Y' quoted 0.05": enough for a user to find the instrument among the quotes.
 std::string describe(const CalibrationInstrumentPtr& instrument, const std::string& label) {
-    std::string text = instrument->className(true) + " '" + label + "'";
+    std::string text = instrument->className(true) + (label.empty() ? std::string() : " '" + label + "'");
     try {
         text += detail::concat(" quoted ", instrument->Quote());
     } catch (...) {
@@ -41,14 +41,20 @@ std::string describe(const CalibrationInstrumentPtr& instrument, const std::stri
     return text;
 }
 
-// Files one instrument under its maturity (kind 2: its end date), the later one winning a date.
-// A curve has one pillar per date, so the instrument replaced is not fitted: that is said, not
-// left for the user to find in a mispriced instrument.
+// Files one instrument under its maturity (kind 2: its end date). A curve has one pillar per date:
+// two instruments that mature on one date cannot both be fitted, and keeping either would leave
+// the other's quote mispriced without a word, so the set is refused naming both. Credit quotes
+// are the exception (`later`): tenors that roll to one quarter date are one pillar, the later
+// quote winning, which is said.
 void fileUnderMaturity(InstrumentsByDate& map, const CalibrationInstrumentPtr& instrument, int kind, bool a, bool b,
-                       bool c, bool d) {
+                       bool c, bool d, bool later = false) {
     const Date maturity = kind == 2 ? instrument->EndDate() : instrument->LastRelevantDate(a, b, c, d);
     const std::string label = instrument->Label();
     CalibrationInstrumentPtr& slot = map[maturity];
+    if (slot && slot != instrument && !later)
+        throw std::invalid_argument("Calibration set: " + describe(instrument, label) + " and " +
+                                    describe(slot, slot->Label()) + " both mature on " + maturity.ToISOString() +
+                                    ": a curve has one pillar per date, so one of them must go");
     if (slot && slot != instrument && shouldLog(loglevel::warn))
         logWarn("Calibration set: " + describe(instrument, label) + " replaces " + describe(slot, slot->Label()) +
                 ", which matures on the same date " + maturity.ToISOString() + " and is left out of the curve");
@@ -460,9 +466,22 @@ int CalibrationSet::FirstSwapStartLag() const {
 }
 
 InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
-    InstrumentsByDate map;
-    feedEnd(map, m_diroObjects);
+    // A bond curve's pillars: a bond maturing on a bill's date wins over the bill (the bond's
+    // price is the curve's quote there), which is said; two bills or two bonds on one date are
+    // refused like any two instruments that share a pillar.
+    InstrumentsByDate map, bills;
     feedRow(map, m_FixedRateBondObjects, &requireBondRow, 0, false, false, false, false);
+    feedEnd(bills, m_diroObjects);
+    for (const auto& bill : bills) {
+        const auto bond = map.find(bill.first);
+        if (bond == map.end()) {
+            map.insert(bill);
+        } else if (shouldLog(loglevel::warn)) {
+            logWarn("Calibration set: " + describe(bond->second, bond->second->Label()) + " replaces " +
+                    describe(bill.second, bill.second->Label()) + ", which matures on the same date " +
+                    bill.first.ToISOString() + " and is left out of the bond curve");
+        }
+    }
     return map;
 }
 
@@ -471,7 +490,7 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturityCredit() const {
     if (m_creditDefaultSwaps.empty()) return map;
     const CalibrationSet::CreditDefaultSwapRow& row = requireCreditRow();
     for (const auto& typed : m_creditDefaultSwaps)
-        fileUnderMaturity(map, row.asInstrument(typed), 2, false, false, false, false);
+        fileUnderMaturity(map, row.asInstrument(typed), 2, false, false, false, false, true);
     return map;
 }
 

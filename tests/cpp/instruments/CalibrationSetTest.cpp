@@ -72,16 +72,29 @@ TEST(CalibrationSet, MaturityMapAndLabels) {
         kRef, "1M-4M", 0.03, kAct360, boost::make_shared<Calendar>(), 0u, false, ModifiedFollowing, false, false, 1.0);
     set.add(future);
     set.add(first);
-    set.add(second);
     set.add(fra);
-    const InstrumentsByDate map = set.InstrumentsByMaturity(0, true, true, true);
+    // Three instruments maturing on kRef + 100 cannot all be pillars: the set is refused naming
+    // two of them (the later one used to win without a word).
+    try {
+        set.add(second);
+        set.InstrumentsByMaturity(0, true, true, true);
+        ADD_FAILURE() << "instruments sharing a maturity were accepted";
+    } catch (const std::invalid_argument& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("both mature on"), std::string::npos) << text;
+        EXPECT_NE(text.find("Diro"), std::string::npos) << text;
+    }
+    CalibrationSet alone;
+    alone.add(second);
+    alone.add(fra);
+    const InstrumentsByDate map = alone.InstrumentsByMaturity(0, true, true, true);
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.at(kRef + 100), second);
     EXPECT_EQ(map.at(fra->m_rateEndDate), fra);
     EXPECT_EQ(second->CalibrationInstrument::m_label, "95D");
     EXPECT_EQ(fra->CalibrationInstrument::m_label, "1Mx4M");
     // End dates instead of last relevant dates: the FRA is keyed by its payment date.
-    EXPECT_EQ(set.InstrumentsByMaturity(2, true, true, true).count(fra->m_paymentDate), 1u);
+    EXPECT_EQ(alone.InstrumentsByMaturity(2, true, true, true).count(fra->m_paymentDate), 1u);
 }
 
 TEST(CalibrationSet, CloneCopiesAndCopyShares) {

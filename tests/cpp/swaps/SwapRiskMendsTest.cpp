@@ -328,33 +328,27 @@ TEST(SwapRiskType, BumpedCurvesAreKeyedAndMovedAsPV01) {
 // is fed last and keeps the date (the rule stays); the swap, left out, misprices by 1.9 % of its
 // notional. That is no longer silent: the process logger names both, and the curve's pillars are
 // the deposit's alone.
-TEST(SharedMaturity, LaterInstrumentWinsWithAWarningNamingBoth) {
+// A deposit and a swap maturing on one date cannot both be pillars: the curve is refused naming
+// both (the later one used to win with a warning, the deposit's quote left unfitted).
+TEST(SharedMaturity, TwoInstrumentsOnOnePillarAreRefusedNamingBoth) {
     const Date end = ymd(2026, 1, 15);
     auto set = boost::make_shared<kez::CalibrationSet>();
     set->add(kez::CalibrationInstrumentPtr(new kez::Diro(kAct360, kRef, end, 0.03)));
     const kez::VanillaSwapCurveData record(kRef, {end}, {0.05}, annualFixedConvention(), {}, {}, kez::Calendar());
     set->add(record.m_instruments.at(0));
-
-    kez::testsupport::ProcessLogCapture capture;
-    const auto curve = boost::make_shared<kez::SwapCurve>(kRef, set, 2, 4, kAct360, false);
-    const std::vector<std::string> texts = capture.texts();
-    const auto warning = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
-        return text.find("Diro") != std::string::npos && text.find("VanillaSwap") != std::string::npos;
-    });
-    ASSERT_NE(warning, texts.end()) << texts.size() << " messages";
-    EXPECT_NE(warning->find("0.03"), std::string::npos) << *warning;
-    EXPECT_NE(warning->find("0.05"), std::string::npos) << *warning;
-    EXPECT_NE(warning->find("2026-01-15"), std::string::npos) << *warning;
-
-    // The curve lists and fits the deposit only.
-    const kez::ReportTable report = curve->Report();
-    EXPECT_EQ(report.at("1 - Dates").size(), 2u);
-    ASSERT_EQ(curve->PillarInstruments().size(), 1u);
-    EXPECT_EQ(curve->PillarInstruments().front().first, end);
-    EXPECT_EQ(curve->PillarInstruments().front().second->className(true), "Diro");
-    EXPECT_NEAR(curve->DiscountFactor(end), 1.0 / (1.0 + 0.03 * (end - kRef) / 360.0), 1e-12);
-    VanillaSwap& swap = *set->m_vanillaSwapObjects.at(0);
-    EXPECT_GT(std::fabs(swap.Price(nullptr, curve, curve, curve, 1.0)) / swap.m_notional, 0.018);
+    for (const bool global : {false, true}) {
+        try {
+            kez::SwapCurve curve(kRef, set, 2, 4, kAct360, global);
+            ADD_FAILURE() << "a shared pillar was accepted";
+        } catch (const std::invalid_argument& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Diro"), std::string::npos) << text;
+            EXPECT_NE(text.find("VanillaSwap"), std::string::npos) << text;
+            EXPECT_NE(text.find("0.03"), std::string::npos) << text;
+            EXPECT_NE(text.find("0.05"), std::string::npos) << text;
+            EXPECT_NE(text.find("2026-01-15"), std::string::npos) << text;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+"""Swap bootstraps refuse what they cannot fit: two instruments on one pillar (in both solvers), and a
+solve that stops on a root that does not reprice its input."""
+import json
+
+import pytest
+
+import kez
+
+R = "2025-06-16"
+CAL = kez.MCalendar("", "XCKH", "[]")
+
+
+def boot(tenors, rates, deps=None, glob=False):
+    d = kez.MCalibrationSet()
+    if deps:
+        d.addData(kez.MDiroCurveData(1, 0, R, json.dumps([x for x, _ in deps]), json.dumps([r for _, r in deps]),
+                                     "", ""))
+    d.addData(kez.MVanillaSwapCurveData(0, R, 0, json.dumps(tenors), CAL.getHandler(), 0, 0, json.dumps(rates), 1, 4, 0,
+                                        0, False, "3M", 1, True, 0, 0.0, "", "", 0, False, 4, False, 1))
+    d.addEnd()
+    c = kez.MSwapCurve(R, d, 2, 4, 1, glob, 0)
+    c._k = d
+    return c
+
+
+# "5Y" and "60M" roll to one date: the curve kept the later quote (par 3.4006 % for a 5Y quoted at
+# 3.2 %). Now both solvers refuse the set, naming both quotes.
+@pytest.mark.parametrize("glob", [False, True])
+def test_two_swaps_on_one_pillar_are_refused(glob):
+    with pytest.raises(ValueError) as raised:
+        boot(["2Y", "5Y", "60M", "10Y"], [0.03, 0.032, 0.034, 0.035], glob=glob)
+    text = str(raised.value)
+    assert "both mature on" in text and "0.032" in text and "0.034" in text
+
+
+# 500 % swaps: the sequential solver stopped on a discount factor of 7.9e277 at five years (the
+# swap's par rate by hand -0.986); the bootstrap now checks every input reprices and says which did not.
+def test_a_root_that_does_not_reprice_its_swap_is_refused():
+    with pytest.raises(RuntimeError, match=r"did not reprice VanillaSwap quoted 5 \(pillar 2030-06-17\)"):
+        boot(["2Y", "5Y"], [5.0, 5.0])
