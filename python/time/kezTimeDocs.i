@@ -53,7 +53,12 @@ ValueDate(date, tenor, codes=\"\", tenorEnd=True): the value date of a tenor fro
 %feature("docstring") kez::MDayCounter "One day-count convention: year fractions between dates."
 %feature("docstring") kez::MDayCounter::MDayCounter
 "MDayCounter(convention): convention an int code (" KEZ_DAYCOUNT_CODES ") or a name (\"Act365Fixed\").
-A number that names no convention is refused by every method that needs it."
+A number that names no convention is refused by every method that needs it. Names are read in any letter
+case, blanks trimmed, with the market's usual spellings: ACT/360, Actual/360, A360 (Act360); ACT/365,
+ACT/365F, Actual/365 (Fixed), A365F (Act365Fixed); ActAct, ACT/ACT, Actual/Actual (ISDA) (ActActISDA).
+The 30/360 rules: Thirty360 is the European rule (QuantLib Thirty360(Thirty360.European)), ThirtyU360
+the US bond basis (Thirty360(Thirty360.BondBasis)), ThirtyE360ISDA and the text 30/360 the ISDA rule
+(Thirty360(Thirty360.ISDA)). The day-file readers use the same table."
 %feature("docstring") kez::MDayCounter::ToString "The convention's name (text)."
 %feature("docstring") kez::MDayCounter::YearFractionToDate "The date whose year fraction from start is nearest to t (years), as text \"YYYY-MM-DD\"."
 %feature("docstring") kez::MDayCounter::getHandler "The day counter's handle."

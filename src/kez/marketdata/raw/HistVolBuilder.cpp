@@ -127,7 +127,7 @@ boost::shared_ptr<HistVols> RawMarketDataLoader::buildHistVol(const Json& entry,
         const double annualFactor = entry.value("AnnualFactor", 252.0);
         const double lambda = entry.value("Lamda", 0.94);
         const int interpolation = raw::parseInterpolationMethod(entry.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
-        const DayCounter dayCounter = raw::parseDayCounter(entry.value("DayCounter", std::string("Act365Fixed")));
+        const DayCounter dayCounter = raw::readDayCounter(entry, "DayCounter", "Act365Fixed");
         boost::shared_ptr<HistVols> result = boost::make_shared<HistVols>(
             label, reference, dates, quotes, sampleNum, model, returnMethod, annualFactor, lambda, interpolation, dayCounter);
         if (message != nullptr && (rows.mergedRows > 0 || rows.skippedPrices > 0)) {

@@ -133,11 +133,40 @@ const Calendar& calendarRefFromKey(std::string_view keyView) {
 
 Calendar calendarFromKey(const std::string& key) { return calendarRefFromKey(key); }
 
+// A day-count text of a day file is read with the library's own table (the DayCounter text
+// constructor's, any letter case, blanks trimmed). An empty text names no day count, and a text
+// the table does not hold is refused: read as some other day count it would move every factor.
 DayCounter parseDayCounter(const std::string& text) {
-    if (text == "Act360") return DayCounter(static_cast<std::int32_t>(DayCounter::Act360));
-    if (text == "ActActISDA") return DayCounter(static_cast<std::int32_t>(DayCounter::ActActISDA));
-    if (text == "Thirty360") return DayCounter(std::string("Thirty360"));
-    return DayCounter(static_cast<std::int32_t>(DayCounter::Act365Fixed));
+    std::string trimmed = text;
+    trimmed.erase(0, trimmed.find_first_not_of(" \t"));
+    trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
+    if (!trimmed.empty() && trimmed.find_first_not_of("0123456789-") != std::string::npos) {
+        try {
+            return DayCounter(trimmed);
+        } catch (const std::exception&) {
+            // Refused below, with the names a file may use.
+        }
+    }
+    throw std::invalid_argument("DayCounter '" + text +
+                                "' is not a day count the library knows; accepted (any letter case): Act360 "
+                                "(ACT/360, Actual/360, A360), Act365Fixed (ACT/365, ACT/365F, Actual/365 (Fixed), "
+                                "A365F), ActActISDA (ActAct, ACT/ACT, Actual/Actual, ACT/ACT ISDA), Thirty360, "
+                                "ThirtyE360ISDA (30/360), ThirtyEPlus360, ThirtyU360, ActActICMA, Act365L, "
+                                "ActActAFB, Act365Leap, ActActXTR, ActActICMAComplement, Act252, Act360Inclusive, "
+                                "Act365Inclusive");
+}
+
+DayCounter readDayCounter(const Json* member, const char* fallback) {
+    if (member == nullptr) return parseDayCounter(fallback);
+    if (!member->is_string()) return parseDayCounter(member->dump());
+    return parseDayCounter(member->get_ref<const std::string&>());
+}
+
+DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback) {
+    const auto it = entry.is_object() ? entry.find(key) : entry.end();
+    if (!entry.is_object() || it == entry.end()) return parseDayCounter(fallback);
+    if (!it->is_string()) return parseDayCounter(it->dump());
+    return parseDayCounter(it->get_ref<const std::string&>());
 }
 
 int parseInterpolationMethod(std::string_view text) {

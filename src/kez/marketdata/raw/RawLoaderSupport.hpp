@@ -50,7 +50,14 @@ std::string calendarCodesFromKey(const std::string& key);
 Calendar calendarFromKey(const std::string& key);
 // The same calendar, held for this thread: valid until this thread's next call of either.
 const Calendar& calendarRefFromKey(std::string_view key);
+// The day count of a text, by the library's one table; an empty or unknown text (and a code
+// number written as text) raises std::invalid_argument naming it and the accepted names.
 DayCounter parseDayCounter(const std::string& text);
+// The day count an entry names under key: the fallback when the key is absent; any value that is
+// not a known day-count text (null, a number, an empty or unknown text) is refused as above.
+DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback);
+// The same for a member already looked up (null when absent).
+DayCounter readDayCounter(const Json* member, const char* fallback);
 int parseInterpolationMethod(std::string_view text);
 int parseInterpolatedVariable(const std::string& text);
 std::string normaliseToken(const std::string& text);

@@ -193,11 +193,10 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
         }
         rawLoaderCheckPillarDates(reference, periods);
         const std::string_view calendarKey = memberText(m[kCurveCalendarLower], "China.IB");
-        const std::string_view dayCount = memberText(m[kCurveDayCounter], "Act365Fixed");
         const std::string_view valueText = memberText(m[kCurveValueDateLower], referenceText);
         const Date valueDate = rawLoaderSecondDate(valueText, referenceText, reference);
         const Calendar calendar = raw::calendarFromKey(std::string(calendarKey));
-        const DayCounter dayCounter = raw::parseDayCounter(std::string(dayCount));
+        const DayCounter dayCounter = raw::readDayCounter(m[kCurveDayCounter], "Act365Fixed");
         int variable = 0;
         if (const Json* v = m[kCurveInterpolatedVariable]; v != nullptr && v->is_string())
             variable = raw::parseInterpolatedVariable(v->get_ref<const std::string&>());
@@ -240,7 +239,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
         const std::string_view valueText =
             memberText(m[kCurveValueDate], memberText(m[kCurveValueDateLower], referenceText));
         const Date valueDate = rawLoaderSecondDate(valueText, referenceText, reference);
-        const DayCounter dayCounter = raw::parseDayCounter(std::string(memberText(m[kCurveDayCounter], "Act365Fixed")));
+        const DayCounter dayCounter = raw::readDayCounter(m[kCurveDayCounter], "Act365Fixed");
         const Calendar calendar = raw::calendarFromKey(std::string(memberText(m[kCurveCalendarLower], "China.IB")));
         const int method =
             raw::parseInterpolationMethod(memberText(m[kCurveInterpolationMethod], "LINEARINTERPOLATION"));
@@ -268,7 +267,7 @@ boost::shared_ptr<BondCurve> RawMarketDataLoader::buildBondCurve(const Json& ent
         if (zeros.empty() && factors.empty() && pars.empty()) return {};
         if (!zeros.empty() && zeros.size() != times.size()) return {};
         const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-        const DayCounter dayCounter = raw::parseDayCounter(e.value("DayCounter", std::string("Act365Fixed")));
+        const DayCounter dayCounter = raw::readDayCounter(e, "DayCounter", "Act365Fixed");
         const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
         return boost::make_shared<BondCurve>(reference, times, -1, method, calendar, dayCounter, zeros, factors, pars);
     });

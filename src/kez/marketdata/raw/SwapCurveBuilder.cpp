@@ -370,7 +370,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         if (setIt == e.end() || !setIt->is_object()) return {};
         const Json& set = *setIt;
         const Calendar calendar = raw::calendarFromKey(e.value("calendar", std::string("China.IB")));
-        const DayCounter curveDayCounter = raw::parseDayCounter(e.value("DayCounter", std::string("ActActISDA")));
+        const DayCounter curveDayCounter = raw::readDayCounter(e, "DayCounter", "ActActISDA");
         const int variable = raw::parseInterpolatedVariable(e.value("InterpolatedVariable", std::string("SIMPLERATES")));
         const int method = raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
         const bool useGlobalSolver = e.value("useGlobalSolver", true);
@@ -380,7 +380,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         const auto zeros = [](std::size_t n) { return std::vector<double>(n, 0.0); };
         const DateAdjusterRule roll = static_cast<DateAdjusterRule>(2);
         if (auto b = swapBuilderBlock(set, "OvernightRateCurveData")) {
-            const DayCounter dc = raw::parseDayCounter(set["OvernightRateCurveData"].value("DayCounter", std::string("Act360")));
+            const DayCounter dc = raw::readDayCounter(set["OvernightRateCurveData"], "DayCounter", "Act360");
             std::vector<double> quotes(b->yields);
             for (double& q : quotes) q /= 100.0;
             records.push_back(OvernightRateCurveData(dc, settlement, swapBuilderPeriods(b->tenors), quotes,
@@ -388,7 +388,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
         }
         if (auto b = swapBuilderBlock(set, "DiroFutureCurveData")) {
             const Json& block = set["DiroFutureCurveData"];
-            const DayCounter dc = raw::parseDayCounter(block.value("DayCounter", std::string("Act360")));
+            const DayCounter dc = raw::readDayCounter(block, "DayCounter", "Act360");
             std::vector<double> convexities = block.value("convexities", std::vector<double>());
             if (convexities.size() != b->tenors.size()) convexities.assign(b->tenors.size(), 0.0);
             records.push_back(DiroFutureCurveData(dc, std::vector<Date>(b->tenors.size(), settlement),
@@ -397,7 +397,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
                                                   true, false));
         }
         if (auto b = swapBuilderBlock(set, "DiroCurveData")) {
-            const DayCounter dc = raw::parseDayCounter(set["DiroCurveData"].value("DayCounter", std::string("Act360")));
+            const DayCounter dc = raw::readDayCounter(set["DiroCurveData"], "DayCounter", "Act360");
             const std::vector<double> quotes = swapBuilderBlockQuotes(b->yields, "DiroCurveData", id);
             records.push_back(DiroCurveData(dc, settlement, swapBuilderPeriods(b->tenors), quotes, zeros(quotes.size()),
                                             flags(quotes.size()), calendar, roll, true, false));
@@ -406,7 +406,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
             const Json& block = set["VanillaSwapCurveData"];
             swapBuilderSortTenors(b->tenors, b->yields);
             const std::vector<double> quotes = swapBuilderBlockQuotes(b->yields, "VanillaSwapCurveData", id);
-            const DayCounter dc = raw::parseDayCounter(block.value("DayCounter", std::string("Act360")));
+            const DayCounter dc = raw::readDayCounter(block, "DayCounter", "Act360");
             std::string convention = block.value("RateConvention", std::string());
             if (convention.empty()) convention = block.value("rate_convention", std::string());
             const std::vector<Period> periods = swapBuilderPeriods(b->tenors);
