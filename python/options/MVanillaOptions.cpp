@@ -131,6 +131,21 @@ void releaseUnownedVanillaOptions() {
 
 // --- MVanillaOption constructors
 
+namespace {
+
+// The numbers of the numeric forms: a strike that is a number not below 0, and times and rates
+// that are given (the dated forms take NaN for "from the market object").
+void checkNumericForm(double strike, double timeToExpiry, double timeToDelivery, double domesticRate,
+                      double foreignRate) {
+    optionargs::strike(strike, kOpt);
+    optionargs::givenNumber(timeToExpiry, kOpt, "timeToExpiry");
+    optionargs::givenNumber(timeToDelivery, kOpt, "timeToDelivery");
+    optionargs::givenNumber(domesticRate, kOpt, "domesticRate");
+    optionargs::givenNumber(foreignRate, kOpt, "foreignRate");
+}
+
+} // namespace
+
 void MVanillaOption::adopt(VanillaOption* option, int method) {
     m_instance.reset(option);
     m_defaultMethod = method;
@@ -139,6 +154,7 @@ void MVanillaOption::adopt(VanillaOption* option, int method) {
 MVanillaOption::MVanillaOption(int type, double strike, double volatility, double timeToExpiry,
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                double forward, int buySell, double notional, int exercise, int method) {
+    checkNumericForm(strike, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
                             forward, exercise, method, buySell, optionargs::notional(notional, kOpt),
                             explicitFormPaths(exercise)),
@@ -148,6 +164,7 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
 MVanillaOption::MVanillaOption(int type, double strike, double volatility, double timeToExpiry,
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                int buySell, double notional, int exercise, int method) {
+    checkNumericForm(strike, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
                             -1.0, exercise, method, buySell, optionargs::notional(notional, kOpt),
                             explicitFormPaths(exercise)),
@@ -163,7 +180,8 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, buySell, spot, forward,
+    adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), *surface, premium,
+                            buySell, spot, forward,
                             volatility, domesticRate, foreignRate, ignored, cal, DayCounter(dayCount), exercise,
                             method, optionargs::notional(notional, kOpt), paths),
           method);
@@ -253,7 +271,8 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const auto surface = optionargs::fxSurface2(fxVolSurface2, kOptFn, "FXVolSurface2 type error!");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, side, buySell, premium, sameDayTime,
+    adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), *surface, side,
+                            buySell, premium, sameDayTime,
                             spot, forward, volatility, domesticRate, foreignRate, exercise, method, optionargs::notional(notional, kOpt), paths),
           method);
 }
@@ -301,7 +320,8 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
                                                  "MVanillaOption: volSurface2 type error! Expected VolSurface2*");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, exercise, method, side,
+    adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), *surface, premium,
+                            exercise, method, side,
                             buySell, optionargs::notional(notional, kOpt), paths, sameDayTime),
           method);
 }
@@ -322,7 +342,8 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, expiry, delivery, strike, domesticRate, foreignRate, volatility, premium,
+    adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
+                            foreignRate, volatility, premium,
                             forwardPrice, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime),
           method);
@@ -335,7 +356,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
                             premium, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime),
           method);
@@ -350,7 +371,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     const std::string pairText = optionargs::text(pair, kOpt, "pair");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
                             premium, forward, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
                             sameDayTime, rateMode, pairText),
           method);
@@ -387,7 +408,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
                             reference, forward, cal, DayCounter(dayCount), exercise, method, buySell, 1.0, 5000,
                             sameDayTime, 2, "USD/CNY"),
           method);
@@ -407,7 +428,7 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, strike, domesticRate, foreignRate, volatility,
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
                             reference, forward, cal, DayCounter(dayCount), exercise, method, buySell, 1.0, 500000,
                             0.0, 2, "USD/CNY"),
           method);
@@ -450,7 +471,7 @@ MVanillaOption::MVanillaOption(void* volSurface, const char* referenceDate, cons
     const auto surface = optionargs::volSurface(volSurface, kOptFn, "VolSurface type error!");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
+    adopt(new VanillaOption(*surface, reference, expiry, delivery, optionargs::strike(strike, kOpt), type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
 }
 
 MVanillaOption::MVanillaOption(MVolSurface* volSurface, const char* referenceDate, const char* expiryDate,
@@ -461,7 +482,7 @@ MVanillaOption::MVanillaOption(MVolSurface* volSurface, const char* referenceDat
         optionargs::volSurface(handle, kOptFn, "MVanillaOption: volSurface type error! Expected VolSurface*");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(*surface, reference, expiry, delivery, strike, type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
+    adopt(new VanillaOption(*surface, reference, expiry, delivery, optionargs::strike(strike, kOpt), type, premium, buySell, optionargs::notional(notional, kOpt), 0, 1), 1);
 }
 
 MVanillaOption::MVanillaOption(const char* referenceDate, const char* expiryDate, const char* deliveryDate,
@@ -470,7 +491,8 @@ MVanillaOption::MVanillaOption(const char* referenceDate, const char* expiryDate
     const auto surface = optionargs::fxSurface(fxVolSurface, kOptFn, "FXVolSurface type error!");
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, expiry, delivery, strike, *surface, premium, buySell, spot, kNaN, kNaN,
+    adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), *surface, premium,
+                            buySell, spot, kNaN, kNaN,
                             kNaN, kNaN, 0.0, Calendar(), DayCounter(), 0, 1, 1.0, 5000),
           1);
 }

@@ -93,6 +93,18 @@ double notional(double value, const char* cls) {
     return value;
 }
 
+double strike(double value, const char* cls) {
+    if (!std::isfinite(value) || value < 0.0)
+        throw std::invalid_argument(std::string(cls) + ": strike must be a finite number not below 0 (0 is a forward), got " +
+                                    (std::isnan(value) ? std::string("NaN") : std::to_string(value)));
+    return value;
+}
+
+double givenNumber(double value, const char* cls, const char* name) {
+    if (std::isnan(value)) throw std::invalid_argument(std::string(cls) + ": " + name + " is NaN");
+    return value;
+}
+
 void requireProduct(bool held, const char* cls) {
     if (!held) throw std::runtime_error(std::string(cls) + ": no product");
 }

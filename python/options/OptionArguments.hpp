@@ -52,6 +52,10 @@ const char* dashed(const Date& date);
 // The notional, refused with ValueError "<cls>: notional is NaN" when it is NaN (the cores take a NaN
 // notional for a negative one and would answer the unit value).
 double notional(double value, const char* cls);
+// A strike: finite and not negative (0 is a forward); else ValueError naming it.
+double strike(double value, const char* cls);
+// A number that is given, not a stand-in: NaN raises ValueError naming it.
+double givenNumber(double value, const char* cls, const char* name);
 // Raises RuntimeError "<cls>: no product" when `held` is false.
 void requireProduct(bool held, const char* cls);
 

@@ -41,7 +41,9 @@ After Dispose every method raises RuntimeError \"MVanillaOption: no product\"."
 %feature("docstring") kez::MVanillaOption::MVanillaOption
 "MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, forward, buySell, notional, exercise=0, method=1)
 MVanillaOption(type, strike, vol, T, Td, rd, rf, spot, buySell, notional, exercise=0, method=1)
-   (these two forms take 500000 Monte Carlo paths for a European option, 10000 for an American one)
+   (these two forms take 500000 Monte Carlo paths for a European option, 10000 for an American one; a NaN
+   T, Td, rd or rf raises ValueError naming it. In every form a strike that is NaN, infinite or negative
+   raises ValueError; a strike of 0 is a forward)
 MVanillaOption(type, referenceDate, expiryDate, deliveryDate, strike, fxVolSurface, premiumDate, buySell,
 spot, forward, vol, rd, rf, ignored=0.0, calendar, dayCount=1, exercise=0, method=1, notional=1.0,
 paths=500000)   (strike may be a notation text: \"ATM\", \"25D\", ...; fxVolSurface and calendar may each be
