@@ -309,9 +309,10 @@ meanwhile answer from the surface they started on."
 the wrapper holds none, and for a number that is not finite, naming its key."
 
 %feature("docstring") kez::MFXVolSurface::fromJson
-"A new MFXVolSurface read from JSON text (the form toJson writes; absent keys take their defaults).
-Bad text, a value of the wrong kind, a bad date or tenor, or a refused setting raises RuntimeError
-\"JSON deserialization failed: ...\"."
+"A new MFXVolSurface read from JSON text (the form toJson writes; other absent keys take their
+defaults). A document without m_spot, m_referenceDate, volatilities or its expiries (m_expiryDates or
+m_tenors) is refused naming what it lacks; so are bad text, a value of the wrong kind, a bad date or
+tenor, or a refused setting: RuntimeError \"JSON deserialization failed: ...\"."
 
 %feature("docstring") kez::MFXVolSurface2::toJson
 "The surface as JSON text (keys in byte order, two blanks per level, keys such as

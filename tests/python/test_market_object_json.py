@@ -1,5 +1,6 @@
 """JSON text methods of the curve and surface classes, the module version and the VaR record."""
 import json
+import os
 import re
 
 import pytest
@@ -110,8 +111,31 @@ def test_bid_ask_objects_write_both_sides():
     assert set(json.loads(kez.MFXForwardPointsCurve2().toJson())) >= {"ReferenceDate", "ScaleFactor"}
 
 
+def _shipped_smile():
+    root = os.path.join(os.path.dirname(__file__), "..", "..", "data", "market")
+    return kez.MRawMarketManager(os.path.abspath(root)).getFXVolSurface("USDCNY_SMILE", "2025-03-12").toJson()
+
+
 def test_fx_surface_from_json_is_owned_and_refuses_bad_text():
-    surface = kez.MFXVolSurface.fromJson('{"m_spot": 7.1}')
-    assert surface.thisown and json.loads(surface.toJson())["m_spot"] == 7.1
+    text = _shipped_smile()
+    surface = kez.MFXVolSurface.fromJson(text)
+    assert surface.thisown and json.loads(surface.toJson())["m_spot"] == json.loads(text)["m_spot"]
     with pytest.raises(RuntimeError, match="^JSON deserialization failed: "):
         kez.MFXVolSurface.fromJson('{"m_spot": "x"}')
+
+
+# A surface is its spot, reference date, expiries and volatility matrix: a document without one of
+# them is refused naming it ("{}" gave a surface of spot 0 that failed at its first query; one
+# without m_referenceDate answered an ATM vol of 0.0520444 for the shipped 0.0520876).
+@pytest.mark.parametrize("drop, named", [
+    (["m_spot"], "m_spot"), (["m_referenceDate"], "m_referenceDate"), (["volatilities"], "volatilities"),
+    (["m_expiryDates", "m_tenors"], "m_expiryDates (or m_tenors)"),
+])
+def test_fx_surface_from_json_refuses_a_document_without_its_core(drop, named):
+    document = json.loads(_shipped_smile())
+    for key in drop:
+        del document[key]
+    with pytest.raises(RuntimeError, match=re.escape("lacks " + named) + "|lacks .*" + re.escape(named)):
+        kez.MFXVolSurface.fromJson(json.dumps(document))
+    with pytest.raises(RuntimeError, match="lacks m_spot, m_referenceDate, volatilities"):
+        kez.MFXVolSurface.fromJson("{}")

@@ -127,6 +127,14 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     requireObject(source, "FX volatility surface");
     json j = source;
     normalizeFXVolSurfaceJson(j);
+    // A surface is its spot, reference date, expiries and volatility matrix: a document without one
+    // of them would read as a surface that fails at its first query (or answers with a spot of 0).
+    std::string missing;
+    for (const char* key : {"m_spot", "m_referenceDate", "volatilities"})
+        if (member(j, key) == nullptr) missing += std::string(missing.empty() ? "" : ", ") + key;
+    if (member(j, "m_expiryDates") == nullptr && member(j, "m_tenors") == nullptr)
+        missing += std::string(missing.empty() ? "" : ", ") + "m_expiryDates (or m_tenors)";
+    if (!missing.empty()) KEZ_FAIL("the FX volatility surface document lacks ", missing);
     s.m_referenceDate = dateOr(j, "m_referenceDate");
     s.m_spotDate = dateOr(j, "m_spotDate");
     s.m_spot = numberOr(j, "m_spot", 0.0);
