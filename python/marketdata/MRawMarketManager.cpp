@@ -223,7 +223,10 @@ std::string rawEntryProblem(RawMarketDataManager& manager, const char* method, R
     } catch (const std::exception& e) {
         return where + "the " + raw::curveKindName(kind) + " section" + day_ + " cannot be read: " + e.what();
     }
-    if (entry == nullptr) return where + "no " + entryName + day_;
+    if (entry == nullptr) {
+        const std::string passed = index->passedOverEntry(kind);
+        return where + "no " + entryName + day_ + (passed.empty() ? std::string() : "; " + passed);
+    }
     for (const RawEntryRule& rule : rawEntryRules())
         if (rule.kind == kind) {
             const std::string problem = rawEntryFieldProblem(*entry, rule, *index);

@@ -484,8 +484,13 @@ TEST(RawIndex, IdentifiersAliasesAndBadIds) {
     EXPECT_FALSE(index.getCurveJson("A", RawCurveKind::YieldCurve).contains("x"));
     EXPECT_TRUE(index.hasCurve("B", RawCurveKind::YieldCurve));
     EXPECT_EQ(index.resolveCurve("B")->curveId, "B");
-    EXPECT_THROW(index.hasCurve("C", RawCurveKind::YieldCurve), Json::type_error);
-    EXPECT_THROW(index.hasCurve("nothing", RawCurveKind::YieldCurve), Json::type_error);
+    // An entry whose curve_id is not a text answers to no identifier and is passed over, said by
+    // name (the walk used to raise the JSON library's bare type error for every identifier).
+    EXPECT_TRUE(index.hasCurve("C", RawCurveKind::YieldCurve));
+    EXPECT_FALSE(index.hasCurve("nothing", RawCurveKind::YieldCurve));
+    EXPECT_EQ(index.passedOverEntry(RawCurveKind::YieldCurve),
+              "YieldCurve entry 2 has a curve_id that is not a text (5, a JSON number) and was passed over");
+    EXPECT_EQ(index.passedOverEntry(RawCurveKind::SwapCurve), "");
     EXPECT_TRUE(index.hasCurve("S2", RawCurveKind::SwapCurve));
     EXPECT_FALSE(index.hasCurve("", RawCurveKind::SwapCurve));
     EXPECT_FALSE(index.hasCurve("s", RawCurveKind::SwapCurve));

@@ -147,26 +147,24 @@ const std::string kDeep = deepText();
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SnapshotStoreBadInput,
-    ::testing::Values(BadInput{"truncated", "{\"YieldCurve\": [", false, "loadFromFile"},
-                      BadInput{"invalid", "{YieldCurve: 1}", false, "parse error"},
-                      BadInput{"array", "[1, 2]", false, "not an object"},
-                      BadInput{"number", "42", false, "not an object"},
-                      BadInput{"duplicate", "{\"a\": 1, \"a\": 2}", false, "duplicate object key"},
-                      BadInput{"nan", "{\"a\": NaN}", false, "parse error"},
-                      BadInput{"infinity", "{\"a\": Infinity}", false, "parse error"},
-                      BadInput{"deep", kDeep.c_str(), false, "deep"},
-                      BadInput{"numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", false, "type must be string"},
-                      BadInput{"section_number", "{\"YieldCurve\": 5}", false, "must be an array"},
-                      BadInput{"entry_text", "{\"YieldCurve\": [\"Y\"]}", false, "must be an object"},
-                      BadInput{"date_number", "{\"valuation_date\": 20250102}", false, "must be a date text"},
-                      BadInput{"patch_truncated", "{\"YieldCurve\": [", true, "applyUpdateFromFile"},
-                      BadInput{"patch_duplicate", "{\"a\": 1, \"a\": 2}", true, "duplicate object key"},
-                      BadInput{"patch_nan", "[NaN]", true, "parse error"},
-                      BadInput{"patch_deep", kDeep.c_str(), true, "deep"},
-                      BadInput{"patch_number", "5", true, "MarketDataSnapshotStore::applyUpdate: "},
-                      BadInput{"patch_section_object", "{\"YieldCurve\": {\"curve_id\": \"Z\"}}", true, "must be an array"},
-                      BadInput{"patch_index_array", "{\"price_data_index\": []}", true, "must be an object"},
-                      BadInput{"patch_numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", true, "type must be string"}),
+    ::testing::Values(
+        BadInput{"truncated", "{\"YieldCurve\": [", false, "loadFromFile"},
+        BadInput{"invalid", "{YieldCurve: 1}", false, "parse error"},
+        BadInput{"array", "[1, 2]", false, "not an object"}, BadInput{"number", "42", false, "not an object"},
+        BadInput{"duplicate", "{\"a\": 1, \"a\": 2}", false, "duplicate object key"},
+        BadInput{"nan", "{\"a\": NaN}", false, "parse error"},
+        BadInput{"infinity", "{\"a\": Infinity}", false, "parse error"}, BadInput{"deep", kDeep.c_str(), false, "deep"},
+        BadInput{"numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", false, "curve_id 5 must be a text"},
+        BadInput{"section_number", "{\"YieldCurve\": 5}", false, "must be an array"},
+        BadInput{"entry_text", "{\"YieldCurve\": [\"Y\"]}", false, "must be an object"},
+        BadInput{"date_number", "{\"valuation_date\": 20250102}", false, "must be a date text"},
+        BadInput{"patch_truncated", "{\"YieldCurve\": [", true, "applyUpdateFromFile"},
+        BadInput{"patch_duplicate", "{\"a\": 1, \"a\": 2}", true, "duplicate object key"},
+        BadInput{"patch_nan", "[NaN]", true, "parse error"}, BadInput{"patch_deep", kDeep.c_str(), true, "deep"},
+        BadInput{"patch_number", "5", true, "MarketDataSnapshotStore::applyUpdate: "},
+        BadInput{"patch_section_object", "{\"YieldCurve\": {\"curve_id\": \"Z\"}}", true, "must be an array"},
+        BadInput{"patch_index_array", "{\"price_data_index\": []}", true, "must be an object"},
+        BadInput{"patch_numeric_id", "{\"YieldCurve\": [{\"curve_id\": 5}]}", true, "curve_id 5 must be a text"}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 TEST(SnapshotStore, FilesOverTheLimitAreRefused) {
@@ -194,7 +192,7 @@ TEST(SnapshotStore, FailedPatchLeavesIndexAndRegistryAsTheyWere) {
     ASSERT_TRUE(store.loadFromFile(path));
     const Json before = store.document();
     EXPECT_FALSE(store.applyUpdateFromJsonString(R"({"YieldCurve": [{"curve_id": 7, "Tenors": []}]})"));
-    EXPECT_NE(store.lastError().find("type must be string"), std::string::npos) << store.lastError();
+    EXPECT_NE(store.lastError().find("curve_id 7 must be a text"), std::string::npos) << store.lastError();
     EXPECT_EQ(store.document(), before);
     EXPECT_TRUE(store.getYieldCurve("Y"));
     ASSERT_TRUE(store.applyUpdateFromJsonString(Json{{"YieldCurve", {flatEntry("Y", 0.04)}}}.dump()));

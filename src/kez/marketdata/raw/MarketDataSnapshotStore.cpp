@@ -99,10 +99,15 @@ void snapshotStoreCheckKinds(const Json& document, bool patch) {
         if (raw::kindFromSectionName(key)) {
             if (value.is_object() && !patch) continue;
             if (!value.is_array()) refuse("must be an array of entry objects");
-            for (std::size_t i = 0; i < value.size(); ++i)
+            for (std::size_t i = 0; i < value.size(); ++i) {
                 if (!value[i].is_object())
                     throw std::invalid_argument("entry " + std::to_string(i) + " of \"" + key +
                                                 "\" must be an object, not a JSON " + value[i].type_name());
+                const auto id = value[i].find("curve_id");
+                if (id != value[i].end() && !id->is_string())
+                    throw std::invalid_argument("entry " + std::to_string(i) + " of \"" + key + "\": curve_id " +
+                                                id->dump() + " must be a text, not a JSON " + id->type_name());
+            }
         } else if ((key == "valuation_date" || key == "asof") && !value.is_string()) {
             refuse("must be a date text");
         } else if ((key == "price_data_index" || key == "_metadata") && !value.is_object()) {

@@ -136,11 +136,17 @@ const Json* RawMarketDataIndex::findCurve(const std::string& id, RawCurveKind ki
     if (section.entries->is_object()) return matchesCurveId(*section.entries, id) ? section.entries : nullptr;
     const auto found = section.firstById.find(id);
     const std::size_t position = found == section.firstById.end() ? SIZE_MAX : found->second;
-    if (section.firstBadId < position) {
-        // The in-order walk meets the bad identifier first: raise the JSON library's own error.
-        (void)(*section.entries)[section.firstBadId].at("curve_id").get<std::string>();
-    }
     return position == SIZE_MAX ? nullptr : &(*section.entries)[position];
+}
+
+std::string RawMarketDataIndex::passedOverEntry(RawCurveKind kind) const {
+    const auto k = static_cast<std::size_t>(kind);
+    if (k >= kRawCurveKindCount) return {};
+    const Section& section = m_sections[k];
+    if (section.entries == nullptr || !section.entries->is_array() || section.firstBadId == SIZE_MAX) return {};
+    const Json& id = (*section.entries)[section.firstBadId].at("curve_id");
+    return curveKindName(kind) + " entry " + std::to_string(section.firstBadId) +
+           " has a curve_id that is not a text (" + id.dump() + ", a JSON " + id.type_name() + ") and was passed over";
 }
 
 bool RawMarketDataIndex::hasCurve(const std::string& id, RawCurveKind kind) const {

@@ -78,6 +78,9 @@ public:
     const std::string& baseDirectory() const { return m_baseDirectory; }
     // Instrument code (and "code|product type") to classification.
     const std::map<std::string, std::string>& classification() const { return m_classification; }
+    // Why the section's first entry whose "curve_id" is not a text was passed over ("" when none
+    // was): such an entry answers to no identifier, and the others are found as if it were absent.
+    std::string passedOverEntry(RawCurveKind kind) const;
 
 private:
     struct Section {

@@ -1,4 +1,6 @@
-"""Day-count texts of the day files are read with the library's one day-count table, in any letter
+"""Texts of day-file entries that the readers must read right or refuse by name.
+
+Day-count texts of the day files are read with the library's one day-count table, in any letter
 case: the market's usual spellings name their day count, and a text the table does not hold (or an
 empty text, null or a number) is refused by every reader with lastError() naming it. They used to
 read as Act365Fixed without a word ("ACT/360" discounted a 5-year flow by 0.862004 where Act/360
@@ -56,3 +58,33 @@ def test_unknown_day_count_texts_are_refused_by_every_reader(dc):
     for curve, error in three(day({"YieldCurve": [zero(dc)]}), "getYieldCurve", "EUR_Z"):
         assert curve is None
         assert "DayCounter '" in error and "is not a day count the library knows" in error and "Act360" in error
+
+
+# An entry whose curve_id is not a text: every raw getter answered with the JSON library's bare
+# type error, for any identifier. Now the entry is passed over: the good entry asked for builds,
+# and one that is not there is None with lastError naming the kind, the position and the curve_id;
+# the snapshot store and the reader refuse the file naming them.
+GETTERS = {"YieldCurve": "getYieldCurve", "YieldCurve2": "getYieldCurve2", "SwapCurve": "getSwapCurve",
+           "BondCurve": "getBondCurve", "BondSpreadCurve": "getBondSpreadCurve", "CreditCurve": "getCreditCurve",
+           "FXForwardPointsCurve": "getFXForwardPointsCurve", "FXForwardPointsCurve2": "getFXForwardPointsCurve2",
+           "FXVolSurface": "getFXVolSurface", "FXVolSurface2": "getFXVolSurface2", "ForwardCurve": "getForwardCurve",
+           "VolSurface": "getVolSurface", "LocalVol": "getLocalVol"}
+
+
+@pytest.mark.parametrize("kind", sorted(GETTERS))
+@pytest.mark.parametrize("bad", [7, None, True, ["a"]])
+def test_an_entry_whose_curve_id_is_no_text_is_passed_over_by_name(kind, bad):
+    p = day({kind: [{"curve_id": bad}]})
+    m = kez.MRawMarketManager(os.path.dirname(p))
+    assert getattr(m, GETTERS[kind])("X", R) is None
+    assert f"{kind} entry 0 has a curve_id that is not a text ({json.dumps(bad)}" in m.lastError()
+
+
+def test_the_good_entry_builds_beside_a_bad_one_and_the_stores_refuse_the_file():
+    good = zero("Act365Fixed")
+    p = day({"YieldCurve": [dict(good, curve_id=7), good]})
+    m = kez.MRawMarketManager(os.path.dirname(p))
+    assert m.getYieldCurve("EUR_Z", R).DiscountFactor("2026-03-17") == pytest.approx(ACT365, rel=1e-12)
+    for store, load in ((kez.MLiveMarketDataStore(), "loadSnapshot"), (kez.MMarketDataJsonReader(), "loadFromFile")):
+        assert not getattr(store, load)(p)
+        assert 'entry 0 of "YieldCurve": curve_id 7 must be a text' in store.lastError()
