@@ -532,6 +532,9 @@ def test_an_unreadable_holiday_path_is_named(tmp_path, make, words):
         make(tmp_path)
     for word in words:
         assert (word % tmp_path if "%s" in word else word) in str(info.value), str(info.value)
+    # "File cannot be found!" leads only where nothing is there (a folder and a FIFO led with it).
+    text = str(info.value)
+    assert ("File cannot be found!" in text) == ("path ''" in text)
 
 
 def _fifo(folder):

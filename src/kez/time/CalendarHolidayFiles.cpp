@@ -74,7 +74,8 @@ bool opensForReading(const std::string& path) {
 constexpr std::uintmax_t kMaxHolidayFileBytes = std::uintmax_t{64} << 20;
 
 // Why a path cannot be read as a holiday file, in words that say what the path is and where the
-// holidays can come from instead; the refusal keeps its first words for callers that match on them.
+// holidays can come from instead. "File cannot be found!" leads only where no file is there, or one
+// is that cannot be opened; a path that is something else says what it is.
 [[noreturn]] void refuseHolidayPath(const char* where, const std::string& path) {
     static const std::string hint = " (the one-argument form MCalendar(\"USD\") reads the installed holiday file, "
                                     "and the environment variable KEZ_HOLIDAYS_PATH names another)";
@@ -87,14 +88,14 @@ constexpr std::uintmax_t kMaxHolidayFileBytes = std::uintmax_t{64} << 20;
     case std::filesystem::file_type::unknown:
         KEZ_FAIL_IN(where, "File cannot be found! No holiday file at '", path, "'", hint);
     case std::filesystem::file_type::directory:
-        KEZ_FAIL_IN(where, "File cannot be found! '", path, "' is a folder, not a holiday file", hint);
+        KEZ_FAIL_IN(where, "Not a holiday file: '", path, "' is a folder", hint);
     case std::filesystem::file_type::regular:
         if (std::filesystem::file_size(path, ec) > kMaxHolidayFileBytes && !ec)
             KEZ_FAIL_IN(where, "file too large: '", path, "' holds more than ", kMaxHolidayFileBytes >> 20,
                         " MiB, far beyond a holiday table");
         KEZ_FAIL_IN(where, "File cannot be found! '", path, "' cannot be opened for reading", hint);
     default:
-        KEZ_FAIL_IN(where, "File cannot be found! '", path,
+        KEZ_FAIL_IN(where, "Not a holiday file: '", path,
                     "' is not a regular file (a FIFO, a socket or a device), and is not read", hint);
     }
 }

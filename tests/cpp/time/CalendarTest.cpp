@@ -285,7 +285,7 @@ TEST_F(HolidayFile, EmptyAndMissingFiles) {
     EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(none, ";", Date(), Date()); }),
               "File cannot be found! No holiday file at '" + none + "'" + hint);
     EXPECT_EQ(errorMessage([&] { c.LoadHolidaysFromFile(m_dir.string(), ";", Date(), Date()); }),
-              "File cannot be found! '" + m_dir.string() + "' is a folder, not a holiday file" + hint);
+              "Not a holiday file: '" + m_dir.string() + "' is a folder" + hint);
 }
 
 TEST_F(HolidayFile, ReloadOnlyWhenTheFileChanges) {
