@@ -74,3 +74,14 @@ def test_a_good_spot_still_builds(market):
     assert curve.GetSpot() == 7.1
     # Between the 1M (-100) and 1Y (-1000) points, a point being 1/10000 of the rate for USD/CNY.
     assert 7.1 - 1000 / 10000 < curve.FXForwardOutright("2026-01-15") < 7.1 - 100 / 10000
+
+
+# A wrong object where a yield curve goes was told to use MCalendar.getHandler(), whatever was
+# expected; the refusal names the class that holds the handle wanted.
+@pytest.mark.parametrize("given", [lambda: kez.MCalendar(), lambda: kez.MForwardCurve(
+    "2025-09-17", '["2026-03-17"]', "[79100.0]", 2)])
+def test_a_wrong_handle_is_told_the_class_expected(given):
+    with pytest.raises(RuntimeError) as raised:
+        kez.MCreditCurve("2025-09-17", '{"1Y": 80.0, "5Y": 120.0}', given())
+    text = str(raised.value)
+    assert "Pass MYieldCurve.getHandler()" in text and "MCalendar.getHandler" not in text

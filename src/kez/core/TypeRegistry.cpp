@@ -34,6 +34,22 @@ std::string expectedOr(const char* expected, const char* fallback) {
     return expected != nullptr ? std::string(expected) : std::string(fallback);
 }
 
+// What to pass for a handle of the expected class: the Python class of the library that holds one
+// ("YieldCurve*" -> MYieldCurve), by its getHandler() or as the object where a form takes it.
+std::string handleHint(const std::string& expected) {
+    std::string name = expected;
+    for (const char* drop : {"const ", "class ", "kez::", "*", "&"}) {
+        for (std::size_t at = name.find(drop); at != std::string::npos; at = name.find(drop))
+            name.erase(at, std::char_traits<char>::length(drop));
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string tail = "; a handle of another class, a JSON text or a raw address is no ";
+    if (name.empty() || name.find_first_of(" :<>") != std::string::npos)
+        return ". Pass that class's getHandler() (or its object where the form takes one)" + tail + expected;
+    return ". Pass M" + name + ".getHandler() (or the M" + name + " object itself where the form takes one)" + tail +
+           name;
+}
+
 } // namespace
 
 std::string readableTypeName(const std::type_info& type) {
@@ -185,10 +201,10 @@ const void* confirmRegistered(const void* handle, const std::type_info& target, 
     const void* address = nullptr;
     TypeRegistry::Entry entry;
     if (!TypeRegistry::instance().resolve(reinterpret_cast<TypeRegistry::Handle>(handle), address, entry)) {
+        const std::string wanted = expectedOr(expected, targetName);
         throw std::runtime_error("Invalid handler in " + std::string(where) +
-                                 ": pointer not registered in TypeRegistry (expected " +
-                                 expectedOr(expected, targetName) +
-                                 "). Use MCalendar.getHandler(); do not pass JSON {\"handler\":{}} or raw addresses.");
+                                 ": pointer not registered in TypeRegistry (expected " + wanted + ")" +
+                                 handleHint(wanted));
     }
     if (*entry.type != target) {
         throw std::runtime_error("Type mismatch in " + std::string(where) + ": expected " +

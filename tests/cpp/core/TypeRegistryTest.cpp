@@ -60,7 +60,12 @@ using kez::TypeSource;
 TypeRegistry& registry() { return TypeRegistry::instance(); }
 
 const std::string kWhere = "MYieldCurve2::MYieldCurve2 (yieldCurve2)";
-const std::string kHint = ". Use MCalendar.getHandler(); do not pass JSON {\"handler\":{}} or raw addresses.";
+// What a refusal tells a caller to pass instead: the Python class that holds a handle of the type.
+std::string hintFor(const std::string& name) {
+    return ". Pass M" + name + ".getHandler() (or the M" + name +
+           " object itself where the form takes one); a handle of another class, a JSON text or a raw address is no " +
+           name;
+}
 
 TEST(TypeRegistry, IsOneInstance) {
     TypeRegistry* seen[4] = {};
@@ -150,11 +155,10 @@ TEST(TypeRegistry, HandlesAreNeverAddresses) {
     EXPECT_NE(token.handle(), reinterpret_cast<std::uintptr_t>(&curve));
     EXPECT_NE(token.handle() & TypeRegistry::kTokenMark, 0u);
     // The object's own address is no handle.
-    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
-                  checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve");
-              }),
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>(
+                  [&] { checkedCast<Curve>(&curve, TypeSource::Registry, NullHandle::Reject, kWhere, "YieldCurve"); }),
               "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected YieldCurve)" +
-                  kHint);
+                  hintFor("YieldCurve"));
 }
 
 // The owner registry outlives registrations: a stale handle still names its address until another
@@ -215,10 +219,10 @@ TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
     registry().unregisterObject(nullptr);
 
     const std::uintptr_t foreign = 0x1234560;
-    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
-                  checkedCast<Curve>(foreign, TypeSource::Registry, NullHandle::Reject, kWhere, "Calendar");
-              }),
-              "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected Calendar)" + kHint);
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>(
+                  [&] { checkedCast<Curve>(foreign, TypeSource::Registry, NullHandle::Reject, kWhere, "Calendar"); }),
+              "Invalid handler in " + kWhere + ": pointer not registered in TypeRegistry (expected Calendar)" +
+                  hintFor("Calendar"));
 
     auto stale = std::make_unique<Curve>();
     std::uintptr_t handle = 0;
@@ -227,11 +231,12 @@ TEST(CheckedCastRegistry, RefusesNullForeignAndStaleHandles) {
         handle = token.handle();
     }
     stale.reset();
-    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>([&] {
-                  checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere);
-              }),
+    EXPECT_EQ(kez_test::thrownAs<std::runtime_error>(
+                  [&] { checkedCast<Curve>(handle, TypeSource::Registry, NullHandle::Reject, kWhere); }),
               "Invalid handler in " + kWhere +
-                  ": pointer not registered in TypeRegistry (expected class regtest::Curve)" + kHint);
+                  ": pointer not registered in TypeRegistry (expected class regtest::Curve)" +
+                  ". Pass that class's getHandler() (or its object where the form takes one); a handle of another "
+                  "class, a JSON text or a raw address is no class regtest::Curve");
 }
 
 TEST(CheckedCastDynamic, NullHandlesFollowThePolicy) {
