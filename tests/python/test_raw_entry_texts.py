@@ -8,22 +8,14 @@ gives 0.860355). References by hand: DF = 1 / (1 + r t) from 2025-09-17 to 2026-
 t = 181/360 (Act/360), 0.5 (30/360), 181/365 (Act/365F and Act/Act ISDA, 105/365 + 76/365)."""
 import json
 import os
-import tempfile
 
 import pytest
 
 import kez
+from test_raw_quote_refusals import _day_file as day
 
 R = "2025-09-17"
 ACT360, THIRTY, ACT365 = 1 / (1 + 0.032 * 181 / 360), 1 / (1 + 0.032 * 0.5), 1 / (1 + 0.032 * 181 / 365)
-
-
-def day(entries):
-    d = tempfile.mkdtemp()
-    p = os.path.join(d, "KEZ_MARKET_DATA_20250917.json")
-    with open(p, "w") as f:
-        json.dump(entries, f)
-    return p
 
 
 def three(p, getter, cid):
