@@ -261,9 +261,7 @@ bool FixedRateBond::longFirstPeriodAt(const Date& d, double& accrued, double& sh
     // Only a period longer than a regular one is long; the others are never measured here.
     if (d < start || end < d || !(advanceUnadjusted(start, 1) < end)) return false;
     const CouponPeriodShare first = firstPeriodShare();
-    if (first.earlierStart.IsNull() || !(first.share > 1.0) || !(start < first.referenceStart) || d < start ||
-        end < d)
-        return false;
+    if (first.earlierStart.IsNull() || !(first.share > 1.0) || !(start < first.referenceStart)) return false;
     const Date& regular = first.referenceStart;
     const double before = static_cast<double>(m_dayCounter.DayCount(first.earlierStart, regular));
     const double last = static_cast<double>(m_dayCounter.DayCount(regular, end));
@@ -306,12 +304,12 @@ double FixedRateBond::accruedForCleanPrice() const {
     for (const auto& rule : m_indexations)
         indexed = indexed || (rule && rule->m_type == 0);
     const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
-    // An irregular first period's coupon is its part of a regular one.
-    const double share = m_frequency == Once ? 1.0 : firstPeriodShare().share;
     double periods = 0.0, longShare = 1.0;
     if (longFirstPeriodAt(m_settlement, periods, longShare))
         return m_accruedInterestRounder->Round((periods - (m_isExInterestDays ? longShare : 0.0)) * base * m_coupon /
                                                static_cast<double>(m_frequency));
+    // An irregular first period's coupon is its part of a regular one.
+    const double share = m_frequency == Once ? 1.0 : firstPeriodShare().share;
     const double accrued =
         ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon * share / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);

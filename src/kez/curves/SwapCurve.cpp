@@ -112,14 +112,9 @@ void SwapCurve::requireInputsRepriced() {
         const double error = price(i);
         if (std::fabs(error) <= tolerance) continue;
         const CalibrationInstrumentPtr& instrument = m_pillarList[i].second;
-        std::string quote;
-        try {
-            quote = detail::concat(" quoted ", instrument->Quote());
-        } catch (...) {
-            // An instrument without a quote is named by its class and pillar date.
-        }
-        KEZ_FAIL("The bootstrap did not reprice ", instrument->className(true), quote, " (pillar ",
-                 m_pillarList[i].first.ToISOString(), "): its price per unit notional on the solved curve is ", error,
+        KEZ_FAIL("The bootstrap did not reprice ", describeCalibrationInstrument(instrument, instrument->Label()),
+                 " (pillar ", m_pillarList[i].first.ToISOString(),
+                 "): its price per unit notional on the solved curve is ", error,
                  ", not 0; the solver stopped on an unsound root. Check the quotes, or try the other solver");
     }
 }

@@ -30,15 +30,13 @@ void requireNoEntries(const std::vector<boost::shared_ptr<T>>& collection, const
         KEZ_FAIL_IN("CalibrationSet::InstrumentsByMaturity", "No maturity rule for the ", what, " of the set");
 }
 
-// "VanillaSwap '1Y' quoted 0.05": enough for a user to find the instrument among the quotes.
-std::string describe(const CalibrationInstrumentPtr& instrument, const std::string& label) {
-    std::string text = instrument->className(true) + (label.empty() ? std::string() : " '" + label + "'");
-    try {
-        text += detail::concat(" quoted ", instrument->Quote());
-    } catch (...) {
-        // An instrument without a quote is named by its class and label alone.
-    }
-    return text;
+// The one warning of an instrument left out of a curve for another on its date.
+void warnLeftOut(const CalibrationInstrumentPtr& kept, const CalibrationInstrumentPtr& dropped, const Date& maturity,
+                 const char* curve) {
+    if (shouldLog(loglevel::warn))
+        logWarn("Calibration set: " + describeCalibrationInstrument(kept, kept->Label()) + " replaces " +
+                describeCalibrationInstrument(dropped, dropped->Label()) + ", which matures on the same date " +
+                maturity.ToISOString() + " and is left out of the " + curve);
 }
 
 // Files one instrument under its maturity (kind 2: its end date). A curve has one pillar per date:
@@ -52,12 +50,11 @@ void fileUnderMaturity(InstrumentsByDate& map, const CalibrationInstrumentPtr& i
     const std::string label = instrument->Label();
     CalibrationInstrumentPtr& slot = map[maturity];
     if (slot && slot != instrument && !later)
-        throw std::invalid_argument("Calibration set: " + describe(instrument, label) + " and " +
-                                    describe(slot, slot->Label()) + " both mature on " + maturity.ToISOString() +
+        throw std::invalid_argument("Calibration set: " + describeCalibrationInstrument(instrument, label) + " and " +
+                                    describeCalibrationInstrument(slot, slot->Label()) + " both mature on " +
+                                    maturity.ToISOString() +
                                     ": a curve has one pillar per date, so one of them must go");
-    if (slot && slot != instrument && shouldLog(loglevel::warn))
-        logWarn("Calibration set: " + describe(instrument, label) + " replaces " + describe(slot, slot->Label()) +
-                ", which matures on the same date " + maturity.ToISOString() + " and is left out of the curve");
+    if (slot && slot != instrument) warnLeftOut(instrument, slot, maturity, "curve");
     slot = instrument;
     if (slot->m_label.empty()) slot->m_label = label;
 }
@@ -474,13 +471,10 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity() const {
     feedEnd(bills, m_diroObjects);
     for (const auto& bill : bills) {
         const auto bond = map.find(bill.first);
-        if (bond == map.end()) {
+        if (bond == map.end())
             map.insert(bill);
-        } else if (shouldLog(loglevel::warn)) {
-            logWarn("Calibration set: " + describe(bond->second, bond->second->Label()) + " replaces " +
-                    describe(bill.second, bill.second->Label()) + ", which matures on the same date " +
-                    bill.first.ToISOString() + " and is left out of the bond curve");
-        }
+        else
+            warnLeftOut(bond->second, bill.second, bill.first, "bond curve");
     }
     return map;
 }
@@ -534,6 +528,16 @@ InstrumentsByDate CalibrationSet::InstrumentsByMaturity(int kind, bool b, bool c
     feedEnd(map, m_overnightRateObjects);
     feed(map, m_ForwardRateAgreementObjects, kind, true, false, false, false);
     return map;
+}
+
+std::string describeCalibrationInstrument(const CalibrationInstrumentPtr& instrument, const std::string& label) {
+    std::string text = instrument->className(true) + (label.empty() ? std::string() : " '" + label + "'");
+    try {
+        text += detail::concat(" quoted ", instrument->Quote());
+    } catch (...) {
+        // An instrument without a quote is named by its class and label alone.
+    }
+    return text;
 }
 
 } // namespace kez

@@ -31,6 +31,10 @@ class CurveData;
 
 using InstrumentsByDate = std::map<Date, CalibrationInstrumentPtr>;
 
+// "VanillaSwap '1Y' quoted 0.05" (the label and quote where the instrument has them): enough for a
+// user to find the instrument among the quotes.
+std::string describeCalibrationInstrument(const CalibrationInstrumentPtr& instrument, const std::string& label);
+
 // The quoted instruments one curve is calibrated to, filed by class into typed collections.
 class CalibrationSet : public virtual ObjectInterface, public boost::enable_shared_from_this<CalibrationSet> {
 public:

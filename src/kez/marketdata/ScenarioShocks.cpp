@@ -618,11 +618,10 @@ boost::shared_ptr<FXVolSurface> MarketDataRegistry::shockFXVolSurface(const FXVo
     // butterfly rows takes it on those: a risk reversal of x is the call x/2 up and the put x/2
     // down, a butterfly of x both wings x up.
     auto quoteRow = [&](const std::string& kind, const std::string& delta) -> int {
+        const double wanted = std::stod(delta);
         for (std::size_t i = 0; i < out->m_deltaStrings.size() && i < labels; ++i) {
             const std::pair<std::string, double> q = FXVolSurface::parseQuoteNotation(out->m_deltaStrings[i]);
-            if (q.first == kind && std::to_string(static_cast<int>(q.second)) == delta &&
-                q.second == static_cast<int>(q.second))
-                return static_cast<int>(i);
+            if (q.first == kind && q.second == wanted) return static_cast<int>(i);
         }
         return -1;
     };

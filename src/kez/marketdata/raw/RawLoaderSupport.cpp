@@ -137,12 +137,10 @@ Calendar calendarFromKey(const std::string& key) { return calendarRefFromKey(key
 // constructor's, any letter case, blanks trimmed). An empty text names no day count, and a text
 // the table does not hold is refused: read as some other day count it would move every factor.
 DayCounter parseDayCounter(const std::string& text) {
-    std::string trimmed = text;
-    trimmed.erase(0, trimmed.find_first_not_of(" \t"));
-    trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
-    if (!trimmed.empty() && trimmed.find_first_not_of("0123456789-") != std::string::npos) {
+    // The table trims and folds the case itself; a blank text or a code number names no text.
+    if (text.find_first_not_of(" \t0123456789-") != std::string::npos) {
         try {
-            return DayCounter(trimmed);
+            return DayCounter(text);
         } catch (const std::exception&) {
             // Refused below, with the names a file may use.
         }
@@ -164,9 +162,7 @@ DayCounter readDayCounter(const Json* member, const char* fallback) {
 
 DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback) {
     const auto it = entry.is_object() ? entry.find(key) : entry.end();
-    if (!entry.is_object() || it == entry.end()) return parseDayCounter(fallback);
-    if (!it->is_string()) return parseDayCounter(it->dump());
-    return parseDayCounter(it->get_ref<const std::string&>());
+    return readDayCounter(entry.is_object() && it != entry.end() ? &*it : nullptr, fallback);
 }
 
 int parseInterpolationMethod(std::string_view text) {
