@@ -107,11 +107,13 @@ interpolationMethod=0, calendar=None, dayCounter=1, cdsConvention=1)
 
 quotes: JSON object of tenor to CDS spread in basis points ('{\"1Y\":86.9,\"5Y\":125.0}'). The tenors read
 are \"3M\", \"6M\", \"9M\" and \"1Y\" (20 March, June, September and December of the reference date's year;
-once that date has passed, the next quarter's 20th, and a year later once that too has passed; \"1Y\"
-moves to 20 December of the next year), \"2Y\" to \"5Y\" (\"nY\" matures on 20 December of the reference
-date's year + n) and \"nD\" (n days after the reference date), read only when that day is 20 March, June,
-September or December: from 2025-10-15, \"2623D\" reaches 2032-12-20 and is read, \"30D\" reaches
-2025-11-14 and raises ValueError naming the quote and that date. Other tenors (\"7Y\", \"10Y\", ...) are
+once the step-in day, the reference date + 1, has reached that date, the next quarter's 20th, and a year
+later once that too is reached; \"1Y\" moves to 20 December of the next year: from 2028-12-19, \"1Y\" is
+2029-12-20, since a swap maturing on its step-in day would protect nothing), \"2Y\" to \"5Y\" (\"nY\"
+matures on 20 December of the reference date's year + n) and \"nD\" (n days after the reference date),
+read only when that day is 20 March, June, September or December: from 2025-10-15, \"2623D\" reaches
+2032-12-20 and is read, \"30D\" reaches 2025-11-14 and raises ValueError naming the quote and that date;
+a day count reaching the step-in day is refused (the swap protects nothing). Other tenors (\"7Y\", \"10Y\", ...) are
 not read and raise ValueError naming the quote and the tenors that are read. Each quote is a CDS of notional
 1000000 whose premium is the spread, solved exactly at its maturity.
 yieldCurve: MYieldCurve or handle (copied); recoveryRate: fraction (0.4 for 40%).

@@ -221,7 +221,8 @@ def test_premium_and_protection_legs_against_midpoint_engine_on_the_kez_curves(r
 
 
 def _valuation_date(rng, kind):
-    # Inside a period, on a rolled quarterly pay date, on a month end, or on a weekend.
+    # Inside a period, on a rolled quarterly pay date, on a month end, or on a weekend (a Saturday or
+    # Sunday, also the last accrual day of a period paid on the Monday).
     base = dt.date(2025, 1, 2) + dt.timedelta(days=rng.randint(0, 1500))
     if kind == "pay":
         d = dt.date(base.year, rng.choice([3, 6, 9, 12]), 20)
@@ -232,11 +233,19 @@ def _valuation_date(rng, kind):
         return dt.date(base.year, base.month, 28) + dt.timedelta(days=4) - dt.timedelta(
             days=(dt.date(base.year, base.month, 28) + dt.timedelta(days=4)).day)
     if kind == "weekend":
+        if rng.random() < 0.5:
+            # The Saturday or Sunday of a quarterly 20th that falls on a Saturday.
+            d = dt.date(base.year, 3 * (base.month // 3) + 3 if base.month < 10 else 3, 20)
+            d = d.replace(year=base.year + (base.month >= 10))
+            while d.weekday() != 5:
+                m = d.month + 3
+                d = dt.date(d.year + (m > 12), (m - 1) % 12 + 1, 20)
+            return d + dt.timedelta(days=rng.randint(0, 1))
         return base + dt.timedelta(days=(5 - base.weekday()) % 7 + rng.randint(0, 1))
     return base
 
 
-@pytest.mark.parametrize("kind", ["inside", "pay", "month end"])
+@pytest.mark.parametrize("kind", ["inside", "pay", "month end", "weekend"])
 @pytest.mark.parametrize("rolled_calendar", [False, True])
 def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, kind, rolled_calendar):
     # QuantLib's CreditDefaultSwap with the accrual rebate and MidPointCdsEngine on the adapter's own
@@ -289,6 +298,9 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
         assert rows and rows[-1].pay_date == rows[-1].acc_end, case
         sign = 1.0 if notional > 0 else -1.0
         paid_today = rows[0].pay_date == ref
+        # A weekend or holiday pay date: the valuation falls on the row's last accrual day, paid on the
+        # next business day, and the step-in day starts the next row.
+        ends_today = rows[0].acc_end == ref and not paid_today
 
         today = _iso(ref)
         ql.Settings.instance().evaluationDate = today
@@ -303,9 +315,12 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
             ql.SurvivalProbabilityCurve([today] + grid, survival, ql.Actual365Fixed()))
         dates = [_iso(rows[0].acc_start)] + [_iso(r.pay_date) for r in rows[:-1]] + [_iso(rows[-1].acc_end)]
         side = ql.Protection.Buyer if notional > 0 else ql.Protection.Seller
+        # Protection from the first row's start: a swap traded today on no calendar starts on the
+        # step-in day, the day after, and a period rolled past a weekend on its Monday (nothing has
+        # accrued then, and the rebate is paid no earlier than protection starts).
         q = ql.CreditDefaultSwap(side, abs(notional), coupon, ql.Schedule(dates), ql.Unadjusted, ql.Actual360(),
-                                 False, False, min(today, dates[0]), ql.FaceValueClaim(), ql.Actual360(True), True,
-                                 today, 1)
+                                 False, False, dates[0], ql.FaceValueClaim(), ql.Actual360(True), True,
+                                 today, max(1, dates[0] - today))
         q.setPricingEngine(ql.MidPointCdsEngine(sq, 0.4, yq))
         end = dates[-1]
         last = q.coupons()[-1]
@@ -322,6 +337,13 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
             assert rebate == pytest.approx(sign * abs(notional) * coupon / 360.0 * yq.discount(today + 1),
                                            rel=1e-9, abs=1e-6), case
             accrued = -today_coupon
+        elif ends_today:
+            # QuantLib rebates nothing (the step-in day is the first of the next period) but keeps the
+            # coupon paid on that day in its leg; the rows hold that coupon too and count it accrued,
+            # as on a pay date, so that their clean value is the coupons after it: QuantLib's NPV
+            # less that coupon, paid one day on.
+            assert rebate == 0.0, case
+            accrued = -sign * abs(notional) * coupon * rows[0].alpha_full
         else:
             accrued = -rebate / yq.discount(today + 1)
         assert v["ACCRUED_INTEREST"] == pytest.approx(accrued, rel=1e-9, abs=1e-6), case
@@ -329,4 +351,7 @@ def test_clean_and_dirty_values_against_quantlib_with_the_accrual_rebate(rng, ki
         assert v["CLEAN_MTM"] == pytest.approx(v["PV"] - v["ACCRUED_INTEREST"], rel=1e-12, abs=1e-6), case
         # The clean value is QuantLib's NPV up to the day's discounting of the rebate.
         clean = q.NPV() + fix - (rebate if paid_today else 0.0)
+        if ends_today:
+            clean += sign * abs(notional) * coupon * rows[0].alpha_full * yq.discount(_iso(rows[0].pay_date)) * \
+                sq.survivalProbability(_iso(rows[0].pay_date))
         assert v["CLEAN_MTM"] == pytest.approx(clean, rel=1e-6, abs=scale + abs(accrued) * 0.002), case

@@ -207,3 +207,37 @@ def test_attribution_lists_each_unified_term_once(metric):
     assert len(totals) == 1, [(r.value, r.description) for r in totals]
     assert [r.metric_name for r in a.calculateCampisiAttribution()
             if not r.bucket_spec.bucket_value].count(metric) == 1
+
+
+@pytest.mark.parametrize("make", [adapter_with_history, lambda: _campisi_twin(0.031), lambda: _campisi_twin(0.08)])
+def test_unified_pnl_counts_the_curve_move_once_and_in_money(make):
+    # The effect rows (fractions of value) explain the currency P&L beside them. They were added to
+    # it as if they were money: 0.658225 of curve P&L + 0.006467 of rate-level return gave a price
+    # change of 0.664691, and the coupon income 0.025272 + a carry return of 7.2e-5 a time/carry
+    # P&L of 0.025344. The unified price change is the curve P&L, its time/carry the coupon income.
+    a = make()
+    daily = {r.metric_name: r.value for r in a.calculateAttributionMetrics() if r.bucket_spec.bucket_value == "DAILY"}
+    unified = {r.metric_name: r for r in a.calculateUnifiedAttributionMetrics() if not r.bucket_spec.bucket_value}
+    assert unified["PRICE_CHANGE_PNL"].value == pytest.approx(daily["CURVE_PNL"], rel=1e-12)
+    assert unified["TIME_CARRY_PNL"].value == pytest.approx(daily["COUPON_INCOME"], rel=1e-12)
+    assert unified["PRICE_CHANGE_PNL"].unit_raw == unified["TIME_CARRY_PNL"].unit_raw == "currency"
+
+
+@pytest.mark.parametrize("case", ["BondAdapter(snapshots)", "BondFutureAdapter(previous day, short)",
+                                  "BondFutureAdapter(open price, no quote)"])
+def test_unified_pnl_is_the_days_and_not_a_sum_over_windows(case):
+    # A P&L held for the day and for longer windows (month, quarter, since trade) was summed over all
+    # of them: the snapshot bond's unified price change was DAILY 5,308.84 + MTD -33,411.69 + QTD
+    # -27,825.14 = -55,927.99, the short bond future's three copies of its 117,569.61 curve P&L
+    # and its basis P&Ls, 530,923.32. Each P&L counts once: its total record, else its day's.
+    from test_adapter_records_unchanged import CASES
+    a = CASES[case]()
+    records = list(a.calculateAttributionMetrics())
+
+    def day(metric):
+        totals = [r.value for r in records if r.metric_name == metric and r.bucket_spec.isTotal()]
+        daily = [r.value for r in records if r.metric_name == metric and r.bucket_spec.bucket_value == "DAILY"]
+        return (totals or daily or [0.0])[0]
+
+    (unified,) = [r.value for r in records if r.description == "Price Change PnL (Unified Attribution)"]
+    assert unified == pytest.approx(day("CURVE_PNL") + day("BASIS_PNL"), rel=1e-12)

@@ -225,6 +225,31 @@ def test_a_day_count_on_a_quarterly_20th_is_read():
     assert 0.0 < cc.NoDefaultProbability("2032-12-20") < cc.NoDefaultProbability("2030-12-20")
 
 
+@pytest.mark.parametrize("ref", ["2028-12-19", "2025-06-19", "2027-09-19", "2026-03-19", "2028-12-18", "2028-12-20"])
+@pytest.mark.parametrize("quotes", [{"1Y": 52.45, "2Y": 58.83, "3Y": 84.0, "5Y": 92.18}, {"3M": 80, "6M": 90, "9M": 95},
+                                    {"9M": 60, "1Y": 60}])
+def test_a_curve_built_the_day_before_a_quarter_date_keeps_its_survival(ref, quotes):
+    # On the 19th of March, June, September or December a quarter tenor used to mature the next
+    # day, the swap's step-in day: no protection against a quarter's premium, and the curve solved
+    # it with a survival of 4e-6 from the next day on. The tenor now rolls to the next date, and
+    # 30 days of survival is near the credit triangle's exp(-s / (1 - R) t) of the first quote.
+    d = dt.date.fromisoformat(ref)
+    pillars = [(d + dt.timedelta(days=x)).isoformat() for x in (182, 365, 730, 1826)]
+    y = kez.MYieldCurve(ref, json.dumps(pillars), json.dumps([0.05] * 4), 366, 1, 2)
+    cc = kez.MCreditCurve(ref, json.dumps(quotes), y.getHandler(), 0.4, 3, 2, CAL.getHandler(), 1, 1)
+    first = min(quotes.values()) / 1e4
+    triangle = math.exp(-first / 0.6 * 30 / 365)
+    assert cc.NoDefaultProbability((d + dt.timedelta(days=30)).isoformat()) == pytest.approx(triangle, abs=1e-3)
+
+
+def test_a_swap_maturing_on_its_step_in_day_is_refused():
+    # "1D" from the 19th lands on the 20th, a quarter date the curve reads, and the step-in day.
+    y = _curve("2025-03-19", ["2026-03-19", "2030-03-19"], [0.03, 0.03])
+    with pytest.raises(Exception) as e:
+        kez.MCreditCurve("2025-03-19", json.dumps({"1D": 100}), y.getHandler(), 0.4, 3, 2, CAL.getHandler(), 1, 1)
+    assert "2025-03-20" in str(e.value) and "protects nothing" in str(e.value), str(e.value)
+
+
 # ---------------------------------------------------------------- help texts
 
 @pytest.mark.parametrize("obj,phrases", [

@@ -21,20 +21,24 @@ constexpr const char* kNoGlobal = "Global bootstrap not yet implemented for cred
 
 bool isImmDate(const Date& d) { return d.DayOfMonth() == 20 && d.Month() % 3 == 0; }
 
-// The CFETS maturity of a tenor at t; the null date for a tenor that is skipped.
+// The CFETS maturity of a tenor at t; the null date for a tenor that is skipped. A quarter date
+// counts as passed once the step-in day t + 1 has reached it: a swap traded on the 19th that
+// matured on the 20th would protect nothing (protection runs from the step-in day) while owing a
+// quarter's premium, and no survival but zero would reprice it.
 Date cfetsMaturity(const std::string& tenor, const Date& t) {
+    const Date stepIn = t + 1;
     const int y = t.Year();
     auto imm = [](int month, int year) { return Date(20, month, year); };
-    // The first of two quarter dates after t, else the later one a year on.
+    // The first of two quarter dates after the step-in day, else the later one a year on.
     auto firstOf = [&](int m1, int m2) {
-        if (t < imm(m1, y)) return imm(m1, y);
-        if (t < imm(m2, y)) return imm(m2, y);
+        if (stepIn < imm(m1, y)) return imm(m1, y);
+        if (stepIn < imm(m2, y)) return imm(m2, y);
         return imm(m2, y + 1);
     };
     if (tenor == "3M") return firstOf(3, 6);
     if (tenor == "6M") return firstOf(6, 9);
     if (tenor == "9M") return firstOf(9, 12);
-    if (tenor == "1Y") return t < imm(12, y) ? imm(12, y) : imm(12, y + 1);
+    if (tenor == "1Y") return stepIn < imm(12, y) ? imm(12, y) : imm(12, y + 1);
     if (tenor == "2Y" || tenor == "3Y" || tenor == "4Y" || tenor == "5Y") return imm(12, y + (tenor[0] - '0'));
     if (!tenor.empty() && tenor.back() == 'D') return t.Advance(Period(tenor).length(), Days);
     return Date();
@@ -151,10 +155,14 @@ void CreditCurve::Validate() const {
         if (!isImmDate(cds->m_maturityDate))
             throw "Maturity of the CDS must be a 20th of March, June, September or December for the credit curve "
                   "building";
-        // A swap that ends on the reference date protects nothing: no hazard rate reprices it.
-        if (!(cds->m_maturityDate > m_referenceDate))
+        // Protection runs from the step-in day (the trade date + 1, or the valuation date if later):
+        // a swap that ends on or before it protects nothing, and only a survival of zero would make
+        // its premium worth nothing too.
+        const Date stepIn = std::max(cds->m_tradeDate + 1, cds->m_valuationDate);
+        if (!(cds->m_maturityDate > stepIn))
             KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' matures on ", cds->m_maturityDate.ToISOString(),
-                     ", not after the reference date ", m_referenceDate.ToISOString());
+                     ", not after its step-in day ", stepIn.ToISOString(), " (reference date ",
+                     m_referenceDate.ToISOString(), "): it protects nothing");
         // At a recovery of 1 default costs nothing; above it, or below 0, hazards turn negative.
         if (!(cds->m_recoveryRate >= 0.0 && cds->m_recoveryRate < 1.0))
             KEZ_FAIL("CreditCurve: CDS ", i, " '", cds->m_name, "' has recovery rate ", cds->m_recoveryRate,

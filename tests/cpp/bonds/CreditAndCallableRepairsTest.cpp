@@ -139,7 +139,15 @@ TEST(CreditCurveRepair, RecoveriesAndMaturitiesOutOfRange) {
     const Date imm(20, 3, 2025);
     const auto immDisc = flatDiscount(imm, 0.03);
     EXPECT_EQ(errorMessage([&] { CreditCurve(imm, setOf({cds(imm, imm, imm, 0.01, 1)}), immDisc, 3, 2); }),
-              "CreditCurve: CDS 0 'test' matures on 2025-03-20, not after the reference date 2025-03-20");
+              "CreditCurve: CDS 0 'test' matures on 2025-03-20, not after its step-in day 2025-03-21 (reference "
+              "date 2025-03-20): it protects nothing");
+    // Nor one ending on its step-in day: it owes a quarter's premium for no protection, and the
+    // solver drove survival to 4e-6 the day after the reference date.
+    const Date eve(19, 3, 2025);
+    const auto eveDisc = flatDiscount(eve, 0.03);
+    EXPECT_EQ(errorMessage([&] { CreditCurve(eve, setOf({cds(eve, imm, eve, 0.01, 1)}), eveDisc, 3, 2); }),
+              "CreditCurve: CDS 0 'test' matures on 2025-03-20, not after its step-in day 2025-03-20 (reference "
+              "date 2025-03-19): it protects nothing");
 
     EXPECT_EQ(errorMessage([&] { CreditCurve(ref, {{"1Y", kNaN}}, disc, 0.4, 3, 2, nullptr, 0, 1); }),
               "CFETS credit curve: spread of tenor 1Y must be a number of basis points >= 0: nan");

@@ -7,6 +7,7 @@
 #include "kez/bonds/Bond.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
@@ -541,8 +542,12 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             if (convergence_formula_yield_gap_ && d > 0)
                 conv = ((y0 - c) * (P0 * q) * (static_cast<double>(d) / 365.0)) / q;
             const double dy = yCur - yRoll;
+            // A second-order split of the price change holds for a yield move well inside 100 %; past
+            // that (a start curve of thousands of percent) its convexity term runs to 1e46 and the
+            // curve P&L to minus that, so the two and the residual are no figures.
+            const bool split = std::fabs(dy) < 1.0;
             const double k = orElse([&] { return B1->ConvexityCHN(yCur); }, [] { return 0.0; }, "convexity");
-            const double convexity = k * 0.5 * dy * dy * P1cur;
+            const double convexity = split ? k * 0.5 * dy * dy * P1cur : std::numeric_limits<double>::quiet_NaN();
 
             const double curve = (P1cur - P1roll - convexity) * q;
             const double coupon = (A1 - A0 + I) * q;
@@ -551,8 +556,9 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double convexityEffect = convexity * q;
             const double total = (P1cur - P0 + I) * q;
             const double residual = total - ((((coupon + curve) + convergence) + roll) + convexityEffect);
-            for (double v : {curve, coupon, convergence, roll, convexityEffect, total, residual})
-                bondAttributionFinite(v, "window component");
+            for (double v : {coupon, convergence, roll, total}) bondAttributionFinite(v, "window component");
+            if (split)
+                for (double v : {curve, convexityEffect, residual}) bondAttributionFinite(v, "window component");
 
             const BucketSpec bucket = bondAttributionHorizon(w.label);
             const std::string tag = " (" + w.label + ")";
@@ -563,6 +569,14 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             bondAttributionUpsert(records, Metric::CONVEXITY_EFFECT, bucket, convexityEffect, "Convexity Effect" + tag, ccy);
             bondAttributionUpsert(records, Metric::RESIDUAL_PNL, bucket, residual, "Residual PnL" + tag, ccy);
             bondAttributionUpsert(records, Metric::WINDOW_PNL, bucket, total, "Window Total PnL" + tag, ccy);
+            if (!split)
+                for (MetricResult& r : records)
+                    if (bondAttributionSameBucket(r, bucket) &&
+                        (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::CONVEXITY_EFFECT ||
+                         r.metric_ == Metric::RESIDUAL_PNL))
+                        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
+                                      detail::concat("the yield moved by ", dy,
+                                                     " over the window, too far for a second-order split"));
             if (!standIns.empty())
                 for (MetricResult& r : records)
                     if (bondAttributionSameBucket(r, bucket) && r.provenance == MetricProvenance::NORMAL &&

@@ -3,6 +3,8 @@
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <cmath>
+#include <limits>
+#include <set>
 
 namespace kez {
 namespace metrics {
@@ -119,23 +121,38 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeRatesAttribut
                r.metric_ == Metric::THEORETICAL_CARRY || r.metric_ == Metric::COUPON_INCOME ||
                r.metric_ == Metric::TIME_DECAY;
     };
+    // The unified figures are the day's: a P&L held for several windows (the day, the month, the
+    // quarter, since trade) counts once, in its total record or else its day's, never summed over
+    // windows that overlap.
+    std::set<Metric> withTotal;
+    for (const MetricResult& r : records)
+        if (r.bucket_spec.isTotal()) withTotal.insert(r.metric_);
+    const auto otherWindow = [&](const MetricResult& r) {
+        return r.bucket_spec.bucket_schema == "BY_HORIZON" &&
+               (r.bucket_spec.bucket_value != "DAILY" || withTotal.count(r.metric_) > 0);
+    };
     bool priceInCurrency = false, carryInCurrency = false;
     for (const MetricResult& r : records) {
+        if (otherWindow(r)) continue;
         priceInCurrency = priceInCurrency || (pricePnl(r) && r.metric_ != Metric::BASIS_PNL);
         carryInCurrency = carryInCurrency || carryPnl(r);
     }
     for (const MetricResult& r : records) {
-        const double v = r.unit() == "fraction" && m > 0.0 ? r.value * m : r.value;
+        if (otherWindow(r)) continue;
+        // An effect stated as a fraction of value is money only on a known value: with none, it
+        // is no amount, and a sum it joins is no figure either.
+        const bool fraction = r.unit() == "fraction";
+        const double v = !fraction ? r.value : m > 0.0 ? r.value * m : std::numeric_limits<double>::quiet_NaN();
         const int id = unifiedAttributionId(r);
         const bool priceEffect =
             unifiedAttributionIn(id, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, Metric::CREDIT_SPREAD_EFFECT_EXCESS);
         const bool carryEffect = unifiedAttributionIn(id, Metric::CARRY_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_EXCESS);
-        // Only an effect stated in currency is known to explain the P&L beside it; the bond
-        // families' fractions of value keep their old reading.
-        const bool breakdownOnly = r.unit() == "currency";
-        if (priceEffect && priceInCurrency && breakdownOnly) {
+        // Beside the P&L they explain, the effect rows are its breakdown, whatever their unit (the
+        // bond families state theirs as fractions of value): adding them again would count the
+        // move twice and add returns to money.
+        if (priceEffect && priceInCurrency) {
             if (r.bucket_spec.isTotal()) row.price_breakdown[r.metric_name] = v;
-        } else if (carryEffect && carryInCurrency && breakdownOnly) {
+        } else if (carryEffect && carryInCurrency) {
             if (r.bucket_spec.isTotal()) row.time_carry_breakdown[r.metric_name] = v;
         } else if (pricePnl(r) || priceEffect) {
             unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, r.metric_name, v);
