@@ -31,8 +31,11 @@ American options. It needs a non-negative rate when early exercise can pay: an A
 The constructor's method also says how the forms with dates read rd and rf: with method 0 they are
 continuously compounded (and Price() then prices with code 0, so an American option built so is
 priced with an explicit code, Price(1) for example); with any other method they are
-money-market (simple) rates over the days from the reference date to expiry, on each currency's day
-basis (365 or 360), converted to continuous rates. The forms on times (T, Td) take continuous rates.
+money-market (simple) rates over the n days from the reference date to expiry, converted to continuous
+rates: the forms that name a currency pair (pair=\"USD/CNY\") read each rate on its currency's
+money-market basis (365 days for AUD, CAD, CNH, CNY, GBP, HKD, INR, KRW, NZD, SGD, ZAR and others, 360
+for USD, EUR, JPY, CHF and the rest), and the forms that name no pair read both on Act/360, whatever
+the calendar. A continuous rate r gives the simple rate (exp(r n / 365) - 1) x basis / n to pass. The forms on times (T, Td) take continuous rates.
 paths: Monte Carlo paths (methods 10, 12, 13). Values are in the quote currency;
 scaled values are for the notional with the buy/sell sign (Price of a bought option is negative: what
 is paid). Calendars: the fxVolSurface forms take an MCalendar object or its handle; every other form takes

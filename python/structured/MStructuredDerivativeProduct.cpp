@@ -265,7 +265,7 @@ void MStructuredDerivativeProduct::buildFromName(const char* productName, const 
         m_configFilePath.clear();
         if (recorded) configPathRegistry().forget(this);
         throw;
-    } catch (const MissingTradeFieldError& e) {
+    } catch (const TradeFieldError& e) {
         m_product.reset();
         m_configFilePath.clear();
         if (recorded) configPathRegistry().forget(this);
@@ -293,7 +293,7 @@ void MStructuredDerivativeProduct::buildFromDefinition(const StructuredDerivativ
     } catch (const ProductArgumentError&) {
         m_product.reset();
         throw;
-    } catch (const MissingTradeFieldError& e) {
+    } catch (const TradeFieldError& e) {
         m_product.reset();
         throw ProductArgumentError(std::string("Failed to create MStructuredDerivativeProduct: ") + e.what());
     } catch (const std::exception& e) {

@@ -43,15 +43,22 @@ texts (\"2025-01-15\"); variables, dateVariables and textVariables are JSON obje
 texts and texts (the trade's fields); a text that is not JSON, not an object, or a member of the wrong
 kind raises ValueError naming the argument and the field (variables: not JSON at offset 14 ...;
 variables: field \"Strike\" is a JSON string, not a number); empty or None is no fields.
-Price(True) is the amount the scripts' OPT PAYS statements pay, as written: it does not scale with
-notional (scripts that want a notional multiply by it themselves); Price(False) divides it by the
-notional. The sign is the holder's: -1 x buySell x the discounted expected payoff, so a bought call
-prices negative (a cost) and the sold one positive. Every Greek (the single methods and the maps
-alike) is the change of Price(positionScaled) for the move it names, with the sign of that change: a
-note whose Price(True) rises with the spot has a positive Delta. A field that the definition declares
+A script's payments (OPT PAYS) are what the holder of a bought position receives, and the trade's
+direction (buySell) enters once, in the engine: a script never reads BuySell to sign its payments.
+PV(True) is the position's value, buySell x the discounted expected payoff (positive for a bought
+call), and Price(True) keeps its meaning, -PV(True) (a bought call prices negative, a cost). The
+amounts do not scale with notional (scripts that want a notional multiply by it themselves); the
+False forms divide by the notional. Every Greek (the single methods and the maps alike) is the change
+of PV(positionScaled), the holder's value, for the move it names, with the sign of that change: a
+bought call has a positive Delta, a note whose value rises with the spot too. (Before, the Greeks
+followed Price, of the other sign; definitions written from the counterparty's side, with OPT PAYS
+and VAR_VALUE negated, now value and lose with the opposite sign: negate their OPT PAYS and VAR_VALUE
+expressions to convert them.) A field that the definition declares
 (strikes, barriers, ko_barriers, yields, amounts, percentages, arguments) and that neither variables nor
 the product's own inputs (notional, initialPrice, textVariables) give, or a trade date that a schedule
-starts or ends at and that dateVariables do not give, raises ValueError naming each. The local volatility and the calendar are
+starts or ends at and that dateVariables do not give, raises ValueError naming each; so does a
+schedule that starts at a date the trade declares (the snowball's LockEndDate) on or before the trade
+date (startDate), naming that date and both dates. The local volatility and the calendar are
 copied; the discount curve is shared, so disposing of or deleting its MYieldCurve changes nothing.
 After Dispose every method raises \"MStructuredDerivativeProduct not initialized!\" (AllGreeks and
 BasicGreeks \"not initialized!\")."
@@ -80,22 +87,20 @@ silent 0; RiskUnavailableReason says so). confidenceLevel: NaN takes
 the configured 0.95; a level in (0, 1] is used as given (1 the largest loss); anything else (99 meant
 as 99 %, 1.5, 0, negatives) raises ValueError naming confidenceLevel, as do CVaR, ES, PFE and the
 curves.
-Each path's loss is Price(True) + buySell x v, v the path's VAR_VALUE_<horizon> (what the
-definition's \"VarObservationDate\" script writes as VAR_VALUE), and VaR is the confidence quantile of
-these losses, floored at 0. The loss is the position's when the script writes the holder's amounts
-negated, its payments and VAR_VALUE alike (OPT PAYS -MAX(SPOT() - Strike, 0) and VAR_VALUE = minus the
-option's value at the horizon): Price(True) is then buySell x the position's value today (positive for
-a bought call) and the loss that value less buySell x the value at the horizon, so a bought call's VaR
-comes from the low spots and a sold one's from the high spots (package EuropeanCallVaR of
-data/structured_products/european.yaml). A script that pays the holder's amounts unnegated and writes
-VAR_VALUE negated gets the loss plus 2 x Price(True); written unnegated, VAR_VALUE makes the figure a
-gain."
-%feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR: the mean of the losses beyond the VaR, each loss Price(True) + buySell x VAR_VALUE_<horizon> with the sign convention of VaR."
+Each path's loss is the holder's, buySell x (V0 - v): V0 the script's value today (PV(True) =
+buySell x V0) and v the path's VAR_VALUE_<horizon>, what the definition's \"VarObservationDate\"
+script writes as VAR_VALUE, the bought holder's value at the horizon; VaR is the confidence quantile of
+these losses, floored at 0. A bought call (OPT PAYS MAX(SPOT() - Strike, 0), VAR_VALUE the call's value
+at the horizon) takes its VaR from the low spots and a sold one from the high spots (package
+EuropeanCallVaR of data/structured_products/european.yaml). A definition written for the older loss
+Price(True) + buySell x VAR_VALUE, with its payments and VAR_VALUE negated, gives the opposite figure:
+negate its OPT PAYS and VAR_VALUE expressions to convert it."
+%feature("docstring") kez::MStructuredDerivativeProduct::ES "The same number as CVaR: the mean of the losses beyond the VaR, each loss buySell x (V0 - VAR_VALUE_<horizon>) as VaR states it."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaRCurve
 "{\"10D\":value,...} over the definition's horizons, each value the shortest text that reads back to
 VaR's double (null for a horizon not computed); \"{}\" when there is none or on any failure. Each
-value is VaR's loss, Price(True) + buySell x VAR_VALUE_<horizon>, with the sign convention stated there
-(payments and VAR_VALUE written as the holder's amounts negated)."
+value is VaR's loss, buySell x (V0 - VAR_VALUE_<horizon>), payments and VAR_VALUE written as the bought
+holder's amounts."
 %feature("docstring") kez::MStructuredDerivativeProduct::ESCurve "The same text as CVaRCurve."
 %feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
@@ -186,36 +191,36 @@ spot raises \"OptionData.spot not valid!\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedSpot "The price with the spot moved by shift (a fraction of the spot): amount in currency units with positionScaled True, per unit of notional with False."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtBumpedRate "The price with the rate input moved by shift (decimal): amount in currency units with positionScaled True, per unit of notional with False."
 %feature("docstring") kez::MStructuredDerivativeProduct::PriceAtParallelDiscountCurve "The price with the discount curve (or the rates without one) moved one basis point in the direction of shift: amount in currency units with positionScaled True, per unit of notional with False."
-%feature("docstring") kez::MStructuredDerivativeProduct::Delta "dV/dS: value change per unit of spot, a central difference of repricings at spot +/- the spot bump (the figure the Greek maps give as 'delta'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Gamma "d2V/dS2: per unit of spot squared, from repricings at spot +/- the spot bump; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Vega "dV/dsigma: per unit of volatility (1.00 = 100 %), from repricings at volatility +/- the volatility bump (EquityVega is the same per vol point); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Theta "value change over one calendar day (the valuation date moved one day); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Rho "dV/dr of the discount rate alone (the product's discountRate input; curve and model rates unmoved), per unit of rate (EquityRho bumps the curve per basis point); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Vanna "d2V/dS dsigma: per unit of spot and unit of volatility; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Volga "d2V/dsigma2: per unit of volatility squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::ForwardDelta "Delta x exp(-discount rate x T): per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Charm "change of Delta over one calendar day, per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Speed "d3V/dS3: per unit of spot cubed; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Color "change of Gamma over one calendar day, per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::Ultima "d3V/dsigma3: per unit of volatility cubed; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityDelta "EquityDeltaCash / spot: per unit of spot, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityDeltaCash "S dV/dS: value change per unit relative move of the spot (per 100 %), from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityGamma "d2V/dS2 per unit of spot squared, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityVega "value change for one vol point (+0.01 of volatility); amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityTheta "value change over one calendar day; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityRho "half the difference of repricings on the discount curve moved +/- 1 basis point: per basis point of the curve (the Greek maps' 'rho'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoCurve "the same as EquityRho: per basis point of the discount curve; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoQ "half the difference of repricings at the underlying's yield (rate2) +/- 1 %: per 1 % of the yield; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
-%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1Pct "DeltaDiff1PctCash / spot: per unit of spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1PctCash "value change per unit relative move of the spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of Price(positionScaled)."
-%feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1Pct "the same as EquityGamma: per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, signed by the direction (buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Delta "dV/dS: value change per unit of spot, a central difference of repricings at spot +/- the spot bump (the figure the Greek maps give as 'delta'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::Gamma "d2V/dS2: per unit of spot squared, from repricings at spot +/- the spot bump; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Vega "dV/dsigma: per unit of volatility (1.00 = 100 %), from repricings at volatility +/- the volatility bump (EquityVega is the same per vol point); amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Theta "value change over one calendar day (the valuation date moved one day, both valuations on the same random numbers path by path, as the spot and volatility bumps are); amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Rho "dV/dr of the discount rate alone (the product's discountRate input; curve and model rates unmoved), per unit of rate (EquityRho bumps the curve per basis point); amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Vanna "d2V/dS dsigma: per unit of spot and unit of volatility; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Volga "d2V/dsigma2: per unit of volatility squared; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::ForwardDelta "Delta x exp(-discount rate x T): per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::Charm "change of Delta over one calendar day, per unit of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::Speed "d3V/dS3: per unit of spot cubed; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Color "change of Gamma over one calendar day, per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::Ultima "d3V/dsigma3: per unit of volatility cubed; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDelta "EquityDeltaCash / spot: per unit of spot, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityDeltaCash "S dV/dS: value change per unit relative move of the spot (per 100 %), from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityGamma "d2V/dS2 per unit of spot squared, from repricings at spot +/- 1 %; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityVega "value change for one vol point (+0.01 of volatility); amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityTheta "value change over one calendar day; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRho "half the difference of repricings on the discount curve moved +/- 1 basis point: per basis point of the curve (the Greek maps' 'rho'); amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoCurve "the same as EquityRho: per basis point of the discount curve; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::EquityRhoQ "half the difference of repricings at the underlying's yield (rate2) +/- 1 %: per 1 % of the yield; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1Pct "DeltaDiff1PctCash / spot: per unit of spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::DeltaDiff1PctCash "value change per unit relative move of the spot, from a forward difference over +1 % of spot; amount in currency units with positionScaled True, per unit of notional with False, with the sign of the change of PV(positionScaled), the holder's value."
+%feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1Pct "the same as EquityGamma: per unit of spot squared; amount in currency units with positionScaled True, per unit of notional with False, a change of PV(positionScaled), the holder's value (signed by the direction, buySell)."
 %feature("docstring") kez::MStructuredDerivativeProduct::ResultByVariable "The value of the named script variable after pricing (float; NaN for an unknown name)."
 %feature("docstring") kez::MStructuredDerivativeProduct::getUnderlyingPrice "The initial price of the underlying (price units)."
 %feature("docstring") kez::MStructuredDerivativeProduct::GetTraceFileName "The trace file name of the product's scripted structure."
 %feature("docstring") kez::MStructuredDerivativeProduct::EventDates "The product's event dates as a JSON array of date texts."
 %feature("docstring") kez::MStructuredDerivativeProduct::Events "The product's dated payoff scripts as a JSON object {date: script}."
-%feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}, each in the unit of the method of its name: delta as Delta() (per unit of spot), gamma, vega (per unit of volatility), theta (per day), vanna, volga, forwardDelta, charm, speed, color, ultima; rho as EquityRho() (per basis point of the curve); each the change of Price(positionScaled), signed as that change."
-%feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}: delta as Delta() (per unit of spot), gamma (per unit of spot squared), vega (per unit of volatility), theta (per day), rho as EquityRho() (per basis point of the curve); each the change of Price(positionScaled), signed as that change."
+%feature("docstring") kez::MStructuredDerivativeProduct::AllGreeks "Every Greek as a JSON object {name: value}, each in the unit of the method of its name: delta as Delta() (per unit of spot), gamma, vega (per unit of volatility), theta (per day), vanna, volga, forwardDelta, charm, speed, color, ultima; rho as EquityRho() (per basis point of the curve); each the change of PV(positionScaled), the holder's value, signed as that change."
+%feature("docstring") kez::MStructuredDerivativeProduct::BasicGreeks "The basic Greeks as a JSON object {name: value}: delta as Delta() (per unit of spot), gamma (per unit of spot squared), vega (per unit of volatility), theta (per day), rho as EquityRho() (per basis point of the curve); each the change of PV(positionScaled), the holder's value, signed as that change."
 %feature("docstring") kez::MStructuredDerivativeProduct::AllMetrics "Prices and risk figures as a JSON object {name: value}."
 %feature("docstring") kez::MStructuredDerivativeProduct::CVaR "CVaR at the horizon (a period text) and confidence level (currency units), over the losses of VaR and with its sign convention; NaN on any failure."
 %feature("docstring") kez::MStructuredDerivativeProduct::PFE "PFE at the horizon (a period text) and confidence level (currency units); NaN on any failure."

@@ -178,7 +178,8 @@ def test_vanilla_daily_explain_against_garman_kohlhagen_greeks(rng):
             out.setdefault(r.metric_name, r.value)
         payoff = ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, K)
         ql.Settings.instance().evaluationDate = QREF
-        at_state = ql.VanillaOption(payoff, ql.EuropeanExercise(QREF + days))
+        # The previous state is the snapshot day's: its price and its Greeks with a day more to run.
+        at_state = ql.VanillaOption(payoff, ql.EuropeanExercise(QREF + days + 1))
         at_state.setPricingEngine(ql.AnalyticEuropeanEngine(gk(S0, rd, rf, sigma)))
         scale = buy * 1e6
         dS = S - S0
@@ -190,4 +191,31 @@ def test_vanilla_daily_explain_against_garman_kohlhagen_greeks(rng):
         for name, value in terms.items():
             mm.abs(case, name, out[name], value, tol)
         mm.abs(case, "OPTION_RESIDUAL_PNL", out["OPTION_RESIDUAL_PNL"], daily - sum(terms.values()), 3 * tol)
+    mm.check()
+
+
+def test_forward_delta_records_in_both_currencies_against_garman_kohlhagen(rng):
+    # The two FORWARD_DELTA records against the closed form on F = S exp((rd - rf) T): the first
+    # leg's is the premium-adjusted N N(d2) K / F (calls; -N N(-d2) K / F for puts), the second's the
+    # plain N N(d1) (calls; -N N(-d1) for puts), both amounts of the first currency and carrying it
+    # (the second was labelled with the second currency), bought and sold, negative rates included.
+    mm = Mismatches("FX options adapter forward deltas")
+    n = lambda x: 0.5 * math.erfc(-x / math.sqrt(2.0))  # noqa: E731
+    for _ in range(cases(60)):
+        S, K, sigma, rd, rf, days, _ = draw(rng)
+        call = rng.random() < 0.5
+        buy = rng.choice([1, -1])
+        T = days / 365.0
+        option = kez.MVanillaOption(0 if call else 1, K, sigma, T, T, rd, rf, S, buy, 1e6)
+        rows = {r.leg: r for r in adapter(option, S).calculateRiskMetrics() if r.metric_name == "FORWARD_DELTA"}
+        F = S * math.exp((rd - rf) * T)
+        d1 = (math.log(F / K) + 0.5 * sigma * sigma * T) / (sigma * math.sqrt(T))
+        d2 = d1 - sigma * math.sqrt(T)
+        w = 1.0 if call else -1.0
+        case = dict(S=S, K=K, sigma=sigma, rd=rd, rf=rf, days=days, call=call, buy=buy)
+        adjusted = buy * 1e6 * w * n(w * d2) * K / F
+        plain = buy * 1e6 * w * n(w * d1)
+        mm.abs(case, "premium-adjusted", rows["USD"].value, adjusted, 1e-7 * 1e6)
+        mm.abs(case, "plain", rows["CNY"].value, plain, 1e-7 * 1e6)
+        mm.abs(case, "currencies", float(rows["USD"].currency == rows["CNY"].currency == "USD"), 1.0, 0.0)
     mm.check()

@@ -9,7 +9,7 @@ KnockOutBarrier (paying Notional x Coupon x t() there), and at expiry the index'
 else the full coupon. Statements of one date run in the order of that date's text. The peer draws
 exact lognormal steps between the event dates; KEZ_RUNMODE=CPU.
 
-Price(True) is the holder's value (the definition pays the holder's amounts negated) for buySell 1.
+PV(True) = -Price(True) is the holder's value (the definition pays the holder's amounts) for buySell 1.
 The price tolerance is four standard errors of the two estimates together (each from the peer's
 per-path spread); the delta is compared on common random numbers at spot +/- 1 %, the barriers and the
 initial price fixed, within four standard errors of the two central differences, and Delta() must
@@ -121,12 +121,13 @@ def test_snowball_price_and_delta_against_numpy(rng):
         base, up, down = peer_payoffs(dates, [s0, s0 + h, s0 - h], fields, vol, rng.randrange(2**31))
         spread = float(base.std())
         price_tol = 4 * spread * math.sqrt(1.0 / PATHS + 1.0 / PEER_PATHS)
-        mm.abs(case, "Price(True)", p.Price(True), float(base.mean()), price_tol)
+        # The script pays the holder: the holder's value is PV(True) = -Price(True).
+        mm.abs(case, "PV(True)", p.PV(True), float(base.mean()), price_tol)
         slope = (up - down) / (2 * h)
         peer_delta = float(slope.mean())
         delta_tol = 4 * float(slope.std()) * math.sqrt(1.0 / PATHS + 1.0 / PEER_PATHS)
-        kez_slope = (p.PriceAtBumpedSpot(h) - p.PriceAtBumpedSpot(-h)) / (2 * h)
-        mm.abs(case, "central difference of Price(True)", kez_slope, peer_delta, delta_tol)
+        kez_slope = -(p.PriceAtBumpedSpot(h) - p.PriceAtBumpedSpot(-h)) / (2 * h)
+        mm.abs(case, "central difference of PV(True)", kez_slope, peer_delta, delta_tol)
         delta = p.Delta()
         mm.abs(case, "Delta() sign", math.copysign(1.0, delta), math.copysign(1.0, peer_delta), 0.0)
         mm.abs(case, "BasicGreeks delta", json.loads(p.BasicGreeks())["delta"], delta,

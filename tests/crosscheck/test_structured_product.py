@@ -94,6 +94,7 @@ def test_equity_rho_with_and_without_a_curve_matches_the_analytic_engine(rng):
             run = hooks.structuredProductRhoRun(DEFINITION, "EuropeanOption", qd(reference).serialNumber(),
                                                 qd(expiry).serialNumber(), S, K, 1 if call else -1, sigma, q, r,
                                                 direction, paths, with_curve)
-            mm.abs(case, "EquityRho(false)", run.rho, -direction * rho, 4 * error + 1e-9 * abs(rho) + 1e-15)
+            # A change of the position's value PV = -Price, direction x the option's rho.
+            mm.abs(case, "EquityRho(false)", run.rho, direction * rho, 4 * error + 1e-9 * abs(rho) + 1e-15)
             mm.abs(case, "EquityRho(true)", run.rhoAmount, run.rho, 1e-15)
     mm.check()

@@ -107,8 +107,17 @@ def test_fx_daily_pnl_includes_the_days_decay_that_theta_charges(kind, buy):
     assert out["DAILY_PNL"].value == pytest.approx(expected, rel=1e-7)
     terms = sum(out[m].value for m in ("DELTA_PNL", "GAMMA_PNL", "VEGA_PNL", "THETA_PNL", "RHO_PNL"))
     assert out["OPTION_RESIDUAL_PNL"].value == pytest.approx(out["DAILY_PNL"].value - terms, abs=1e-6)
-    # Second order only (the theta term is about -239).
-    assert abs(out["OPTION_RESIDUAL_PNL"].value) < 1.0
+    # The state's Greeks are the snapshot day's, a day longer to run (they were today's while its
+    # price was the day's): delta and gamma by differences of the closed form there.
+    S0, T0, h = 0.6548, 0.6 + 1 / 365, 1e-4
+    delta = (gk(kind, S0 + h, T0) - gk(kind, S0 - h, T0)) / (2 * h)
+    gamma = (gk(kind, S0 + h, T0) - 2 * gk(kind, S0, T0) + gk(kind, S0 - h, T0)) / (h * h)
+    dS = 0.6575 - S0
+    assert out["DELTA_PNL"].value == pytest.approx(buy * 5e6 * delta * dS, rel=1e-4)
+    assert out["GAMMA_PNL"].value == pytest.approx(buy * 5e6 * 0.5 * gamma * dS * dS, rel=1e-3)
+    # Second order only against the day's decay (about -239): the cross term of spot and time and the
+    # third-order spot term (-1.34 for the bought call).
+    assert abs(out["OPTION_RESIDUAL_PNL"].value) < 0.02 * abs(out["THETA_PNL"].value)
 
 
 # ---- record currencies --------------------------------------------------------------------------
@@ -157,7 +166,10 @@ def test_fx_option_amounts_carry_the_currency_they_are_in(pair, ccy1, ccy2):
     rs = list(a.calculateValuationMetrics()) + list(a.calculateRiskMetrics())
     first = [(r.description, r.currency) for r in rs if r.leg == ccy1]
     assert len(first) == 8 and all(c == ccy1 for _, c in first), first
-    assert all(r.currency == ccy2 for r in rs if r.leg != ccy1)
+    # Every other amount is of CCY2 but the CCY2 leg's plain forward delta N N(d1), a CCY1 amount.
+    plain = [r for r in rs if r.metric_name == "FORWARD_DELTA" and r.leg == ccy2]
+    assert len(plain) == 1 and plain[0].currency == ccy1
+    assert all(r.currency == ccy2 for r in rs if r.leg != ccy1 and r not in plain)
     # The two delta forms keep their values and signs: 5e6 x the GK delta in CCY1, times spot in CCY2.
     S, T = 0.6575, 0.6
     d1 = (math.log(S / 0.66) + (0.042 - 0.039 + 0.105 ** 2 / 2) * T) / (0.105 * math.sqrt(T))
@@ -192,11 +204,17 @@ INF, NAN = float("inf"), float("nan")
 @pytest.mark.parametrize("value", [INF, -INF, NAN])
 def test_option_adapter_setters_refuse_unusable_numbers(cls, setter, argument, value):
     a = held(cls, small_listed())
-    before = [(r.metric_name, r.value) for r in a.calculateValuationMetrics()]
+
+    def figures():
+        # NaN stands for itself: the P&L since trade of an option without a premium is not computed.
+        return [(r.metric_name, "nan" if math.isnan(r.value) else r.value) for r in a.calculateValuationMetrics()]
+
+    before = figures()
     with pytest.raises(ValueError, match=argument):
         getattr(a, setter)(value)
-    assert [(r.metric_name, r.value) for r in a.calculateValuationMetrics()] == before
-    assert all(math.isfinite(r.value) for r in a.calculateValuationMetrics())
+    assert figures() == before
+    assert all(math.isfinite(r.value) or r.provenance == kez.MetricProvenance_PLACEHOLDER
+               for r in a.calculateValuationMetrics())
 
 
 def equity_future():

@@ -113,9 +113,14 @@ def fx_adapter():
                                     "calculateRiskMetrics"])
 def test_fx_option_records_carry_the_premium_currency(method):
     # Amounts are USD, the premium currency, except the first-currency forms (leg GBP: deltas, gammas,
-    # rho and phi over spot, vanna, volga, the GBP quantity), which are amounts of GBP.
+    # rho and phi over spot, vanna, volga, the GBP quantity) and the USD leg's plain forward delta
+    # N N(d1), which are amounts of GBP.
     records = list(getattr(fx_adapter(), method)())
-    assert records and all(r.currency == ("GBP" if r.leg == "GBP" else "USD") for r in records), \
+
+    def gbp(r):
+        return r.leg == "GBP" or (r.metric_name == "FORWARD_DELTA" and r.leg == "USD")
+
+    assert records and all(r.currency == ("GBP" if gbp(r) else "USD") for r in records), \
         [(r.metric_name, r.leg, r.currency) for r in records]
 
 
@@ -215,11 +220,12 @@ def structured(monkeypatch):
 def test_structured_greek_maps_give_delta_as_delta(structured):
     delta = structured.Delta()
     # A call's delta: e^{-qT} N(d1) at S 40, K 42, 27 %, r 3.5 %, q 1 %, T 1.5 (Monte Carlo, 20000 paths).
-    # The script pays the holder's amounts as written, so Price(True) of this buySell 1 trade is minus
-    # the call's value, and Delta, the change of Price(True), is minus the call's delta.
+    # The script pays the holder's amounts as written, so PV(True) of this buySell 1 trade is the
+    # call's value and Delta, its change, the call's delta (it was minus that, the change of
+    # Price(True) = -PV(True)).
     T = 1.5
     d1 = (math.log(40 / 42) + (0.035 - 0.01 + 0.5 * 0.27 ** 2) * T) / (0.27 * math.sqrt(T))
-    assert delta == pytest.approx(-math.exp(-0.01 * T) * 0.5 * (1 + math.erf(d1 / math.sqrt(2))), abs=0.02)
+    assert delta == pytest.approx(math.exp(-0.01 * T) * 0.5 * (1 + math.erf(d1 / math.sqrt(2))), abs=0.02)
     for name in ("BasicGreeks", "AllGreeks"):
         assert json.loads(getattr(structured, name)())["delta"] == pytest.approx(delta, rel=1e-5), name  # JSON of six digits
     for name in ("Delta", "Vega", "Rho", "EquityVega", "EquityRho"):
@@ -228,8 +234,8 @@ def test_structured_greek_maps_give_delta_as_delta(structured):
     a.setNotional(1.0)
     vega = [r for r in a.calculateRiskMetrics() if r.metric_name == "VEGA"][0]
     assert vega.unit_code == kez.UnitCode_CCY_PER_PCT
-    # The adapter's value is PV() = -Price(True), so its vega is the product's negated.
-    assert vega.value == pytest.approx(-json.loads(structured.AllGreeks())["vega"] * 0.01, rel=1e-5)
+    # The adapter's value is the product's PV(), and so its vega the product's.
+    assert vega.value == pytest.approx(json.loads(structured.AllGreeks())["vega"] * 0.01, rel=1e-5)
 
 
 @pytest.mark.parametrize("call", [lambda p: p.VaR("10D", 0.99), lambda p: p.ES("10D", 0.99), lambda p: p.VaRCurve()])
@@ -396,7 +402,7 @@ CALL_WITH_VAR = """packages:
         default_horizons: [10D]
     payoff:
       ExpiryDate: "OPT PAYS MAX(SPOT() - Strike, 0)"
-      VarObservationDate: "VAR_VALUE = Strike"
+      VarObservationDate: "VAR_VALUE = -Strike"
 """
 
 
@@ -409,10 +415,10 @@ def test_structured_adapter_var_records_carry_the_simulated_figure(tmp_path, mon
                                          1, 0.01, None, None, 0.04, 1, 2, 1, 5000, '{"Strike": 62}')
     a = structured_adapter(p)
     records = {r.metric_name: r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")}
-    # Every path's loss is the product's price plus its VAR_VALUE, here the constant 62 (a bought
-    # position): the 99 % quantile and the tail mean are both 62 + Price.
+    # Every path's loss is the bought holder's value today less its VAR_VALUE, here the constant -62:
+    # the 99 % quantile and the tail mean are both PV + 62.
     for name in ("VAR", "ES"):
-        assert records[name].value == pytest.approx(62.0 + p.Price(True), rel=1e-12), name
+        assert records[name].value == pytest.approx(62.0 + p.PV(True), rel=1e-12), name
         assert records[name].value > 0.0
         assert records[name].provenance == kez.MetricProvenance_NORMAL
         assert records[name].bucket_spec.bucket_value == "10D:99"

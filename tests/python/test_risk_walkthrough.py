@@ -214,9 +214,10 @@ def test_cds_against_quantlib(walk):
 def test_fx_pnl_explain_against_quantlib(walk):
     explain = walk["explain"]
     today, delta_today = gk_call(7.2520)
-    # Yesterday's option had a day more to run; the explain's delta is taken at yesterday's spot.
+    # Yesterday's option had a day more to run; the explain's delta is yesterday's, at its spot and
+    # with that day more.
     yesterday = gk_call(7.2450, t=0.5 + 1 / 365)[0]
-    delta_yesterday = gk_call(7.2450)[1]
+    delta_yesterday = gk_call(7.2450, t=0.5 + 1 / 365)[1]
     assert explain["DAILY_PNL"] == pytest.approx(today - yesterday, rel=1e-7)
     assert explain["DELTA_PNL"] == pytest.approx(delta_yesterday * 0.0070, rel=1e-4)
     parts = explain["DELTA_PNL"] + explain["GAMMA_PNL"] + explain["THETA_PNL"] + explain["RESIDUAL_PNL"]

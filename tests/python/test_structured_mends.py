@@ -185,7 +185,8 @@ def test_shipped_call_var_is_the_loss_of_the_losing_tail(buy_sell):
     z = NormalDist().inv_cdf(0.99) * (1 if buy_sell < 0 else -1)
     spot = 60.0 * math.exp((0.04 - 0.01 - 0.5 * 0.25 ** 2) * h + 0.25 * math.sqrt(h) * z)
     expected = buy_sell * (today - black_scholes_call(spot, 62.0, 0.25, 0.04, 0.01, 1.0 - h))
-    assert p.Price(True) == pytest.approx(buy_sell * today, abs=0.1)
+    # The script pays the holder: the position's value is PV(True) = -Price(True).
+    assert p.PV(True) == pytest.approx(buy_sell * today, abs=0.1)
     assert expected > 2.0
     assert p.VaR("10D", 0.99) == pytest.approx(expected, abs=0.15)
     assert json.loads(p.VaRCurve(0.99))["10D"] == p.VaR("10D", 0.99)
@@ -195,8 +196,7 @@ def test_shipped_call_var_is_the_loss_of_the_losing_tail(buy_sell):
 # holder's value is N c T e^(-rT) (one year, r 4 %), and the horizon value the script writes is the same
 # coupon discounted from expiry, so the 10D loss of the holder is N c T (e^(-rT) - e^(-r(T - h))), a small
 # gain (VaR floors it at 0), h = 10/365 as the script reads it (t() enters the text with six decimals,
-# 0.027397); the seller loses it. Written from the holder's side, the sample
-# priced -N c T e^(-rT) and the seller's VaR was the price plus the accrued coupon, 118,583.
+# 0.027397); the seller loses it. The position's value is PV(True) = -Price(True).
 @pytest.mark.parametrize("buy_sell", [1, -1], ids=["long", "short"])
 def test_shipped_snowball_prices_and_loses_as_the_holder(buy_sell):
     fields = {"InitialPrice": 60.0, "KnockInBarrier": 1.0, "KnockOutBarrier": 6000.0, "Coupon": 0.12,
@@ -205,7 +205,7 @@ def test_shipped_snowball_prices_and_loses_as_the_holder(buy_sell):
              notional=1e6, buy_sell=buy_sell, paths=2000, dates=json.dumps({"LockEndDate": "2025-06-03"}))
     coupon = 1e6 * 0.12 * 1.0
     h = round(10.0 / 365.0, 6)
-    assert p.Price(True) == pytest.approx(buy_sell * coupon * math.exp(-0.04), rel=1e-9)
+    assert p.PV(True) == pytest.approx(buy_sell * coupon * math.exp(-0.04), rel=1e-9)
     loss = buy_sell * coupon * (math.exp(-0.04) - math.exp(-0.04 * (1.0 - h)))
     assert p.VaR("10D", 0.99) == pytest.approx(max(loss, 0.0), abs=1e-6)
 

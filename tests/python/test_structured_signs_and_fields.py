@@ -57,14 +57,15 @@ def bs_call_delta_vega():
 
 VAR_FIELDS = {"Strike": K, "Volatility": VOL, "RiskFreeRate": R, "DividendYield": Q}
 
-# Every Greek is the change of Price(True): EuropeanCallVaR pays the holder's amounts negated, so its
-# Price(True) is buySell x the call's value; EuropeanCall pays them as written, so its Price(True) is
-# -buySell x the call's value. The expected Greek is that factor times the closed-form call Greek.
+# Every Greek is the change of the position's value PV(True) = -Price(True): both scripts pay the
+# holder's amounts, so PV(True) is buySell x the call's value and the expected Greek is buySell times
+# the closed-form call Greek. (EuropeanCall's Greeks used to follow Price(True), of the other sign,
+# and EuropeanCallVaR was written from the counterparty's side.)
 GREEK_SIGNS = [
     ("EuropeanCallVaR", VAR_FIELDS, 1, +1),
     ("EuropeanCallVaR", VAR_FIELDS, -1, -1),
-    ("EuropeanCall", {"Strike": K}, 1, -1),
-    ("EuropeanCall", {"Strike": K}, -1, +1),
+    ("EuropeanCall", {"Strike": K}, 1, +1),
+    ("EuropeanCall", {"Strike": K}, -1, -1),
 ]
 
 
@@ -86,11 +87,11 @@ def test_greeks_carry_the_sign_of_the_price_change(name, fields, buy_sell, facto
 
 
 def test_snowball_delta_agrees_with_its_maps_and_price():
-    # Price(True) is the holder's value; a knock-out note gains as the index rises (numpy on the
-    # product's own event dates: about +131 per index point in the set-up).
+    # PV(True) = -Price(True) is the holder's value; a knock-out note gains as the index rises (numpy
+    # on the product's own event dates: about +131 per index point in this set-up).
     p = note(paths=4000)
     h = 50.0
-    slope = (p.PriceAtBumpedSpot(h) - p.PriceAtBumpedSpot(-h)) / (2 * h)
+    slope = -(p.PriceAtBumpedSpot(h) - p.PriceAtBumpedSpot(-h)) / (2 * h)
     assert slope > 0
     assert p.Delta() > 0
     assert json.loads(p.BasicGreeks())["delta"] == pytest.approx(p.Delta(), rel=1e-5)
@@ -111,7 +112,7 @@ def test_snowball_knocks_out_from_the_lock_up_end_only():
     # With the knock-out at 100 % the note no longer knocks out at once for a coupon of 0: it is worth
     # at least the first observation's coupon on the paths above 100 % there, a positive amount.
     at_par = note(dict(F0, KnockOutBarrier=5000.0), paths=4000)
-    assert at_par.Price(True) > 1000.0
+    assert at_par.PV(True) > 1000.0
 
 
 def test_snowball_risk_figures_are_nan_with_their_cause():

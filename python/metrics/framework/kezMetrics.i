@@ -509,11 +509,15 @@ private:
 
 %feature("docstring") kez::metrics::OptionGreeks
 "OptionGreeks(): the Greeks an option adapter's getCurrentGreeks() gives for the Greeks P&L explain, which
-multiplies them by the market moves; every field 0.0 when default-constructed. Position figures in the
-option's currency, per unit of each input: delta dV/dS (per unit of spot), gamma d2V/dS2 (per unit of
-spot squared), vega dV/dsigma (per unit of volatility, 1.00 = 100 %), theta dV/dt (per year of calendar
-time, negative for a bought option losing time value), rho dV/dr (per unit of rate), price V (the
-discounted market value, a bought option positive). The adapters' risk records keep their own units.";
+multiplies them by the market moves; every field 0.0 when default-constructed but theta_delivery, NaN.
+Position figures in the option's currency, per unit of each input: delta dV/dS (per unit of spot), gamma
+d2V/dS2 (per unit of spot squared), vega dV/dsigma (per unit of volatility, 1.00 = 100 %), theta dV/dt
+(per year of calendar time, negative for a bought option losing time value), theta_delivery (the part of
+theta that comes from the time to delivery alone, over which the forward and the discounting run: -dV/dTd
+per year with the expiry time held; the rest of theta comes from the expiry time; NaN when the option does not
+split its theta, which then runs on the expiry time alone; the equity and commodity option adapters fill
+it for a vanilla), rho dV/dr (per unit of rate), price V (the discounted market value, a bought option
+positive). The adapters' risk records keep their own units.";
 %feature("docstring") kez::metrics::OptionPreviousState
 "OptionPreviousState(): the market and Greeks of an option at an earlier date that its P&L is explained
 against: spot (the underlying price), volatility (decimal), rate (decimal, continuously compounded), greeks
@@ -521,7 +525,10 @@ against: spot (the underlying price), volatility (decimal), rate (decimal, conti
 greeks.price), snapshot_date ('YYYY-MM-DD'; the equity and commodity option adapters take the time since it
 to their reference date for the theta term, 0 on the same day, one day when it is '') and initialized (True
 once filled; setPreviousState of an uninitialised state explains nothing). Explain: delta x dS,
-gamma x dS^2 / 2, vega x dsigma, rho x dr, theta x dt; the residual is the value change minus their sum.";
+gamma x dS^2 / 2, vega x dsigma, rho x dr, and theta x dt with dt the expiry time's move, except that the
+theta_delivery part of theta moves by the delivery time's own move (a vanilla built on dates runs that
+time from its spot date, which a weekend or a holiday moves by other days than the reference date); the
+residual is the value change minus their sum.";
 
 %include "kez/metrics/framework/MetricTypes.hpp"
 %include "kez/metrics/framework/MetricResult.hpp"

@@ -94,7 +94,8 @@ identifiers and currency."""
 OptionInstrument.__doc__ = """OptionInstrument: the interface of the option adapters (an Instrument). Methods:
 getStrike() (price units); getExpiryDate() ('YYYY-MM-DD'); getTimeToExpiry() (years); getUnderlyingPrice(),
 getCurrentSpot() (price units); getCurrentGreeks() (an OptionGreeks); getCurrentVolatility() (decimal per
-sqrt(year)); getCurrentRate() (decimal); getUnderlyingId(), getRiskClass() (texts); getTimeDelta() (years);
+sqrt(year)); getCurrentRate() (decimal: the continuously compounded rate the option prices at, the one
+OptionPreviousState.rate takes); getUnderlyingId(), getRiskClass() (texts); getTimeDelta() (years);
 calculateAttributionMetrics(), calculateGreeksAttribution() -> tuple of MetricResult (currency);
 setPreviousState(state), getPreviousState(), hasPreviousState(), setHorizonPreviousState(horizon, state),
 getHorizonPreviousStates() over OptionPreviousState."""

@@ -42,8 +42,10 @@ per vol point, per 1bp of vol: UnitCode_CCY_PER_PCT_BP), theta (CCY2 per day), f
 forms.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
-The P&L (CCY2) explained by spot, volatility, rates
-and time against the previous state.";
+The P&L records (CCY2) and the Greeks explain against the previous state, as
+FXOptionsAdapter.calculateAttributionMetrics gives them: DELTA_PNL (spot), GAMMA_PNL, VEGA_PNL
+(volatility), THETA_PNL (time) and RHO_PNL (the CCY2 rate), the rest in OPTION_RESIDUAL_PNL. No term
+covers the CCY1 (foreign) rate: a move of it falls in OPTION_RESIDUAL_PNL.";
 %feature("docstring") kez::MFXOptionsAdapter::calculateCarryMetrics
 "calculateCarryMetrics() -> MetricResultVector
 Empty (an option position has no carry records).";
@@ -80,11 +82,14 @@ The option's expiry date.";
 Replaces the portfolio key (None gives '').";
 %feature("docstring") kez::CLS::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector
-The P&L records (CNY): mark-to-market, realized and
-total P&L.";
+The Greeks explain against the previous state and the P&L records, in the option's currency (the
+adapter's, getCurrency()), as the core adapter's calculateAttributionMetrics gives them: DELTA_PNL,
+GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, the unified records, RPNL and TOTAL_PNL. No
+term covers the underlying's yield: a move of the dividend yield (equity) or of the convenience yield
+(commodity) falls in OPTION_RESIDUAL_PNL.";
 %feature("docstring") kez::CLS::calculateCarryMetrics
 "calculateCarryMetrics() -> MetricResultVector
-The theoretical carry (CNY).";
+The theoretical carry, in the option's currency.";
 KEZ_FXO_FACADE_ID_DOCS(CLS)
 %enddef
 

@@ -87,10 +87,16 @@ per day, VOLGA per vol point and 1bp (UnitCode_CCY_PER_PCT_BP; N d2V/dsigma2 x 1
 per-point vega for 1bp of volatility),
 DV01 per 1bp, and one VAR and one ES record per horizon that is NaN with provenance ERROR_FALLBACK
 (option VaR comes from full repricing). getCurrentGreeks() (the explain's input) is per unit: delta
-dV/dS, gamma d2V/dS2, vega dV/dsigma, theta dV/dt per year, rho dV/dr, price = PV; the explain's theta
-term covers the time since the previous state's snapshot_date (one day without one).
+dV/dS, gamma d2V/dS2, vega dV/dsigma, theta dV/dt per year, theta_delivery (a vanilla's part of theta from
+its time to delivery alone, -dV/dTd per year), rho dV/dr, price = PV; the explain's theta term covers the
+time since the previous state's snapshot_date (one day without one), each of the option's two times by its
+own days: the expiry time by the days between the two dates, the time to delivery of a vanilla built on
+dates (which runs from its spot date on its calendar) by the days its spot date moved, so that a weekend
+or a holiday leaves a residual of second order only.
 getCurrentVolatility() and getCurrentRate() are the surface's volatility and the discount curve's
-zero rate when set, else the option's own volatility and rate. An American vanilla prices
+zero rate when set, else the option's own volatility and rate; the rate is the continuously compounded
+one the option prices at (an option built from dates converts its money-market rate), the one
+OptionPreviousState.rate takes. An American vanilla prices
 Barone-Adesi-Whaley: close to a finite-difference value at short expiries (+0.14 % on a one-year ATM
 put) and increasingly above it for long ones (+4.0 % at twelve years, S 80, r 4.5 %, q 2 %, 27 %); a
 negative rate with early exercise raises RuntimeError.";
@@ -122,7 +128,9 @@ anything else raises ValueError naming currency. getCurrency() -> str gives it."
 %feature("docstring") kez::metrics::CLS::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector: the Greeks explain against the previous state
 (DELTA_PNL, GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, then the unified records), RPNL
-and TOTAL_PNL; EquityOptionAdapter adds START_MARKET_VALUE. Moves are measured from the previous state's
+and TOTAL_PNL; EquityOptionAdapter adds START_MARKET_VALUE. TOTAL_PNL is RPNL + the valuation's MTM_PNL;
+where the valuation gives none (the commodity adapter keeps no premium) it is NaN, PLACEHOLDER. Without a
+previous state the split's records are NaN, PLACEHOLDER ('no previous option state'). Moves are measured from the previous state's
 spot, volatility and rate to the current ones (getCurrentVolatility, getCurrentRate). No term covers the
 underlying's yield: a move of the dividend yield (equity) or the convenience yield (commodity) falls in
 OPTION_RESIDUAL_PNL.";
@@ -131,13 +139,18 @@ KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
 %feature("docstring") kez::metrics::EquityOptionAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector: the Greeks explain against the previous state
 (DELTA_PNL, GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, then the unified records), RPNL,
-TOTAL_PNL and START_MARKET_VALUE, in the adapter's currency. Moves are measured from the previous state's
+TOTAL_PNL (RPNL + the valuation's MTM_PNL) and START_MARKET_VALUE (the previous state's price), in the
+adapter's currency. Without a previous state the split's records are NaN, PLACEHOLDER ('no previous
+option state'), and so are the unified records made of them and START_MARKET_VALUE. Moves are measured from the previous state's
 spot, volatility and rate to the current ones (getCurrentVolatility, getCurrentRate). No term covers the
 dividend yield: a move of the dividend yield falls in OPTION_RESIDUAL_PNL.";
 %feature("docstring") kez::metrics::EquityOptionAdapter::setTradePremium
-"setTradePremium(premium): the premium paid per contract (TRADE_PRICE and COST_BASIS); 0 for none (the
-records fall back on the strike and the PV; so does a negative one); NaN or infinite raises ValueError
-naming premium.";
+"setTradePremium(premium): the premium paid (bought) or received (sold) per contract. COST_BASIS is
+premium x contracts with the position's sign (+ paid for a bought option, - received for a sold one), so
+MTM_PNL = PV - COST_BASIS and UNREALIZED_PNL = market value - COST_BASIS, and TOTAL_PNL of the attribution
+is RPNL + MTM_PNL. 0 for none (so does a negative one): TRADE_PRICE falls back on the strike and
+COST_BASIS is 0.0, both DEGRADED, while MTM_PNL, UNREALIZED_PNL and TOTAL_PNL are NaN, PLACEHOLDER ('no
+trade premium given'). NaN or infinite raises ValueError naming premium.";
 %feature("docstring") kez::metrics::EquityOptionAdapter::setContractMultiplier
 "setContractMultiplier(multiplier): units of the underlying per contract (MARKET_PRICE and TRADE_PRICE
 points); 0 or a negative one counts as 1; NaN or infinite raises ValueError naming multiplier.";

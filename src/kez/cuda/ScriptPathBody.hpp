@@ -259,19 +259,16 @@ KEZ_HOST_DEVICE bool runScriptPath(const ScriptDeviceConstants& c, const ReportD
         const std::int32_t offset = a.eventDates[e] - c.today;
         if (eventStepping) {
             // From event to event; the first step starts at the valuation date, and an event on or
-            // before it resets the walk to the spot (its fixing is used below).
+            // before it resets the walk to the spot (its fixing is used below). Every event after
+            // event 0, and event 0 when it lies ahead, takes its normal even when past, as the CPU
+            // model numbers them: a path keeps its numbers when the valuation date moves.
             const double time = larger(0.0, static_cast<double>(offset) / basis);
             const double step = time - previousTime;
             const double root = std::sqrt(larger(0.0, step));
             const double dc = 0.5 * c.volatility * c.volatility - (c.rate1 - c.rate2);
-            if (e == 0) {
-                if (offset != 0)
-                    x = scriptLogStep(spot, root * c.volatility, step * dc, rng.normal());
-            } else if (offset > 0) {
-                x = scriptLogStep(x, root * c.volatility, step * dc, rng.normal());
-            } else {
-                x = spot;
-            }
+            const bool drawn = e > 0 || offset > 0;
+            const double z = drawn ? rng.normal() : 0.0;
+            x = offset > 0 ? scriptLogStep(x, root * c.volatility, step * dc, z) : spot;
             previousTime = time;
         } else {
             while (day < offset) {

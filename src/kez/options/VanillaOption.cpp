@@ -95,10 +95,16 @@ void VanillaOption::convertRates(std::int32_t days, double quoteBasis, double ba
     m_kernelUndRate = std::log(growthF) / m_timeToExpiry;
 }
 
-double VanillaOption::TimeToDelivery() const {
-    if (m_premiumDate > m_referenceDate) return m_dayCounter.YearFraction(m_premiumDate, m_deliveryDate);
-    if (m_deliveryDate > m_spotDate) return m_dayCounter.YearFraction(m_spotDate, m_deliveryDate);
-    if (m_deliveryDate > m_referenceDate) return m_dayCounter.YearFraction(m_referenceDate, m_deliveryDate);
+double VanillaOption::TimeToDelivery() const { return timeToDeliveryFrom(m_referenceDate, m_spotDate, m_premiumDate); }
+
+double VanillaOption::TimeToDeliveryOn(const Date& referenceDate, const Date& premiumDate) const {
+    return timeToDeliveryFrom(referenceDate, m_calendar.ValueDate(referenceDate, true), premiumDate);
+}
+
+double VanillaOption::timeToDeliveryFrom(const Date& reference, const Date& spot, const Date& premium) const {
+    if (premium > reference) return m_dayCounter.YearFraction(premium, m_deliveryDate);
+    if (m_deliveryDate > spot) return m_dayCounter.YearFraction(spot, m_deliveryDate);
+    if (m_deliveryDate > reference) return m_dayCounter.YearFraction(reference, m_deliveryDate);
     return 0.0;
 }
 

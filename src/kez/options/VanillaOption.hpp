@@ -218,7 +218,14 @@ public:
     double VolImpliedFromPrice(double price, double tolerance) const;
 
     // ---- helpers of construction ----------------------------------------------------------------
+    // The time the forward and the discounting run: from the premium date while it is after the
+    // reference date, else from the spot date (from the reference date when delivery comes first); 0
+    // once delivered.
     double TimeToDelivery() const;
+    // The same time on another reference date with the premium date given, by the option's calendar
+    // (its spot date from that date) and day counter: what an option of these terms valued that day
+    // runs its forward and discounting over.
+    double TimeToDeliveryOn(const Date& referenceDate, const Date& premiumDate) const;
     void SetupPDE(bool force);
     static VanillaSurfaceData getVolSurfaceData(const FXVolSurface2& surface, int side, int buySell, int callPut,
                                                 double strike, const Date& date);
@@ -283,6 +290,7 @@ private:
                     double faceValue, double dividend, int exerciseStyle, int method);
     void checkDates(const char* expiryText) const;
     void checkStyle() const;
+    double timeToDeliveryFrom(const Date& reference, const Date& spot, const Date& premium) const;
     // Money-market rates to the kernel's continuous rates over `days` on the day bases given.
     void convertRates(std::int32_t days, double quoteBasis, double baseBasis);
     void storeCommon(int callPut, const Date& referenceDate, const Date& expiryDate, const Date& deliveryDate,

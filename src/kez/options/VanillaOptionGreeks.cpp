@@ -146,10 +146,11 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
         return scale ? g * m_faceValue * m_buySell : g;
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;
+    // The derivative of the option's own delta, as the closed form is for a European option: no carry
+    // factor enters (the square of (S / F) / exp(-rd Td), exp(rf Td) from a spot, once divided it).
     const double up = std::fabs(GammaPrice("spot", h, scale, method));
     const double down = std::fabs(GammaPrice("spot", -h, scale, method));
-    const double k = (Sstar / normalisingForward()) / std::exp(-m_kernelAccRate * m_timeToDelivery);
-    const double g = std::fabs((up - down) / (2.0 * h) / 100.0) * Sstar / k / k;
+    const double g = std::fabs((up - down) / (2.0 * h) / 100.0) * Sstar;
     return scale ? g * m_buySell : g;
 }
 
@@ -163,10 +164,11 @@ double VanillaOption::VegaWithMethod(int method, bool scale) {
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? regressionVolBump(m_vol, m_timeToExpiry)
                                                                      : m_vol / 100.0;
+    // The derivative of the option's own price, as the closed form is for a European option: no carry
+    // factor enters ((S / F) / exp(-rd Td), exp(rf Td) from a spot, once multiplied it).
     const double up = std::fabs(DeltaPrice("volatility", h, scale, method));
     const double down = std::fabs(DeltaPrice("volatility", -h, scale, method));
-    const double v = (spotOrForward() / F) / std::exp(-m_kernelAccRate * m_timeToDelivery) * (up - down) /
-                     (2.0 * h) / F / 100.0;
+    const double v = (up - down) / (2.0 * h) / F / 100.0;
     return scale ? v * m_buySell : v;
 }
 

@@ -53,7 +53,6 @@ template <class T>
 void ScriptModelBase<T>::initCommon(const std::vector<Date>& eventDates, double timeBasis, bool floorTimes) {
     times.clear();
     dayOffsets.clear();
-    firstEventIsToday = !eventDates.empty() && eventDates.front() == valuationDate;
     const std::int32_t today = valuationDate.SerialNumber();
     for (const Date& d : eventDates) {
         const std::int32_t offset = d.SerialNumber() - today;
@@ -101,7 +100,12 @@ void SimpleBlackScholes<T>::init(const std::vector<Date>& eventDates) {
         m_steps.push_back(this->times[0]);
         for (std::size_t i = 1; i < m; ++i)
             m_steps.push_back(this->times[i] - this->times[i - 1]);
-        m_randomCount = static_cast<std::int32_t>(this->firstEventIsToday ? m - 1 : m);
+        // A path's normals belong to its events, not to the steps still ahead: the step into event i
+        // takes normal i - 1 (normal i when event 0 lies ahead too), and the normal of a past event is
+        // left unused. A valuation moved a day on keeps each path's numbers, so that Theta is a
+        // difference on common random numbers rather than the noise of two unrelated runs.
+        m_firstEventAhead = this->dayOffsets[0] > 0;
+        m_randomCount = static_cast<std::int32_t>(m_firstEventAhead ? m : m - 1);
     }
     m_sqrtSteps.resize(m_steps.size());
     for (std::size_t i = 0; i < m_steps.size(); ++i)
@@ -115,14 +119,12 @@ void SimpleBlackScholes<T>::generatePath(const std::vector<T>& normals, std::vec
     const T dc = this->driftCorrection;
     if (m_eventStepping) {
         const std::size_t m = this->dayOffsets.size();
-        std::size_t z = 0;
+        const std::size_t skipped = m_firstEventAhead ? 0 : 1;
         T x = this->spot;
-        if (!this->firstEventIsToday)
-            x = scriptLogStep(this->spot, m_sqrtSteps[0] * vol, m_steps[0] * dc, normals[z++]);
-        spots[0] = x;
-        for (std::size_t i = 1; i < m; ++i) {
+        for (std::size_t i = 0; i < m; ++i) {
+            // With event 0 on or before the valuation date, an event ahead has i >= 1.
             if (this->dayOffsets[i] > 0)
-                x = scriptLogStep(x, m_sqrtSteps[i] * vol, m_steps[i] * dc, normals[z++]);
+                x = scriptLogStep(x, m_sqrtSteps[i] * vol, m_steps[i] * dc, normals[i - skipped]);
             else
                 x = this->spot;
             spots[i] = x;

@@ -38,7 +38,7 @@ public:
 protected:
     ScriptModelBase(const Date& valuation, T spot, T volatility, T rate1, T rate2, T discountRate,
                     std::int32_t daysPerYear);
-    // Day offsets, times (days / timeBasis, floored at 0 when asked) and firstEventIsToday.
+    // Day offsets and times (days / timeBasis, floored at 0 when asked).
     void initCommon(const std::vector<Date>& eventDates, double timeBasis, bool floorTimes);
     // Days the daily grid steps: the last event's offset, 0 when none lies ahead.
     std::int32_t dailySteps() const;
@@ -46,7 +46,6 @@ protected:
 
     Date valuationDate;
     T spot, rate1, rate2, volatility, driftCorrection, discountRate;
-    bool firstEventIsToday = true;
     std::vector<T> times;
     std::vector<std::int32_t> dayOffsets;
     std::int32_t logLevel = 6;
@@ -60,7 +59,9 @@ public:
                        std::int32_t daysPerYear);
     std::unique_ptr<Model<T>> clone() const override;
     // Daily stepping when KEZ_BS_DAILY_STEPS starts with "1", at log level 0, or without events;
-    // otherwise one step from event to event. The variable is read at every call.
+    // otherwise one step from event to event, the step into event i on normal i - 1 of the path
+    // (normal i when event 0 lies after the valuation date), past events included. The variable is
+    // read at every call.
     void init(const std::vector<Date>& eventDates) override;
     std::size_t randomCount() const override { return static_cast<std::size_t>(m_randomCount); }
     void generatePath(const std::vector<T>& normals, std::vector<T>& spots, std::vector<T>& discounts,
@@ -71,6 +72,7 @@ private:
     std::vector<T> m_steps, m_sqrtSteps;
     std::int32_t m_randomCount = 100;
     bool m_eventStepping = false;
+    bool m_firstEventAhead = false;
 };
 
 template <class T>

@@ -138,6 +138,27 @@ std::vector<Date> steppedSchedule(const Date& start, const Date& end, std::int32
     return dates;
 }
 
+// A schedule that starts at a date the trade declares (the snowball's LockEndDate, the end of its
+// lock-up) starts after the trade; one that runs from the trade date itself starts at @StartDate. A
+// declared date on or before the trade date would observe at the trade's own fixing, where a
+// knock-out at 100 % ends every path with a coupon of 0, or before the trade was made.
+void refuseDeclaredStartNotAfterTrade(const ScheduleConfig& schedule, const Date& start, const ProductTradeData& trade,
+                                      const PackageConfig& configuration) {
+    if (schedule.m_start.size() < 2 || schedule.m_start[0] != '@') return;
+    const std::string name = schedule.m_start.substr(1);
+    const auto& declared = configuration.m_dateFields;
+    if (std::find(declared.begin(), declared.end(), name) == declared.end()) return;
+    // A built-in trade date listed among the declared ones is that date itself.
+    const std::string key = lower(name);
+    for (const char* builtIn : {"referencedate", "startdate", "enddate", "expirydate", "premiumdate"})
+        if (key == builtIn) return;
+    const Date& tradeDate = trade.startDate.IsNull() ? trade.referenceDate : trade.startDate;
+    if (tradeDate.IsNull() || tradeDate < start) return;
+    throw TradeFieldError("the schedule '" + schedule.m_name + "' of '" + configuration.m_name + "' starts at " + name +
+                          " " + start.ToISOString() + ", on or before the trade date " + tradeDate.ToISOString() +
+                          ": " + name + " must come after the trade date");
+}
+
 } // namespace structured_product
 } // namespace
 
@@ -168,6 +189,9 @@ std::vector<Date> buildScheduleDates(const ScheduleConfig& schedule, const Produ
     const Date start = resolveScheduleDate(schedule.m_start, references, configuration);
     const Date end = resolveScheduleDate(schedule.m_end, references, configuration);
     if (start.IsNull() || end.IsNull()) return {};
+    // A start after the end is refused where the dates are built; a declared start on or before the
+    // trade date here, naming the trade's date.
+    refuseDeclaredStartNotAfterTrade(schedule, start, trade, configuration);
     const std::int32_t code = frequencyCode(schedule.m_frequency, trade);
     Calendar calendar(trade.calendar);
     if (calendar.hasNoCentre()) {
@@ -591,9 +615,10 @@ boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::setupStructure(
 
 boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::buildStructure(const ProductTradeData& input) const {
     boost::shared_ptr<VAdovazStructure> built = buildScriptedStructure(input);
-    // The product's Greeks are changes of its own Price(amount), whichever side the script is
-    // written from: the maps and the single Greeks then agree in sign with the price they explain.
-    if (built) built->SetGreeksFollowPrice(true);
+    // The product's Greeks are changes of its value PV(amount) = -Price(amount), the holder's: the
+    // script's payments are what the holder of a bought position receives, and the direction
+    // enters once, in the engine. The maps and the single Greeks agree in sign with that value.
+    if (built) built->SetGreeksFollowValue(true);
     return built;
 }
 
@@ -796,9 +821,10 @@ std::map<std::string, double> StructuredDerivativeProduct::BasicGreeks(bool amou
 }
 
 double StructuredDerivativeProduct::EquityRho(bool amount) {
+    // A change of the value -Price, as the other Greeks.
     const double up = PriceAtParallelDiscountCurve(0.0001, amount);
     const double down = PriceAtParallelDiscountCurve(-0.0001, amount);
-    return (up - down) * 0.5;
+    return (down - up) * 0.5;
 }
 
 double StructuredDerivativeProduct::PriceAtParallelDiscountCurve(double shift, bool amount) {

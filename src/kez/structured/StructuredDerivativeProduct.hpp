@@ -17,13 +17,21 @@ namespace kez {
 class LocalVol;
 class YieldCurve;
 
-// A declared trade field, or a trade date a schedule names, that the trade does not give.
-struct MissingTradeFieldError : std::invalid_argument {
+// A trade field or trade date that the definition cannot use (a schedule that starts at a date the
+// trade declares, on or before the trade date): the caller's input, not a failed pricing.
+struct TradeFieldError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
+// A declared trade field, or a trade date a schedule names, that the trade does not give.
+struct MissingTradeFieldError : TradeFieldError {
+    using TradeFieldError::TradeFieldError;
+};
+
 // The dates of one schedule of a package for a trade: the trade's explicit "<name>/dates" list,
-// else the rule schedule from the resolved start and end (empty when either does not resolve).
+// else the rule schedule from the resolved start and end (empty when either does not resolve). A
+// rule schedule that starts at a date the trade declares must start after the trade date (the
+// start date, the reference date without one); TradeFieldError otherwise.
 std::vector<Date> buildScheduleDates(const ScheduleConfig& schedule, const ProductTradeData& trade,
                                      const PackageConfig& configuration);
 
@@ -194,6 +202,8 @@ private:
                             const std::map<std::string, std::string>& tradeFields);
     const std::vector<double>& horizonPaths(const char* prefix, const char* measure, const Period& horizon);
     bool beyondExpiry(const Period& horizon) const;
+    // The holder's loss at a horizon where the script values the bought position at horizonValue.
+    double horizonLoss(double horizonValue) const;
     std::vector<double> sortedLosses(const std::vector<double>& values) const;
     std::vector<Period> curveHorizons(bool pfe) const;
     // Why the horizon's values cannot give a loss (empty when they can).

@@ -87,9 +87,16 @@ const std::vector<double>& StructuredDerivativeProduct::horizonPaths(const char*
     return it->second;
 }
 
+double StructuredDerivativeProduct::horizonLoss(double horizonValue) const {
+    // The holder's loss: the position's value today, direction x the script's value V0 = -Price /
+    // direction, less its value at the horizon, direction x the script's horizon value, both the
+    // amounts of a bought holder.
+    return -(m_price + m_inputs.direction * horizonValue);
+}
+
 std::vector<double> StructuredDerivativeProduct::sortedLosses(const std::vector<double>& values) const {
     std::vector<double> losses(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) losses[i] = m_price + m_inputs.direction * values[i];
+    for (std::size_t i = 0; i < values.size(); ++i) losses[i] = horizonLoss(values[i]);
     std::sort(losses.begin(), losses.end());
     return losses;
 }
@@ -110,7 +117,7 @@ std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<do
     if (*low != *high) return std::string();
     // One loss on every path, floored at 0 when it is a gain: a 0 that says nothing of the risk when
     // the price itself moves with the spot.
-    const double loss = m_price + m_inputs.direction * values.front();
+    const double loss = horizonLoss(values.front());
     if (loss > 0.0) return std::string();
     if (std::isnan(m_riskDelta)) m_riskDelta = Delta(true);
     if (m_riskDelta == 0.0) return std::string();
@@ -146,8 +153,7 @@ double StructuredDerivativeProduct::PFE(const Period& horizon, double confidence
     EnsurePriced();
     const auto& values = horizonPaths("PFE_VALUE_", "PFE", horizon);
     std::vector<double> exposures(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        exposures[i] = std::max(0.0, -(m_price + m_inputs.direction * values[i]));
+    for (std::size_t i = 0; i < values.size(); ++i) exposures[i] = std::max(0.0, -horizonLoss(values[i]));
     std::sort(exposures.begin(), exposures.end());
     return StructuredDerivativeProduct::interpolatedQuantile(exposures, confidence);
 }

@@ -248,6 +248,7 @@ VAdovazStructure::BasePriceKey VAdovazStructure::greekKey() const {
     key.fuzzy = m_fuzzy;
     key.skipDomains = m_skipDomains;
     key.compile = m_compile;
+    key.traced = false; // the repricings run untraced
     key.fuzzyEpsilon = m_fuzzyEpsilon;
     return key;
 }
@@ -271,8 +272,9 @@ double VAdovazStructure::Price(std::int32_t modelType, bool inAmount) {
     const double result = inAmount ? amount : amount / m_notional;
 
     // The base price of the Greeks must come from the Greeks' own settings: a price on another
-    // seed, day basis or random source differs from their repricings by simulation noise, which
-    // the second differences would divide by the squared bump.
+    // seed, day basis, random source or time grid (a traced run steps Black-Scholes daily, the
+    // repricings step from event to event) differs from their repricings by simulation noise,
+    // which Theta takes whole and the second differences divide by the squared bump.
     BasePriceKey key;
     key.modelType = modelType;
     key.seed = m_seed == 0 ? 12345 : m_seed;
@@ -281,6 +283,7 @@ double VAdovazStructure::Price(std::int32_t modelType, bool inAmount) {
     key.fuzzy = m_fuzzy;
     key.skipDomains = m_skipDomains;
     key.compile = m_compile;
+    key.traced = m_logLevel == 0;
     key.fuzzyEpsilon = m_fuzzyEpsilon;
     if (key == greekKey()) {
         m_cachedBasePrice = result;

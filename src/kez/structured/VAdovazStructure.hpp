@@ -59,11 +59,12 @@ public:
     // "error", "info", "debug", "trace", any case) sets the log level, any other leaves it.
     void SetPricingConfig(const PricingConfig& config);
     void SetBarrierLevel(double level) { m_barrierLevel = level; }
-    // On: every Greek is the change of Price(inAmount) itself, signed as the price is, with no
-    // further factor of the direction. Off (the default): the Greeks of the script's own value, the
-    // second-order ones and the maps taken on |price| and multiplied by the direction in amounts.
-    void SetGreeksFollowPrice(bool on) { m_greeksFollowPrice = on; }
-    bool GreeksFollowPrice() const { return m_greeksFollowPrice; }
+    // On: every Greek is the change of the position's value PV(inAmount) = -Price(inAmount), the
+    // script's payments to the holder with the direction applied once, and GetBasePrice is that
+    // value. Off (the default): the Greeks of the script's own value, the second-order ones and the
+    // maps taken on |price| and multiplied by the direction in amounts.
+    void SetGreeksFollowValue(bool on) { m_greeksFollowValue = on; }
+    bool GreeksFollowValue() const { return m_greeksFollowValue; }
 
     // ---- pricing ----
     // One run under the given model code. 0 without a run when the reference date is on or after
@@ -201,7 +202,7 @@ private:
     std::int32_t m_greekSeed = 12345;
     bool m_barrierAwareBumps = true;
     std::int32_t m_greekRepetitions = 10;
-    bool m_greeksFollowPrice = false;
+    bool m_greeksFollowValue = false;
     std::string m_greekRandomSource = "Pseudo";
     double m_barrierLevel = 0.0;
     double m_cachedBasePrice = 0.0;  // NaN from construction on
@@ -218,11 +219,12 @@ private:
         std::int32_t daysPerYear = 0;
         bool quasiRandom = false;
         bool fuzzy = true, skipDomains = false, compile = true;
+        bool traced = false; // log level 0: Black-Scholes then steps daily
         double fuzzyEpsilon = 0.0;
         friend bool operator==(const BasePriceKey& a, const BasePriceKey& b) {
             return a.modelType == b.modelType && a.seed == b.seed && a.daysPerYear == b.daysPerYear &&
                    a.quasiRandom == b.quasiRandom && a.fuzzy == b.fuzzy && a.skipDomains == b.skipDomains &&
-                   a.compile == b.compile && a.fuzzyEpsilon == b.fuzzyEpsilon;
+                   a.compile == b.compile && a.traced == b.traced && a.fuzzyEpsilon == b.fuzzyEpsilon;
         }
     };
     BasePriceKey greekKey() const;
@@ -241,10 +243,12 @@ private:
     std::vector<double> bumpedParams(double y, std::int32_t bumpKind) const;
     double barrierFactor();
     double scaled(double value, bool inAmount) const {
-        return m_greeksFollowPrice || !inAmount ? value : value * m_direction;
+        return m_greeksFollowValue || !inAmount ? value : value * m_direction;
     }
-    double level(double price) const { return m_greeksFollowPrice ? price : std::abs(price); }
-    double slopeSign() const { return m_greeksFollowPrice ? 1.0 : -1.0; }
+    // A repriced Price as the Greeks read it: the value -Price, or |Price| in the older reading.
+    double level(double price) const { return m_greeksFollowValue ? -price : std::abs(price); }
+    // The first-order Greeks are changes of -Price in both readings.
+    double slopeSign() const { return -1.0; }
     void fillGrid(PriceGrid& grid, bool inAmount, bool basic, double hS, double hV, double hR);
 };
 

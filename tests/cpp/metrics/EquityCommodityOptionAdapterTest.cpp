@@ -392,17 +392,19 @@ TEST(EquityOptionAdapter, PremiumMultiplierAndQuantity) {
     const std::vector<MetricResult> v = a.calculateValuationMetrics();
     const double pv = findValue(v, Metric::PV), mv = findValue(v, Metric::MARKET_VALUE);
     EXPECT_DOUBLE_EQ(findValue(v, Metric::TRADE_PRICE), 0.025);
-    EXPECT_DOUBLE_EQ(findValue(v, Metric::COST_BASIS), -25.0); // bought: -premium x quantity
-    EXPECT_DOUBLE_EQ(findValue(v, Metric::UNREALIZED_PNL), mv + 25.0);
-    EXPECT_DOUBLE_EQ(findValue(v, Metric::MTM_PNL), pv + 25.0);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::COST_BASIS), 25.0); // bought: the premium paid x quantity
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::UNREALIZED_PNL), mv - 25.0);
+    EXPECT_DOUBLE_EQ(findValue(v, Metric::MTM_PNL), pv - 25.0);
     EXPECT_DOUBLE_EQ(findValue(v, Metric::QUANTITY), 10.0);
     a.setContractMultiplier(-3.0);
     EXPECT_NEAR(findValue(a.calculateValuationMetrics(), Metric::MARKET_PRICE,
                           "Option Market Price (Points, |PV|/Multiplier/Qty)"),
                 std::fabs(pv) / 10.0, 1e-12);
-    // No premium: the cost basis is the PV and the trade price falls back to the strike.
+    // No premium: no P&L since the trade, a cost basis of 0 and the strike for the trade price,
+    // both flagged.
     const std::vector<MetricResult> plain = equityAdapter().calculateValuationMetrics();
-    EXPECT_EQ(findValue(plain, Metric::MTM_PNL), 0.0);
+    EXPECT_TRUE(std::isnan(findValue(plain, Metric::MTM_PNL)));
+    EXPECT_EQ(findValue(plain, Metric::COST_BASIS), 0.0);
     EXPECT_EQ(findValue(plain, Metric::TRADE_PRICE), 105.0);
 }
 

@@ -319,8 +319,13 @@ TEST(FXOptionsAdapter, HeadlinePnlIsInTheQuoteCurrencyAndFlagsMissingTradeValue)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rs[i].currency, "CNY") << rs[i].description;
     const MetricResult* mtm = find(rs, Metric::MTM_PNL, "MTM PnL (CCY2)");
     ASSERT_NE(mtm, nullptr);
-    EXPECT_EQ(mtm->value, 0.0);
+    EXPECT_TRUE(std::isnan(mtm->value));
     EXPECT_EQ(mtm->provenance, MetricProvenance::PLACEHOLDER);
+    // Nor is the day's P&L without a previous state.
+    const MetricResult* daily = find(rs, Metric::DAILY_PNL, "Daily PnL (CCY2)");
+    ASSERT_NE(daily, nullptr);
+    EXPECT_TRUE(std::isnan(daily->value));
+    EXPECT_EQ(daily->provenance, MetricProvenance::PLACEHOLDER);
 
     // With a trade value and a previous day, the discounted forms use exp(-rd Td).
     kez::metrics::TradeState ts;

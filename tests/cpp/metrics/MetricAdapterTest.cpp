@@ -203,10 +203,12 @@ TEST(OptionAttribution, FallbackRecordsArePlaceholders) {
     const auto out = o.calculateAttributionMetrics();
     ASSERT_EQ(out.size(), 7u);
     EXPECT_EQ(out[0].metric_, Metric::MTM_PNL);
-    EXPECT_EQ(out[0].value, 0.0);
-    const double expected[] = {10.0, 1.0, 5.0, 1.0, 1.0, 1.0};
+    // No trade value and no previous state: no figure, said so (they were 0 and fixed fractions of
+    // the price that a book total added).
+    EXPECT_TRUE(std::isnan(out[0].value));
+    EXPECT_EQ(out[0].provenance, MetricProvenance::PLACEHOLDER);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(out[i + 1].value, expected[i], 1e-12) << i;
+        EXPECT_TRUE(std::isnan(out[i + 1].value)) << i;
         EXPECT_EQ(out[i + 1].provenance, MetricProvenance::PLACEHOLDER);
         EXPECT_FALSE(out[i + 1].provenance_detail.empty());
     }

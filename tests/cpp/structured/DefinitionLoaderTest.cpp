@@ -71,7 +71,7 @@ TEST(DefinitionSamplesTest, YamlSampleWithIncludedSchedules) {
     EXPECT_NE(c.m_payoff[3].second.find("ELSE OPT PAYS"), std::string::npos);
     // The VaR it turns on has its horizon script.
     EXPECT_EQ(c.m_payoff[4].first, "VarObservationDate");
-    EXPECT_NE(c.m_payoff[4].second.find("VAR_VALUE = -"), std::string::npos);
+    EXPECT_NE(c.m_payoff[4].second.find("VAR_VALUE = Notional"), std::string::npos);
 }
 
 TEST(DefinitionSamplesTest, JsonSampleWithIncludedPricing) {

@@ -448,21 +448,21 @@ INSTANTIATE_TEST_SUITE_P(
                     GreekCase{"AfterPriceOnAnotherSeed", DayCounter::Act365Fixed, 7, true}),
     [](const testing::TestParamInfo<GreekCase>& info) { return std::string(info.param.name); });
 
-// With the Greeks following the price, the same call (direction 1, so Price is minus the call's
-// value) has minus the closed-form differences as its Greeks, in the maps as alone, and the base price
-// keeps its sign.
-TEST(VAdovazStructureTest, GreeksFollowingThePriceCarryItsSign) {
+// With the Greeks following the value, the same call (direction 1, so Price is minus the call's
+// value and PV the value) has the closed-form differences as its Greeks, in the maps as alone, and
+// the base price is the value PV = -Price.
+TEST(VAdovazStructureTest, GreeksFollowingTheValueCarryItsSign) {
     Inputs in;
     VAdovazStructure s = make(in);
-    s.SetGreeksFollowPrice(true);
+    s.SetGreeksFollowValue(true);
     const auto C = [](double S, double sigma) { return bsCall(S, 100, 0.05, 0.02, 0.05, sigma, 1.0); };
     const double delta = (C(101, 0.2) - C(99, 0.2)) / 2;
     const double vega = (C(100, 0.21) - C(100, 0.19)) / 0.02;
     const double price = s.Price(true);
     EXPECT_NEAR(price, -C(100, 0.2), 0.1);
-    EXPECT_EQ(s.GetBasePrice(true), price);
-    EXPECT_NEAR(s.Delta(true), -delta, 0.0054);
-    EXPECT_NEAR(s.Vega(true), -vega, 0.70);
+    EXPECT_EQ(s.GetBasePrice(true), -price);
+    EXPECT_NEAR(s.Delta(true), delta, 0.0054);
+    EXPECT_NEAR(s.Vega(true), vega, 0.70);
     const auto basic = s.BasicGreeks(true);
     EXPECT_NEAR(basic.at("delta"), s.Delta(true), 1e-12);
     EXPECT_NEAR(basic.at("vega"), s.Vega(true), 1e-9);

@@ -1,5 +1,7 @@
 #include "kez/metrics/framework/OptionInstrument.hpp"
 
+#include <limits>
+
 namespace kez {
 namespace metrics {
 
@@ -39,37 +41,37 @@ void OptionInstrument::appendGreekPnlRecord(const std::string& horizon, const st
 std::vector<MetricResult> OptionInstrument::calculateAttributionMetrics() const {
     if (previous_state_.initialized) return calculateGreeksAttribution(previous_state_, "", getTimeDelta());
 
-    const OptionGreeks greeks = getCurrentGreeks();
-    const double P = greeks.price;
-    const double S = P > 0.0 ? P : 10000.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string U = getUnderlyingId();
     const std::string R = getRiskClass();
     std::vector<MetricResult> out;
-    out.push_back(makeGreekPnlRecord(Metric::MTM_PNL, trade_state_.has_trade_pv ? P - trade_state_.trade_pv : 0.0,
-                                     "MTM PnL", "", "", R));
-    // Without a previous state there is no move to explain: these records stand in for the Greek
-    // split at fixed fractions of the price and say so.
-    const std::string detail = "no previous option state: fixed fraction of the " +
-                               std::string(P > 0.0 ? "option price" : "nominal scale 10000") +
-                               ", not a Greeks attribution";
+    if (trade_state_.has_trade_pv) {
+        out.push_back(makeGreekPnlRecord(Metric::MTM_PNL, getCurrentGreeks().price - trade_state_.trade_pv, "MTM PnL",
+                                         "", "", R));
+    } else {
+        out.push_back(makeGreekPnlRecord(Metric::MTM_PNL, nan, "MTM PnL", "", "", R));
+        out.back().provenance = MetricProvenance::PLACEHOLDER;
+        out.back().provenance_detail = "no trade PV: the MTM PnL is not computed";
+    }
+    // Without a previous state there is no move to explain: the split's records are there, with no
+    // figure, and say why (a stand-in number would reach every total they join).
     const struct {
         Metric metric;
-        double fraction;
         const char* description;
         std::string factor;
         std::string bucket;
     } rows[] = {
-        {Metric::DELTA_PNL, 0.001, "Delta PnL", "OP_DELTA_" + U, U},
-        {Metric::GAMMA_PNL, 0.0001, "Gamma PnL", "OP_GAMMA_" + U, U},
-        {Metric::VEGA_PNL, 0.0005, "Vega PnL", "OP_VEGA_" + U, U},
-        {Metric::THETA_PNL, 0.0001, "Theta PnL", "OP_THETA", ""},
-        {Metric::RHO_PNL, 0.0001, "Rho PnL", "OP_RHO", ""},
-        {Metric::OPTION_RESIDUAL_PNL, 0.0001, "Option Residual PnL", "OP_RESIDUAL", ""},
+        {Metric::DELTA_PNL, "Delta PnL", "OP_DELTA_" + U, U},
+        {Metric::GAMMA_PNL, "Gamma PnL", "OP_GAMMA_" + U, U},
+        {Metric::VEGA_PNL, "Vega PnL", "OP_VEGA_" + U, U},
+        {Metric::THETA_PNL, "Theta PnL", "OP_THETA", ""},
+        {Metric::RHO_PNL, "Rho PnL", "OP_RHO", ""},
+        {Metric::OPTION_RESIDUAL_PNL, "Option Residual PnL", "OP_RESIDUAL", ""},
     };
     for (const auto& row : rows) {
-        out.push_back(makeGreekPnlRecord(row.metric, S * row.fraction, row.description, row.factor, row.bucket, R));
+        out.push_back(makeGreekPnlRecord(row.metric, nan, row.description, row.factor, row.bucket, R));
         out.back().provenance = MetricProvenance::PLACEHOLDER;
-        out.back().provenance_detail = detail;
+        out.back().provenance_detail = "no previous option state: no move to explain";
     }
     return out;
 }
@@ -91,7 +93,7 @@ std::vector<MetricResult> OptionInstrument::calculateGreeksAttribution(const Opt
     const double delta = dS * G0.delta;
     const double gamma = 0.5 * G0.gamma * dS * dS;
     const double vega = (sigma1 - previous.volatility) * G0.vega;
-    const double theta = timeDelta * G0.theta;
+    const double theta = thetaPnl(previous, timeDelta);
     const double rho = (r1 - previous.rate) * G0.rho;
     const double residual = (G1.price - previous.price) - (gamma + delta + vega + theta + rho);
 

@@ -18,6 +18,10 @@ struct OptionGreeks {
     double theta = 0.0;
     double rho = 0.0;
     double price = 0.0;
+    // The part of theta that comes from the time to delivery alone (the forward's and the
+    // discounting's run, -dV/dTd per year, the expiry time held); the rest comes from the expiry
+    // time. NaN when the option does not split its theta: the whole of it runs on the expiry time.
+    double theta_delivery = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The option's market and Greeks at an earlier date, which the attribution explains the PnL against.
@@ -79,6 +83,12 @@ protected:
     // The currency of the Greeks P&L records: the option's premium currency where the product names
     // one, else the library default currency.
     virtual std::string greeksPnlCurrency() const { return kDefaultCurrency; }
+    // The theta term of the explain against `previous` over timeDelta years of the expiry time: the
+    // previous theta times that time. An adapter whose option runs its forward and discounting over a
+    // time of their own moves the previous theta_delivery by that time's move instead.
+    virtual double thetaPnl(const OptionPreviousState& previous, double timeDelta) const {
+        return timeDelta * previous.greeks.theta;
+    }
 
     OptionPreviousState previous_state_;
     std::map<std::string, OptionPreviousState> horizon_states_;

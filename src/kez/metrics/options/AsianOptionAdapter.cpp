@@ -123,13 +123,15 @@ std::vector<MetricResult> AsianOptionAdapter::calculateRiskMetrics() const {
     };
     const Row rows[] = {
         {"Delta CCY1", Metric::DELTA, o.Delta(false, true), "currency per 1bp", "SPOT", "BP", 1e-4, 0},
-        {"Delta CCY2", Metric::DELTA, o.Delta(true, true), "currency per 1bp", "SPOT", "BP", 1e-4, 1},
+        {"Delta CCY2 (plain delta, CCY1 amount)", Metric::DELTA, o.Delta(true, true), "currency per 1bp", "SPOT", "BP",
+         1e-4, 1},
         {"Gamma CCY1", Metric::GAMMA, o.Gamma(false, true), "currency per 1bp^2", "SPOT", "BP", 1e-4, 0},
         {"Gamma CCY2", Metric::GAMMA, o.Gamma(true, true), "currency per 1bp^2", "SPOT", "BP", 1e-4, 1},
         {"Vega", Metric::VEGA, o.Vega(false, true), "currency per 1bp", "VOL", "BP", 1e-4, -1},
         {"Theta", Metric::THETA, o.Theta(false, true), "currency per day", "TIME", "DAY", 1.0, -1},
         {"Forward Delta CCY1", Metric::FORWARD_DELTA, o.ForwardDelta(false, true), "currency", "SPOT", "BP", 1e-4, 0},
-        {"Forward Delta CCY2", Metric::FORWARD_DELTA, o.ForwardDelta(true, true), "currency", "SPOT", "BP", 1e-4, 1},
+        {"Forward Delta CCY2 (plain delta, CCY1 amount)", Metric::FORWARD_DELTA, o.ForwardDelta(true, true), "currency",
+         "SPOT", "BP", 1e-4, 1},
         {"Rho CCY1", Metric::RHO, o.Rho(false, true), "currency per 1bp", "RATE", "BP", 1e-4, 0},
         {"Rho CCY2", Metric::RHO, o.Rho(true, true), "currency per 1bp", "RATE", "BP", 1e-4, 1},
         {"Phi CCY1", Metric::PHI, o.Phi(false, true), "currency per 1bp", "RATE", "BP", 1e-4, 0},
@@ -142,7 +144,10 @@ std::vector<MetricResult> AsianOptionAdapter::calculateRiskMetrics() const {
     out.reserve(16);
     for (const Row& row : rows) {
         const std::string leg = row.leg == 0 ? ccy.first : row.leg == 1 ? ccy.second : std::string();
-        MetricResult r = asianRecord(row.metric, row.value, row.description, row.unit, row.leg < 0 ? ccy.first : leg);
+        // The plain deltas of the CCY2 leg are dV/dS, amounts of CCY1 as the first leg's are.
+        const bool plainDelta = row.metric == Metric::DELTA || row.metric == Metric::FORWARD_DELTA;
+        MetricResult r =
+            asianRecord(row.metric, row.value, row.description, row.unit, row.leg < 0 || plainDelta ? ccy.first : leg);
         r.risk_class = "FX";
         r.risk_factor_id = factor;
         r.leg = leg;

@@ -162,24 +162,41 @@ std::vector<MetricResult> EquityOptionAdapter::calculateValuationMetrics() const
         out.push_back(makeOptionMetric(Metric::MARKET_PRICE, S, "Underlying Spot", "currency", ""));
         out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
     }
-    if (P > 0.0)
+    static const char* const kNoPremium = "no trade premium given (setTradePremium)";
+    if (P > 0.0) {
         out.push_back(
             makeOptionMetric(Metric::TRADE_PRICE, P / M, "Trade Price (Option Premium Points)", "points", ""));
-    else if (K > 0.0)
+    } else if (K > 0.0) {
         out.push_back(makeOptionMetric(Metric::TRADE_PRICE, K, "Strike Price (fallback, no trade_price provided)",
                                        "currency", ""));
+        setProvenance(out.back(), MetricProvenance::DEGRADED, std::string(kNoPremium) + ": the strike stands in");
+    }
     if (Q > 0.0) out.push_back(makeOptionMetric(Metric::QUANTITY, Q, "Quantity (Contracts or Face Value)", "number", ""));
-    const double C = P > 0.0 ? P * s * Q : pv;
+    // The cost has the position's sign, as its value has: the premium paid for a bought option,
+    // minus the premium received for a sold one (s is -1 for a bought option).
+    const double C = P > 0.0 ? -s * P * Q : 0.0;
     out.push_back(makeOptionMetric(Metric::COST_BASIS, C,
                                    P > 0.0 ? "Cost Basis (Trade Price × Multiplier × Quantity)"
-                                           : "Cost Basis (PV proxy, no trade_price provided)",
+                                           : "Cost Basis (no trade_price provided)",
                                    "currency", ""));
-    flagNonFinite(out.back(), "the cost basis");
-    out.push_back(
-        makeOptionMetric(Metric::UNREALIZED_PNL, mv - C, "Unrealized PnL (Market Value - Cost Basis)", "currency", ""));
-    flagNonFinite(out.back(), "the unrealized PnL");
-    out.push_back(makeOptionMetric(Metric::MTM_PNL, pv - C, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency", ""));
-    flagNonFinite(out.back(), "the MTM PnL");
+    if (P > 0.0)
+        flagNonFinite(out.back(), "the cost basis");
+    else
+        setProvenance(out.back(), MetricProvenance::DEGRADED, std::string(kNoPremium) + ": no cost is known");
+    // Without a premium there is no P&L since the trade to report.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    out.push_back(makeOptionMetric(Metric::UNREALIZED_PNL, P > 0.0 ? mv - C : nan,
+                                   "Unrealized PnL (Market Value - Cost Basis)", "currency", ""));
+    if (P > 0.0)
+        flagNonFinite(out.back(), "the unrealized PnL");
+    else
+        setProvenance(out.back(), MetricProvenance::PLACEHOLDER, std::string(kNoPremium) + ": not computed");
+    out.push_back(makeOptionMetric(Metric::MTM_PNL, P > 0.0 ? pv - C : nan, "Mark-to-Market PnL (=PV-COST_BASIS)",
+                                   "currency", ""));
+    if (P > 0.0)
+        flagNonFinite(out.back(), "the MTM PnL");
+    else
+        setProvenance(out.back(), MetricProvenance::PLACEHOLDER, std::string(kNoPremium) + ": not computed");
     return out;
 }
 
@@ -327,9 +344,12 @@ std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
 
 std::vector<MetricResult> EquityOptionAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out = HeldOptionAdapter::calculateAttributionMetrics();
-    out.push_back(makeOptionMetric(Metric::START_MARKET_VALUE, 0.0, "Start Market Value (requires previous state)",
-                                   "currency", ""));
-    setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "no start market value is kept");
+    // The value the day's explain starts from: the previous state's price.
+    const bool known = previous_state_.initialized && std::isfinite(previous_state_.price);
+    out.push_back(makeOptionMetric(Metric::START_MARKET_VALUE,
+                                   known ? previous_state_.price : std::numeric_limits<double>::quiet_NaN(),
+                                   "Start Market Value (requires previous state)", "currency", ""));
+    if (!known) setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "no previous state (setPreviousState)");
     return out;
 }
 

@@ -389,7 +389,7 @@ double FXOptionsAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     return priceAt(inputs);
 }
 
-OptionGreeks FXOptionsAdapter::computeGreeksAtMarket(const FxOptionMarketInputs& in) const {
+OptionGreeks FXOptionsAdapter::computeGreeksAtMarket(const FxOptionMarketInputs& in, double earlier) const {
     OptionGreeks g;
     if (!(in.spot > 0.0)) return g;
     const double h = in.spot * FXOptionsAdapterDetail::kSpotStep;
@@ -398,7 +398,7 @@ OptionGreeks FXOptionsAdapter::computeGreeksAtMarket(const FxOptionMarketInputs&
         x.spot += dS;
         x.volatility += dVol;
         x.domestic_rate += dRd;
-        return priceAt(x);
+        return priceAt(x, earlier);
     };
     const double p0 = at(0, 0, 0);
     const double up = at(h, 0, 0), dn = at(-h, 0, 0);
@@ -410,7 +410,7 @@ OptionGreeks FXOptionsAdapter::computeGreeksAtMarket(const FxOptionMarketInputs&
              (2 * FXOptionsAdapterDetail::kVolStep);
     g.rho = (at(0, 0, FXOptionsAdapterDetail::kRateStep) - at(0, 0, -FXOptionsAdapterDetail::kRateStep)) /
             (2 * FXOptionsAdapterDetail::kRateStep);
-    g.theta = rebuild(in)->Theta(true, true) * 365.0;
+    g.theta = rebuild(in, earlier)->Theta(true, true) * 365.0;
     return g;
 }
 
@@ -421,7 +421,8 @@ OptionPreviousState FXOptionsAdapter::stateFromScenario(const UnifiedMarketScena
     FxOptionMarketInputs inputs;
     resolved = resolveMarketInputs(scenario, inputs);
     if (!resolved) return s;
-    s.greeks = computeGreeksAtMarket(inputs);
+    // The state of the snapshot day: its price and Greeks with the time left then, timeStep longer.
+    s.greeks = computeGreeksAtMarket(inputs, timeStep);
     s.spot = inputs.spot;
     s.volatility = inputs.volatility;
     s.rate = inputs.domestic_rate;
@@ -626,7 +627,8 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         {Metric::THETA, "Theta", "currency per day", &none, "TIME", "ABSOLUTE", "DAY", FXOptionsAdapterDetail::kOneDay,
          c1},
         {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", c1, "SPOT", "RELATIVE", "BP", 1e-4, c1},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY2", "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, c2},
+        {Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", "currency", c2, "SPOT", "RELATIVE",
+         "BP", 1e-4, c1},
         {Metric::RHO, "Rho CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
         {Metric::RHO, "Rho CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
         {Metric::PHI, "Phi CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
@@ -652,8 +654,9 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         r.bump_spec.bump_method = row.method;
         r.bump_spec.bump_unit = row.bumpUnit;
         r.bump_spec.bump_size = row.size;
-        // A first-currency form is an amount of CCY1 (delta per unit spot, rho over spot, ...).
-        r.currency = row.leg == c1 ? ccy1 : ccy2;
+        // A first-currency form is an amount of CCY1 (delta per unit spot, rho over spot, ...); so is
+        // the plain forward delta of the CCY2 leg, N N(d1), as the forwards' own records have it.
+        r.currency = row.leg == c1 || row.metric == Metric::FORWARD_DELTA ? ccy1 : ccy2;
         r.measure_currency = *row.measure;
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
     }
@@ -680,28 +683,33 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
     const double pv = option_->DiscMarketValue(true);
     const std::string ccy2 = currencies().second;
     const double df = domesticDiscountFactor();
-    const double D = previous_state_.initialized ? pv - previous_state_.price : 0.0;
+    // A P&L whose starting point is not known is not computed: NaN, and the record says what is missing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const bool hasD = previous_state_.initialized;
+    const double D = hasD ? pv - previous_state_.price : nan;
     const bool hasM = trade_state_.has_trade_pv;
-    const double M = hasM ? pv - trade_state_.trade_pv : 0.0;
+    const double M = hasM ? pv - trade_state_.trade_pv : nan;
     const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
 
     std::vector<MetricResult> out;
-    auto headline = [&](Metric metric, double value, const char* description, bool placeholder) {
+    auto headline = [&](Metric metric, double value, const char* description, const char* missing) {
         out.push_back(
             metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
         // These headline records name no measure currency, and so carry no value in it.
         out.back().value_measure_ccy = 0.0;
-        if (placeholder) {
+        if (missing != nullptr) {
             out.back().provenance = MetricProvenance::PLACEHOLDER;
-            out.back().provenance_detail = "no trade PV: the MTM PnL is not computed";
+            out.back().provenance_detail = missing;
         }
     };
-    headline(Metric::DAILY_PNL, D, "Daily PnL (CCY2)", false);
-    headline(Metric::DISCOUNTED_PNL, df * D, "Discounted PnL (CCY2)", false);
-    headline(Metric::MTM_PNL, M, "MTM PnL (CCY2)", !hasM);
-    headline(Metric::MTM_PNL_DC, df * M, "Discounted MTM PnL (CCY2)", !hasM);
-    headline(Metric::RPNL, R, "Realized PnL (CCY2)", false);
-    headline(Metric::TOTAL_PNL, R + M, "Total PnL (MTM + RPNL) (CCY2)", false);
+    const char* const noPrevious = "no previous state: the daily PnL is not computed";
+    const char* const noTrade = "no trade PV: the MTM PnL is not computed";
+    headline(Metric::DAILY_PNL, D, "Daily PnL (CCY2)", hasD ? nullptr : noPrevious);
+    headline(Metric::DISCOUNTED_PNL, df * D, "Discounted PnL (CCY2)", hasD ? nullptr : noPrevious);
+    headline(Metric::MTM_PNL, M, "MTM PnL (CCY2)", hasM ? nullptr : noTrade);
+    headline(Metric::MTM_PNL_DC, df * M, "Discounted MTM PnL (CCY2)", hasM ? nullptr : noTrade);
+    headline(Metric::RPNL, R, "Realized PnL (CCY2)", nullptr);
+    headline(Metric::TOTAL_PNL, R + M, "Total PnL (MTM + RPNL) (CCY2)", hasM ? nullptr : noTrade);
 
     const std::vector<MetricResult> base = OptionInstrument::calculateAttributionMetrics();
     out.insert(out.end(), base.begin(), base.end());

@@ -107,7 +107,8 @@ public:
     // Price and Greeks of the rebuilt product as plain derivatives (per unit of spot, volatility,
     // domestic rate and year), the units the Greeks explain multiplies market moves by. Raises when
     // it cannot price.
-    OptionGreeks computeGreeksAtMarket(const FxOptionMarketInputs& inputs) const;
+    // The Greeks at the inputs with `earlier` years added to the option's times (a past day's).
+    OptionGreeks computeGreeksAtMarket(const FxOptionMarketInputs& inputs, double earlier = 0.0) const;
     // The previous states are the product a time step ago (the explain's: one day for the daily
     // state, the years since the snapshot date for a horizon) at the scenario's market.
     void setPreviousStateFromScenario(const UnifiedMarketScenario& scenario, const std::string& snapshotDate = "");

@@ -9,6 +9,7 @@
 #include "kez/vol/VolSurface.hpp"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -145,6 +146,28 @@ double HeldOptionAdapter::getTimeDelta() const {
     return yearsSinceOptionSnapshot(previous_state_.snapshot_date, dates_.reference, asset_class_.class_name);
 }
 
+double HeldOptionAdapter::deliveryTimeDelta(const OptionPreviousState& previous, double timeDelta) const {
+    const auto* vanilla = dynamic_cast<const VanillaOption*>(option_.get());
+    if (!vanilla || vanilla->GetReferenceDate().IsNull() || previous.snapshot_date.empty() || !(timeDelta > 0.0))
+        return timeDelta;
+    const Date snapshot = optionSnapshotDate(previous.snapshot_date, asset_class_.class_name);
+    const Date& reference = vanilla->GetReferenceDate();
+    if (!(snapshot < reference)) return timeDelta;
+    // An option rebuilt every day with its premium date on its reference date had it on the earlier
+    // date then; any other premium date is the trade's own and held on the earlier date as well.
+    const Date premium = vanilla->GetPremiumDate() == reference ? snapshot : vanilla->GetPremiumDate();
+    return vanilla->TimeToDeliveryOn(snapshot, premium) - vanilla->GetTimeToDelivery();
+}
+
+double HeldOptionAdapter::thetaPnl(const OptionPreviousState& previous, double timeDelta) const {
+    const OptionGreeks& g = previous.greeks;
+    const double onExpiry = timeDelta * g.theta;
+    if (std::isnan(g.theta_delivery)) return onExpiry;
+    const double delivery = deliveryTimeDelta(previous, timeDelta);
+    if (delivery == timeDelta) return onExpiry;
+    return onExpiry + (delivery - timeDelta) * g.theta_delivery;
+}
+
 // Without a surface or a curve the option prices on its own volatility and rate: the explain's
 // moves are measured on those, never against 0.
 double HeldOptionAdapter::getCurrentVolatility() const {
@@ -176,19 +199,28 @@ MetricResult HeldOptionAdapter::makeOptionMetric(Metric metric, double value, co
 
 std::vector<MetricResult> HeldOptionAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out = OptionInstrument::calculateAttributionMetrics();
-    double m = 0.0;
     bool hasRpnl = false;
-    bool mFound = false;
-    for (const MetricResult& r : out) {
-        if (r.metric_ == Metric::MTM_PNL && !mFound) {
-            m = r.value;
-            mFound = true;
-        }
+    for (const MetricResult& r : out)
         if (r.metric_ == Metric::RPNL) hasRpnl = true;
-    }
     const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
     if (!hasRpnl) out.push_back(makeOptionMetric(Metric::RPNL, realized, "Realized PnL", "currency", ""));
-    out.push_back(makeOptionMetric(Metric::TOTAL_PNL, realized + m, "Total P&L (MTM + RPNL)", "currency", ""));
+    // The total is the realized P&L and the valuation's mark-to-market P&L since the trade; where the
+    // valuation computes none (no premium, or an adapter that keeps no trade price), neither is it.
+    MetricResult total = makeOptionMetric(Metric::TOTAL_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                          "Total P&L (MTM + RPNL)", "currency", "");
+    setProvenance(total, MetricProvenance::PLACEHOLDER, "the valuation gives no MTM PnL");
+    for (const MetricResult& r : calculateValuationMetrics())
+        if (r.metric_ == Metric::MTM_PNL) {
+            total.value = total.value_measure_ccy = realized + r.value;
+            if (r.provenance == MetricProvenance::NORMAL && std::isfinite(total.value))
+                setProvenance(total, MetricProvenance::NORMAL, "");
+            else
+                setProvenance(
+                    total, r.provenance == MetricProvenance::NORMAL ? MetricProvenance::ERROR_FALLBACK : r.provenance,
+                    "its MTM PnL: " + r.provenance_detail);
+            break;
+        }
+    out.push_back(std::move(total));
     return out;
 }
 

@@ -117,6 +117,11 @@ protected:
     void setUnderlyingYieldCurve(const YieldCurve* curve);
     // The explain's records carry the position's currency like every other record.
     std::string greeksPnlCurrency() const override { return record_spec_.currency(); }
+    // The previous theta over timeDelta, its theta_delivery part over the years the held option's time
+    // to delivery ran since the previous state's snapshot date: a vanilla built on dates runs its
+    // forward and discounting from its spot date, which a weekend or a holiday moves by other days
+    // than the expiry. Each time moves by its own days, so what is left is of second order.
+    double thetaPnl(const OptionPreviousState& previous, double timeDelta) const override;
 
     HeldOptionAssetClass asset_class_;
     // Currency and risk class of every record.
@@ -132,6 +137,11 @@ protected:
     HeldOptionDates dates_;
 
 private:
+    // Years the held option's time to delivery ran since `previous` while its expiry time ran
+    // timeDelta: the times of its own rule on both dates for a vanilla built on dates; timeDelta for a
+    // vanilla re-created from a surface (both of its times run from the reference date), for the
+    // other kinds and for a state without a snapshot date.
+    double deliveryTimeDelta(const OptionPreviousState& previous, double timeDelta) const;
     // Keeps the adapter's own copy and the dates it carries.
     HeldOptionAdapter(const HeldOptionAssetClass& assetClass, const std::string& underlyingId,
                       const std::string& instrumentId, const std::string& tradeId, const std::string& portfolioKey,

@@ -99,6 +99,28 @@ std::unique_ptr<FXOptionBase> recreateOptionAt(const FXOptionBase& held, const O
     throw std::runtime_error(adapter + ": Unsupported FXOptionBase derived type");
 }
 
+namespace {
+
+// The value moves with the time to delivery through the forward and the discounting alone; theta
+// counts a time that runs down, so the part is -dV/dTd. One-sided where the time is shorter than the
+// step.
+double deliveryTheta(const VanillaOption& held, const OptionRepricingPoint& at) {
+    const double T = held.GetTimeToExpiry();
+    if (T == 0.0) return 0.0;
+    const double Td = held.GetTimeToDelivery();
+    auto value = [&](double td) {
+        return VanillaOption(held.GetCallPutType(), held.GetStrike(), at.volatility, T, td, at.rate, at.yield, at.spot,
+                             held.GetExerciseStyle(), held.GetMethod(), held.GetBuySell(), held.GetFaceValue(),
+                             held.GetNumPaths())
+            .DiscMarketValue(true);
+    };
+    const double h = 1e-4;
+    if (Td > h) return (value(Td - h) - value(Td + h)) / (2.0 * h);
+    return (value(Td) - value(Td + h)) / h;
+}
+
+} // namespace
+
 OptionGreeks perUnitOptionGreeks(FXOptionBase& held, const std::string& adapter) {
     OptionGreeks g;
     const OptionRepricingPoint base = heldOptionPoint(held);
@@ -127,20 +149,25 @@ OptionGreeks perUnitOptionGreeks(FXOptionBase& held, const std::string& adapter)
         g.rho = std::numeric_limits<double>::quiet_NaN();
     }
     g.theta = held.Theta(true, true) * 365.0;
+    if (const auto* vanilla = dynamic_cast<const VanillaOption*>(&held))
+        g.theta_delivery = deliveryTheta(*vanilla, base);
     return g;
 }
 
 double yearsSinceOptionSnapshot(const std::string& snapshotDate, const Date& reference, const std::string& adapter) {
     if (snapshotDate.empty()) return 1.0 / 365.0;
-    std::int32_t serial = 0;
+    const std::int32_t serial = optionSnapshotDate(snapshotDate, adapter).SerialNumber();
+    const double days = static_cast<double>(reference.SerialNumber()) - serial;
+    return days > 0.0 ? days / 365.0 : 0.0;
+}
+
+Date optionSnapshotDate(const std::string& snapshotDate, const std::string& adapter) {
     try {
-        serial = Date(snapshotDate).SerialNumber();
+        return Date(snapshotDate);
     } catch (const std::exception& e) {
         throw std::invalid_argument(adapter + ": previous state snapshot_date '" + snapshotDate +
                                     "' is not a date (" + e.what() + ")");
     }
-    const double days = static_cast<double>(reference.SerialNumber()) - serial;
-    return days > 0.0 ? days / 365.0 : 0.0;
 }
 
 bool scenarioCarriesSurfaces(const UnifiedMarketScenario& scenario) {

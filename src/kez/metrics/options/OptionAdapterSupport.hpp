@@ -60,11 +60,17 @@ OptionRepricingPoint heldOptionPoint(const FXOptionBase& option);
 // them by the moves of spot, volatility, rate and time): delta dV/dS, gamma d2V/dS2, vega dV/dsigma,
 // rho dV/dr (central differences of the re-created option) and theta dV/dt per year (the product's
 // one-day theta x 365), with price the discounted market value V. NaN rho when the product refuses it.
+// A vanilla splits its theta: theta_delivery is -dV/dTd per year of its time to delivery alone (a
+// central difference of the re-created option, 0 at expiry, where theta is 0); the other kinds leave
+// it NaN.
 OptionGreeks perUnitOptionGreeks(FXOptionBase& held, const std::string& adapter);
 
 // Years from the snapshot date of a previous state to the reference date: one day (1/365) when the
 // state names no date, 0 for the same day or a later one; an unreadable date raises naming it.
 double yearsSinceOptionSnapshot(const std::string& snapshotDate, const Date& reference, const std::string& adapter);
+
+// The snapshot date of a previous state; an unreadable text raises std::invalid_argument naming it.
+Date optionSnapshotDate(const std::string& snapshotDate, const std::string& adapter);
 
 // True when the scenario holds at least one volatility surface (a null entry holds none).
 bool scenarioCarriesSurfaces(const UnifiedMarketScenario& scenario);

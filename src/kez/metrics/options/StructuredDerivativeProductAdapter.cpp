@@ -180,11 +180,9 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
     StructuredDerivativeProduct& p = *product_;
     std::map<std::string, double> greeks;
     std::string mapFailure;
-    // The adapter's value is PV() = -Price(True), the script writer's side, while the product's
-    // Greeks are changes of Price(True): the adapter's Greeks are theirs negated.
+    // The adapter's value is the product's PV(), whose changes the product's Greeks are.
     try {
         greeks = p.AllGreeks(true);
-        for (auto& entry : greeks) entry.second = -entry.second;
     } catch (const std::exception& e) {
         mapFailure = e.what();
         greeks.clear();
@@ -197,8 +195,8 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
     double delta = 0.0, gamma = 0.0;
     bool cashFromMap = false;
     try {
-        delta = -p.EquityDeltaCash(true);
-        gamma = -p.EquityGammaCash(true);
+        delta = p.EquityDeltaCash(true);
+        gamma = p.EquityGammaCash(true);
     } catch (const std::exception&) {
         cashFromMap = true;
     }
@@ -327,12 +325,12 @@ OptionGreeks StructuredDerivativeProductAdapter::getCurrentGreeks() const {
     if (!hasStructure()) return g;
     StructuredDerivativeProduct& p = *product_;
     // A failing query propagates: the greeks carry no flag that could say a field is missing.
-    // Changes of PV() = -Price(True), as the records are.
-    g.delta = -p.EquityDeltaCash(true);
-    g.gamma = -p.EquityGammaCash(true);
-    g.vega = -p.Vega(true);
-    g.theta = -p.Theta(true);
-    g.rho = -p.Rho(true);
+    // Changes of PV() = -Price(True), as the records and the product's own Greeks are.
+    g.delta = p.EquityDeltaCash(true);
+    g.gamma = p.EquityGammaCash(true);
+    g.vega = p.Vega(true);
+    g.theta = p.Theta(true);
+    g.rho = p.Rho(true);
     g.price = p.PV(true);
     return g;
 }
