@@ -10,6 +10,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "kez/core/Error.hpp"
+#include "kez/curves/FXForwardPointsCurve.hpp"
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/fxvol/SmileFit.hpp"
 #include "BindingHelpers.hpp"
 #include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
@@ -20,10 +25,6 @@
 #include "MCurves.hpp"
 #include "MFXCurves.hpp"
 #include "StaticParse.hpp"
-#include "kez/curves/FXForwardPointsCurve.hpp"
-#include "kez/curves/YieldCurve.hpp"
-#include "kez/fxvol/FXVolSurface.hpp"
-#include "kez/fxvol/SmileFit.hpp"
 #include "kezTime.hpp"
 
 namespace kez {
@@ -308,6 +309,14 @@ FXVolSurface* form6(const char* cls, const char* referenceDate, double spot, con
 double volatilityAt(const FXVolSurface& s, double strike, const char* expiryDate, double hint, const char* params,
                     const char* cls) {
     const Date expiry = dateOf(expiryDate, cls, "expiryDate");
+    // An FX rate is positive, and a surface has no smile before its own date: either would come back
+    // as a volatility read off the extrapolation.
+    if (!(strike > 0.0 && std::isfinite(strike)))
+        throw std::invalid_argument(std::string(cls) + ".GetVolatility: strike " + kez::detail::concat(strike) +
+                                    " is not a positive FX rate");
+    if (expiry < s.m_referenceDate)
+        throw std::invalid_argument(std::string(cls) + ".GetVolatility: expiryDate " + expiry.ToString("-") +
+                                    " is before the surface's reference date " + s.m_referenceDate.ToString("-"));
     return s.GetVolatility(strike, expiry, hint, parameterMap(params));
 }
 
@@ -315,6 +324,9 @@ double volatilityAt(const FXVolSurface& s, const char* quote, const char* expiry
                     const char* params, const char* cls) {
     const std::string label = need(quote, cls, "quote");
     const Date expiry = dateOf(expiryDate, cls, "expiryDate");
+    if (expiry < s.m_referenceDate)
+        throw std::invalid_argument(std::string(cls) + ".GetVolatility: expiryDate " + expiry.ToString("-") +
+                                    " is before the surface's reference date " + s.m_referenceDate.ToString("-"));
     return s.GetVolatility(label, expiry, hint, parameterMap(params));
 }
 

@@ -42,7 +42,12 @@ the pointer's surface (an empty pointer: nothing).
 %feature("docstring") kez::MFXVolSurface::GetVolatility
 "Volatility (decimal) at a strike or of a quote label (\"25P\", \"ATM\", \"25RR\", \"10BF\") for an expiry
 date. volatilityHint: a forward to use instead of the surface's (0: its own). params: JSON object of
-quote overrides such as {\"ATM\": 0.11} (text that is no such JSON is ignored)."
+quote overrides such as {\"ATM\": 0.11} (text that is no such JSON is ignored). A strike that is not a
+positive number, or an expiry before the surface's reference date, raises ValueError naming it. Beyond
+the 10-delta strikes the smile is extrapolated and floored at 1e-6: a negative butterfly can give that
+floor there without a word. The smile's strikes are set on the forward-points curve's forwards, while
+GetForward with calculatedTarget 1 reads the rates: on a market whose points and rates disagree, the
+two forwards differ."
 %feature("docstring") kez::MFXVolSurface::GetStrike
 "Strike of a delta label (\"25P\", \"ATM\", \"10C\"). expiry longer than 6 characters is a date, else a
 tenor (\"1Y\"); volatilityHint (date form only): a forward to use instead of the surface's (NaN: own)."

@@ -196,9 +196,10 @@ MDigitalOption::MDigitalOption(const char* referenceDate, int digitalType, int b
     const DayCounter counter(dayCount);
     const Calendar cal =
         optionargs::calendar(calendar, kDigFn, "MDigitalOption: calendar type error! Expected Calendar*");
-    m_instance.reset(new DigitalOption(reference, digitalType, buySell, spot, strike, volatility, expiry, delivery,
-                                       domesticRate, foreignRate, premium, notional, cal, counter, pricingMethod,
-                                       secondLevel, further1, further2, exercise));
+    m_instance.reset(new DigitalOption(reference, digitalType, buySell, spot, strike,
+                                       optionargs::volatility(volatility, kDig), expiry, delivery, domesticRate,
+                                       foreignRate, premium, notional, cal, counter, pricingMethod, secondLevel,
+                                       further1, further2, exercise));
     m_defaultMethod = pricingMethod;
 }
 

@@ -7,14 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "CalendarOwners.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "StaticParse.hpp"
 #include "kez/engines/AsianOption.hpp"
 #include "kez/engines/AutoCall.hpp"
 #include "kez/engines/AutoCallProducts.hpp"
@@ -26,6 +18,15 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
 #include "kez/time/Schedule.hpp"
+#include "CalendarOwners.hpp"
+#include "FXVolArguments.hpp"
+#include "FXVolHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "HandleTypes.hpp"
+#include "HeldProduct.hpp"
+#include "OptionArguments.hpp"
+#include "StaticParse.hpp"
 
 KEZ_TYPE_NAME(kez::AsianOption, "class kez::AsianOption")
 KEZ_TYPE_NAME(kez::AutoCall, "class kez::AutoCall")
@@ -119,10 +120,10 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     const Date delivery = exoticsDateArg(deliveryDate, kCls, "deliveryDate");
     const Date premium = exoticsDateArg(premiumDate, kCls, "premiumDate");
     const Date last = exoticsDateArg(lastAverageDate, kCls, "lastAverageDate");
-    m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, number9,
-                                     accRate, undRate, vol, premium, fixingFrequency, last, setting16, averageType,
-                                     strikeType, pricingMethod, buySell, faceValue, numSimulations, numSteps, flag24,
-                                     flag25, flag26, cal, counter, setting29));
+    m_instance.reset(new AsianOption(
+        callPutType, reference, spot, aveRate, first, expiry, delivery, strike, number9, accRate, undRate,
+        optionargs::volatility(vol, kCls.c_str()), premium, fixingFrequency, last, setting16, averageType, strikeType,
+        pricingMethod, buySell, faceValue, numSimulations, numSteps, flag24, flag25, flag26, cal, counter, setting29));
     m_defaultMethod = pricingMethod;
 }
 
@@ -144,8 +145,9 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
     const Date delivery = exoticsDateArg(deliveryDate, kCls, "deliveryDate");
     const Date last = exoticsDateArg(lastAverageDate, kCls, "lastAverageDate");
     m_instance.reset(new AsianOption(callPutType, reference, spot, aveRate, first, expiry, delivery, strike, accRate,
-                                     undRate, vol, last, numFixings, cal, counter, averageType, strikeType,
-                                     pricingMethod, buySell, faceValue, numSteps, numSimulations));
+                                     undRate, optionargs::volatility(vol, kCls.c_str()), last, numFixings, cal, counter,
+                                     averageType, strikeType, pricingMethod, buySell, faceValue, numSteps,
+                                     numSimulations));
     m_defaultMethod = pricingMethod;
 }
 

@@ -135,11 +135,18 @@ namespace {
 
 // The numbers of the numeric forms: a strike that is a number not below 0, and times and rates
 // that are given (the dated forms take NaN for "from the market object").
-void checkNumericForm(double strike, double timeToExpiry, double timeToDelivery, double domesticRate,
+void checkNumericForm(double strike, double volatility, double timeToExpiry, double timeToDelivery, double domesticRate,
                       double foreignRate) {
     optionargs::strike(strike, kOpt);
+    optionargs::volatility(volatility, kOpt);
     optionargs::givenNumber(timeToExpiry, kOpt, "timeToExpiry");
     optionargs::givenNumber(timeToDelivery, kOpt, "timeToDelivery");
+    // An option past its expiry has no time to run: a negative time priced an American at its payoff.
+    for (const auto& [value, name] : {std::pair<double, const char*>{timeToExpiry, "timeToExpiry"},
+                                      std::pair<double, const char*>{timeToDelivery, "timeToDelivery"}})
+        if (value < 0.0)
+            throw std::invalid_argument(std::string(kOpt) + ": " + name + " must not be negative, got " +
+                                        std::to_string(value));
     optionargs::givenNumber(domesticRate, kOpt, "domesticRate");
     optionargs::givenNumber(foreignRate, kOpt, "foreignRate");
 }
@@ -154,7 +161,7 @@ void MVanillaOption::adopt(VanillaOption* option, int method) {
 MVanillaOption::MVanillaOption(int type, double strike, double volatility, double timeToExpiry,
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                double forward, int buySell, double notional, int exercise, int method) {
-    checkNumericForm(strike, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
+    checkNumericForm(strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
                             forward, exercise, method, buySell, optionargs::notional(notional, kOpt),
                             explicitFormPaths(exercise)),
@@ -164,7 +171,7 @@ MVanillaOption::MVanillaOption(int type, double strike, double volatility, doubl
 MVanillaOption::MVanillaOption(int type, double strike, double volatility, double timeToExpiry,
                                double timeToDelivery, double domesticRate, double foreignRate, double spot,
                                int buySell, double notional, int exercise, int method) {
-    checkNumericForm(strike, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
+    checkNumericForm(strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate);
     adopt(new VanillaOption(type, strike, volatility, timeToExpiry, timeToDelivery, domesticRate, foreignRate, spot,
                             -1.0, exercise, method, buySell, optionargs::notional(notional, kOpt),
                             explicitFormPaths(exercise)),
@@ -343,9 +350,9 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, const char* 
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     adopt(new VanillaOption(type, reference, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
-                            foreignRate, volatility, premium,
-                            forwardPrice, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
-                            sameDayTime),
+                            foreignRate, optionargs::volatility(volatility, kOpt), premium, forwardPrice, cal,
+                            DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt),
+                            paths, sameDayTime),
           method);
 }
 
@@ -356,9 +363,9 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
-                            premium, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
-                            sameDayTime),
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
+                            foreignRate, optionargs::volatility(volatility, kOpt), premium, cal, DayCounter(dayCount),
+                            exercise, method, buySell, optionargs::notional(notional, kOpt), paths, sameDayTime),
           method);
 }
 
@@ -371,9 +378,10 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate"), premium = d(premiumDate, "premiumDate");
     const std::string pairText = optionargs::text(pair, kOpt, "pair");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
-                            premium, forward, cal, DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt), paths,
-                            sameDayTime, rateMode, pairText),
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
+                            foreignRate, optionargs::volatility(volatility, kOpt), premium, forward, cal,
+                            DayCounter(dayCount), exercise, method, buySell, optionargs::notional(notional, kOpt),
+                            paths, sameDayTime, rateMode, pairText),
           method);
 }
 
@@ -408,9 +416,9 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
-                            reference, forward, cal, DayCounter(dayCount), exercise, method, buySell, 1.0, 5000,
-                            sameDayTime, 2, "USD/CNY"),
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
+                            foreignRate, optionargs::volatility(volatility, kOpt), reference, forward, cal,
+                            DayCounter(dayCount), exercise, method, buySell, 1.0, 5000, sameDayTime, 2, "USD/CNY"),
           method);
 }
 
@@ -428,9 +436,9 @@ MVanillaOption::MVanillaOption(int type, const char* referenceDate, double spot,
     const Calendar cal = optionargs::calendar(calendar, kOptFn, kVanillaCalendarError);
     const Date reference = d(referenceDate, "referenceDate"), expiry = d(expiryDate, "expiryDate"),
                delivery = d(deliveryDate, "deliveryDate");
-    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate, foreignRate, volatility,
-                            reference, forward, cal, DayCounter(dayCount), exercise, method, buySell, 1.0, 500000,
-                            0.0, 2, "USD/CNY"),
+    adopt(new VanillaOption(type, reference, spot, expiry, delivery, optionargs::strike(strike, kOpt), domesticRate,
+                            foreignRate, optionargs::volatility(volatility, kOpt), reference, forward, cal,
+                            DayCounter(dayCount), exercise, method, buySell, 1.0, 500000, 0.0, 2, "USD/CNY"),
           method);
 }
 

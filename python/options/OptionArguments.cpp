@@ -100,6 +100,14 @@ double strike(double value, const char* cls) {
     return value;
 }
 
+double volatility(double value, const char* cls) {
+    if (!(value > 0.0 && std::isfinite(value)))
+        throw std::invalid_argument(std::string(cls) + ": volatility must be a positive finite number (a decimal, " +
+                                    "0.2 for 20 %), got " +
+                                    (std::isnan(value) ? std::string("NaN") : std::to_string(value)));
+    return value;
+}
+
 double givenNumber(double value, const char* cls, const char* name) {
     if (std::isnan(value)) throw std::invalid_argument(std::string(cls) + ": " + name + " is NaN");
     return value;

@@ -55,6 +55,8 @@ double notional(double value, const char* cls);
 // A strike: finite and not negative (0 is a forward); else ValueError naming it.
 double strike(double value, const char* cls);
 // A number that is given, not a stand-in: NaN raises ValueError naming it.
+// A volatility that is a positive finite number; anything else raises ValueError naming volatility.
+double volatility(double value, const char* cls);
 double givenNumber(double value, const char* cls, const char* name);
 // Raises RuntimeError "<cls>: no product" when `held` is false.
 void requireProduct(bool held, const char* cls);

@@ -18,6 +18,8 @@ of MAsianSchedule.GetAsianFixingDates(firstAverageDate, lastAverageDate, fixingF
 (lastAverageDate 1901-01-01: the expiry date); fixings on or before referenceDate are done and need aveRate.
 accRate: domestic (discount) rate, undRate: the underlying's yield, vol: volatility (decimals).
 averageType: 0 arithmetic, 1 geometric. strikeType: 0 fixed strike, 1 floating (the level at expiry).
+The tree (pricingMethod 4) takes equal steps over [0, T] and averages on them: it ignores the fixing
+schedule.
 pricingMethod: 1 discrete closed forms, 4 binomial tree, 10 Monte Carlo (GPU when present, else CPU
 threads, as for MonteCarloPrice(-1)), 11 continuous geometric closed form, 12 Monte Carlo on CPU threads, 13 moment-matched closed form.
 buySell: 1 buy, -1 sell. numSteps: tree steps. dayCount: " KEZ_DAYCOUNT_CODES ".

@@ -16,8 +16,8 @@ timeInterpolation, strippingMethod, etoCount)
 startLag, fixingLag: period texts (\"2D\") counted in business days of the calendar: reference date to
   the caps' start, and caplet fixing before caplet start.
 capletTenor: the caplet period (\"3M\").
-strikes: JSON array of strikes (decimal rates); capTerms: JSON array of cap terms ('[\"1Y\",\"2Y\"]'),
-  increasing, at least 3 of each.
+strikes: JSON array of strikes (decimal rates), each once (a strike given twice raises ValueError);
+  capTerms: JSON array of cap terms ('[\"1Y\",\"2Y\"]'), increasing, at least 3 of each.
 marketQuotes: JSON array of rows, one per strike, each with one quote per cap term: par-yield
   volatilities as decimals (quotationType 0) or percentage premiums (quotationType 3).
 forwardCurve, discountCurve: YieldCurve handles (MYieldCurve/MSwapCurve getHandler()), copied;
@@ -133,7 +133,8 @@ pricingSwitch, notional, estimationCurve, discountingCurve)
 
 underlyingSwap: MVanillaSwap or its handle; volatility decimal (0.25 for 25%); payReceive: -1 payer,
 1 receiver; strike decimal (NaN: the swap's fixed rate); notional currency units; curves MSwapCurve or
-handles (a curve without pillars takes the swap's). The settlement date must come before the expiry.
+handles (a curve without pillars takes the swap's). The settlement date must come before the expiry,
+and the expiry not after the start of the swap it delivers (ValueError naming expiryDate).
 Short form: (underlyingSwap, expiryDate, volatility, volatilityGiven, payReceive, settlementDate,
 pricingSwitch): at the swap's fixed rate on notional 1."
 %feature("docstring") kez::MBlack76Swaption::Price "Black-76 value per unit of notional: fixed-leg annuity x Black(F, K, sigma, T) (fraction of notional)."

@@ -1,5 +1,7 @@
 #include "MStructuredDerivativeProductDef.hpp"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <vector>
 
@@ -103,9 +105,12 @@ const char* MStructuredDerivativeProductDef::getCalendarFields() {
 const char* MStructuredDerivativeProductDef::getFloatFields() {
     const PackageConfig& c = held("kez::MStructuredDerivativeProductDef::getFloatFields").getConfig();
     std::vector<std::string> fields;
+    // Every field a trade gives as a number, so that a trade built from this list is complete: the
+    // argument fields too, which the scripts compute with (a text argument goes in textVariables).
     for (const auto* list : {&c.m_strikeFields, &c.m_barrierFields, &c.m_koBarrierFields, &c.m_yieldFields,
-                             &c.m_amountFields, &c.m_percentageFields})
-        fields.insert(fields.end(), list->begin(), list->end());
+                             &c.m_amountFields, &c.m_percentageFields, &c.m_argumentFields})
+        for (const std::string& field : *list)
+            if (std::find(fields.begin(), fields.end(), field) == fields.end()) fields.push_back(field);
     return productDefFieldText(fields);
 }
 

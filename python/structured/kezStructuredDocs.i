@@ -23,11 +23,13 @@ yieldFields, amountFields, percentageFields, argumentFields, calendarFields, day
 unused2) builds it from JSON-array texts of field names (an empty calendar list is [\"Calendar\"];
 dayCounter is the day-count code, 0 Act360). Failures raise RuntimeError \"Failed to create
 MStructuredDerivativeProductDef: ...\"."
-%feature("docstring") kez::MStructuredDerivativeProductDef::getStringFields "The argument field names (as getArgumentFields)."
+%feature("docstring") kez::MStructuredDerivativeProductDef::getStringFields "The argument field names (as getArgumentFields). A numeric argument (RiskFreeRate, CallPut) is in getFloatFields as well."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getFloatFields
-"Every declared numeric field name as one JSON array: strikes, barriers, knock-out barriers
-(ko_barriers), yields, amounts and percentages, in that order. The argument fields are texts or numbers
-and are listed by getArgumentFields."
+"Every field a trade gives as a number, as one JSON array, so that a trade built from this list is
+complete: strikes, barriers, knock-out barriers (ko_barriers), yields, amounts, percentages and the
+argument fields (the numbers the scripts compute with, such as the snowball's RiskFreeRate), in that
+order, each once. An argument field is in getStringFields too; one that a trade means as a text goes in
+textVariables instead."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getConfigPath
 "The definition file's path (at most 2047 characters); \"\" for the list form and after Dispose."
 %feature("docstring") kez::MStructuredDerivativeProductDef::getHandler

@@ -24,7 +24,8 @@ MCalendar(): a calendar of no centre, without holidays (weekends only).
 Errors: RuntimeError naming the file or code that cannot be read."
 %feature("docstring") kez::MCalendar::AddBusinessDays "The date moved by n business days (negative: back) on the centres (\"\" all held), as text \"YYYY-MM-DD\"."
 %feature("docstring") kez::MCalendar::AddPeriod
-"The date moved by a tenor (\"1M\", \"2Y\"), as text \"YYYY-MM-DD\".
+"The date moved by a tenor (\"1M\", \"2Y\"), as text \"YYYY-MM-DD\". A tenor is a whole number of days,
+weeks, months or years: a fractional one (\"1.5Y\") raises ValueError (write \"18M\").
 
 AddPeriod(date, tenor, codes=\"\"): unadjusted.
 AddPeriod(date, tenor, rule, endOfMonth=False, businessEndOfMonth=False, codes=\"\"): rolled by rule,

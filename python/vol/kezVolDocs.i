@@ -163,7 +163,12 @@ report, and a link under the file's name is replaced, never written through:
 %feature("docstring") kez::MHestonModel::HestonCalibration
 "Calibrates with equal weights from the initial guess text: a JSON array of five numbers (kappa,
 theta, sigma, rho, sqrt v0) becomes the model's guess; any other list keeps the guess given before.
-Returns a JSON array: the five parameters, the hold-out price error and the hold-out out-of-band error."
+Returns a JSON array: the five parameters, the hold-out price error and the hold-out out-of-band error.
+Without bounds of its own the fit keeps to the default bounds, kappa [0, 20], theta [0.034, 0.09], vol
+of vol [0, 0.1], correlation [-1, 0] and v0 [0.034, 0.09], and to the Feller condition 2 kappa theta >=
+vol of vol^2: a market of wider parameters (vol of vol 0.3, say) needs bounds that hold them. A guess
+outside the bounds raises ValueError naming the parameter and its bounds; a fit that ends outside them
+or breaks the Feller condition raises RuntimeError saying so."
 %feature("docstring") kez::MHestonModel::Dispose "Lets go of the model; the wrapper then holds nothing."
 %feature("docstring") kez::MHestonModel::getHandler "Handle of the model, recorded as HestonModel; None after Dispose."
 

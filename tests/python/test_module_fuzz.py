@@ -211,7 +211,8 @@ def child(progress_path):
     cube = kez.MSwaptionCube(REF, labels, "[-100,-50,0,50,100]", json.dumps([[22, 21, 20, 20.5, 21.5]] * 9),
                              '["1Y","2Y","5Y"]', '["2Y","5Y","10Y"]', json.dumps([[18] * 3] * 3), True, 0, 2, 1,
                              cal.getHandler(), 1, 4, 4, curve.getHandler())
-    option = kez.MBlack76Swaption(swap, "2026-01-15", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve)
+    # Expiring before the swap it delivers starts (2025-01-17).
+    option = kez.MBlack76Swaption(swap, "2025-01-16", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve)
     c = convention.getHandler()
     h = curve.getHandler()
     basis = kez.MBasisSwap(REF, "2025-01-17", "5Y", c, c, h, h, h, h, cal.getHandler(), 1e6, 0.001, 0.0, -1)
@@ -443,8 +444,8 @@ def child(progress_path):
         ("MVanillaSwap", kez.MVanillaSwap, [REF, "2025-01-17", "2030-01-17", -1, convention, cal, 0.025, 1e6,
                                             swap_curve, swap_curve, swap_curve]),
         ("MBlack76Swaption", kez.MBlack76Swaption,
-         [swap, "2026-01-15", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve]),
-        ("MBlack76Swaption", kez.MBlack76Swaption, [swap, "2026-01-15", 0.25, True, -1, REF, 0]),
+         [swap, "2025-01-16", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve]),
+        ("MBlack76Swaption", kez.MBlack76Swaption, [swap, "2025-01-16", 0.25, True, -1, REF, 0]),
         ("MBasisSwap", kez.MBasisSwap, [REF, "2025-01-17", "5Y", c, c, h, h, h, h, ch, 1e6, 0.001, 0.0, -1, None,
                                         '["2025-01-15"]', "[0.02]", "", ""]),
         ("MCurrencySwapLeg", kez.MCurrencySwapLeg, [0.03, "SOFR", h, ch, 4, True]),
@@ -560,7 +561,8 @@ def dependants_outlive(kez, call):
     implied = kez.MYieldCurve(points.getHandler(), h, False, ch)
     schedule = kez.MSchedule("2025-01-15", "2030-01-15", 4, cal, 2, False, False, False, False, True, True, "",
                              False)
-    option = kez.MBlack76Swaption(swap, "2026-01-15", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve)
+    # Expiring before the swap it delivers starts (2025-01-17).
+    option = kez.MBlack76Swaption(swap, "2025-01-16", 0.25, REF, 0, -1, 0.03, 0, 1e6, swap_curve, swap_curve)
     queries = [("swap", swap.NPV), ("cap", cap.Price), ("basis", basis.NPV), ("xccy", lambda: xccy.NPV(True)),
                ("implied", lambda: implied.ZeroRate("2027-01-15")), ("schedule", schedule.dates),
                ("option", option.Price), ("caplet", lambda: kez.MCapletFloorlet(cap.GetCaplet(1)).Price())]

@@ -271,7 +271,8 @@ def test_a_definition_from_empty_lists():
 
 def test_float_fields_join_the_numeric_lists_in_order():
     d = kez.MStructuredDerivativeProductDef("P", -1, "", '["K1"]', '["B1", "B2"]', "", '["N"]', "", '["CallPut"]')
-    assert json.loads(d.getFloatFields()) == ["K1", "B1", "B2", "N"]
+    # The argument CallPut is a number the scripts compute with: in both lists.
+    assert json.loads(d.getFloatFields()) == ["K1", "B1", "B2", "N", "CallPut"]
     assert json.loads(d.getStringFields()) == ["CallPut"]
 
 

@@ -200,11 +200,20 @@ def test_nan_confidence_takes_the_configured_level(call_var, method):
 
 
 # Every numeric kind the snowball definition declares, in the list's order: strikes, barriers,
-# ko_barriers, yields, amounts, percentages (snowball.yaml's structure block).
+# ko_barriers, yields, amounts, percentages and the arguments (snowball.yaml's structure block). The
+# argument RiskFreeRate was left out, so a trade built from the list was refused for lacking it.
 def test_float_fields_hold_every_numeric_kind():
     d = kez.MStructuredDerivativeProductDef("SnowballNote", SNOWBALL)
-    assert json.loads(d.getFloatFields()) == ["InitialPrice", "KnockInBarrier", "KnockOutBarrier", "Coupon",
-                                              "Notional", "ParticipationRate"]
+    fields = json.loads(d.getFloatFields())
+    assert fields == ["InitialPrice", "KnockInBarrier", "KnockOutBarrier", "Coupon", "Notional",
+                      "ParticipationRate", "RiskFreeRate"]
+    values = {"InitialPrice": 5000.0, "KnockInBarrier": 3750.0, "KnockOutBarrier": 5000.0, "Coupon": 0.14,
+              "Notional": 3e6, "ParticipationRate": 1.0, "RiskFreeRate": 0.021}
+    note = kez.MStructuredDerivativeProduct(d, "2025-11-03", "2025-11-03", "2026-11-03", "2026-11-03", 5000.0, 3e6,
+                                            0.23, 1, 0.0, kez.MCalendar('["CNY"]', "data/Holidays.txt", True), None,
+                                            0.021, 1, 2, 1, 2000, json.dumps({f: values[f] for f in fields}),
+                                            json.dumps({"LockEndDate": "2026-02-03"}), "", 4)
+    assert math.isfinite(note.PV(True))
 
 
 DIVIDES_BY_ZERO = """packages:

@@ -343,6 +343,14 @@ def test_heston_calibration_returns_seven_numbers(heston):
     assert heston.getInstance() is heston
 
 
+def test_heston_guess_outside_the_default_bounds_names_the_bound():
+    # The guess sigma 0.3 (a usual market) lies above the default vol-of-vol bound 0.1: the refusal
+    # said only "The optimizer failed. Please double check the inputs".
+    model = kez.MHestonModel(100.0, R, 0.03, 0.01, *HESTON_LISTS)
+    with pytest.raises(ValueError, match=r"vol of vol 0\.3 is outside its bounds \[0, 0\.1\]"):
+        model.HestonCalibration("[1.5,0.04,0.3,-0.6,0.04]")
+
+
 def test_heston_curve_and_surface_forms():
     flat3 = flat_curve(0.03)
     flat1 = flat_curve(0.01)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "kez/core/Error.hpp"
 #include "kez/math/NormalDistribution.hpp"
@@ -224,6 +225,13 @@ CapVolStripping::CapVolStripping(const Date& referenceDate, const Period& spotLa
     for (const double K : strikes)
         if (!(K > 0.0 && std::isfinite(K)))
             KEZ_FAIL_IN(kCtor, "Strike ", K, " is not a positive number: a lognormal cap has no volatility there");
+    // Two quote rows on one strike leave the strike grid with a zero step: one of them would be
+    // dropped or the interpolation divide by zero.
+    for (std::size_t a = 0; a < strikes.size(); ++a)
+        for (std::size_t b = a + 1; b < strikes.size(); ++b)
+            if (strikes[a] == strikes[b])
+                throw std::invalid_argument(detail::concat("Cap volatility stripping: strikes: the strike ", strikes[a],
+                                                           " is given twice (rows ", a, " and ", b, ")"));
     for (std::size_t s = 0; s < strikes.size(); ++s)
         for (std::size_t j = 0; j < capTerms.size(); ++j)
             if (!(quotes[s][j] > 0.0 && std::isfinite(quotes[s][j])))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "kez/core/Error.hpp"
@@ -113,6 +114,12 @@ void Black76Swaption::requireVolatility() const {
     if (m_hasVolatility && !(m_volatility >= 0.0 && std::isfinite(m_volatility)))
         KEZ_FAIL_IN("kez::Black76Swaption::Black76Swaption", "The volatility ", m_volatility,
                     " is not a volatility: it must be a finite number at or above zero");
+    // The option delivers the swap at its start: an expiry after it would price a swap already
+    // running as if whole.
+    if (m_swap && !m_swap->m_startDate.IsNull() && !m_expiryDate.IsNull() && m_expiryDate > m_swap->m_startDate)
+        throw std::invalid_argument("Black76Swaption: expiryDate " + m_expiryDate.ToString("-") +
+                                    " is after the start of the swap it delivers, " +
+                                    m_swap->m_startDate.ToString("-"));
 }
 
 void Black76Swaption::takeSwapCurves() {

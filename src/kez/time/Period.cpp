@@ -1,6 +1,7 @@
 #include "kez/time/Period.hpp"
 
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include "kez/core/Error.hpp"
@@ -79,6 +80,17 @@ Period::Period(const std::string& text) {
     default: KEZ_FAIL("Last character of a period string must be one of {d, w, m, y}");
     }
     m_length = detail::readLeadingInteger(text);
+    // A length is a whole number: "1.5Y" read as its leading "1" would be a year early in silence.
+    {
+        std::size_t i = 0;
+        while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i + 1 < text.size() && (text[i] == '.' || text[i] == ','))
+            throw std::invalid_argument("the period '" + (text.size() > 32 ? text.substr(0, 32) + "..." : text) +
+                                        "' has a fractional length: a period is a whole number of days, weeks, "
+                                        "months or years (18M for 1.5Y)");
+    }
     // Periods are stepped backwards by their negation: a length without one (a text at or past
     // -2147483648, where the reading saturates) cannot be used.
     if (m_length == std::numeric_limits<std::int32_t>::min())

@@ -19,6 +19,8 @@ namespace kez {
 namespace {
 
 constexpr const char* kHestonOptimizerFailed = "The optimizer failed. Please double check the inputs";
+constexpr const char* kHestonInfeasible = "The optimizer failed. Please double check the inputs: the fit ends outside "
+                                          "the bounds or breaks the Feller condition 2 kappa theta >= vol of vol^2";
 constexpr double kFellerTolerance = 1e-6;
 // Errors start here; a first pass that does not get below it has not fitted anything.
 constexpr double kNoFit = 10000.0;
@@ -159,6 +161,22 @@ struct LocalProblem {
     std::vector<double> lower, upper;
     ReplacingFile* trace = nullptr;
 };
+
+} // namespace
+
+namespace {
+
+[[noreturn]] void refuseStartOutsideBounds(std::size_t i, double value, double lower, double upper) {
+    static const char* const kNames[] = {"kappa", "theta", "vol of vol", "correlation", "v0"};
+    const std::vector<double>& dl = HestonModel::DefaultLowerBounds();
+    const std::vector<double>& du = HestonModel::DefaultUpperBounds();
+    std::string defaults;
+    for (std::size_t k = 0; k < 5; ++k)
+        defaults += detail::concat(k ? ", " : "", kNames[k], " [", dl[k], ", ", du[k], "]");
+    throw std::invalid_argument(detail::concat("Heston calibration: the initial guess's ", kNames[i], " ", value,
+                                               " is outside its bounds [", lower, ", ", upper,
+                                               "] (the default bounds: ", defaults, "); give bounds that hold it"));
+}
 
 } // namespace
 
@@ -395,9 +413,9 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         if (!std::isfinite(lower[i]) || !std::isfinite(upper[i]) || lower[i] > upper[i])
             KEZ_FAIL("Heston parameter bounds of entry ", i, " are not finite and ordered: [", lower[i], ", ",
                      upper[i], "]");
-    // A start outside the bounds is a caller's mistake, not a point to search from.
+    // A start outside the bounds is a caller's mistake, not a point to search from: say which.
     for (std::size_t i = 0; i < 5; ++i)
-        if (start[i] < lower[i] || start[i] > upper[i]) throw kHestonOptimizerFailed;
+        if (start[i] < lower[i] || start[i] > upper[i]) refuseStartOutsideBounds(i, start[i], lower[i], upper[i]);
 
     // Local stage: Levenberg-Marquardt (below) under the bounds and the Feller condition. COBYLA's
     // linear models, which this stage once used, crawl along the valley of nearly equivalent
@@ -688,7 +706,7 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
         for (double p : result) trace << p << ",";
         trace << "}" << std::endl;
     }
-    if (!feasible(result, lower, upper)) throw kHestonOptimizerFailed;
+    if (!feasible(result, lower, upper)) throw std::runtime_error(kHestonInfeasible);
     return result;
 }
 

@@ -259,12 +259,13 @@ TEST(HestonCalibration, InputRefusals) {
         EXPECT_NE(kez_test::errorMessage([&] { m.HestonCalibration(1); }), kez_test::nothingThrown);
     }
     {
-        // A guess outside the bounds is refused by the optimiser.
+        // A guess outside the bounds is refused naming the parameter and its bounds.
         HestonInput in = sixteenCalls();
         in.initialGuess = {1, 0.05, 0.5, -0.5, 0.05};
         HestonModel m(in, 6, "", "data/vAdovaz");
-        EXPECT_EQ(kez_test::bareText([&] { m.HestonCalibration(3); }),
-                  "The optimizer failed. Please double check the inputs");
+        const std::string text = kez_test::exceptionWhat([&] { m.HestonCalibration(3); });
+        EXPECT_NE(text.find("vol of vol 0.5 is outside its bounds [0, 0.1]"), std::string::npos) << text;
+        EXPECT_NE(text.find("theta [0.034, 0.09]"), std::string::npos) << text;
     }
     {
         // Premiums no Heston model reaches: the first pass does not get below the starting error
