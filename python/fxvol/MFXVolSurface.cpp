@@ -306,17 +306,21 @@ FXVolSurface* form6(const char* cls, const char* referenceDate, double spot, con
                             calculatedTarget, pairText);
 }
 
-double volatilityAt(const FXVolSurface& s, double strike, const char* expiryDate, double hint, const char* params,
-                    const char* cls) {
-    const Date expiry = dateOf(expiryDate, cls, "expiryDate");
-    // An FX rate is positive, and a surface has no smile before its own date: either would come back
-    // as a volatility read off the extrapolation.
-    if (!(strike > 0.0 && std::isfinite(strike)))
-        throw std::invalid_argument(std::string(cls) + ".GetVolatility: strike " + kez::detail::concat(strike) +
-                                    " is not a positive FX rate");
+// A surface has no smile before its own date: a volatility there would be read off the extrapolation.
+void requireSmileDate(const FXVolSurface& s, const Date& expiry, const char* cls) {
     if (expiry < s.m_referenceDate)
         throw std::invalid_argument(std::string(cls) + ".GetVolatility: expiryDate " + expiry.ToString("-") +
                                     " is before the surface's reference date " + s.m_referenceDate.ToString("-"));
+}
+
+double volatilityAt(const FXVolSurface& s, double strike, const char* expiryDate, double hint, const char* params,
+                    const char* cls) {
+    const Date expiry = dateOf(expiryDate, cls, "expiryDate");
+    // An FX rate is positive: a strike at or below 0 would come back as an extrapolated volatility.
+    if (!(strike > 0.0 && std::isfinite(strike)))
+        throw std::invalid_argument(std::string(cls) + ".GetVolatility: strike " + kez::detail::concat(strike) +
+                                    " is not a positive FX rate");
+    requireSmileDate(s, expiry, cls);
     return s.GetVolatility(strike, expiry, hint, parameterMap(params));
 }
 
@@ -324,9 +328,7 @@ double volatilityAt(const FXVolSurface& s, const char* quote, const char* expiry
                     const char* params, const char* cls) {
     const std::string label = need(quote, cls, "quote");
     const Date expiry = dateOf(expiryDate, cls, "expiryDate");
-    if (expiry < s.m_referenceDate)
-        throw std::invalid_argument(std::string(cls) + ".GetVolatility: expiryDate " + expiry.ToString("-") +
-                                    " is before the surface's reference date " + s.m_referenceDate.ToString("-"));
+    requireSmileDate(s, expiry, cls);
     return s.GetVolatility(label, expiry, hint, parameterMap(params));
 }
 
