@@ -15,7 +15,11 @@ timeInterpolation, strippingMethod, etoCount)
 
 startLag, fixingLag: period texts (\"2D\") counted in business days of the calendar: reference date to
   the caps' start, and caplet fixing before caplet start.
-capletTenor: the caplet period (\"3M\").
+capletTenor: the caplet period (\"3M\"). Caplet i starts at the start plus i tenors, rolled
+  ModifiedFollowing, and ends a tenor later (ModifiedFollowing); the end moves to its month's last
+  calendar day only when the start is the last calendar day of its month: a start on a month's last
+  business day that is not its last day (Friday 28 February 2020) keeps its day of month, where
+  QuantLib's end-of-month advance goes to the last business day.
 strikes: JSON array of strikes (decimal rates), each once (a strike given twice raises ValueError);
   capTerms: JSON array of cap terms ('[\"1Y\",\"2Y\"]'), increasing, at least 3 of each.
 marketQuotes: JSON array of rows, one per strike, each with one quote per cap term: par-yield
@@ -35,7 +39,8 @@ Errors met first: ValueError \"MCapVolStripping: forwardCurve is null\" for a No
 \"Quotation Type only support Par Yield Volatility or Percentage Premium!\", \"Wrong stripping method\",
 \"Market Quote Size (CapTermSize) must > 2\" (a row or column too short), \"Market Quotes size must be
 CapTermSize x StrikeSize!\", or an error naming the cap whose quote cannot be repriced from positive
-caplet volatilities."
+caplet volatilities. Every quoted cap is repriced from the stripped caplet volatilities to within
+a relative 1e-10 of its price (on the caplet schedule above) or the strip raises naming it."
 
 %feature("docstring") kez::MCapVolStripping::YieldVolAtTandK "Caplet yield volatility (decimal, 0.20 for 20%) at the maturity date text and strike K (decimal rate; from 1 up a price)."
 %feature("docstring") kez::MCapVolStripping::PriceVolAtTandK "Caplet price volatility (decimal) at the maturity date text and strike K (decimal rate; from 1 up a price)."

@@ -63,7 +63,7 @@ def random_start(rng, ref, seasoned):
     return ref + dt.timedelta(days=rng.randint(30, 1500))
 
 
-@pytest.mark.parametrize("seasoned", [False])
+@pytest.mark.parametrize("seasoned", [False, True])
 @pytest.mark.parametrize("name", sorted(CONVENTIONS))
 def test_compounded_overnight_swaps_match_quantlib(rng, name, seasoned):
     lag = CONVENTIONS[name]

@@ -19,9 +19,9 @@ tens of times more. Signs: Theta, as every Greek, is a change of the holder's va
 the sign of the holder's theta (checked where the decay is clear of the floor).
 
 EuropeanCallVaR observes its VaR horizons from the trade date (one day and ten days on), and the day
-shift of Theta lands on the first: the shifted run starts that event at the spot while the base run
-has diffused for the day, an independent day of noise on every path (about 13 % of the decay at
-100,000 paths in a seeded case). It is swept apart, as a known fault.
+shift of Theta lands on the first: the shifted run reads that event at the spot. The value at expiry
+is still on the same normal in both runs (the last event is drawn first and the others on the bridge
+to it), so the script is swept with the others.
 """
 import datetime
 import json
@@ -74,12 +74,7 @@ def peer(S, K, call, trade, expiry, vol, r, q):
     return values[0][0], values[1][0], values[0][1]
 
 
-@pytest.mark.parametrize("scripts", [
-    SCRIPTS,
-    pytest.param(VAR_SCRIPTS, marks=pytest.mark.xfail(
-        strict=True, reason="Theta's day shift lands on the first VaR observation, which the shifted run starts "
-                            "at the spot: a day of independent noise on every path")),
-], ids=["plain", "with VaR horizons"])
+@pytest.mark.parametrize("scripts", [SCRIPTS, VAR_SCRIPTS], ids=["plain", "with VaR horizons"])
 def test_theta_of_the_european_scripts_is_the_analytic_one_day_decay(rng, scripts):
     mm = Mismatches("structured European Theta against the one-day decay of the analytic engine")
     for i in range(cases(12)):

@@ -38,3 +38,23 @@ def test_two_swaps_on_one_pillar_are_refused(glob):
 def test_a_root_that_does_not_reprice_its_swap_is_refused():
     with pytest.raises(RuntimeError, match=r"did not reprice VanillaSwap quoted 5 \(pillar 2030-06-17\)"):
         boot(["2Y", "5Y"], [5.0, 5.0])
+
+
+# A deposit and a swap on one date are two instruments on one pillar whatever their kinds: the swaps
+# here start on the reference date (start lag 0), so the 2Y swap matures on 2027-06-16.
+@pytest.mark.parametrize("glob", [False, True])
+def test_a_deposit_and_a_swap_on_one_pillar_are_refused(glob):
+    with pytest.raises(ValueError, match="both mature on 2027-06-16"):
+        boot(["2Y", "5Y", "10Y"], [0.03, 0.032, 0.035], deps=[("2027-06-16", 0.05)], glob=glob)
+    # A day apart they are two pillars, and the set builds.
+    boot(["2Y", "5Y", "10Y"], [0.03, 0.032, 0.035], deps=[("2027-06-17", 0.05)], glob=glob)
+
+
+# Pillar discount factors (the bond curve's discount-factor form) of 0 or below raised a RuntimeError
+# that named no argument; now ValueError naming discountFactors. (MYieldCurve's dates form reads its
+# values as zero rates whatever its interpolated variable: -0.5 there is a -50 % rate.)
+@pytest.mark.parametrize("bad", [-0.5, 0.0])
+def test_a_pillar_discount_factor_at_or_below_zero_is_refused(bad):
+    with pytest.raises(ValueError, match=r"discountFactors: the discount factor at 2026-06-16 is"):
+        kez.MBondCurve(R, 2, 2, CAL.getHandler(), 1, json.dumps(["6M", "1Y", "5Y", "10Y"]), "[]",
+                       json.dumps([0.99, bad, 0.9, 0.8]), "[]")

@@ -70,3 +70,30 @@ def test_accrual_rates_are_the_curves_ratio(name):
     for s, e, r, y in zip(starts, ends, rates, fractions):
         by_hand = (curve.DiscountFactor(s) / curve.DiscountFactor(e) - 1.0) / y
         assert r == pytest.approx(by_hand, abs=1e-10), (s, e)
+
+
+# A period under way: every business day's fixing before the reference date compounds by hand,
+# prod(1 + r_j d_j / 360), and the days left grow by the curve's ratio DF(ref) / DF(end). The period
+# rate was the fixings' part alone (the days from the reference date to the period end were
+# dropped): 0.0082 for a period near 4.2 %.
+@pytest.mark.parametrize("name", ["SOFR", "ESTR"])
+def test_a_seasoned_period_compounds_its_fixings_then_the_curves_ratio(name):
+    ref, start, end = dt.date(2026, 6, 15), dt.date(2026, 3, 11), dt.date(2028, 3, 13)
+    pillars = ["2026-07-15", "2027-06-15", "2029-06-15", "2035-06-15"]
+    curve = kez.MYieldCurve(ref.isoformat(), json.dumps(pillars), json.dumps([0.041, 0.047, 0.052, 0.06]), 366, 1, 2)
+    days = [start + dt.timedelta(days=k) for k in range((ref - start).days)]
+    business = [d for d in days if d.weekday() < 5]
+    fixings = [0.03 + 0.0004 * (k % 7) for k in range(len(business))]
+    conv = kez.MRateConvention(name)
+    cal = kez.MCalendar("", "XCKW", "[]")
+    sw = kez.MVanillaSwap(ref.isoformat(), start.isoformat(), end.isoformat(), -1, conv.getHandler(), cal.getHandler(),
+                          0.05, 1e8, 1, 1, curve.getHandler(), curve.getHandler(), curve.getHandler(),
+                          json.dumps([d.isoformat() for d in business]), json.dumps(fixings))
+    period_end = json.loads(sw.FloatingLegAccrEndDates())[0]
+    growth = 1.0
+    for d, r, after in zip(business, fixings, business[1:] + [ref]):
+        growth *= 1.0 + r * (after - d).days / 360.0
+    growth *= curve.DiscountFactor(ref.isoformat()) / curve.DiscountFactor(period_end)
+    by_hand = (growth - 1.0) / json.loads(sw.FloatingLegAccrYearFrac())[0]
+    assert json.loads(sw.FloatingLegAccrStartDates())[0].replace("/", "-") == start.isoformat()
+    assert json.loads(sw.FloatingLegAccrRates())[0] == pytest.approx(by_hand, abs=1e-10)

@@ -411,6 +411,24 @@ def test_local_vol_recovers_the_coefficients(local_vol):
         local_vol.GetDividend()
 
 
+# DupireNLSF (model type 5) fits v = p1 K + p2 T + p3 K^2 + p4 T^2 + p5 K T + p6 inside its bounds. On a
+# flat 20 % market the point (0, 0.01, 0, 0, 0, 0.194) inside the Future bounds misfits by hand by
+# mean((0.01 T - 0.006)^2) = 9.7e-6 over T = 91, 182, 364 days / 365; the fit gave 9.5e-3 (local vols
+# 8.2 % to 36 % at the quotes) and printed its coefficients on standard output.
+def test_dupire_nlsf_fits_a_flat_market_inside_its_bounds_and_prints_nothing(capfd, monkeypatch):
+    import vol_market
+    monkeypatch.setattr(vol_market, "BETA", [0, 0, 0, 0, 0, 0.2])
+    lv = futures_local_vol(modelType=5)
+    quotes = [(k, d) for d in (91, 182, 364) for k in (60.0, 70.0, 80.0, 90.0, 100.0)]
+    misfit = sum((lv.GetVolatility(k, day(d)) - 0.2) ** 2 for k, d in quotes) / len(quotes)
+    by_hand = sum((0.01 * d / 365 - 0.006) ** 2 for d in (91, 182, 364)) / 3
+    assert by_hand == pytest.approx(9.7e-6, rel=0.01)
+    assert misfit <= by_hand
+    lower, upper = json.loads(lv.ParamRanges(True)), json.loads(lv.ParamRanges(False))
+    assert all(a <= p <= b for a, p, b in zip(lower, json.loads(lv.Parameters())[:6], upper))
+    assert capfd.readouterr().out == ""
+
+
 def test_local_vol_bumps_belong_to_python(local_vol):
     before = local_vol.Parameters()
     odd = local_vol.CreateBumped(0.01, 7)

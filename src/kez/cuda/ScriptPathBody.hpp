@@ -26,6 +26,16 @@ KEZ_HOST_DEVICE inline bool usableLevel(double x) { return x > 0.0 && x < 1e10; 
 // Black-Scholes over one step: x exp(a z - b), a = sqrt(h) vol, b = h (vol^2 / 2 - rate1 + rate2).
 KEZ_HOST_DEVICE inline double scriptLogStep(double x, double a, double b, double z) { return x * std::exp(a * z - b); }
 
+// The Brownian motion at time `to` given its value w at `from` and wEnd at `end` (from <= to <= end):
+// the bridge between the two, on the standard normal z. The Black-Scholes event walk draws the last
+// event first, so that a path's value at expiry is sqrt(T) z whatever events lie before it.
+KEZ_HOST_DEVICE inline double scriptBridgeStep(double w, double from, double to, double end, double wEnd, double z) {
+    const double span = end - from;
+    if (!(span > 0.0)) return wEnd;
+    const double variance = (to - from) * (end - to) / span;
+    return w + (to - from) / span * (wEnd - w) + std::sqrt(variance > 0.0 ? variance : 0.0) * z;
+}
+
 // The Bachelier step: arithmetic when |rate1 - rate2| < 1e-4, else the exact step of
 // dX = b X dt + vol dW (growth = exp(b h)).
 KEZ_HOST_DEVICE inline double scriptBachelierStep(double x, bool arithmetic, double growth, double diffusion,
@@ -253,23 +263,33 @@ KEZ_HOST_DEVICE bool runScriptPath(const ScriptDeviceConstants& c, const ReportD
 
     double x = spot;
     std::int32_t day = 0;
-    double previousTime = 0.0;
+    // Event stepping: the last event's Brownian value first, then each event on the bridge from the
+    // one before to it (see SimpleBlackScholes::init for the numbering of the normals).
+    const std::int32_t last = a.eventCount - 1;
+    const double dc = 0.5 * c.volatility * c.volatility - (c.rate1 - c.rate2);
+    double endTime = 0.0, endValue = 0.0, time = 0.0, value = 0.0;
+    if (eventStepping && last >= 0) {
+        const std::int32_t lastOffset = a.eventDates[last] - c.today;
+        endTime = larger(0.0, static_cast<double>(lastOffset) / basis);
+        const double z = rng.normal();
+        endValue = lastOffset > 0 ? std::sqrt(endTime) * z : 0.0;
+    }
     std::int64_t codeAt = 0, poolAt = 0;
     for (std::int32_t e = 0; e < a.eventCount; ++e) {
         const std::int32_t offset = a.eventDates[e] - c.today;
         if (eventStepping) {
-            // From event to event; the first step starts at the valuation date, and an event on or
-            // before it resets the walk to the spot (its fixing is used below). Every event after
-            // event 0, and event 0 when it lies ahead, takes its normal even when past, as the CPU
-            // model numbers them: a path keeps its numbers when the valuation date moves.
-            const double time = larger(0.0, static_cast<double>(offset) / basis);
-            const double step = time - previousTime;
-            const double root = std::sqrt(larger(0.0, step));
-            const double dc = 0.5 * c.volatility * c.volatility - (c.rate1 - c.rate2);
-            const bool drawn = e > 0 || offset > 0;
-            const double z = drawn ? rng.normal() : 0.0;
-            x = offset > 0 ? scriptLogStep(x, root * c.volatility, step * dc, z) : spot;
-            previousTime = time;
+            // An event on or before the valuation date reads the spot (its fixing is used below).
+            // Every event before the last takes its normal even when past, as the CPU model numbers
+            // them: a path keeps its numbers when the valuation date moves.
+            const double z = e < last ? rng.normal() : 0.0;
+            if (offset > 0) {
+                const double at = static_cast<double>(offset) / basis;
+                value = e == last ? endValue : scriptBridgeStep(value, time, at, endTime, endValue, z);
+                time = e == last ? endTime : at;
+                x = scriptLogStep(spot, c.volatility, time * dc, value);
+            } else {
+                x = spot;
+            }
         } else {
             while (day < offset) {
                 ++day;

@@ -47,6 +47,14 @@ void requireLogLinearValues(int method, int variable, const std::vector<Date>& d
                      " is ", values[i]);
 }
 
+// A discount factor the caller gave: a bad argument (ValueError in Python), NaN included.
+void requireGivenDiscountFactor(const std::vector<Date>& dates, std::size_t i, double discountFactor) {
+    if (!(discountFactor > 0.0))
+        throw std::invalid_argument(detail::concat("YieldCurve: discountFactors: the discount factor at ",
+                                                   pillarText(dates, i), " is ", discountFactor,
+                                                   "; discount factors must be positive"));
+}
+
 void requirePositiveDiscountFactor(const std::vector<Date>& dates, std::size_t i, double discountFactor) {
     if (discountFactor <= 0.0)
         KEZ_FAIL("YieldCurve: the discount factor at ", pillarText(dates, i), " is ", discountFactor,
@@ -127,7 +135,7 @@ YieldCurve::YieldCurve(const Date& referenceDate, const std::vector<Date>& dates
     if (dates.front() <= referenceDate && !(firstIsOne && dates.front() == referenceDate))
         KEZ_FAIL("First discount factor must equal 1.0.");
     requireIncreasingPillars(dates);
-    for (std::size_t i = 0; i < dates.size(); ++i) requirePositiveDiscountFactor(dates, i, discountFactors[i]);
+    for (std::size_t i = 0; i < dates.size(); ++i) requireGivenDiscountFactor(dates, i, discountFactors[i]);
     m_ZeroRateSpread = 0.0;
     SetSpreadInterpolation();
     std::vector<Date> d = dates;

@@ -96,16 +96,13 @@ void SimpleBlackScholes<T>::init(const std::vector<Date>& eventDates) {
         m_steps.push_back(m ? this->times[0] : T(0));
         m_steps.push_back(T(1) / static_cast<T>(this->daysPerYear));
     } else {
+        // A path's normals belong to its events, not to the steps still ahead: normal 0 gives the
+        // last event's Brownian value and event i before it takes normal i + 1, on the bridge from
+        // the event before; a past event's normal is left unused. A valuation moved a day on keeps
+        // each path's numbers, and its value at expiry is sqrt(T) times the same normal, so Theta is
+        // a difference on common random numbers rather than the noise of the days the move takes out.
         m_eventStepping = true;
-        m_steps.push_back(this->times[0]);
-        for (std::size_t i = 1; i < m; ++i)
-            m_steps.push_back(this->times[i] - this->times[i - 1]);
-        // A path's normals belong to its events, not to the steps still ahead: the step into event i
-        // takes normal i - 1 (normal i when event 0 lies ahead too), and the normal of a past event is
-        // left unused. A valuation moved a day on keeps each path's numbers, so that Theta is a
-        // difference on common random numbers rather than the noise of two unrelated runs.
-        m_firstEventAhead = this->dayOffsets[0] > 0;
-        m_randomCount = static_cast<std::int32_t>(m_firstEventAhead ? m : m - 1);
+        m_randomCount = static_cast<std::int32_t>(m);
     }
     m_sqrtSteps.resize(m_steps.size());
     for (std::size_t i = 0; i < m_steps.size(); ++i)
@@ -119,15 +116,19 @@ void SimpleBlackScholes<T>::generatePath(const std::vector<T>& normals, std::vec
     const T dc = this->driftCorrection;
     if (m_eventStepping) {
         const std::size_t m = this->dayOffsets.size();
-        const std::size_t skipped = m_firstEventAhead ? 0 : 1;
-        T x = this->spot;
+        const std::size_t last = m - 1;
+        const T endTime = this->times[last];
+        const T endValue = this->dayOffsets[last] > 0 ? std::sqrt(endTime) * normals[0] : T(0);
+        T time = 0, value = 0;
         for (std::size_t i = 0; i < m; ++i) {
-            // With event 0 on or before the valuation date, an event ahead has i >= 1.
-            if (this->dayOffsets[i] > 0)
-                x = scriptLogStep(x, m_sqrtSteps[i] * vol, m_steps[i] * dc, normals[i - skipped]);
-            else
-                x = this->spot;
-            spots[i] = x;
+            if (this->dayOffsets[i] <= 0) {
+                spots[i] = this->spot;
+                continue;
+            }
+            value =
+                i == last ? endValue : scriptBridgeStep(value, time, this->times[i], endTime, endValue, normals[i + 1]);
+            time = this->times[i];
+            spots[i] = scriptLogStep(this->spot, vol, time * dc, value);
         }
     } else {
         const T h = m_steps[1];

@@ -59,9 +59,9 @@ public:
                        std::int32_t daysPerYear);
     std::unique_ptr<Model<T>> clone() const override;
     // Daily stepping when KEZ_BS_DAILY_STEPS starts with "1", at log level 0, or without events;
-    // otherwise one step from event to event, the step into event i on normal i - 1 of the path
-    // (normal i when event 0 lies after the valuation date), past events included. The variable is
-    // read at every call.
+    // otherwise the exact Brownian values at the events: the last event's on normal 0 of the path,
+    // each one before it on the bridge from the event before (event i on normal i + 1), past events
+    // keeping their normals unused. The variable is read at every call.
     void init(const std::vector<Date>& eventDates) override;
     std::size_t randomCount() const override { return static_cast<std::size_t>(m_randomCount); }
     void generatePath(const std::vector<T>& normals, std::vector<T>& spots, std::vector<T>& discounts,
@@ -72,7 +72,6 @@ private:
     std::vector<T> m_steps, m_sqrtSteps;
     std::int32_t m_randomCount = 100;
     bool m_eventStepping = false;
-    bool m_firstEventAhead = false;
 };
 
 template <class T>

@@ -282,6 +282,16 @@ void FloatingLeg::computeResets(const std::vector<Date>& starts, const std::vect
                     weights = m_accrualDayCounter.YearFractions(s);
                     fixingDates = resetDates;
                     fromKnown = true;
+                    // The fixings cover the period up to the valuation date; the days from there to
+                    // its end reset as an unseasoned period's do.
+                    if (V < ends[i]) {
+                        std::vector<Date> restResets, restFixings;
+                        std::vector<double> restWeights;
+                        periodResets(V, ends[i], R, restResets, restFixings, restWeights);
+                        resetDates.insert(resetDates.end(), restResets.begin(), restResets.end());
+                        fixingDates.insert(fixingDates.end(), restFixings.begin(), restFixings.end());
+                        weights.insert(weights.end(), restWeights.begin(), restWeights.end());
+                    }
                 }
             }
             if (!fromKnown) periodResets(starts[i], ends[i], R, resetDates, fixingDates, weights);

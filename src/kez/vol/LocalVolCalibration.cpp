@@ -4,49 +4,17 @@
 #include "kez/core/Error.hpp"
 
 #include <Eigen/Dense>
-#include <nlopt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
+#include <limits>
 
 namespace kez {
 
 namespace {
 
 constexpr const char* kOptimizerFailed = "(imply spot) The optimizer failed. Please double check the inputs";
-
-struct FitData {
-    const std::vector<std::vector<double>>* records = nullptr;
-};
-
-// Mean squared error of the quadratic in (K, T) over the records; the gradient is never used.
-double meanSquaredError(unsigned n, const double* p, double* gradient, void* data) {
-    if (gradient != nullptr)
-        for (unsigned i = 0; i < n; ++i) gradient[i] = 0.0;
-    const auto& records = *static_cast<FitData*>(data)->records;
-    double sum = 0.0;
-    for (const std::vector<double>& r : records) {
-        const double v = r[0], K = r[1], T = r[2];
-        const double e = p[0] * K + p[1] * T + p[2] * K * K + p[3] * T * T + p[4] * K * T + p[5] - v;
-        sum += e * e;
-    }
-    return sum / static_cast<double>(records.size());
-}
-
-class Optimizer {
-public:
-    Optimizer(nlopt_algorithm algorithm, unsigned n) : m_opt(nlopt_create(algorithm, n)) {}
-    ~Optimizer() {
-        if (m_opt != nullptr) nlopt_destroy(m_opt);
-    }
-    Optimizer(const Optimizer&) = delete;
-    Optimizer& operator=(const Optimizer&) = delete;
-    nlopt_opt get() const { return m_opt; }
-
-private:
-    nlopt_opt m_opt;
-};
 
 bool usableVolatility(double v) { return v > 0.0 && v < 0.8; }
 
@@ -100,6 +68,11 @@ void Dupire::Calibration(std::int32_t logLevel, std::string traceName) {
     CloseTrace();
 }
 
+// The quadratic v = b1 K + b2 T + b3 K^2 + b4 T^2 + b5 K T + b6 is linear in its coefficients, so the
+// fit is a least-squares problem in a box: convex, with one optimum. At that optimum each
+// coefficient is free or held at a bound, and the free ones solve the least-squares problem left
+// by the held ones; every way of holding them (3^6) is tried and the best feasible one kept. The
+// strike is scaled to order one first, so that K^2 does not swamp the other columns.
 void DupireNLSF::FitParameters(const std::vector<std::vector<double>>& records, std::vector<double>& result) const {
     if (records.empty())
         KEZ_FAIL("DupireNLSF: no quote has an implied volatility in (0, 0.8) to fit");
@@ -109,23 +82,70 @@ void DupireNLSF::FitParameters(const std::vector<std::vector<double>>& records, 
     const std::vector<double>& upper = m_input.upperBounds;
     if (lower.size() != 6 || upper.size() != 6 || m_input.initialGuess.size() != 6)
         throw std::logic_error("Parameter range size mismatch for the selected model!");
-
-    Optimizer opt(NLOPT_LN_COBYLA, 6);
-    if (opt.get() == nullptr) throw kOptimizerFailed;
-    FitData data{&records};
-    std::vector<double> x = m_input.initialGuess;
-    double value = 0.0;
-    nlopt_result code = nlopt_set_lower_bounds(opt.get(), lower.data());
-    if (code > 0) code = nlopt_set_upper_bounds(opt.get(), upper.data());
-    if (code > 0) code = nlopt_set_min_objective(opt.get(), meanSquaredError, &data);
-    if (code > 0) code = nlopt_set_xtol_rel(opt.get(), 1e-6);
-    if (code > 0) code = nlopt_optimize(opt.get(), x.data(), &value);
-    if (code < 0) throw kOptimizerFailed;
-    // A NaN objective (NaN quotes or bounds) would otherwise come back as a fit.
-    if (!std::isfinite(value)) throw kOptimizerFailed;
     for (std::size_t i = 0; i < 6; ++i)
-        if (!std::isfinite(x[i]) || x[i] < lower[i] || x[i] > upper[i]) throw kOptimizerFailed;
-    result = x;
+        if (!std::isfinite(lower[i]) || !std::isfinite(upper[i]) || lower[i] > upper[i])
+            KEZ_FAIL("DupireNLSF: the bounds of coefficient p", i + 1, " are not a finite range: [", lower[i], ", ",
+                     upper[i], "]");
+    const std::size_t n = records.size();
+    double scale = 0.0;
+    for (const std::vector<double>& r : records) scale = std::max(scale, std::abs(r[1]));
+    if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+    // Columns in the order of the coefficients, with the strike over `scale`; coefficient i of the
+    // scaled problem is factor[i] times the caller's.
+    const double factor[6] = {scale, 1.0, scale * scale, 1.0, scale, 1.0};
+    Eigen::MatrixXd design(n, 6);
+    Eigen::VectorXd target(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double v = records[k][0], K = records[k][1] / scale, T = records[k][2];
+        design.row(static_cast<Eigen::Index>(k)) << K, T, K * K, T * T, K * T, 1.0;
+        target(static_cast<Eigen::Index>(k)) = v;
+    }
+    if (!design.allFinite() || !target.allFinite()) throw kOptimizerFailed;
+    double lo[6], hi[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        lo[i] = lower[i] * factor[i];
+        hi[i] = upper[i] * factor[i];
+    }
+    double best = std::numeric_limits<double>::infinity();
+    Eigen::Matrix<double, 6, 1> bestX = Eigen::Matrix<double, 6, 1>::Zero();
+    int holds[6];
+    for (int code = 0; code < 729; ++code) {
+        Eigen::Matrix<double, 6, 1> x = Eigen::Matrix<double, 6, 1>::Zero();
+        std::vector<Eigen::Index> free;
+        for (int i = 0, c = code; i < 6; ++i, c /= 3) {
+            holds[i] = c % 3;
+            if (holds[i] == 0)
+                free.push_back(i);
+            else
+                x(i) = holds[i] == 1 ? lo[i] : hi[i];
+        }
+        Eigen::VectorXd rest = target - design * x;
+        if (!free.empty()) {
+            Eigen::MatrixXd columns(n, static_cast<Eigen::Index>(free.size()));
+            for (std::size_t j = 0; j < free.size(); ++j)
+                columns.col(static_cast<Eigen::Index>(j)) = design.col(free[j]);
+            const Eigen::VectorXd solved = columns.colPivHouseholderQr().solve(rest);
+            bool inside = solved.allFinite();
+            for (std::size_t j = 0; inside && j < free.size(); ++j) {
+                const double room = 1e-12 * std::max(1.0, std::abs(hi[free[j]]) + std::abs(lo[free[j]]));
+                const double value = solved(static_cast<Eigen::Index>(j));
+                inside = value >= lo[free[j]] - room && value <= hi[free[j]] + room;
+                x(free[j]) = std::min(hi[free[j]], std::max(lo[free[j]], value));
+            }
+            if (!inside) continue;
+        }
+        const double misfit = (design * x - target).squaredNorm() / static_cast<double>(n);
+        if (misfit < best) {
+            best = misfit;
+            bestX = x;
+        }
+    }
+    if (!std::isfinite(best))
+        KEZ_FAIL("DupireNLSF: the bounded least-squares fit did not converge (no coefficients inside the bounds "
+                 "fit the quotes)");
+    result.assign(6, 0.0);
+    for (std::size_t i = 0; i < 6; ++i)
+        result[i] = std::min(upper[i], std::max(lower[i], bestX(static_cast<Eigen::Index>(i)) / factor[i]));
 }
 
 void DupireNLSF::Calibration(std::int32_t logLevel, std::string traceName) {
@@ -141,10 +161,14 @@ void DupireNLSF::Calibration(std::int32_t logLevel, std::string traceName) {
         }
         std::vector<double> beta(6, 0.0);
         FitParameters(records, beta);
-        std::cout << "Calibrated Parameters (beta):\n";
-        for (std::size_t i = 0; i < 6; ++i) std::cout << "p" << (i + 1) << " = " << beta[i] << "\n";
         m_parameters = beta;
         WriteCalibrationReport();
+        // The coefficients go to the trace only: a library writes nothing to standard output.
+        if (IsTraceOpen()) {
+            *m_traceStream << "Calibrated Parameters (beta):\n";
+            for (std::size_t i = 0; i < 6; ++i) *m_traceStream << "p" << (i + 1) << " = " << beta[i] << "\n";
+            *m_traceStream << std::flush;
+        }
     } catch (...) {
         CloseTrace();
         throw;

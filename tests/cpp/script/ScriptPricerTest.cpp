@@ -147,10 +147,12 @@ TEST(ScriptPricer, DailyGridFromTheValuationDate) {
         std::uint32_t paths;
         double expected;
     } cases[] = {
+        // Event stepping, by hand on each path's first three normals z: W(10d) = sqrt(10/365) z0, then
+        // W(5d) on the bridge, W(10d) / 2 + sqrt(5/365 / 2) z2 (z1 belongs to the event of today).
         {nullptr,
          {{V, "A = SPOT()"}, {plus(5), "B = SPOT()"}, {plus(10), "OPT PAYS MAX((A + B + SPOT()) / 3 - 100, 0)"}},
          8,
-         0.255003750989726},
+         0.44544424755872214},
         {"1",
          {{V, "A = SPOT()"}, {plus(5), "B = SPOT()"}, {plus(10), "OPT PAYS MAX((A + B + SPOT()) / 3 - 100, 0)"}},
          8,

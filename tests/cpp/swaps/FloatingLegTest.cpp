@@ -200,8 +200,11 @@ TEST(FloatingLegResets, DailyResetsFromKnownFixingsCompoundOverTheWholePeriod) {
     const std::vector<Date> resets(leg.m_resetDates.begin(), leg.m_resetDates.begin() + 3);
     EXPECT_EQ(resets, (std::vector<Date>{ymd(2025, 1, 15), ymd(2025, 1, 22), ymd(2025, 1, 29)}));
     for (int j = 0; j < 3; ++j) EXPECT_EQ(leg.m_resetRateSources[j], 'H');
-    const double grown = (1 + 0.04 * 7 / 360.0) * (1 + 0.05 * 7 / 360.0) * (1 + 0.06 * 5 / 360.0);
-    EXPECT_NEAR(leg.m_accrualRates[0], (grown - 1.0) / (90 / 360.0), 1e-14);
+    // The fixings up to the reference date, then the flat 3 % curve's own ratio DF(2 Feb) / DF(15 Apr)
+    // over the 71 days left (the days after the fixings were dropped: 1.0342 % in place of 3.38 %).
+    const double grown =
+        (1 + 0.04 * 7 / 360.0) * (1 + 0.05 * 7 / 360.0) * (1 + 0.06 * 5 / 360.0) * std::exp(0.03 * 71 / 365.0);
+    EXPECT_NEAR(leg.m_accrualRates[0], (grown - 1.0) / (90 / 360.0), 1e-12);
 }
 
 TEST(FloatingLegResets, SeveralResetsPerPeriodAreAveragedByTheMethod) {

@@ -367,12 +367,13 @@ LocalVolInput forexInput() {
     return in;
 }
 
-TEST(DupireNLSFFit, FitsTheQuotesWithinTheBoundsAndPrintsTheCoefficients) {
+TEST(DupireNLSFFit, FitsTheQuotesWithinTheBoundsAndWritesTheCoefficientsToTheTraceOnly) {
     const LocalVolInput in = forexInput();
-    DupireNLSF model(in, 6, "");
+    const fs::path dir = freshFolder("nlsf_fit");
+    DupireNLSF model(in, 0, (dir / "fit").string());
     testing::internal::CaptureStdout();
-    model.Calibration(6, "");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    model.Calibration(0, (dir / "fit").string());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const std::vector<double>& p = model.GetParameters();
     ASSERT_EQ(p.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -381,13 +382,18 @@ TEST(DupireNLSFFit, FitsTheQuotesWithinTheBoundsAndPrintsTheCoefficients) {
     }
     for (std::size_t i = 0; i < in.strikes.size(); ++i)
         EXPECT_NEAR(model.LocalVolatility(in.strikes[i], in.maturities[i], {}), in.impliedVols[i], 2e-5) << i;
-    std::istringstream lines(printed);
+    const std::vector<fs::path> files = filesUnder(dir / "fit");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = readAll(files[0]);
+    const auto at = text.find("Calibrated Parameters (beta):\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream lines(text.substr(at));
     std::string line;
     std::vector<std::string> all;
-    while (std::getline(lines, line)) all.push_back(line);
+    while (std::getline(lines, line) && all.size() < 7) all.push_back(line);
     ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all[0], "Calibrated Parameters (beta):");
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(all[i].rfind("p" + std::to_string(i) + " = ", 0), 0u) << all[i];
+    fs::remove_all(dir);
 }
 
 TEST(DupireNLSFFit, RefusesAnInputWithoutUsableQuotesOrWithAnUnnamedClass) {
