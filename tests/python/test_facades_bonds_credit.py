@@ -200,7 +200,9 @@ def test_missing_products_raise_value_error(make, text):
 def test_objects_of_another_class_raise_type_error(make, function):
     with pytest.raises(TypeError) as error:
         make()
-    assert str(error.value).startswith(f"Wrong number or type of arguments for overloaded function '{function}'.")
+    text = str(error.value)
+    assert f"Wrong number or type of arguments for overloaded function '{function}'." in text
+    assert "Possible C/C++ prototypes" not in text and "help(kez." in text.splitlines()[0]
 
 
 def test_product_handles_are_checked_in_the_registry():
@@ -281,8 +283,10 @@ def test_a_curve_object_of_another_class_raises_type_error(make, setter):
     adapter = make()
     with pytest.raises(TypeError) as error:
         getattr(adapter, setter)(credit_curve(yield_curve()))
-    assert str(error.value).startswith("Wrong number or type of arguments for overloaded function "
-                                       f"'{type(adapter).__name__}_{setter}'.")
+    text = str(error.value)
+    assert f"Wrong number or type of arguments for overloaded function '{type(adapter).__name__}_{setter}'." in text
+    assert "Possible C/C++ prototypes" not in text
+    assert text.startswith(f"{type(adapter).__name__}.{setter}(): argument 1")
 
 
 # ---------------------------------------------------------------- total-return swaps

@@ -155,6 +155,15 @@ def overload(name):
     return f"Wrong number or type of arguments for overloaded function '{name}'."
 
 
+def says(error, message):
+    """The refusal's text leads with the message; an overload refusal holds SWIG's sentence after the
+    argument it names, and no C++ prototypes."""
+    text = strip_location(error)
+    if message.startswith("Wrong number or type of arguments"):
+        return message in text and "Possible C/C++ prototypes" not in text
+    return text.startswith(message)
+
+
 REFUSALS = [
     ("forward None", lambda: kez.MFXForwardSwapAdapter(None), ValueError, "FXForwardOutright pointer is null"),
     ("disposed swap", lambda: kez.MFXForwardSwapAdapter(disposed(fx_swap), "X"), ValueError,
@@ -197,7 +206,7 @@ REFUSALS = [
 def test_refused_products(name, build, error, message):
     with pytest.raises(error) as caught:
         build()
-    assert strip_location(caught.value).startswith(message)
+    assert says(caught.value, message), str(caught.value)
 
 
 # (class, product factory, leading arguments): the facades with a strict discount-curve setter.
@@ -220,7 +229,7 @@ def test_strict_discount_curve_setter(cls, make, lead):
     for curve, error, message in refusals:
         with pytest.raises(error) as caught:
             adapter.setDiscountCurve(curve)
-        assert strip_location(caught.value).startswith(message)
+        assert says(caught.value, message), str(caught.value)
     # A refused curve leaves the adapter as it was.
     assert all_lists(adapter) == before
     # Another curve moves the figures; the bond-curve form takes its curve as well.

@@ -216,6 +216,20 @@ def test_float_fields_hold_every_numeric_kind():
     assert math.isfinite(note.PV(True))
 
 
+# RiskFreeRate given only as a text ("0.09" in textVariables) was taken and read as 0 by the scripts
+# (the VaR horizon gain that of "SOFR"); a field the scripts compute with must come as a number.
+@pytest.mark.parametrize("text", ["0.09", "SOFR"])
+def test_a_field_the_scripts_compute_with_is_refused_as_a_text(text):
+    d = kez.MStructuredDerivativeProductDef("SnowballNote", SNOWBALL)
+    values = {"InitialPrice": 5000.0, "KnockInBarrier": 3750.0, "KnockOutBarrier": 5000.0, "Coupon": 0.14,
+              "Notional": 3e6, "ParticipationRate": 1.0}
+    with pytest.raises(ValueError, match=r'textVariables: field "RiskFreeRate" is a number the scripts'):
+        kez.MStructuredDerivativeProduct(d, "2025-11-03", "2025-11-03", "2026-11-03", "2026-11-03", 5000.0, 3e6, 0.23,
+                                         1, 0.0, kez.MCalendar('["CNY"]', "data/Holidays.txt", True), None, 0.021, 1,
+                                         2, 1, 2000, json.dumps(values), json.dumps({"LockEndDate": "2026-02-03"}),
+                                         json.dumps({"RiskFreeRate": text}), 4)
+
+
 DIVIDES_BY_ZERO = """packages:
   - name: DividesByZero
     structure:

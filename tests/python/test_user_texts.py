@@ -64,3 +64,76 @@ def test_readme_says_a_moved_build_tree_is_built_again():
     at = text.index("pip install .")
     nearby = text[at:at + 2500]
     assert "KEZ_BUILD_DIR" in nearby and "copied or moved elsewhere" in nearby and "build.ninja" in nearby
+
+
+def _swig_classes():
+    return sorted(n for n, c in vars(kez).items()
+                  if isinstance(c, type) and isinstance(c.__dict__.get("thisown"), property))
+
+
+def _overloaded_methods():
+    out = []
+    for name in _swig_classes():
+        for attribute, call in vars(getattr(kez, name)).items():
+            if attribute.startswith("_") or not callable(call) or isinstance(call, (staticmethod, classmethod)):
+                continue
+            lines = [l for l in (call.__doc__ or "").splitlines() if l.strip().startswith(attribute + "(")]
+            if len(lines) >= 2 or (lines and "=" in lines[0]):
+                out.append((name, attribute))
+    return out
+
+
+class _Stray:
+    """An object no form of any constructor or method takes."""
+
+
+# One stray object where an argument goes: 110 of the 156 refusing constructors, and every
+# overloaded method (MYieldCurve.ZeroRate(1.0) say), answered with SWIG's C++ prototypes; every
+# constructor and overloaded method now names itself and points to help(), in Python terms only.
+def test_every_constructor_and_overloaded_method_refuses_in_python_terms():
+    assert len(_swig_classes()) > 150
+    methods = _overloaded_methods()
+    assert ("MYieldCurve", "ZeroRate") in methods
+    prototypes = []
+    for name in _swig_classes():
+        cls = getattr(kez, name)
+        try:
+            cls(_Stray())
+        except TypeError as error:
+            text = str(error)
+            if "Possible C/C++ prototypes" in text:
+                prototypes.append(name)
+            elif "overloaded function" in text:
+                assert text.startswith(f"{name}(): ") and f"help(kez.{name})" in text.splitlines()[0], text
+        except Exception:
+            pass
+    checked = 0
+    for name, attribute in methods:
+        cls = getattr(kez, name)
+        try:
+            instance = cls()
+        except Exception:
+            continue  # the methods are read on a built object; classes without a default one are left
+        checked += 1
+        try:
+            getattr(instance, attribute)(_Stray())
+        except TypeError as error:
+            text = str(error)
+            if "Possible C/C++ prototypes" in text:
+                prototypes.append(f"{name}.{attribute}")
+            elif "overloaded function" in text:
+                assert f"help(kez.{name}.{attribute})" in text.splitlines()[0], text
+        except Exception:
+            pass
+    assert checked > 100 and not prototypes, (checked, prototypes)
+
+
+def test_an_overloaded_method_names_the_argument_and_its_form():
+    y = kez.MYieldCurve(R, json.dumps(["2026-09-17", "2030-09-17"]), json.dumps([0.03, 0.03]), 366, 1, 2)
+    with pytest.raises(TypeError) as info:
+        y.ZeroRate(1.0)
+    first = str(info.value).splitlines()[0]
+    assert first.startswith("MYieldCurve.ZeroRate(): argument 1 'date' is a float") and "takes a str" in first
+    assert "MYieldCurve.ZeroRate(date: str" in str(info.value)
+    with pytest.raises(TypeError, match=r"MForwardCurve\(\): argument 3 'forwards' is a list.*takes a str"):
+        kez.MForwardCurve(R, '["2026-03-17"]', [79100.0], 2)

@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -385,9 +386,35 @@ ProductTradeData StructuredDerivativeProduct::commonInputs(
 namespace {
 namespace structured_product {
 
+// Whether a payoff script reads `field` as a variable: the name as a whole word (any letter case),
+// not an "@" placeholder, which a text fills.
+bool scriptsComputeWith(const PackageConfig& package, const std::string& field) {
+    const std::string key = lower(field);
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (const PayoffEntry& entry : package.m_payoff) {
+        const std::string text = lower(entry.second);
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const bool starts = at == 0 || (!word(text[at - 1]) && text[at - 1] != '@');
+            const std::size_t end = at + key.size();
+            if (starts && (end == text.size() || !word(text[end]))) return true;
+        }
+    }
+    return false;
+}
+
 // A declared field that no variable fills would be read by the script as a variable holding 0: a
-// call without its strike prices as a forward, a snowball without its coupon as a pure loss.
+// call without its strike prices as a forward, a snowball without its coupon as a pure loss. A
+// field given only as a text fills its "@" placeholders; one the scripts compute with still reads 0.
 void refuseUnsuppliedFields(const PackageConfig& package, const ProductTradeData& in) {
+    for (const auto* list :
+         {&package.m_strikeFields, &package.m_barrierFields, &package.m_koBarrierFields, &package.m_yieldFields,
+          &package.m_amountFields, &package.m_percentageFields, &package.m_argumentFields})
+        for (const auto& field : *list) {
+            const std::string key = lower(field);
+            if (in.numbers.count(key) == 0 && in.texts.count(key) != 0 && scriptsComputeWith(package, field))
+                throw TradeFieldError("textVariables: field \"" + field + "\" is a number the scripts of '" +
+                                      package.m_name + "' compute with: give it in variables, not as a text");
+        }
     std::string missing;
     const auto check = [&](const std::vector<std::string>& fields, const char* kind) {
         for (const auto& field : fields) {
