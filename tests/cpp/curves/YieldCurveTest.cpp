@@ -266,9 +266,10 @@ TEST(YieldCurve, NoNonPositiveDiscountFactors) {
     EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2030, 1, 15)}, {0.01, -0.002}, Continuous, 1, 4); })
                   .find("log-linear interpolation needs positive rates"),
               std::string::npos);
-    // Discount factors must be positive (a negative one was taken and read as NaN).
-    EXPECT_NE(errorMessage([] { YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2030, 1, 15)}, {0.98, -0.5}, 1, 2); })
-                  .find("discount factors must be positive"),
+    // Discount factors must be positive (a negative one was taken and read as NaN): a bad argument.
+    EXPECT_NE(kez_test::thrownAs<std::invalid_argument>([] {
+                  YieldCurve(kRef, {ymd(2026, 1, 15), ymd(2030, 1, 15)}, {0.98, -0.5}, 1, 2);
+              }).find("discountFactors: the discount factor at 2030-01-15 is -0.5; discount factors must be positive"),
               std::string::npos);
     // A valid -4 % simple rate at 20 years (1 + R t = 0.2) held flat past its pillar reaches
     // 1 + R t = 0 at 25 years: the factor there was negative (1 / (1 - 0.04 x 30) = -5 at 30 years).
