@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kez {
 namespace metrics {
@@ -25,14 +26,15 @@ TEST(Measures, AThrowingMeasureLeavesItsStandInsFlaggedAndTheOthersRun) {
         for (std::size_t i = first; i < out.size(); ++i) setProvenance(out[i], MetricProvenance::DEGRADED, "settled");
     };
     const std::vector<MetricResult> out = runMeasures({
-        Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }),
+        Measure::optional([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }, "never fails"),
         Measure(
             [](std::vector<MetricResult>& o) {
                 o.push_back(rec(Metric::DV01, 2.0));
                 throw std::runtime_error("curve has no pillar");
             },
             rec(Metric::DV01, 0.0), [](const std::string& text) { return "DV01: " + text; }, settle),
-        Measure([](std::vector<MetricResult>&) { throw std::runtime_error("silent"); }),
+        Measure::optional([](std::vector<MetricResult>&) { throw std::runtime_error("no horizon"); },
+                          "a horizon family writes what its snapshots price"),
         Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::CS01, 3.0)); },
                 [] { return std::vector<MetricResult>{rec(Metric::CS01, 0.0)}; }, Measure::Reason(), settle),
     });
@@ -84,12 +86,13 @@ TEST(Measures, TheReasonIsTheExceptionTextWithoutAReasonFunction) {
 TEST(Measures, ARaisingMeasureFailsTheListWithoutItsRecords) {
     std::vector<MetricResult> out;
     bool after = false;
-    EXPECT_THROW(runMeasures(out, {Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); }),
+    EXPECT_THROW(runMeasures(out, {Measure([](std::vector<MetricResult>& o) { o.push_back(rec(Metric::PV, 1.0)); },
+                                           rec(Metric::PV, 0.0)),
                                    Measure::raising([](std::vector<MetricResult>& o) {
                                        o.push_back(rec(Metric::DV01, 2.0));
                                        throw std::invalid_argument("quote is NaN");
                                    }),
-                                   Measure([&](std::vector<MetricResult>&) { after = true; })}),
+                                   Measure::optional([&](std::vector<MetricResult>&) { after = true; }, "test")}),
                  std::invalid_argument);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].metric_, Metric::PV);
@@ -103,6 +106,11 @@ TEST(Measures, ARaisingMeasureFailsTheListWithoutItsRecords) {
     EXPECT_EQ(out[1].value, 3.0);
     EXPECT_EQ(out[1].provenance, MetricProvenance::DEGRADED);
 }
+
+// A body alone is no measure: a figure without stand-ins says why it may be left out
+// (Measure::optional) or fails the list (Measure::raising), so none vanishes by the shortest spelling.
+static_assert(!std::is_convertible_v<Measure::Body, Measure>, "a body alone must not make a measure");
+static_assert(!std::is_constructible_v<Measure, Measure::Body>, "a body alone must not make a measure");
 
 } // namespace
 } // namespace metrics

@@ -234,6 +234,7 @@ public:
 
     std::vector<MetricResult> records() const {
         using Out = std::vector<MetricResult>;
+        using bond_future_adapter_attribution::kNaN;
         // A raising step fails the whole list: its figures are tick P&L (or hold them, the unified
         // and holding-period records), and a tick value that does not read leaves none to report.
         std::vector<MetricResult> out = runMeasures({
@@ -244,18 +245,32 @@ public:
                     [this](const std::string& text) { return modelPnlFailure(text); }),
             Measure([this](Out& o) { curvePnlMeasure(o); },
                     Measure::MakeStandIn([this] { return a_.rateRecord(Metric::CURVE_PNL, 0.0, "Curve PNL"); })),
-            // Without a figure the two records below are left out.
-            Measure([this](Out& o) { ctdSwitchMeasure(o); }),
-            Measure([this](Out& o) { basisPnlMeasure(o); }),
-            Measure([this](Out& o) { discountedPnlMeasure(o); }),
+            // Without a CTD switch or yesterday's curve the two records below are left out; a figure
+            // that fails stands NaN, flagged.
+            Measure([this](Out& o) { ctdSwitchMeasure(o); }, Measure::MakeStandIn([this] {
+                        return a_.rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, kNaN,
+                                             "CTD Change PNL (profit/loss from CTD switch)");
+                    })),
+            Measure([this](Out& o) { basisPnlMeasure(o); },
+                    Measure::MakeStandIn([this] { return a_.rateRecord(Metric::BASIS_PNL, kNaN, "Basis PNL"); })),
+            Measure([this](Out& o) { discountedPnlMeasure(o); }, Measure::StandIns([this] {
+                        return std::vector<MetricResult>{
+                            a_.rateRecord(Metric::DISCOUNTED_PNL, kNaN, "Discounted Daily PnL (market)"),
+                            a_.rateRecord(Metric::DISCOUNTED_PNL_MODEL, kNaN, "Discounted Daily PnL (model)")};
+                    })),
             Measure::raising([this](Out& o) { markToMarketMeasure(o); }),
-            // A tick P&L that cannot be read fails at the first horizon, before it has a record: none
-            // is left.
-            Measure([this](Out& o) { snapshotHorizonPnlMeasure(o); }),
+            Measure::optional([this](Out& o) { snapshotHorizonPnlMeasure(o); },
+                              "a snapshot horizon has records only where its curve prices the future, and a tick "
+                              "P&L that cannot be read fails at the first horizon, before it has a record"),
             Measure::raising([this](Out& o) { unifiedMeasure(o); }),
             Measure::raising([this](Out& o) { dailyAttributionMeasure(o); }),
-            Measure([this](Out& o) { dailyCarryEstimateMeasure(o); }),
-            Measure([this](Out& o) { horizonAttributionMeasure(o); }),
+            Measure([this](Out& o) { dailyCarryEstimateMeasure(o); }, Measure::MakeStandIn([this] {
+                        return a_.horizonRecord(Metric::CARRY_EFFECT_PORTFOLIO, kNaN,
+                                                "Carry Effect (Bond Future, DAILY)", "DAILY");
+                    })),
+            Measure::optional([this](Out& o) { horizonAttributionMeasure(o); },
+                              "the horizons' records follow the snapshots and horizons configured; a horizon whose "
+                              "attribution fails already stands as placeholders"),
             Measure::raising([this](Out& o) { holdingPeriodMeasure(o); }),
         });
         placeholdersToNaN(out);

@@ -67,19 +67,47 @@ public:
     std::vector<MetricResult> records() const {
         using Out = std::vector<MetricResult>;
         // The basis and the fee lookup have no figure to stand in: their failure fails the list.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto standing = [this, nan](std::initializer_list<std::pair<Metric, const char*>> records) {
+            return Measure::StandIns([this, nan, list = std::vector<std::pair<Metric, const char*>>(records)] {
+                std::vector<MetricResult> out;
+                for (const auto& [metric, description] : list) out.push_back(a_.rateRecord(metric, nan, description));
+                return out;
+            });
+        };
         std::vector<MetricResult> out = runMeasures({
-            Measure([this](Out& o) { markMeasure(o); }),
+            Measure([this](Out& o) { markMeasure(o); },
+                    standing({{Metric::PV, "Present Value (signed: long>0, short<0)"},
+                              {Metric::NPV, "Net Present Value (MTM)"}})),
             Measure([this](Out& o) { fairValueMeasure(o); }, Measure::MakeStandIn([this] {
                         return a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
                                              "Fair Value (ERROR: calculation exception)", "currency per contract");
                     }),
                     [this](const std::string& text) { return fairValueFailure(text); }),
-            Measure([this](Out& o) { tradePriceMeasure(o); }),
-            Measure([this](Out& o) { marketPriceMeasure(o); }),
+            Measure([this](Out& o) { tradePriceMeasure(o); }, Measure::MakeStandIn([this, nan] {
+                        return a_.rateRecord(Metric::TRADE_PRICE, nan, "Trade Price (per 100)",
+                                             "currency per 100 face value");
+                    })),
+            Measure([this](Out& o) { marketPriceMeasure(o); }, Measure::MakeStandIn([this, nan] {
+                        return metrics::makeMetricResult(Metric::MARKET_PRICE, nan, "Market Price",
+                                                         "currency per contract",
+                                                         MetricRecordSpec()
+                                                             .currency(in_.ccy)
+                                                             .bucket("MARKET_PRICE", "")
+                                                             .riskClass("RATES")
+                                                             .measureCurrency(in_.ccy));
+                    })),
             Measure::raising([this](Out& o) { basisMeasure(o); }),
-            Measure([this](Out& o) { positionMeasure(o); }),
+            // The trade date and the contract unit are written only where they are known.
+            Measure([this](Out& o) { positionMeasure(o); },
+                    standing({{Metric::MARKET_VALUE, "Market Value"},
+                              {Metric::QUANTITY, "Quantity (Contract Quantity, signed lots)"}})),
             Measure::raising([this](Out& o) { costMeasure(o); }),
-            Measure([this](Out& o) { pnlMeasure(o); }),
+            Measure([this](Out& o) { pnlMeasure(o); },
+                    standing({{Metric::UNREALIZED_PNL, "Unrealized PnL (Valuation Gain/Loss)"},
+                              {Metric::PRICE_CHANGE_PNL, "Price Change PnL"},
+                              {Metric::TOTAL_PNL, "Total PnL"},
+                              {Metric::RPNL, "Realized PnL"}})),
         });
         flagWhatTheMarkLeaves(out);
         return out;

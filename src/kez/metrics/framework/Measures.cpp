@@ -1,5 +1,6 @@
 #include "kez/metrics/framework/Measures.hpp"
 
+#include "kez/core/Logger.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
 #include <memory>
@@ -18,6 +19,12 @@ Measure::Measure(Body b, MakeStandIn makeStandIn, Reason r, Settle t)
 Measure Measure::raising(Body b, Settle t) {
     Measure measure(std::move(b), StandIns(), Reason(), std::move(t));
     measure.raises = true;
+    return measure;
+}
+
+Measure Measure::optional(Body b, std::string whyAbsent) {
+    Measure measure(std::move(b), StandIns());
+    measure.absentBecause = std::move(whyAbsent);
     return measure;
 }
 
@@ -44,7 +51,10 @@ void runMeasureRange(std::vector<MetricResult>& out, const Measure* begin, const
             continue;
         }
         out.resize(first);
-        if (!measure.standIns && !measure.makeStandIn) continue;
+        if (!measure.standIns && !measure.makeStandIn) {
+            logWarn("a figure left out (" + measure.absentBecause + "): " + failure);
+            continue;
+        }
         const std::string why = measure.reason ? measure.reason(failure) : failure;
         const std::size_t standing = out.size();
         if (measure.makeStandIn)

@@ -37,9 +37,10 @@ struct Measure {
     Settle settle;
     // Set by `raising`: the measure's failure is the caller's.
     bool raises = false;
+    // Set by `optional`: why the measure's records may be absent when it throws.
+    std::string absentBecause;
 
-    // Implicit, so that a list of measures without stand-ins reads as the list of their bodies.
-    Measure(Body b) : body(std::move(b)) {} // NOLINT(google-explicit-constructor)
+    // A measure with stand-ins: its failure leaves them, flagged, in its records' place.
     Measure(Body b, StandIns s, Reason r = Reason(), Settle t = Settle())
         : body(std::move(b)), standIns(std::move(s)), reason(std::move(r)), settle(std::move(t)) {}
     // One stand-in record, the usual case (kept once, however often the list is copied).
@@ -48,13 +49,17 @@ struct Measure {
     // A measure whose exception leaves the list as it was thrown, its own records taken back and
     // the measures after it not run: for a figure no stand-in can replace.
     static Measure raising(Body b, Settle t = Settle());
+    // A measure whose records may be left out when it throws, for the reason written where it is
+    // listed (a family whose records depend on what it reads, say); the failure and that reason go
+    // to the log. There is no other way to write a measure without stand-ins.
+    static Measure optional(Body b, std::string whyAbsent);
 };
 
 // Runs `measures` in order, appending to `out`. A measure that throws: the records it appended are
 // taken back and its stand-ins appended flagged ERROR_FALLBACK (value NaN) with `reason(text)`, or
-// with the exception's text itself when it has no reason function; a measure without stand-ins
-// then leaves nothing; one made by `raising` rethrows. A measure that returns: its `settle` runs on
-// what it appended.
+// with the exception's text itself when it has no reason function; one made by `optional` leaves
+// nothing and logs the failure with its reason; one made by `raising` rethrows. A measure that
+// returns: its `settle` runs on what it appended.
 void runMeasures(std::vector<MetricResult>& out, const std::vector<Measure>& measures);
 // The same for a list written in place, which is run where it stands rather than copied.
 void runMeasures(std::vector<MetricResult>& out, std::initializer_list<Measure> measures);
