@@ -11,7 +11,9 @@ SOURCE_DIR (default: this repository) holds src/kez and python/. Three rules:
   one of the ALLOWED functions below, no longer than the length recorded there. A function that
   is split goes off the list; one that grows past its figure fails, as a new long one does, and an entry that is no longer
   over the line fails until it is taken off.
-- A catch-all that swallows what it catches says why: an empty "catch (...) { }" holds a comment.
+- A catch that swallows what it catches says why: an empty catch block, whatever it catches
+  ("catch (...) { }", "catch (const std::exception&) { }", "catch (const char*) { }"), holds a
+  comment.
 
 Each finding is printed as "file:line: ..." and the exit status is 1 when there is any. Without
 the lizard package (pip install lizard) the function rule is skipped with exit status 77, after
@@ -29,7 +31,7 @@ MAX_FILE_LINES = 1000
 MAX_FUNCTION_LINES = 150
 SOURCES = (".cpp", ".hpp", ".cu", ".cuh", ".h", ".inl", ".i")
 FOLDERS = ("src/kez", "python")
-EMPTY_CATCH_ALL = re.compile(r"catch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}")
+EMPTY_CATCH = re.compile(r"catch\s*\(([^()]*)\)\s*\{\s*\}")
 REASON = re.compile(r"^\s*//.*(long file:|over (a thousand|1,000) lines)", re.IGNORECASE)
 
 # Functions allowed over the line, with the most lines each may have. Shrink this list; never add
@@ -68,9 +70,10 @@ def file_findings(root, path):
     if count > MAX_FILE_LINES and not any(REASON.match(line) for line in lines[:10]):
         found.append(f"{rel}:1: {count} lines, over {MAX_FILE_LINES}, with no '// Long file: <reason>' at its top")
     text = "\n".join(lines)
-    for match in EMPTY_CATCH_ALL.finditer(text):
+    for match in EMPTY_CATCH.finditer(text):
         line = text.count("\n", 0, match.start()) + 1
-        found.append(f"{rel}:{line}: an empty catch (...) with no comment: say why what it catches may be dropped")
+        caught = " ".join(match.group(1).split())
+        found.append(f"{rel}:{line}: an empty catch ({caught}) with no comment: say why what it catches may be dropped")
     return found
 
 

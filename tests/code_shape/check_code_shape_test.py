@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs scripts/check_code_shape.py over small trees made here (a long file with and without its
 reason, a long function off the list, one on the list that grew, one on the list that was cut, an
-empty catch-all with and without its comment) and checks its verdicts and its exit status."""
+empty catch of each kind with and without its comment) and checks its verdicts and its exit status."""
 
 import os
 import subprocess
@@ -70,6 +70,16 @@ def main():
     expect("an empty catch-all without a comment is reported", "src/kez/a/Silent.cpp:4: an empty catch (...)" in out)
     expect("a commented or non-empty catch-all passes", "Said.cpp" not in out and "Rethrow.cpp" not in out)
     expect("an empty catch-all fails the check", code == 1)
+
+    # Whatever it catches: a typed empty catch is as silent as a catch-all.
+    for caught, name in (("const std::exception&", "Exception"), ("const char*", "Text"),
+                         ("const kez::Error& e", "Named"), ("...", "All")):
+        empty = f"void f() {{\n    try {{\n        g();\n    }} catch ({caught}) {{}}\n}}\n"
+        commented = f"void f() {{\n    try {{\n        g();\n    }} catch ({caught}) {{\n        // Why.\n    }}\n}}\n"
+        code, out = run({f"src/kez/a/{name}.cpp": empty, f"python/b/{name}Said.cpp": commented})
+        expect(f"an empty catch ({caught}) is reported",
+               f"src/kez/a/{name}.cpp:4: an empty catch ({caught}) with no comment" in out and code == 1)
+        expect(f"a commented catch ({caught}) passes", f"{name}Said.cpp" not in out)
 
     for what in failures:
         print("FAILED:", what)

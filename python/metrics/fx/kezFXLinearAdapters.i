@@ -125,6 +125,7 @@ public:
             try {
                 outright = kez::metricsFxOutrightFromHandle(product, "FXForwardSwapAdapter (product)");
             } catch (const std::exception&) {
+                // Not an outright: the swap's reading below refuses what is neither.
             }
             if (outright) return new kez::metrics::FXForwardSwapAdapter(outright, instrumentId, tradeId, portfolioKey);
             return new kez::metrics::FXForwardSwapAdapter(

@@ -41,6 +41,7 @@ void TotalReturnSwap::buildFundingSchedule() {
         } catch (const Error&) {
             // The step left the valid dates, so it ends beyond the maturity anyway.
         } catch (const char*) {
+            // The same, from a kernel that throws its bare text.
         }
         const Date p = calendar.Adjust(e, Following);
         m_fundingStartDates.push_back(s);

@@ -442,7 +442,9 @@ double AutoCall::ImpliedKnockOutPriceFromPrice(double target, double tolerance, 
     try {
         return impliedByBisection(2, target, tolerance, m_observationPrice / 3.0, 3.0 * m_observationPrice, mode);
     } catch (const char*) {
+        // Neither search found the root: the refusal below says so.
     } catch (const Error&) {
+        // The same.
     }
     throw "ModifiedSecant: not find root!";
 }

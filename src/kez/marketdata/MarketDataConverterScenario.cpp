@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/UnifiedMarketScenario.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
@@ -83,7 +84,10 @@ metrics::UnifiedMarketScenario MarketDataConverter::toUnifiedMarketScenario(
     for (const auto& item : snapshot.yield_curves_) {
         try {
             if (auto curve = createYieldCurve(snapshot, item.first)) scenario.yield_curves[item.first] = curve;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // An entry that does not build is left out of the scenario, and the log names it: a
+            // position that needs it finds no such market object.
+            logWarn("scenario from snapshot: the yield curve '" + item.first + "' is left out: " + e.what());
         }
     }
     for (auto& [id, curve] : scenario.yield_curves) {
@@ -102,21 +106,31 @@ metrics::UnifiedMarketScenario MarketDataConverter::toUnifiedMarketScenario(
     for (const auto& item : snapshot.credit_curves_) {
         try {
             if (auto curve = createCreditCurve(snapshot, item.first)) scenario.credit_curves[item.first] = curve;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // An entry that does not build is left out of the scenario, and the log names it: a
+            // position that needs it finds no such market object.
+            logWarn("scenario from snapshot: the credit curve '" + item.first + "' is left out: " + e.what());
         }
     }
     for (const auto& item : snapshot.fx_vol_surfaces_) {
         if (fxVolSurfaceFilter != nullptr && fxVolSurfaceFilter->count(item.first) == 0) continue;
         try {
             if (auto surface = createFXVolSurface(snapshot, item.first)) scenario.fx_vol_surfaces[item.first] = surface;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // An entry that does not build is left out of the scenario, and the log names it: a
+            // position that needs it finds no such market object.
+            logWarn("scenario from snapshot: the FX volatility surface '" + item.first + "' is left out: " + e.what());
         }
     }
     for (const auto& item : snapshot.vol_surfaces_) {
         try {
             if (auto surface = createEquityVolSurface(snapshot, item.first))
                 scenario.equity_vol_surfaces[item.first] = surface;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // An entry that does not build is left out of the scenario, and the log names it: a
+            // position that needs it finds no such market object.
+            logWarn("scenario from snapshot: the equity volatility surface '" + item.first +
+                    "' is left out: " + e.what());
         }
     }
     for (const auto& [code, price] : snapshot.equity_prices_) {

@@ -90,12 +90,14 @@ int BondAdapter::holdingDays(const std::string& start, const std::string& end, c
         try {
             d = static_cast<long>(Date(end) - Date(start));
         } catch (const char*) {
+            // Not a date: d stays as it was (see above).
         }
     }
     if (d <= 0 && !fallbackStart.IsNull() && !end.empty()) {
         try {
             d = static_cast<long>(Date(end) - fallbackStart);
         } catch (const char*) {
+            // Not a date: d stays as it was, and the holding is one day.
         }
     }
     return d > 0 ? static_cast<int>(d) : 1;
@@ -131,6 +133,7 @@ bool BondAdapter::priceAndYieldFromCurve(Bond& work, const boost::shared_ptr<Yie
         try {
             y = frb->YieldFromDirtyPriceCHN(out.dirty100, true);
         } catch (const std::exception&) {
+            // No yield reproduces the price: y stays NaN and no YIELD record is made (see above).
         }
         out.yield = y;
         out.clean100 = bondSharedFinite(y) ? toPer100(frb->CleanPriceFromYieldCHN(y, true, 0))
@@ -159,6 +162,7 @@ BondAdapter::computeValueChangeSinceOpening(FixedRateBond* frb, Bond* bond, cons
         try {
             trade = Date(tradeDate);
         } catch (const char*) {
+            // Not a date: the steps that re-anchor the bond at the trade date are left out (see above).
         }
     }
     double c = 0.0;

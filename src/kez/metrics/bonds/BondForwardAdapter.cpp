@@ -111,27 +111,37 @@ MetricResult BondForwardAdapter::makeRecord(Metric metric, double value, const s
 std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!discount_curve_) return out;
+    // A forward that cannot be priced leaves its PV and market price NaN with the reason; the
+    // position's own figures stay.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double fwd = nan, pv = nan;
+    std::string failure;
     try {
-        const double fwd = forwardPrice(*discount_curve_);
-        out.push_back(makeRecord(Metric::PV, fwd / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_),
-                                 "Bond Forward NPV", "currency"));
-        if (notional_ != 0.0) {
-            out.push_back(makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)",
-                                     "currency"));
-            out.push_back(makeRecord(Metric::QUANTITY, notional_, "Quantity (Notional)", "currency"));
-        }
-        if (fwd > 0.0) {
-            MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",
-                                        "currency per 100 face value");
-            r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-            r.risk_class = "RATES";
-            out.push_back(r);
-        }
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(makeRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Forward Price)",
-                                     "currency per 100 face value"));
-    } catch (const std::exception&) {
+        fwd = forwardPrice(*discount_curve_);
+        pv = fwd / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_);
+    } catch (const std::exception& e) {
+        failure = std::string("the forward price could not be computed: ") + e.what();
+        fwd = pv = nan;
     }
+    MetricResult value = makeRecord(Metric::PV, pv, "Bond Forward NPV", "currency");
+    if (!failure.empty()) setProvenance(value, MetricProvenance::ERROR_FALLBACK, failure);
+    out.push_back(value);
+    if (notional_ != 0.0) {
+        out.push_back(
+            makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)", "currency"));
+        out.push_back(makeRecord(Metric::QUANTITY, notional_, "Quantity (Notional)", "currency"));
+    }
+    if (fwd > 0.0 || !failure.empty()) {
+        MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",
+                                    "currency per 100 face value");
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+        r.risk_class = "RATES";
+        if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+        out.push_back(r);
+    }
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        out.push_back(makeRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Forward Price)",
+                                 "currency per 100 face value"));
     return out;
 }
 

@@ -472,6 +472,7 @@ boost::shared_ptr<valuation::MarketDataSnapshot> BondFutureAdapter::resolveBuyDa
                 buy_date_snapshot_ = entry.second;
             }
         } catch (const std::exception&) {
+            // A snapshot whose date does not read is no snapshot of the buy date.
         }
     }
     return buy_date_snapshot_;

@@ -194,6 +194,7 @@ private:
     double marketQuote() const;
     // "[<level>][BondFutureAdapter] <text>" on the standard error stream; the line is returned.
     std::string logLine(const char* level, const std::string& text) const;
+    void appendTailRiskRecords(std::vector<MetricResult>& out, const YieldCurve& curve, const std::string& ccy) const;
     MetricResult rateRecord(Metric metric, double value, const std::string& description,
                             const std::string& unit = "currency") const;
     // A record of value 0 that says why it holds no computed figure (ERROR_FALLBACK turns it NaN).

@@ -73,6 +73,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
         d = dv01On(*end);
         moved = true;
     } catch (const std::exception&) {
+        // `moved` stays false: the records that need the move are flagged ERROR_FALLBACK below.
     }
     auto withFallback = [&](Metric metric, const std::string& description, bool ok, double value) {
         MetricResult r = horizonRecord(metric, ok ? value : 0.0, description, h);
@@ -125,6 +126,7 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
     // of the horizon, relative to the whole position's value (a P&L near 0 is no base).
     bool carried = false;
     double carry = 0.0;
+    std::string carryFailure;
     try {
         const double r1 = end->ParRate(refE.Advance(1, Days));
         const double r2 = end->ParRate(m);
@@ -135,7 +137,8 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
             carry = days * ((r2 - r1) * (d / whole) / 365.0) * contracts * bondFuture_->TickValue() * sign;
             carried = std::isfinite(carry);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        carryFailure = std::string("the carry could not be computed: ") + e.what();
     }
     if (carried) {
         out.push_back(horizonRecord(Metric::CARRY_EFFECT_PORTFOLIO, carry, "Carry Effect (Bond Future, " + h + ")", h));
@@ -152,12 +155,16 @@ std::vector<MetricResult> BondFutureAdapter::attributeHorizon(const std::string&
         basisPnl = ((cE - cf * fairValueWithCurve(*end)) - (cS - cf * fairValueWithCurve(*start))) * pointValue();
         based = true;
     } catch (const std::exception&) {
+        // `based` stays false: the basis record below is flagged ERROR_FALLBACK.
     }
     MetricResult basis = horizonRecord(Metric::BASIS_PNL, based ? basisPnl : 0.0, "Basis PNL (" + h + ")", h);
     if (!based) setProvenance(basis, MetricProvenance::ERROR_FALLBACK, "the CTD basis could not be computed");
     out.push_back(basis);
     MetricResult timeCarry = horizonRecord(Metric::TIME_CARRY_PNL, carried ? carry : 0.0, "Time/Carry PnL (" + h + ")", h);
-    if (!carried) setProvenance(timeCarry, MetricProvenance::PLACEHOLDER, "no carry effect for the horizon");
+    if (!carried && carryFailure.empty())
+        setProvenance(timeCarry, MetricProvenance::PLACEHOLDER, "no carry effect for the horizon");
+    else if (!carried)
+        setProvenance(timeCarry, MetricProvenance::ERROR_FALLBACK, carryFailure);
     out.push_back(timeCarry);
     MetricResult cost = horizonRecord(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + h + ")", h);
     setProvenance(cost, MetricProvenance::PLACEHOLDER, "no transaction cost within the horizon");
@@ -195,6 +202,7 @@ namespace bond_future_adapter_attribution {
 struct BondFutureAttributionInputs {
     std::string who;
     double fvToday = 0.0;  // the fair value on the valuation curve, 0 when it fails
+    std::string fvFailure; // why it failed
     double priceMkt = 0.0; // the quote, else fvToday
     boost::shared_ptr<FixedRateBond> ctd;
     double contracts = 0.0;
@@ -284,7 +292,9 @@ private:
         in.who = "trade=" + a.trade_id_ + " instrument=" + a.instrument_id_;
         try {
             in.fvToday = a.fairValueWithCurve(curve);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The figures read off the fair value say so (see markToMarketMeasure).
+            in.fvFailure = std::string("the fair value could not be computed: ") + e.what();
         }
         const double quote = a.marketQuote();
         in.priceMkt = quote > 0.0 ? quote : in.fvToday;
@@ -298,6 +308,7 @@ private:
             in.df = curve.DiscountFactor(curve.m_referenceDate, in.delivery);
             in.discounted = true;
         } catch (const std::exception&) {
+            // `discounted` stays false: the discounted records say the factor could not be computed.
         }
         return in;
     }
@@ -456,13 +467,24 @@ private:
         const double mtm = a_.tickPnL(in_.priceMkt, in_.tradePrice);
         const double mtmModel = a_.tickPnL(in_.fvToday, in_.tradePrice);
         const double df = in_.df;
-        out.push_back(a_.rateRecord(Metric::MTM_PNL, mtm, "Mark-to-market PnL (market quote)"));
-        out.push_back(a_.rateRecord(Metric::MTM_PNL_MODEL, mtmModel, "Mark-to-model PnL (FairValue vs trade)"));
-        out.push_back(a_.rateRecord(Metric::MTM_PNL_DC, in_.discounted && mtm != 0.0 ? mtm * df : mtm,
-                                    "Discounted Mark-to-market PnL"));
-        out.push_back(a_.rateRecord(Metric::MTM_PNL_MODEL_DC,
-                                    in_.discounted && mtmModel != 0.0 ? mtmModel * df : mtmModel,
-                                    "Discounted Mark-to-model PnL"));
+        // A fair value that failed leaves the model marks (and a market mark that fell back on it)
+        // NaN with the reason, not a P&L against a price of 0.
+        const auto unpriced = [&](MetricResult r, bool failed) {
+            if (failed) setProvenance(r, MetricProvenance::ERROR_FALLBACK, in_.fvFailure);
+            return r;
+        };
+        const bool modelFailed = !in_.fvFailure.empty();
+        const bool marketFailed = modelFailed && !(in_.priceMkt > 0.0);
+        out.push_back(unpriced(a_.rateRecord(Metric::MTM_PNL, mtm, "Mark-to-market PnL (market quote)"), marketFailed));
+        out.push_back(unpriced(a_.rateRecord(Metric::MTM_PNL_MODEL, mtmModel, "Mark-to-model PnL (FairValue vs trade)"),
+                               modelFailed));
+        out.push_back(unpriced(a_.rateRecord(Metric::MTM_PNL_DC, in_.discounted && mtm != 0.0 ? mtm * df : mtm,
+                                             "Discounted Mark-to-market PnL"),
+                               marketFailed));
+        out.push_back(unpriced(a_.rateRecord(Metric::MTM_PNL_MODEL_DC,
+                                             in_.discounted && mtmModel != 0.0 ? mtmModel * df : mtmModel,
+                                             "Discounted Mark-to-model PnL"),
+                               modelFailed));
         out.push_back(a_.rateRecord(Metric::RPNL, in_.realized, "Realized PnL"));
     }
 
@@ -628,6 +650,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateHoldingPeriodAttribution(c
             try {
                 start = Date(startDate);
             } catch (const std::exception&) {
+                // Not a date: no start curve, and the trade price is the start below.
             }
             if (!start.IsNull() && std::abs(previous_curve_->m_referenceDate - start) <= 1) {
                 const double fvPrev = fairValueWithCurve(*previous_curve_);
@@ -640,7 +663,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateHoldingPeriodAttribution(c
                     }
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The start curve does not price or attribute the future: the P&L below runs from the
+            // start price found, else the trade price, without the split rows; the log says why.
+            logLine("WARN", "SINCE_TRADE attribution left out for trade=" + trade_id_ + ": " + e.what());
         }
     }
     if (!(p0 > 0.0)) p0 = getTradePrice();

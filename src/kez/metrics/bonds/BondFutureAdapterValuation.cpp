@@ -125,6 +125,7 @@ private:
                     in.markReason =
                         "no fut_market_price quote: the mark price is the model fair value on the valuation curve";
             } catch (const std::exception&) {
+                // No fair value either: the trade price marks below, or the records say no price.
             }
         }
         in.T = a.getTradePrice();
@@ -390,6 +391,7 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
                     if (!(cf > 0.0)) continue;
                     if (!kept || basis < keptBasis) keptBasis = basis, kept = true;
                 } catch (const std::exception&) {
+                    // A basket bond that cannot be priced on the curve is no candidate to switch to.
                 }
             }
             if (kept && std::isfinite(keptBasis)) {
@@ -407,19 +409,36 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
                 out.push_back(r);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        MetricResult r = flaggedRecord(
+            Metric::BOND_FUTURE_CTD_SWITCH_RISK, "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)",
+            MetricProvenance::ERROR_FALLBACK, std::string("the basket could not be priced: ") + e.what(),
+            "price points per 100 (not DV01)");
+        out.push_back(r);
     }
 
-    try {
-        fairValueWithCurve(curve);
+    {
         MetricResult theta = rateRecord(Metric::THETA, 0.0, "Theta (Time Decay)", "currency per day");
         theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
         setProvenance(theta, MetricProvenance::PLACEHOLDER, "the futures theta is not modelled");
         theta.value = theta.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
+        try {
+            fairValueWithCurve(curve);
+        } catch (const std::exception& e) {
+            setProvenance(theta, MetricProvenance::ERROR_FALLBACK,
+                          std::string("the future cannot be priced on the curve: ") + e.what());
+        }
         out.push_back(theta);
-    } catch (const std::exception&) {
     }
 
+    appendTailRiskRecords(out, curve, ccy);
+    return out;
+}
+
+// VaR and ES by level and configured horizon, when enabled.
+void BondFutureAdapter::appendTailRiskRecords(std::vector<MetricResult>& out, const YieldCurve& curve,
+                                              const std::string& ccy) const {
+    using namespace bond_future_adapter_valuation;
     if (monte_carlo_config_.var_enabled && !var_calculator_) {
         BondVaRCalculator::VaRConfig config;
         config.confidence_level = 0.95;
@@ -471,15 +490,28 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
             }
         }
     };
-    try {
-        if (monte_carlo_config_.var_enabled) tailRecords(var_confidence_levels_, false);
-    } catch (const std::exception&) {
-    }
-    try {
-        if (var_calculator_ && monte_carlo_config_.es_enabled) tailRecords(es_confidence_levels_, true);
-    } catch (const std::exception&) {
-    }
-    return out;
+    // A calculator that fails as a whole leaves one NaN record per level, flagged with its reason,
+    // in place of the records it had begun.
+    auto guardedTail = [&](const std::vector<double>& levels, bool es) {
+        const std::size_t first = out.size();
+        try {
+            tailRecords(levels, es);
+        } catch (const std::exception& e) {
+            out.resize(first);
+            const std::string kind = es ? "ES" : "VaR";
+            for (double level : levels) {
+                MetricResult r =
+                    flaggedRecord(es ? Metric::ES : Metric::VAR, kind + " (" + confidenceLevelLabel(level) + "%)",
+                                  MetricProvenance::ERROR_FALLBACK, kind + " failed: " + e.what());
+                r.risk_class = "RATES";
+                r.var_method = "MONTE_CARLO";
+                r.confidence_level = level;
+                out.push_back(r);
+            }
+        }
+    };
+    if (monte_carlo_config_.var_enabled) guardedTail(var_confidence_levels_, false);
+    if (var_calculator_ && monte_carlo_config_.es_enabled) guardedTail(es_confidence_levels_, true);
 }
 
 // ---------------------------------------------------------------- carry
@@ -556,7 +588,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
             out.push_back(rateRecord(Metric::BASIS_LEVEL, fv - tp, "Convergence (Fair Value - Contract Price)",
                                      "currency per 100 face value"));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        out.push_back(flaggedRecord(
+            Metric::BASIS_LEVEL, "Convergence (Fair Value - Contract Price)", MetricProvenance::ERROR_FALLBACK,
+            std::string("the fair value could not be computed: ") + e.what(), "currency per 100 face value"));
     }
 
     double decay = 0.0;

@@ -2,7 +2,9 @@
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
+#include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/Calendar.hpp"
@@ -352,29 +354,43 @@ std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
         d.is_probabilistic = true;
         d.certainty_status = "PROBABILISTIC";
         settlement.push_back(d);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A cash flow has no provenance to carry the failure: the flows that cannot be laid out are
+        // not listed, and the log says why.
+        logWarn(std::string("CDS cash flows left out: ") + e.what());
     }
     return {premium, settlement};
 }
 
 std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
-    std::vector<MetricResult> out;
-    if (!credit_curve_) return out;
-    try {
-        const Date M = cds_->m_maturityDate;
-        const double P = credit_curve_->DefaultProbability(M);
-        const double R = cds_->m_recoveryRate;
-        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
+    using Out = std::vector<MetricResult>;
+    if (!credit_curve_) return {};
+    const Date M = cds_->m_maturityDate;
+    const double R = cds_->m_recoveryRate;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto probability = [&](double P) {
+        return makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability");
+    };
+    const auto loss = [&](double P) {
+        return makeAmount(Metric::EXPECTED_LOSS, P * (1.0 - R) * notional_, "Expected loss", "currency");
+    };
+    const auto jump = [&](double v) {
+        return makeAmount(Metric::JUMP_TO_DEFAULT, v, "Jump-to-Default ((1 - R) x notional - PV)", "currency");
+    };
+    // A figure that cannot be computed stands NaN with the reason.
+    return runMeasures({
+        Measure([&](Out& o) { o.push_back(probability(credit_curve_->DefaultProbability(M))); },
+                Measure::MakeStandIn([&] { return probability(nan); })),
         // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
-        if (yield_curve_) {
-            const double pv = legValues(*credit_curve_, *yield_curve_).pv;
-            out.push_back(makeAmount(Metric::JUMP_TO_DEFAULT, (1.0 - R) * notional_ - pv,
-                                     "Jump-to-Default ((1 - R) x notional - PV)", "currency"));
-        }
-        out.push_back(makeAmount(Metric::EXPECTED_LOSS, P * (1.0 - R) * notional_, "Expected loss", "currency"));
-    } catch (const std::exception&) {
-    }
-    return out;
+        Measure(
+            [&](Out& o) {
+                if (yield_curve_)
+                    o.push_back(jump((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv));
+            },
+            Measure::MakeStandIn([&] { return jump(nan); })),
+        Measure([&](Out& o) { o.push_back(loss(credit_curve_->DefaultProbability(M))); },
+                Measure::MakeStandIn([&] { return loss(nan); })),
+    });
 }
 
 // ---------------------------------------------------------------- sensitivities and attribution

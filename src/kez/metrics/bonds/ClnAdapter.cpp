@@ -5,6 +5,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>
@@ -148,96 +149,114 @@ std::vector<std::vector<CashFlow>> ClnAdapter::calculateCashflows(bool discount)
 }
 
 std::vector<MetricResult> ClnAdapter::calculateRiskMetrics() const {
-    std::vector<MetricResult> out;
+    using Out = std::vector<MetricResult>;
     const auto b = bondCurve();
     const auto c = cdsCurve();
-    if (!credit_curve_ || !b || !c) return out;
-    try {
-        const double S0 = cdsPrice(credit_curve_, c);
-        const double V0 = bondValue(b) + S0;
-        // The swap is shared with the caller: its spread goes back down whatever the pricing does.
-        double S1;
-        cds_->Bump(0.0001);
-        try {
-            S1 = cdsPrice(credit_curve_, c);
-        } catch (...) {
-            cds_->Bump(-0.0001);
-            throw;
-        }
-        cds_->Bump(-0.0001);
-        out.push_back(makeMetric(Metric::CS01, S1 - S0, "Credit spread sensitivity 1bp", "currency per 1bp"));
-
-        bool done = false;
-        try {
-            if (const auto bumpedCds = cln_adapter::rebuiltFlat(c)) {
-                boost::shared_ptr<YieldCurve> bumpedBond = bumpedCds;
-                if (issuer_curve_) {
-                    try {
-                        if (const auto rebuilt = cln_adapter::rebuiltFlat(issuer_curve_)) bumpedBond = rebuilt;
-                    } catch (const std::exception&) {
-                    }
+    if (!credit_curve_ || !b || !c) return {};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A sensitivity that cannot be computed stands NaN with the reason, never left out.
+    return runMeasures({
+        Measure(
+            [&](Out& out) {
+                const double S0 = cdsPrice(credit_curve_, c);
+                // The swap is shared with the caller: its spread goes back down whatever the pricing does.
+                double S1;
+                cds_->Bump(0.0001);
+                try {
+                    S1 = cdsPrice(credit_curve_, c);
+                } catch (...) {
+                    cds_->Bump(-0.0001);
+                    throw;
                 }
-                out.push_back(makeMetric(Metric::DV01, bondValue(bumpedBond) + cdsPrice(credit_curve_, bumpedCds) - V0,
-                                         "Interest rate sensitivity 1bp", "currency per 1bp"));
-                done = true;
-            }
-        } catch (const std::exception&) {
-            done = false;
-        }
-        if (!done) {
-            const auto up = boost::make_shared<YieldCurve>(c->BumpCurve(0.0001));
-            const auto down = boost::make_shared<YieldCurve>(c->BumpCurve(-0.0001));
-            boost::shared_ptr<YieldCurve> bondUp = up, bondDown = down;
+                cds_->Bump(-0.0001);
+                out.push_back(makeMetric(Metric::CS01, S1 - S0, "Credit spread sensitivity 1bp", "currency per 1bp"));
+            },
+            Measure::MakeStandIn(
+                [&] { return makeMetric(Metric::CS01, nan, "Credit spread sensitivity 1bp", "currency per 1bp"); })),
+        Measure([&](Out& out) { out.push_back(dv01Record(b, c)); }, Measure::MakeStandIn([&] {
+                    return makeMetric(Metric::DV01, nan, "Interest rate sensitivity 1bp", "currency per 1bp");
+                })),
+    });
+}
+
+// DV01 on the curves rebuilt one basis point up from their quotes, else by a central difference of
+// the curves bumped up and down.
+MetricResult ClnAdapter::dv01Record(const boost::shared_ptr<YieldCurve>& b,
+                                    const boost::shared_ptr<YieldCurve>& c) const {
+    const double V0 = bondValue(b) + cdsPrice(credit_curve_, c);
+    try {
+        if (const auto bumpedCds = cln_adapter::rebuiltFlat(c)) {
+            boost::shared_ptr<YieldCurve> bumpedBond = bumpedCds;
             if (issuer_curve_) {
                 try {
-                    bondUp = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(0.0001));
-                    bondDown = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(-0.0001));
+                    if (const auto rebuilt = cln_adapter::rebuiltFlat(issuer_curve_)) bumpedBond = rebuilt;
                 } catch (const std::exception&) {
-                    bondUp = up;
-                    bondDown = down;
+                    // An issuer curve that cannot be rebuilt from its quotes moves with the swap's curve.
                 }
             }
-            const double vUp = bondValue(bondUp) + cdsPrice(credit_curve_, up);
-            const double vDown = bondValue(bondDown) + cdsPrice(credit_curve_, down);
-            out.push_back(makeMetric(Metric::DV01, 0.5 * (vUp - vDown), "Interest rate sensitivity 1bp",
-                                     "currency per 1bp"));
+            return makeMetric(Metric::DV01, bondValue(bumpedBond) + cdsPrice(credit_curve_, bumpedCds) - V0,
+                              "Interest rate sensitivity 1bp", "currency per 1bp");
         }
     } catch (const std::exception&) {
+        // A curve that cannot be rebuilt from its quotes is bumped in place below.
     }
-    return out;
+    const auto up = boost::make_shared<YieldCurve>(c->BumpCurve(0.0001));
+    const auto down = boost::make_shared<YieldCurve>(c->BumpCurve(-0.0001));
+    boost::shared_ptr<YieldCurve> bondUp = up, bondDown = down;
+    if (issuer_curve_) {
+        try {
+            bondUp = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(0.0001));
+            bondDown = boost::make_shared<YieldCurve>(issuer_curve_->BumpCurve(-0.0001));
+        } catch (const std::exception&) {
+            bondUp = up;
+            bondDown = down;
+        }
+    }
+    const double vUp = bondValue(bondUp) + cdsPrice(credit_curve_, up);
+    const double vDown = bondValue(bondDown) + cdsPrice(credit_curve_, down);
+    return makeMetric(Metric::DV01, 0.5 * (vUp - vDown), "Interest rate sensitivity 1bp", "currency per 1bp");
 }
 
 std::vector<MetricResult> ClnAdapter::calculateCreditRiskMetrics() const {
-    std::vector<MetricResult> out;
-    if (!credit_curve_) return out;
-    try {
-        const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
-        out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
-        out.push_back(makeMetric(Metric::EXPECTED_LOSS, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P,
-                                 "Expected loss", "currency"));
-    } catch (const std::exception&) {
-    }
-    return out;
+    using Out = std::vector<MetricResult>;
+    if (!credit_curve_) return {};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return runMeasures({Measure(
+        [&](Out& out) {
+            const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
+            out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
+            out.push_back(makeMetric(Metric::EXPECTED_LOSS, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P,
+                                     "Expected loss", "currency"));
+        },
+        Measure::StandIns([&] {
+            return Out{makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
+                       makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency")};
+        }))});
 }
 
 std::vector<MetricResult> ClnAdapter::calculateAttributionMetrics() const {
-    std::vector<MetricResult> out;
+    using Out = std::vector<MetricResult>;
     const auto b = bondCurve();
     const auto c = cdsCurve();
-    if (!credit_curve_ || !b || !c || !prev_credit_curve_ || !prev_yield_curve_) return out;
-    try {
-        const double vPrev = bondValue(prev_yield_curve_) + cdsPrice(prev_credit_curve_, prev_yield_curve_);
-        const double vMid = bondValue(b) + cdsPrice(prev_credit_curve_, c);
-        const double vCur = bondValue(b) + cdsPrice(credit_curve_, c);
-        const double carry = vPrev - vPrev, rates = vMid - vPrev, credit = vCur - vMid, total = vCur - vPrev;
-        out.push_back(makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
-        out.push_back(makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
-        out.push_back(makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
-        out.push_back(makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
-        out.push_back(makeMetric(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
-    } catch (const std::exception&) {
-    }
-    return out;
+    if (!credit_curve_ || !b || !c || !prev_credit_curve_ || !prev_yield_curve_) return {};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto records = [&](double carry, double rates, double credit, double total, double residual) {
+        return Out{makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"),
+                   makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"),
+                   makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"),
+                   makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"),
+                   makeMetric(Metric::ATTRIBUTION_RESIDUAL, residual, "Residual", "currency")};
+    };
+    return runMeasures({Measure(
+        [&](Out& out) {
+            const double vPrev = bondValue(prev_yield_curve_) + cdsPrice(prev_credit_curve_, prev_yield_curve_);
+            const double vMid = bondValue(b) + cdsPrice(prev_credit_curve_, c);
+            const double vCur = bondValue(b) + cdsPrice(credit_curve_, c);
+            const double carry = vPrev - vPrev, rates = vMid - vPrev, credit = vCur - vMid, total = vCur - vPrev;
+            for (MetricResult& r : records(carry, rates, credit, total, total - (rates + carry + credit)))
+                out.push_back(std::move(r));
+        },
+        Measure::StandIns([&] { return records(nan, nan, nan, nan, nan); }))});
 }
 
 } // namespace metrics

@@ -1,5 +1,8 @@
 #include "kez/metrics/rates/XCurrencySwapAdapter.hpp"
 
+#include "kez/core/Logger.hpp"
+#include "kez/metrics/framework/Measures.hpp"
+
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -183,16 +186,24 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() cons
     if (notional != 0.0)
         out.push_back(makeXccyMetricResult(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional)", "currency"));
     if (product_type_override_ == ProductType::BASIS_SWAP) {
-        try {
-            const double b = swap_->LegNPV(true, flag), t = swap_->LegNPV(false, flag);
+        // Leg PVs that cannot be computed stand NaN with the reason.
+        const auto legRecords = [&](double b, double t) {
             MetricResult rb = makeXccyMetricResult(Metric::PV, b, "Base Leg PV", "currency");
             rb.leg = "BASE";
             MetricResult rt = makeXccyMetricResult(Metric::PV, t, "Term Leg PV", "currency");
             rt.leg = "TERM";
-            out.push_back(rb);
-            out.push_back(rt);
-        } catch (const std::exception&) {
-        }
+            return std::vector<MetricResult>{rb, rt};
+        };
+        runMeasures(out,
+                    {Measure(
+                        [&](std::vector<MetricResult>& o) {
+                            for (MetricResult& r : legRecords(swap_->LegNPV(true, flag), swap_->LegNPV(false, flag)))
+                                o.push_back(std::move(r));
+                        },
+                        Measure::StandIns([&] {
+                            const double nan = std::numeric_limits<double>::quiet_NaN();
+                            return legRecords(nan, nan);
+                        }))});
     }
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
@@ -233,7 +244,10 @@ std::vector<std::vector<CashFlow>> XCurrencySwapAdapter::calculateCashflows(bool
             }
             if (!flows.empty()) out.push_back(std::move(flows));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A cash flow has no provenance to carry the failure: the legs that cannot be laid out
+        // list no flows, and the log says why.
+        logWarn(std::string("cross-currency swap cash flows left out: ") + e.what());
     }
     return out;
 }
@@ -337,34 +351,53 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateCreditRiskMetrics() con
         r.risk_class = "CREDIT";
         return r;
     };
-    try {
-        if (pfe_calculator_) {
-            const Date d = exposureDate();
-            const auto ee = pfe_calculator_->calculateXCCYEECurve(*this, d, flag);
-            double sum = 0.0;
-            for (const auto& e : ee) sum += e.second;
-            out.push_back(credit(Metric::EE, ee.empty() ? 0.0 : sum / static_cast<double>(ee.size()),
-                                 "Expected Exposure"));
-            double p = 0.0;
-            for (const auto& e :
-                 pfe_calculator_->calculateXCCYPFECurve(*this, d, kXccyConfiguredLevel, flag))
-                p = std::max(p, e.second);
-            out.push_back(credit(Metric::PFE, p, "Potential Future Exposure"));
-            if (credit_curve_)
-                out.push_back(credit(Metric::CVA,
-                                     pfe_calculator_->calculateXCCYCVA(*this, d, credit_curve_, recovery_rate_, flag),
-                                     "Credit Valuation Adjustment"));
-            out.push_back(credit(Metric::DFE, std::max(npv(), 0.0), "Default Risk Exposure"));
-        } else {
-            if (!credit_curve_) return out;
-            const double e = std::max(npv(), 0.0);
-            out.push_back(credit(Metric::DFE, e, "Default Risk Exposure"));
-            const Date start = exposureDate(), end = swap_->MaturityDate();
-            const double pd = start < end ? credit_curve_->DefaultProbability(start, end) : 0.0;
-            out.push_back(credit(Metric::CVA, pd * (1.0 - recovery_rate_) * e, "Credit Valuation Adjustment"));
-        }
-    } catch (const std::exception&) {
+    // Exposures that cannot be computed stand NaN with the reason, the records of the route taken.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (pfe_calculator_) {
+        runMeasures(out, {Measure(
+                             [&](std::vector<MetricResult>& o) {
+                                 const Date d = exposureDate();
+                                 const auto ee = pfe_calculator_->calculateXCCYEECurve(*this, d, flag);
+                                 double sum = 0.0;
+                                 for (const auto& e : ee) sum += e.second;
+                                 o.push_back(credit(Metric::EE, ee.empty() ? 0.0 : sum / static_cast<double>(ee.size()),
+                                                    "Expected Exposure"));
+                                 double p = 0.0;
+                                 for (const auto& e :
+                                      pfe_calculator_->calculateXCCYPFECurve(*this, d, kXccyConfiguredLevel, flag))
+                                     p = std::max(p, e.second);
+                                 o.push_back(credit(Metric::PFE, p, "Potential Future Exposure"));
+                                 if (credit_curve_)
+                                     o.push_back(credit(Metric::CVA,
+                                                        pfe_calculator_->calculateXCCYCVA(*this, d, credit_curve_,
+                                                                                          recovery_rate_, flag),
+                                                        "Credit Valuation Adjustment"));
+                                 o.push_back(credit(Metric::DFE, std::max(npv(), 0.0), "Default Risk Exposure"));
+                             },
+                             Measure::StandIns([&] {
+                                 std::vector<MetricResult> r{credit(Metric::EE, nan, "Expected Exposure"),
+                                                             credit(Metric::PFE, nan, "Potential Future Exposure")};
+                                 if (credit_curve_)
+                                     r.push_back(credit(Metric::CVA, nan, "Credit Valuation Adjustment"));
+                                 r.push_back(credit(Metric::DFE, nan, "Default Risk Exposure"));
+                                 return r;
+                             }))});
+        return out;
     }
+    if (!credit_curve_) return out;
+    runMeasures(out, {Measure(
+                         [&](std::vector<MetricResult>& o) {
+                             const double e = std::max(npv(), 0.0);
+                             o.push_back(credit(Metric::DFE, e, "Default Risk Exposure"));
+                             const Date start = exposureDate(), end = swap_->MaturityDate();
+                             const double pd = start < end ? credit_curve_->DefaultProbability(start, end) : 0.0;
+                             o.push_back(
+                                 credit(Metric::CVA, pd * (1.0 - recovery_rate_) * e, "Credit Valuation Adjustment"));
+                         },
+                         Measure::StandIns([&] {
+                             return std::vector<MetricResult>{credit(Metric::DFE, nan, "Default Risk Exposure"),
+                                                              credit(Metric::CVA, nan, "Credit Valuation Adjustment")};
+                         }))});
     return out;
 }
 

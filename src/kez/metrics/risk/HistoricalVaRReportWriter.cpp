@@ -235,6 +235,7 @@ std::string HistoricalVaRReportWriter::percentLabel(const std::string& levelKey)
         long pct;
         if (historicalVaRReportPercent(historicalVaRReportStod(levelKey), pct)) return std::to_string(pct) + "%";
     } catch (const std::exception&) {
+        // Not a number: the key itself labels the level.
     }
     return levelKey;
 }
