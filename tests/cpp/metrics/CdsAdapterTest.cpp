@@ -162,6 +162,25 @@ TEST(CdsAdapterTest, NotionalFromTheSwapAndJumpToDefaultAmount) {
     EXPECT_NEAR(valueOf(none.calculateValuationMetrics(), Metric::PV), 22903.61166313906, 1e-7);
 }
 
+// A discount curve every reading of which throws: the jump-to-default it feeds stands NaN, flagged
+// with the reason, and the default probability and expected loss beside it keep their values (the
+// jump-to-default and the expected loss were dropped without a word).
+TEST(CdsAdapterTest, AJumpToDefaultThatCannotBePricedStandsNaNFlagged) {
+    const Market m;
+    static const kez::YieldCurve noPillars;
+    CdsAdapter a = m.adapter(1e7);
+    const std::vector<MetricResult> good = a.calculateCreditRiskMetrics();
+    a.setYieldCurve(&noPillars);
+    const std::vector<MetricResult> records = a.calculateCreditRiskMetrics();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].metric_, Metric::JUMP_TO_DEFAULT);
+    EXPECT_TRUE(std::isnan(records[1].value));
+    EXPECT_EQ(records[1].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_FALSE(records[1].provenance_detail.empty());
+    EXPECT_EQ(records[0].value, valueOf(good, Metric::DEFAULT_PROBABILITY));
+    EXPECT_EQ(records[2].value, valueOf(good, Metric::EXPECTED_LOSS));
+}
+
 TEST(CdsAdapterTest, RepricingUsesTheScenarioCurvesOrRefuses) {
     const Market m;
     CdsAdapter bare(m.cds, "CDS1", "T1");

@@ -88,5 +88,30 @@ TEST(ClnAdapterTest, EqualCurvesAttributeNothing) {
     for (const MetricResult& r : records) EXPECT_EQ(r.value, 0.0);
 }
 
+// A curve every reading of which throws: the figures it feeds stand NaN, flagged ERROR_FALLBACK with
+// the reason (the two sensitivities and the five attribution records were dropped without a word).
+TEST(ClnAdapterTest, FiguresOnACurveThatCannotBeReadStandNaNFlagged) {
+    const Note n;
+    static const kez::YieldCurve noPillars;
+    const auto flagged = [](const std::vector<MetricResult>& records, std::vector<Metric> metrics) {
+        ASSERT_EQ(records.size(), metrics.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].metric_, metrics[i]) << i;
+            EXPECT_TRUE(std::isnan(records[i].value)) << i;
+            EXPECT_EQ(records[i].provenance, MetricProvenance::ERROR_FALLBACK) << i;
+            EXPECT_FALSE(records[i].provenance_detail.empty()) << i;
+        }
+    };
+    ClnAdapter risk = n.adapter(1e6);
+    risk.setYieldCurve(&noPillars);
+    flagged(risk.calculateRiskMetrics(), {Metric::CS01, Metric::DV01});
+    ClnAdapter pnl = n.adapter(1e6);
+    pnl.setPrevCreditCurve(n.credit.get());
+    pnl.setPrevYieldCurve(&noPillars);
+    flagged(pnl.calculateAttributionMetrics(),
+            {Metric::ATTRIBUTION_CARRY, Metric::ATTRIBUTION_RATES, Metric::ATTRIBUTION_CREDIT,
+             Metric::ATTRIBUTION_TOTAL, Metric::ATTRIBUTION_RESIDUAL});
+}
+
 } // namespace ClnAdapterTest
 } // namespace
