@@ -26,6 +26,17 @@ Where to start:
                MTovrelAutoCall, MDoubleRanges, MTrippleRanges, MTargetRedemptionForward (TarfArgs),
                MPivotTargetRedemptionForward (PivotTarfArgs), MAdjustmentTable
   history      MHistVols (prices), MIROHistVols (swap rates off curve histories)
+  risk records adapters over one product (MBondAdapter, MVanillaSwapAdapter, MCdsAdapter,
+               MFXOptionsAdapter, MEquityOptionAdapter, MStructuredDerivativeProductAdapter, ... or
+               CreateBondAdapter and the other Create<Product>Adapter factories), whose lists
+               (calculateValuationMetrics, calculateRiskMetrics, ...) give MetricResult records;
+               books of them: MBondPortfolioAdapter, MRatePortfolioAdapter, MFXPortfolioAdapter,
+               MOptionPortfolioAdapter, MEquityPortfolioAdapter, MFundPortfolioAdapter,
+               MFuturePortfolioAdapter
+  VaR, exposure BondVaRCalculator, PortfolioBondVaRCalculator, MTradeHistoricalVaR (historical VaR
+               and ES from day files), BondPFECalculator, PortfolioBondPFECalculator,
+               SwapPFECalculator, XCCYPFECalculator, CommodityVaRCalculator; scenarios:
+               UnifiedMarketScenario
 
 Conventions: dates go in as texts (\"2025-01-15\" or \"2025/01/15\"); lists go in and come out as
 JSON-array texts; rates, yields and volatilities are decimals (0.03 for 3%) unless a docstring says

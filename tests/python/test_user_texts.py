@@ -137,3 +137,16 @@ def test_an_overloaded_method_names_the_argument_and_its_form():
     assert "MYieldCurve.ZeroRate(date: str" in str(info.value)
     with pytest.raises(TypeError, match=r"MForwardCurve\(\): argument 3 'forwards' is a list.*takes a str"):
         kez.MForwardCurve(R, '["2026-03-17"]', [79100.0], 2)
+
+
+# help(kez)'s "Where to start" named no adapter, calculator or VaR class; every class it names now
+# exists in the module, the risk layer's entry points among them.
+def test_where_to_start_names_existing_entry_points_of_every_layer():
+    import re
+    doc = kez.__doc__
+    start = doc[doc.index("Where to start:"):doc.index("Conventions:")]
+    named = set(re.findall(r"\b(M[A-Z]\w+|Create\w+Adapter|\w+Calculator|UnifiedMarketScenario)\b", start))
+    assert not [n for n in named if not hasattr(kez, n)]
+    for entry in ("MBondAdapter", "CreateBondAdapter", "MBondPortfolioAdapter", "BondVaRCalculator",
+                  "MTradeHistoricalVaR", "SwapPFECalculator", "UnifiedMarketScenario"):
+        assert entry in named, entry
