@@ -31,7 +31,7 @@ if ! python3 -c "import pytest" 2>/dev/null; then
   echo "setup: installing pytest"
   python3 -m pip install -q pytest 2>/dev/null || python3 -m pip install -q --break-system-packages pytest
 fi
-# The shape check of the sources (tests/code_shape) measures functions with lizard.
+# The shape check of the sources (tests/checks) measures functions with lizard.
 if ! python3 -c "import lizard" 2>/dev/null; then
   echo "setup: installing lizard (Python package, the shape check only)"
   python3 -m pip install -q lizard 2>/dev/null || python3 -m pip install -q --break-system-packages lizard

@@ -41,7 +41,9 @@ def _case_setting():
 MULTIPLIER, FIXED_COUNT = _case_setting()
 
 # Without the peer the rows cannot even be imported: only the file that reports the skip is kept.
-collect_ignore_glob = ["test_[!p]*.py"] if QL_ERROR is not None else []
+collect_ignore = ([name for name in os.listdir(os.path.dirname(os.path.abspath(__file__)))
+                   if name.startswith("test_") and name.endswith(".py") and name != "test_peer_available.py"]
+                  if QL_ERROR is not None else [])
 
 
 def cases(base):

@@ -19,7 +19,7 @@ import QuantLib as ql
 
 import kez_testhooks as hooks
 from conftest import cases
-from test_bonds import FREQ, bond_case, peer_dirty, zero_curve
+from test_fixed_rate_bonds_against_quantlib import FREQ, bond_case, peer_dirty, zero_curve
 from xcheck import Mismatches, add_months, kd, qd
 
 

@@ -46,8 +46,8 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bond_book_rollup import total
-from test_bonds import zero_curve
+from test_bond_book_rollup_against_hand_sums import total
+from test_fixed_rate_bonds_against_quantlib import zero_curve
 from xcheck import (Mismatches, add_months, kd, month_end, parse, parse_list, pd, qd, random_date,
                     random_maturity_days, random_rate)
 

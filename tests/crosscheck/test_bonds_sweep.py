@@ -1,8 +1,8 @@
-"""Fixed-rate bonds over the whole range users meet, against QuantLib: the rows of test_bonds.py with
+"""Fixed-rate bonds over the whole range users meet, against QuantLib: the rows of test_fixed_rate_bonds_against_quantlib.py with
 yields from -5 % to 30 %, coupons of 0 and up to 30 %, settlements a day or two either side of a
 coupon date, long bonds with high coupons, and ex-coupon trading.
 
-Where they coincide: as in test_bonds.py (coupon dates rolled backward from the maturity without
+Where they coincide: as in test_fixed_rate_bonds_against_quantlib.py (coupon dates rolled backward from the maturity without
 adjustment, face 100, ActActICMA for the general form and Act365Fixed for the CHN form, QuantLib's
 FixedRateBond over the same schedule with ActualActual(ISMA)). A settlement on a coupon date accrues
 nothing: the new period has just begun.
@@ -26,7 +26,7 @@ import QuantLib as ql
 
 import kez_testhooks as hooks
 from conftest import cases
-from test_bonds import FREQ, bond_case, peer_bond, peer_dirty
+from test_fixed_rate_bonds_against_quantlib import FREQ, bond_case, peer_bond, peer_dirty
 from xcheck import Mismatches, add_months, kd, qd
 
 
@@ -153,7 +153,7 @@ def test_chn_form_whole_range(rng):
         m.rel(case, "accrued", got["accrued"], bond.accruedAmount(qd(case["settlement"])), 1e-10, scale)
         m.rel(case, "dirty price", got["dirty"], dirty, 1e-10, scale)
         m.abs(case, "yield", got["yield"], y, 1e-8)
-        # The library's duration rule by hand on QuantLib's flows (see test_bonds.py).
+        # The library's duration rule by hand on QuantLib's flows (see test_fixed_rate_bonds_against_quantlib.py).
         flows = [(cf.date(), cf.amount()) for cf in bond.cashflows() if cf.date() > qd(case["settlement"])]
         yc = f * math.log(1 + y / f)
         taus = [(d - qd(case["settlement"])) / 365.0 for d, _ in flows]

@@ -19,7 +19,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bonds import zero_curve
+from test_fixed_rate_bonds_against_quantlib import zero_curve
 from xcheck import Mismatches, kd, qd, random_date
 
 ACTACT = ql.ActualActual(ql.ActualActual.ISDA)

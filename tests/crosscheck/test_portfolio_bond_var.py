@@ -31,7 +31,7 @@ import kez
 import pca_model as model
 from conftest import cases
 from test_bond_var_pca import _first_normal
-from test_bonds import peer_bond
+from test_fixed_rate_bonds_against_quantlib import peer_bond
 from xcheck import add_months, kd, qd
 
 

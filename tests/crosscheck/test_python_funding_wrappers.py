@@ -29,7 +29,7 @@ import QuantLib as ql
 import kez
 import kez_testhooks as hooks
 from conftest import cases
-from test_bonds import zero_curve
+from test_fixed_rate_bonds_against_quantlib import zero_curve
 from xcheck import Mismatches, kd, qd, random_date
 
 ACT365 = ql.Actual365Fixed()

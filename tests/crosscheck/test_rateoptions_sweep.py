@@ -1,5 +1,5 @@
 """Caplets and Black-76 swaptions over the whole range users meet, against QuantLib: the rows of
-test_caps.py and test_swaptions.py with volatilities from 1e-4 to 10, strikes from zero to e^6 either
+test_caps_floors_against_quantlib.py and test_swaptions_against_quantlib.py with volatilities from 1e-4 to 10, strikes from zero to e^6 either
 side of the forward, expiries from a day to 30 years, and the swaption's vega at every volatility.
 
 Where they coincide: as in those files (caplets: QuantLib's BlackCapFloorEngine on an Ibor coupon
@@ -21,7 +21,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_caps import DAY_COUNTS, peer_caplet, zero_curve
+from test_caps_floors_against_quantlib import DAY_COUNTS, peer_caplet, zero_curve
 from test_swaps import Curve, build_pair, zero_pillars
 from xcheck import Mismatches, calendars, kd, qd, random_date, random_holidays
 

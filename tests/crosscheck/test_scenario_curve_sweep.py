@@ -137,7 +137,7 @@ def test_bond_zero_shock_is_the_base_value(ref, curve, desc, index, days):
 
 def _peer_dirty(case, s, discount):
     """QuantLib's dirty price per 100 of a bond case on the discount function given (Python dates)."""
-    from test_bonds import peer_bond
+    from test_fixed_rate_bonds_against_quantlib import peer_bond
     bond = peer_bond(case, "icma")[0]
     flows = sorted({cf.date() for cf in bond.cashflows() if cf.date() > qd(s)})
     dates = [datetime.date(f.year(), f.month(), f.dayOfMonth()) for f in flows]

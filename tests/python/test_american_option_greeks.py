@@ -7,7 +7,7 @@ shares, PDE) had a VEGA record of 5,255.36 against QuantLib's 5,085.95, and a Ga
 against 454.7. At q = 0 the factor is 1, and those rows show that the tolerances are fair: on the
 library before the fix they hold there with room to spare (vega within 0.005 %, the product's
 gamma within 0.08 %, the adapter's cash gamma within 0.01 %; the seeded sweep of
-tests/crosscheck/test_american_option_greeks.py has the tails over many draws).
+tests/crosscheck/test_american_option_greeks_against_quantlib.py has the tails over many draws).
 
 References: QuantLib 1.44's FdBlackScholesVanillaEngine on a 400 x 800 grid (time steps x spot
 points; within 1e-4 in vega and 3e-4 in gamma of its 800 x 1600 grid on sample cases), with flat

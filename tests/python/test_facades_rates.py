@@ -1,7 +1,7 @@
 """The Python metric-adapter classes of rate and financing positions (MVanillaSwapAdapter, MRepoAdapter, ...):
 constructor defaults and substitutions, the messages of missing, disposed and mistyped arguments, the strict
 and lenient curve setters, the returned texts, and that dropping what an adapter was given never leaves it
-dangling. Figures against the core adapters are in tests/crosscheck/test_facades_rates.py."""
+dangling. Figures against the core adapters are in tests/crosscheck/test_rate_facades_against_core_adapters.py."""
 import gc
 import json
 

@@ -1,5 +1,5 @@
 """The Python bond classes against QuantLib's FixedRateBond and BondFunctions: what the bond rows of
-test_bonds.py check through the library's hooks, checked here through MFixedRateBond, MBond and
+test_fixed_rate_bonds_against_quantlib.py check through the library's hooks, checked here through MFixedRateBond, MBond and
 MAmortizingBond as Python users build them.
 
 Where they coincide: coupon dates rolled backward from the maturity without adjustment (the short
@@ -23,7 +23,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bonds import FREQ, bond_case, on_coupon_date, peer_bond, peer_dirty, zero_curve
+from test_fixed_rate_bonds_against_quantlib import FREQ, bond_case, on_coupon_date, peer_bond, peer_dirty, zero_curve
 from xcheck import Mismatches, add_months, kd, qd
 
 

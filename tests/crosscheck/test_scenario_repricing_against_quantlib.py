@@ -5,7 +5,7 @@ coupon dates rolled backward, face 100, settlement as the bond's date, i.e. sett
 by reprice on the scenario's CNY_SWAP curve, a flat continuous zero curve measuring time ActActISDA,
 against QuantLib's FixedRateBond with DiscountingBondEngine on FlatForward(settlement, rate,
 ActualActual ISDA, Continuous), whose accrual convention is that of the bond rows of
-test_bond_adapter.py. Coupons 0..8 %, lives 1..30 years, rates -1..12 %, settlement strictly
+test_bond_adapter_against_quantlib.py. Coupons 0..8 %, lives 1..30 years, rates -1..12 %, settlement strictly
 inside a period, including a day after or before a coupon date (a flow on the settlement day is a past
 flow in QuantLib and the coupon of the period in the library, so that day itself is left out).
 
@@ -31,8 +31,8 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bond_adapter import adapter_case, mine
-from test_bonds import ACTACT, peer_bond
+from test_bond_adapter_against_quantlib import adapter_case, mine
+from test_fixed_rate_bonds_against_quantlib import ACTACT, peer_bond
 from test_swaps import build_pair, drawn_swaps
 from xcheck import Mismatches, add_months, kd, qd
 

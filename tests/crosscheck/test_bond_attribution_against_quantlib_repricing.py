@@ -25,7 +25,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bonds import FREQ, peer_bond
+from test_fixed_rate_bonds_against_quantlib import FREQ, peer_bond
 from xcheck import Mismatches, add_months, kd, qd
 
 ISDA = ql.ActualActual(ql.ActualActual.ISDA)

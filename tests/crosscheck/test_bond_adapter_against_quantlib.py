@@ -18,7 +18,7 @@ import QuantLib as ql
 
 import kez
 from conftest import cases
-from test_bonds import ACTACT, peer_bond, peer_dirty
+from test_fixed_rate_bonds_against_quantlib import ACTACT, peer_bond, peer_dirty
 from xcheck import Mismatches, add_months, kd, qd
 
 
