@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MSwaps.hpp"
-#include "MVanillaSwap.hpp"
-#include "kezTime.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "swaps/MSwaps.hpp"
+#include "swaps/MVanillaSwap.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_pyrates {

@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MCurves.hpp"
-#include "MFixedRateBond.hpp"
-#include "MBondDerivatives.hpp"
-#include "MFunding.hpp"
-#include "MSwapProducts.hpp"
-#include "kezTime.hpp"
+#include "bonds/MBondDerivatives.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "bonds/MFunding.hpp"
+#include "bonds/MSwapProducts.hpp"
+#include "curves/MCurves.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_bondclasses {

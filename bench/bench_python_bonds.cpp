@@ -12,14 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/FixedRateBondCurveData.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
 
 namespace {
 namespace bench_python_bonds {

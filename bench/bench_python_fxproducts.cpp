@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MExotics.hpp"
-#include "MFXForwards.hpp"
-#include "MHistVols.hpp"
-#include "kezTime.hpp"
+#include "options/MExotics.hpp"
+#include "options/MFXForwards.hpp"
+#include "options/MHistVols.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_fxproducts {

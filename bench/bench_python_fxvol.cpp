@@ -9,16 +9,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CalendarOwners.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXVolSurface.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/math/XMatrix.hpp"
 #include "kez/time/Calendar.hpp"
-#include "kezTime.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_fxvol {

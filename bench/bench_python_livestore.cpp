@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "MLiveMarketDataStore.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/raw/MarketDataSnapshotStore.hpp"
+#include "marketdata/MLiveMarketDataStore.hpp"
 
 namespace {
 namespace bench_python_livestore {

@@ -10,13 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MBarrierDigitals.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXVolSurface.hpp"
-#include "MVanillaOptions.hpp"
 #include "kez/options/VanillaOption.hpp"
-#include "kezTime.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "options/MBarrierDigitals.hpp"
+#include "options/MVanillaOptions.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_options {

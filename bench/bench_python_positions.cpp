@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MPositions.hpp"
+#include "options/MPositions.hpp"
 
 namespace {
 namespace bench_python_positions {

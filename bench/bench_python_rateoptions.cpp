@@ -11,22 +11,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "MBlack76Swaption.hpp"
-#include "MCapVolStripping.hpp"
-#include "MCaps.hpp"
-#include "MCurves.hpp"
-#include "MSwaps.hpp"
-#include "MSwaptionCube.hpp"
-#include "MVanillaSwap.hpp"
 #include "kez/curves/SwapCurve.hpp"
-#include "kez/rateoptions/Caps.hpp"
 #include "kez/rateoptions/CapVolStripping.hpp"
+#include "kez/rateoptions/Caps.hpp"
 #include "kez/rateoptions/Swaption.hpp"
 #include "kez/rateoptions/SwaptionCube.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
-#include "kezTime.hpp"
+#include "CurveHandles.hpp"
+#include "curves/MCurves.hpp"
+#include "rateoptions/MBlack76Swaption.hpp"
+#include "rateoptions/MCapVolStripping.hpp"
+#include "rateoptions/MCaps.hpp"
+#include "rateoptions/MSwaptionCube.hpp"
+#include "swaps/MSwaps.hpp"
+#include "swaps/MVanillaSwap.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_rateoptions {

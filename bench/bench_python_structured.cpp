@@ -11,15 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MStructuredDerivativeProduct.hpp"
-#include "MStructuredDerivativeProductDef.hpp"
-#include "MVAdovazStructure.hpp"
-#include "StaticParse.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/structured/VAdovazStructure.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
-#include "kezTime.hpp"
+#include "StaticParse.hpp"
+#include "structured/MStructuredDerivativeProduct.hpp"
+#include "structured/MStructuredDerivativeProductDef.hpp"
+#include "structured/MVAdovazStructure.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_structured {

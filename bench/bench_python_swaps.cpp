@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "MBasisSwap.hpp"
-#include "MCurrencySwapLeg.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MSwaps.hpp"
-#include "MXCurrencySwap.hpp"
-#include "kezTime.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "swaps/MBasisSwap.hpp"
+#include "swaps/MCurrencySwapLeg.hpp"
+#include "swaps/MSwaps.hpp"
+#include "swaps/MXCurrencySwap.hpp"
+#include "time/kezTime.hpp"
 
 namespace {
 namespace bench_python_swaps {

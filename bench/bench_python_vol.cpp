@@ -10,19 +10,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Arguments.hpp"
-#include "CurveHandles.hpp"
-#include "MCurves.hpp"
-#include "MForwardCurves.hpp"
-#include "MLocalVol.hpp"
-#include "MVolSurface.hpp"
-#include "StaticParse.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "CurveHandles.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/MVolSurface.hpp"
 
 namespace {
 namespace bench_python_vol {

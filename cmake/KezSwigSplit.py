@@ -311,6 +311,24 @@ def fill(argv):
     return 0
 
 
+# SWIG's failure of an overload dispatcher: one call with its sentence and the C++ prototypes.
+OVERLOAD_FAILURE = re.compile(
+    r"SWIG_Python_RaiseOrModifyTypeError\(\"Wrong number or type of arguments for overloaded function "
+    r"'(\w+)'\.\\n\"(?:\s*\"(?:[^\"\\]|\\.)*\")*\);")
+
+
+def point_overload_failures(text):
+    """Where the interface defines kez_overload_error (its KEZ_OVERLOAD_HOOK marker), every overload
+    failure calls it with the function's name and the call's arguments in place of SWIG's text of
+    C++ prototypes. Returns the text and the number of calls rewritten (-1 when one is left)."""
+    if "// KEZ_OVERLOAD_HOOK" not in text:
+        return text, 0
+    text, count = OVERLOAD_FAILURE.subn(lambda m: 'kez_overload_error("%s", args);' % m.group(1), text)
+    if "Possible C/C++ prototypes are:" in text:
+        return text, -1
+    return text, count
+
+
 def main(argv):
     if len(argv) > 1 and argv[1] == "--fill":
         return fill(argv)
@@ -319,7 +337,13 @@ def main(argv):
         return 2
     source, parts, folder, stem = argv[1], int(argv[2]), argv[3], argv[4]
     with open(source, encoding="utf-8") as f:
-        lines = f.read().split("\n")
+        text = f.read()
+    text, rewritten = point_overload_failures(text)
+    if rewritten < 0:
+        sys.stderr.write("KezSwigSplit.py: %s: an overload failure of SWIG's that this script cannot point "
+                         "at kez_overload_error\n" % source)
+        return 1
+    lines = text.split("\n")
     try:
         main_unit, pieces = split(lines, parts)
     except ShapeError as error:

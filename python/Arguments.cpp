@@ -3,9 +3,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "CalendarOwners.hpp"
 #include "StaticParse.hpp"
-#include "kezTime.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 namespace arguments {

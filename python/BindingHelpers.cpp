@@ -4,10 +4,10 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "CalendarOwners.hpp"
 #include "GlobHandler.hpp"
 #include "StaticParse.hpp"
-#include "kezTime.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 namespace bindinghelpers {

@@ -1,12 +1,32 @@
 // A constructor or method with many forms that matches none of them: SWIG's own TypeError lists
-// every C++ prototype and names no argument. Constructors and methods with more than one form
-// (defaults make forms too) are wrapped so that such an error first says which class or method,
-// which argument matched no form of that arity and what that form takes, and points to help(); the
-// forms of that arity follow in Python terms. The success path costs one Python call; only SWIG's
-// overload error is rewritten.
+// every C++ prototype and names no argument. The build points each overload failure of the
+// extension at kez_overload_error (cmake/KezSwigSplit.py rewrites SWIG's call where this file's
+// marker is present), which asks the Python side for a text that says which class or method, which
+// argument matched no form of that arity and what that form takes, and points to help(); the forms
+// of that arity follow in Python terms. A call that matches costs nothing more.
+
+%header %{
+// KEZ_OVERLOAD_HOOK
+// The TypeError of a call that matched no form of `function`: kez._kez_overload_text's text, else
+// SWIG's first sentence alone; never SWIG's C++ prototypes.
+static void kez_overload_error(const char* function, PyObject* args) {
+    PyErr_Clear();
+    PyObject* text = nullptr;
+    if (PyObject* module = PyImport_ImportModule("kez")) {
+        text = PyObject_CallMethod(module, "_kez_overload_text", "sO", function, args ? args : Py_None);
+        Py_DECREF(module);
+    }
+    if (text != nullptr && PyUnicode_Check(text)) {
+        PyErr_SetObject(PyExc_TypeError, text);
+    } else {
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "Wrong number or type of arguments for overloaded function '%s'.", function);
+    }
+    Py_XDECREF(text);
+}
+%}
 
 %pythoncode %{
-import functools as _kez_functools
 
 _KEZ_TEXT_TYPES = ("std::string", "char const *", "char *", "std::string const &")
 _KEZ_INT_TYPES = ("int", "long", "short", "unsigned", "size_t", "std::size_t", "int32_t", "std::int32_t",
@@ -159,55 +179,36 @@ def _kez_overload_message(name, doc, args, kwargs, function="__init__"):
     return first + "\nForms with %d argument%s:\n" % (count, "" if count == 1 else "s") + "\n".join(lines)
 
 
-def _kez_explaining(call, name, doc, function):
-    @_kez_functools.wraps(call)
-    def explained(self, *args, **kwargs):
-        try:
-            return call(self, *args, **kwargs)
-        except TypeError as error:
-            lines = str(error).splitlines()
-            swig = [l for l in lines if l.startswith(_KEZ_OVERLOAD_TEXT_ANY)]
-            if not swig:
-                raise
-            text = _kez_overload_message(name, doc, args, kwargs, function)
-            # SWIG's sentence closes the text, for callers that look for it; its C++ prototypes are
-            # left out.
-            raise TypeError(text + "\n(" + swig[0] + ")") from None
-    explained._kez_explained = True
-    return explained
+_KEZ_OVERLOAD_SENTENCE = "Wrong number or type of arguments for overloaded function '%s'."
 
 
-_KEZ_OVERLOAD_TEXT_ANY = "Wrong number or type of arguments for overloaded function '"
-
-
-def _kez_explain_constructor_overloads(namespace):
-    """Every wrapped class's constructor and every method with more than one form (defaults make
-    forms too) answers SWIG's overload error with the argument that matched no form, the forms of
-    that arity in Python terms and a pointer to help(), never the C++ prototypes."""
-    for cls_name, cls in list(namespace.items()):
-        if not isinstance(cls, type) or not isinstance(cls.__dict__.get("thisown"), property):
-            continue
-        for attribute, call in list(cls.__dict__.items()):
-            if (not callable(call) or isinstance(call, (staticmethod, classmethod))
-                    or getattr(call, "_kez_explained", False)):
-                continue
-            if attribute != "__init__" and attribute.startswith("_"):
-                continue
-            doc = call.__doc__ or ""
-            # The forms are listed under the method's name, or under its C name where the method is
+def _kez_overload_text(function, args):
+    """The text of a call to SWIG's overloaded `function` (new_<Class> or <Class>_<method>, as the
+    extension names it) that matched none of its forms, for these arguments (a method's first is
+    its object). The extension asks for it only when the call has failed; SWIG's own sentence
+    closes it, for callers that look for it, and its C++ prototypes are left out."""
+    sentence = _KEZ_OVERLOAD_SENTENCE % function
+    try:
+        args = tuple(args) if args is not None else ()
+        if function.startswith("new_"):
+            cls = globals().get(function[4:])
+            if not isinstance(cls, type):
+                return sentence
+            text = _kez_overload_message(cls.__name__, cls.__init__.__doc__, args, {})
+        else:
+            cls, attribute = None, ""
+            for i in range(len(function) - 1, 0, -1):
+                if function[i] == "_" and isinstance(globals().get(function[:i]), type):
+                    cls, attribute = globals()[function[:i]], function[i + 1:]
+                    break
+            if cls is None:
+                return sentence
+            doc = getattr(getattr(cls, attribute, None), "__doc__", None) or ""
+            # The forms are listed under the method's name, or under the C name where the method is
             # the extension's function itself.
-            function = attribute
-            if attribute != "__init__" and (cls_name + "_" + attribute + "(") in doc:
-                function = cls_name + "_" + attribute
-            lines = [l for l in doc.splitlines() if l.strip().startswith(function + "(")]
-            # Every constructor is wrapped (one may list a form under its C++ name, or carry a
-            # hand-written text; only SWIG's overload error is rewritten), a method only when it has
-            # more than one form.
-            if attribute != "__init__" and (not lines or (len(lines) < 2 and "=" not in lines[0])):
-                continue
-            name = cls_name if attribute == "__init__" else "%s.%s" % (cls_name, attribute)
-            setattr(cls, attribute, _kez_explaining(call, name, doc, function))
-
-
-_kez_explain_constructor_overloads(globals())
+            listed = function if (function + "(") in doc else attribute
+            text = _kez_overload_message("%s.%s" % (cls.__name__, attribute), doc, args[1:], {}, listed)
+        return text + "\n(" + sentence + ")"
+    except Exception:  # noqa: BLE001 (an error text never raises in its turn)
+        return sentence
 %}

@@ -20,10 +20,11 @@ also reads the Python bindings (PYTHON_DIR, default python/ of this repository w
 given) with the same levels: python/<area>/ is held to the area order as KEZ_DIR/<area> is, and
 python/metrics/<folder>/ to the folder order (its own folder and lower levels only, no folder of its
 own level). The includes read there are #include "..." and, in the SWIG interface files (.i),
-%include and %import; a name is looked up beside the including file, then in PYTHON_DIR and its area
-folders (the binding's include path), and "kez/<area>/..." names a library header, which counts as
-that area (for kez/metrics/<folder>/..., as that folder of the bindings). Names found nowhere
-(standard and SWIG library files) are not judged. Files directly in PYTHON_DIR, and in its folders
+%include and %import; a name is looked up from PYTHON_DIR, the bindings' one include folder
+("curves/MYieldCurve.hpp"), and "kez/<area>/..." names a library header, which counts as that area
+(for kez/metrics/<folder>/..., as that folder of the bindings). A bare name of a file in one of
+PYTHON_DIR's folders is a finding: it is written with its folder. Names found nowhere (standard and
+SWIG library files) are not judged. Files directly in PYTHON_DIR, and in its folders
 that name no area (docs, packaging), are the module root: they may include everything, and
 everything may include them.
 """
@@ -184,8 +185,8 @@ def binding_target(python_dir, kez_dir, levels, including_file, name):
     if len(parts) >= 3 and parts[0] == "kez":
         folder = parts[2] if len(parts) >= 4 else ""
         return parts[1], folder
-    search = [os.path.dirname(including_file), python_dir]
-    search += [os.path.join(python_dir, area) for area in sorted(levels)]
+    # Folder-qualified from python/, as the library's includes are from src/.
+    search = [python_dir]
     for folder in search:
         candidate = os.path.normpath(os.path.join(folder, name))
         if os.path.isfile(candidate):
@@ -227,6 +228,12 @@ def check_bindings(python_dir, kez_dir):
     folder_levels = read_folder_levels(kez_dir, levels)
     problems = []
     files = 0
+    # Files of the bindings' folders, by bare name: an include names them with their folder.
+    nested = {}
+    for root, _, names in os.walk(python_dir):
+        if os.path.normpath(root) != os.path.normpath(python_dir):
+            for name in names:
+                nested.setdefault(name, os.path.relpath(os.path.join(root, name), python_dir))
     for root, subfolders, names in os.walk(python_dir):
         subfolders.sort()
         for name in sorted(names):
@@ -250,6 +257,9 @@ def check_bindings(python_dir, kez_dir):
                         if not match:
                             continue
                         target = binding_target(python_dir, kez_dir, levels, path, match.group(1))
+                        if target is None and "/" not in match.group(1) and match.group(1) in nested:
+                            problems.append(f"{os.path.relpath(path)}:{number}: includes {match.group(1)} by its bare "
+                                            f"name: write \"{nested[match.group(1)]}\"")
                         if target is not None:
                             where = f"{os.path.relpath(path)}:{number}: includes {match.group(1)}"
                             judge_binding_include(levels, folder_levels, own, target, where, problems)

@@ -1,20 +1,20 @@
-#include "MABSTranche.hpp"
+#include "bonds/MABSTranche.hpp"
 
 #include <stdexcept>
 #include <typeinfo>
 
-#include "BindingHelpers.hpp"
-#include "BondHandles.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFixedRateBond.hpp"
 #include "kez/bonds/ABSTranche.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "bonds/BondHandles.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

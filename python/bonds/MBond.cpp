@@ -1,6 +1,6 @@
-#include "MBond.hpp"
+#include "bonds/MBond.hpp"
 
-#include "MFixedRateBond.hpp"
+#include "bonds/MFixedRateBond.hpp"
 
 namespace kez {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MBondBase.hpp"
+#include "bonds/MBondBase.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MBondBase.hpp"
+#include "bonds/MBondBase.hpp"
 
 #include <map>
 #include <mutex>
@@ -7,20 +7,20 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "BondHandles.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/Ifrs9.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/time/Period.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "bonds/BondHandles.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MBondCurves.hpp"
+#include "bonds/MBondCurves.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -10,11 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "GlobHandler.hpp"
-#include "MCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
@@ -23,6 +18,11 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "CurveHandles.hpp"
-#include "MCurveData.hpp"
+#include "instruments/MCurveData.hpp"
 
 namespace kez {
 

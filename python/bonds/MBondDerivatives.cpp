@@ -1,4 +1,4 @@
-#include "MBondDerivatives.hpp"
+#include "bonds/MBondDerivatives.hpp"
 
 #include <cctype>
 #include <mutex>
@@ -7,21 +7,21 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "MBondBase.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/Error.hpp"
-#include "kezTime.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "bonds/MBondBase.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 KEZ_TYPE_NAME(kez::BondFuture, "class kez::BondFuture")
 KEZ_TYPE_NAME(kez::CallableBond, "class kez::CallableBond")

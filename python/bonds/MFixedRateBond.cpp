@@ -1,4 +1,4 @@
-#include "MFixedRateBond.hpp"
+#include "bonds/MFixedRateBond.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -8,18 +8,18 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "BindingHelpers.hpp"
-#include "BondHandles.hpp"
-#include "CalendarOwners.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "StaticParse.hpp"
 #include "kez/bonds/AmortizingBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/Ifrs9.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/time/DayCounter.hpp"
-#include "kezTime.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "bonds/BondHandles.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "MBondBase.hpp"
 #include "kez/time/Date.hpp"
+#include "bonds/MBondBase.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MFunding.hpp"
+#include "bonds/MFunding.hpp"
 
 #include <locale>
 #include <mutex>
@@ -7,22 +7,22 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "MBondBase.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/LoanAndDepos.hpp"
 #include "kez/bonds/RepurchaseProduct.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/ParametricCurve.hpp"
-#include "kezTime.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "bonds/MBondBase.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 KEZ_TYPE_NAME(kez::RepurchaseProduct, "class kez::RepurchaseProduct")
 KEZ_TYPE_NAME(kez::LoanAndDepos, "class kez::LoanAndDepos")

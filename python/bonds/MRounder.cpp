@@ -1,8 +1,8 @@
-#include "MRounder.hpp"
+#include "bonds/MRounder.hpp"
 
-#include "BondHandles.hpp"
-#include "HandOut.hpp"
 #include "kez/core/Rounder.hpp"
+#include "HandOut.hpp"
+#include "bonds/BondHandles.hpp"
 
 namespace kez {
 

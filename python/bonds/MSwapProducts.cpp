@@ -1,4 +1,4 @@
-#include "MSwapProducts.hpp"
+#include "bonds/MSwapProducts.hpp"
 
 #include <boost/weak_ptr.hpp>
 
@@ -8,12 +8,6 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "KeptObjects.hpp"
-#include "HandOut.hpp"
-#include "MCurves.hpp"
 #include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/bonds/TotalReturnSwap.hpp"
@@ -21,6 +15,12 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "KeptObjects.hpp"
+#include "curves/MCurves.hpp"
+#include "time/CalendarOwners.hpp"
 
 KEZ_TYPE_NAME(kez::BondTotalReturnSwap, "class kez::BondTotalReturnSwap")
 KEZ_TYPE_NAME(kez::CreditDefaultSwap, "class kez::CreditDefaultSwap")

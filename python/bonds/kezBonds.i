@@ -2,14 +2,14 @@
 // of these curves, the fixed-rate, plain and amortising bonds, the ABS tranche and the rounder.
 
 %{
-#include "MBondCurves.hpp"
-#include "MBond.hpp"
-#include "MFixedRateBond.hpp"
-#include "MABSTranche.hpp"
-#include "MRounder.hpp"
-#include "MFunding.hpp"
-#include "MBondDerivatives.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MBond.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "bonds/MABSTranche.hpp"
+#include "bonds/MRounder.hpp"
+#include "bonds/MFunding.hpp"
+#include "bonds/MBondDerivatives.hpp"
+#include "bonds/MSwapProducts.hpp"
 %}
 
 %newobject kez::MBondCurve::fromJson;
@@ -17,7 +17,7 @@
 %newobject kez::MBondSpreadCurve::fromJsonWithTemplate;
 %newobject kez::MCreditCurve::fromJsonTemplate;
 %newobject kez::MCreditCurve::fromJsonWithTemplate;
-%include "kezBondsDocs.i"
+%include "bonds/kezBondsDocs.i"
 
 %feature("shadow") kez::MFixedRateBondCurveData::getInstance %{
 def getInstance(self):
@@ -48,7 +48,7 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
 %newobject kez::MBondSpreadCurve::getBenchmarkCurve;
 %newobject kez::CreateMBondCurveFromYieldCurveSharedPtr;
 
-%include "MBondCurves.hpp"
+%include "bonds/MBondCurves.hpp"
 
 // Date arguments of the bonds: None is no date text (TypeError), where other text arguments of the
 // module take None as a null reference (ValueError).
@@ -74,11 +74,11 @@ NoDefaultProbability = _instance_method(_kez.MCreditCurve_NoDefaultProbability)
     const std::string& valueDate, const std::string& valuationDate, const std::string& contractMonth
 };
 
-%include "MBondBase.hpp"
-%include "MBond.hpp"
-%include "MFixedRateBond.hpp"
-%include "MABSTranche.hpp"
-%include "MRounder.hpp"
+%include "bonds/MBondBase.hpp"
+%include "bonds/MBond.hpp"
+%include "bonds/MFixedRateBond.hpp"
+%include "bonds/MABSTranche.hpp"
+%include "bonds/MRounder.hpp"
 
 // The loan's curve arguments: a curve object of any of the curve classes, a YieldCurve handle, or None.
 %typemap(in) kez::LoanCurveArgument {
@@ -113,7 +113,7 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
-%include "MFunding.hpp"
+%include "bonds/MFunding.hpp"
 %feature("shadow") kez::MBondFuture::getInstance %{
 def getInstance(self):
     return self
@@ -122,7 +122,7 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
-%include "MBondDerivatives.hpp"
+%include "bonds/MBondDerivatives.hpp"
 %feature("shadow") kez::MBondTRS::getInstance %{
 def getInstance(self):
     return self
@@ -135,7 +135,7 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
-%include "MSwapProducts.hpp"
+%include "bonds/MSwapProducts.hpp"
 
 %pythoncode %{
 MBondBase.__init__.__doc__ = "MBondBase is not built from Python: build an MFixedRateBond, MAmortizingBond or MBond."

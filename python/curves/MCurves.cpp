@@ -1,4 +1,4 @@
-#include "MCurves.hpp"
+#include "curves/MCurves.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -17,12 +17,12 @@
 #include "kez/time/Frequency.hpp"
 #include "Arguments.hpp"
 #include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveCalibrationSwaps.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "MCurveData.hpp"
 #include "StaticParse.hpp"
+#include "curves/CurveCalibrationSwaps.hpp"
+#include "instruments/MCurveData.hpp"
+#include "time/CalendarOwners.hpp"
 
 namespace kez {
 

@@ -1,17 +1,10 @@
-#include "MFXCurves.hpp"
+#include "curves/MFXCurves.hpp"
 
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/Currency.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/core/MUtilsText.hpp"
@@ -19,6 +12,13 @@
 #include "kez/curves/ParametricCurve.hpp"
 #include "kez/curves/ParametricForm.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MXccyBasisCurve.hpp"
+#include "curves/MXccyBasisCurve.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -14,11 +14,11 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "BindingHelpers.hpp"
-#include "CurveCalibrationSwaps.hpp"
 #include "HandOut.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
 #include "StaticParse.hpp"
+#include "curves/CurveCalibrationSwaps.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 
 %{
 #include "CurveHandles.hpp"
-#include "MCurves.hpp"
+#include "curves/MCurves.hpp"
 %}
 
 %ignore kez::keepCurve;
@@ -44,7 +44,7 @@ with the handle and let go of with it, never from Python.";
 %ignore kez::FXForwardPointsCurveSharedPtr::FXForwardPointsCurveSharedPtr(const boost::shared_ptr<FXForwardPointsCurve>&);
 %ignore kez::YieldCurveSharedPtr::YieldCurveSharedPtr(const boost::shared_ptr<YieldCurve>&);
 
-%include "kezCurvesDocs.i"
+%include "curves/kezCurvesDocs.i"
 
 %feature("shadow") kez::MYieldCurve::getInstance %{
 def getInstance(self):
@@ -58,11 +58,11 @@ def getInstance(self):
 %newobject kez::MFXForwardPointsCurve::fromJson;
 
 %include "CurveHandles.hpp"
-%include "MCurves.hpp"
+%include "curves/MCurves.hpp"
 
 // FX forward-points and parametric curves.
 %{
-#include "MFXCurves.hpp"
+#include "curves/MFXCurves.hpp"
 %}
 %feature("shadow") kez::MFXForwardPointsCurve::getInstance %{
 def getInstance(self):
@@ -72,15 +72,15 @@ def getInstance(self):
 def getInstance(self):
     return self
 %}
-%include "MFXCurves.hpp"
+%include "curves/MFXCurves.hpp"
 
 // The cross-currency basis curve.
 %{
-#include "MXccyBasisCurve.hpp"
+#include "curves/MXccyBasisCurve.hpp"
 %}
 %ignore kez::xccyTenorLabel;
 %feature("shadow") kez::MXccyBasisCurve::getInstance %{
 def getInstance(self):
     return self
 %}
-%include "MXccyBasisCurve.hpp"
+%include "curves/MXccyBasisCurve.hpp"

@@ -1,4 +1,4 @@
-#include "FXVolHandles.hpp"
+#include "fxvol/FXVolHandles.hpp"
 
 #include "KeptObjects.hpp"
 

@@ -1,24 +1,24 @@
-#include "MFXCurves2.hpp"
+#include "fxvol/MFXCurves2.hpp"
 
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MCurves.hpp"
-#include "StaticParse.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

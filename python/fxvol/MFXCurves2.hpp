@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "FXVolHandles.hpp"
+#include "fxvol/FXVolHandles.hpp"
 
 namespace kez {
 

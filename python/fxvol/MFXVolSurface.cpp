@@ -1,4 +1,4 @@
-#include "MFXVolSurface.hpp"
+#include "fxvol/MFXVolSurface.hpp"
 
 #include <charconv>
 #include <map>
@@ -16,16 +16,16 @@
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/SmileFit.hpp"
 #include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
 #include "StaticParse.hpp"
-#include "kezTime.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "FXVolHandles.hpp"
+#include "fxvol/FXVolHandles.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MFXVolSurface2.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -9,22 +9,22 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MFXCurves2.hpp"
-#include "StaticParse.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "FXVolHandles.hpp"
+#include "fxvol/FXVolHandles.hpp"
 
 namespace kez {
 

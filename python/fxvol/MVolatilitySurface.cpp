@@ -1,18 +1,18 @@
-#include "MVolatilitySurface.hpp"
+#include "fxvol/MVolatilitySurface.hpp"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kez/curves/YieldCurve.hpp"
+#include "kez/fxvol/VolatilitySurface.hpp"
 #include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
 #include "StaticParse.hpp"
-#include "kez/curves/YieldCurve.hpp"
-#include "kez/fxvol/VolatilitySurface.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
 
 namespace kez {
 

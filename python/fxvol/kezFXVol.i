@@ -1,13 +1,13 @@
 // One-sided FX volatility surfaces and the quoted smile engine.
 
 %{
-#include "MFXVolSurface.hpp"
-#include "MVolatilitySurface.hpp"
-#include "MFXCurves2.hpp"
-#include "MFXVolSurface2.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "fxvol/MVolatilitySurface.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
 %}
 
-%include "kezFXVolDocs.i"
+%include "fxvol/kezFXVolDocs.i"
 
 %newobject kez::MFXVolSurface2::GetCalendar;
 %newobject kez::MFXVolSurface::fromJson;
@@ -30,8 +30,8 @@ def getInstance(self):
     return self
 %}
 
-%include "FXVolHandles.hpp"
-%include "MFXVolSurface.hpp"
-%include "MVolatilitySurface.hpp"
-%include "MFXCurves2.hpp"
-%include "MFXVolSurface2.hpp"
+%include "fxvol/FXVolHandles.hpp"
+%include "fxvol/MFXVolSurface.hpp"
+%include "fxvol/MVolatilitySurface.hpp"
+%include "fxvol/MFXCurves2.hpp"
+%include "fxvol/MFXVolSurface2.hpp"

@@ -1,4 +1,4 @@
-#include "MCurveData.hpp"
+#include "instruments/MCurveData.hpp"
 
 #include <stdexcept>
 #include <string>

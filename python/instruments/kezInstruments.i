@@ -1,10 +1,10 @@
 // Curve-input builders and the calibration set.
 
 %{
-#include "MCurveData.hpp"
+#include "instruments/MCurveData.hpp"
 %}
 
-%include "kezInstrumentsDocs.i"
+%include "instruments/kezInstrumentsDocs.i"
 
 %ignore kez::CurveDataHolder;
 %ignore kez::requireForm;
@@ -14,4 +14,4 @@ def getInstance(self):
     return self
 %}
 
-%include "MCurveData.hpp"
+%include "instruments/MCurveData.hpp"

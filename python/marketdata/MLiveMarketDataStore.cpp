@@ -1,4 +1,4 @@
-#include "MLiveMarketDataStore.hpp"
+#include "marketdata/MLiveMarketDataStore.hpp"
 
 #include <map>
 #include <mutex>
@@ -22,16 +22,16 @@
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
 #include "CurveHandles.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "MFXVolSurface.hpp"
-#include "MFXVolSurface2.hpp"
-#include "MForwardCurves.hpp"
-#include "MHistVols.hpp"
-#include "MLocalVol.hpp"
-#include "MVolSurface.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
+#include "options/MHistVols.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/MVolSurface.hpp"
 
 namespace kez {
 

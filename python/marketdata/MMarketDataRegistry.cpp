@@ -1,4 +1,4 @@
-#include "MMarketDataRegistry.hpp"
+#include "marketdata/MMarketDataRegistry.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -6,8 +6,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "FXVolHandles.hpp"
-#include "VolHandles.hpp"
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/core/TypeRegistry.hpp"
@@ -18,6 +16,8 @@
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

@@ -18,13 +18,13 @@
 #include "kez/marketdata/ScenarioRecords.hpp"
 
 #include "CurveHandles.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXVolSurface.hpp"
-#include "MForwardCurves.hpp"
-#include "MLocalVol.hpp"
-#include "MVolSurface.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/MVolSurface.hpp"
 
 namespace kez {
 

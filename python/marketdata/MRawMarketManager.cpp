@@ -1,4 +1,4 @@
-#include "MRawMarketManager.hpp"
+#include "marketdata/MRawMarketManager.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +26,16 @@
 #include "kez/vol/VolSurface.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "MFXVolSurface.hpp"
-#include "MFXVolSurface2.hpp"
-#include "MForwardCurves.hpp"
-#include "MHistVols.hpp"
-#include "MLocalVol.hpp"
-#include "MVolSurface.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
+#include "options/MHistVols.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/MVolSurface.hpp"
 
 // The manager hands out its own handle (getHandler), recorded under this name.
 KEZ_TYPE_NAME(kez::MRawMarketManager, "class kez::MRawMarketManager")

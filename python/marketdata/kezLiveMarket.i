@@ -2,7 +2,7 @@
 // and the plain snapshot reader.
 
 %{
-#include "MLiveMarketDataStore.hpp"
+#include "marketdata/MLiveMarketDataStore.hpp"
 %}
 %typemap(out) std::vector<std::string> kez::MLiveMarketDataStore::getLastPatchCurveIds {
     const std::vector<std::string>& items = $1;
@@ -431,4 +431,4 @@ True once a snapshot was loaded; a later failed load keeps the previous one."
 "getHandler() -> int
 the opaque address of the reader; no other call of the module takes it back."
 
-%include "MLiveMarketDataStore.hpp"
+%include "marketdata/MLiveMarketDataStore.hpp"

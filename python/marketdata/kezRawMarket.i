@@ -2,7 +2,7 @@
 // The raw market-data manager over a directory of daily files, and the module-directory helper.
 
 %{
-#include "MRawMarketManager.hpp"
+#include "marketdata/MRawMarketManager.hpp"
 %}
 
 %typemap(out) std::vector<std::string> kez::MRawMarketManager::getAvailableDates {
@@ -202,5 +202,5 @@ file, the reason of the option-quote builders, or the ERROR line of a build that
 the directory of the module's shared library, without a trailing
 separator ('' when it cannot be found)."
 
-%include "MRawMarketManager.hpp"
-%include "kezLiveMarket.i"
+%include "marketdata/MRawMarketManager.hpp"
+%include "marketdata/kezLiveMarket.i"

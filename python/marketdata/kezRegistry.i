@@ -3,7 +3,7 @@
 
 %{
 #include "kez/marketdata/ScenarioRecords.hpp"
-#include "MMarketDataRegistry.hpp"
+#include "marketdata/MMarketDataRegistry.hpp"
 %}
 
 %include "std_vector.i"
@@ -66,7 +66,7 @@ KEZ_SCENARIO_CONSTANT(CreditCurveFactor, RECOVERY_RATE_SHOCK)
 KEZ_SCENARIO_IGNORE_OBJECT_MAPS(MarketDataSnapshot, fx_forward_curves)
 KEZ_SCENARIO_IGNORE_OBJECT_MAPS(ScenarioResult, fx_curves)
 
-%include "kezRegistryDocs.i"
+%include "marketdata/kezRegistryDocs.i"
 
 %include "kez/marketdata/ScenarioRecords.hpp"
 
@@ -77,7 +77,7 @@ KEZ_SCENARIO_IGNORE_OBJECT_MAPS(ScenarioResult, fx_curves)
 %template(ScenarioParameterMap) std::map<std::string, std::vector<double>>;
 %template(ScenarioResultMap) std::map<std::string, kez::scenario::ScenarioResult>;
 
-%include "MMarketDataRegistry.hpp"
+%include "marketdata/MMarketDataRegistry.hpp"
 
 %define KEZ_SCENARIO_OBJECT_MAP(NAME, T, W)
 %template(NAME) kez::ScenarioObjectMap<T, W>;

@@ -1,14 +1,10 @@
-#include "MBarrierDigitals.hpp"
+#include "options/MBarrierDigitals.hpp"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "OptionArguments.hpp"
-#include "StaticParse.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/math/BSVanilla.hpp"
 #include "kez/math/VanillaBarriers.hpp"
@@ -17,6 +13,10 @@
 #include "kez/options/VanillaBarriers.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/vol/VolSurface.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "options/OptionArguments.hpp"
 
 KEZ_TYPE_NAME(kez::VanillaBarriers, "class kez::VanillaBarriers")
 KEZ_TYPE_NAME(kez::DigitalOption, "class kez::DigitalOption")

@@ -1,13 +1,13 @@
-#include "MCumulatives.hpp"
+#include "options/MCumulatives.hpp"
 
 #include <cmath>
 #include <string>
 
-#include "HandOut.hpp"
-#include "OptionArguments.hpp"
 #include "kez/options/DoubleCumulative.hpp"
 #include "kez/options/SingleCumulative.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "HandOut.hpp"
+#include "options/OptionArguments.hpp"
 
 KEZ_TYPE_NAME(kez::SingleCumulative, "class kez::SingleCumulative")
 KEZ_TYPE_NAME(kez::DoubleCumulative, "class kez::DoubleCumulative")

@@ -1,4 +1,4 @@
-#include "MExotics.hpp"
+#include "options/MExotics.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +18,15 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Frequency.hpp"
 #include "kez/time/Schedule.hpp"
-#include "CalendarOwners.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "OptionArguments.hpp"
 #include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "options/HeldProduct.hpp"
+#include "options/OptionArguments.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 KEZ_TYPE_NAME(kez::AsianOption, "class kez::AsianOption")
 KEZ_TYPE_NAME(kez::AutoCall, "class kez::AutoCall")

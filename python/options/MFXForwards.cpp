@@ -1,23 +1,10 @@
-#include "MFXForwards.hpp"
+#include "options/MFXForwards.hpp"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "MFXCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "StaticParse.hpp"
-#include "kezTime.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
@@ -28,6 +15,19 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "options/HeldProduct.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 KEZ_TYPE_NAME(kez::FXForward, "class kez::FXForward")
 KEZ_TYPE_NAME(kez::FXForward2, "class kez::FXForward2")

@@ -1,4 +1,4 @@
-#include "MFXStrips.hpp"
+#include "options/MFXStrips.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -6,17 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "MFXVolSurface.hpp"
-#include "StaticParse.hpp"
-#include "kezTime.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/VolatilitySurface.hpp"
 #include "kez/fxvol/VolatilitySurfaceAdapter.hpp"
@@ -27,6 +16,17 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "options/HeldProduct.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 KEZ_TYPE_NAME(kez::ParForward, "class kez::ParForward")
 KEZ_TYPE_NAME(kez::RatioForward, "class kez::RatioForward")

@@ -1,4 +1,4 @@
-#include "MFXSwaps.hpp"
+#include "options/MFXSwaps.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -6,20 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "kezTime.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -30,8 +16,22 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "options/HeldProduct.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
-#include "FXLinearHandles.hpp"
+#include "options/FXLinearHandles.hpp"
 
 namespace kez {
 

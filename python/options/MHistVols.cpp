@@ -1,4 +1,4 @@
-#include "MHistVols.hpp"
+#include "options/MHistVols.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -9,15 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "HeldProduct.hpp"
-#include "ProductKeepers.hpp"
-#include "StaticParse.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/math/HistVols.hpp"
 #include "kez/rateoptions/IROHistVols.hpp"
@@ -25,6 +16,15 @@
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "options/HeldProduct.hpp"
+#include "options/ProductKeepers.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 KEZ_TYPE_NAME(kez::HistVols, "class kez::HistVols")
 KEZ_TYPE_NAME(kez::IROHistVols, "class kez::IROHistVols")

@@ -1,4 +1,4 @@
-#include "MPositions.hpp"
+#include "options/MPositions.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -6,14 +6,6 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HeldProduct.hpp"
-#include "MCurves.hpp"
-#include "MForwardCurves.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/options/CommodityFuture.hpp"
@@ -23,7 +15,15 @@
 #include "kez/time/Calendar.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/vol/ForwardCurve.hpp"
-#include "kezTime.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "curves/MCurves.hpp"
+#include "options/HeldProduct.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MForwardCurves.hpp"
 
 KEZ_TYPE_NAME(kez::EquityFuture, "class kez::EquityFuture")
 KEZ_TYPE_NAME(kez::CommodityFuture, "class kez::CommodityFuture")

@@ -1,4 +1,4 @@
-#include "MVanillaOptions.hpp"
+#include "options/MVanillaOptions.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "OptionArguments.hpp"
-#include "StaticParse.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/options/VanillaOption.hpp"
@@ -21,6 +17,10 @@
 #include "kez/time/Period.hpp"
 #include "kez/vol/VolSurface.hpp"
 #include "kez/vol/VolSurface2.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "options/OptionArguments.hpp"
 
 KEZ_TYPE_NAME(kez::VanillaOption, "class kez::VanillaOption")
 KEZ_TYPE_NAME(kez::VanillaStrategy, "class kez::VanillaStrategy")

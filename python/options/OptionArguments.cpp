@@ -1,23 +1,23 @@
-#include "OptionArguments.hpp"
+#include "options/OptionArguments.hpp"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "CalendarOwners.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MFXVolSurface.hpp"
-#include "MFXVolSurface2.hpp"
-#include "MVolSurface.hpp"
-#include "MVolSurface2.hpp"
-#include "VolHandles.hpp"
-#include "kezTime.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/vol/VolSurface.hpp"
 #include "kez/vol/VolSurface2.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MVolSurface.hpp"
+#include "vol/MVolSurface2.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 namespace optionargs {

@@ -1,10 +1,10 @@
 // The average-rate option, the autocallable family and the target-redemption forwards.
 
 %{
-#include "MExotics.hpp"
+#include "options/MExotics.hpp"
 %}
 
-%include "kezExoticsDocs.i"
+%include "options/kezExoticsDocs.i"
 
 %feature("shadow") kez::MAsianOption::getInstance %{
 def getInstance(self):
@@ -12,4 +12,4 @@ def getInstance(self):
 %}
 
 // The records keep Python's own texts; handles stay opaque.
-%include "MExotics.hpp"
+%include "options/MExotics.hpp"

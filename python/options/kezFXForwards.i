@@ -1,12 +1,12 @@
 // FX forwards on numbers, forward points or curves, and the adjustment table.
 
 %{
-#include "MFXForwards.hpp"
-#include "MFXSwaps.hpp"
+#include "options/MFXForwards.hpp"
+#include "options/MFXSwaps.hpp"
 %}
 
-%include "kezFXForwardsDocs.i"
-%include "kezFXSwapsDocs.i"
+%include "options/kezFXForwardsDocs.i"
+%include "options/kezFXSwapsDocs.i"
 
 %newobject kez::EMFXForward::GetCalendar;
 
@@ -23,7 +23,7 @@ def getInstance(self):
     return self
 %}
 
-%include "MFXForwards.hpp"
+%include "options/MFXForwards.hpp"
 %feature("shadow") kez::MFXSwap::getInstance %{
 def getInstance(self):
     return self
@@ -37,4 +37,4 @@ def getInstance(self):
     return self
 %}
 
-%include "MFXSwaps.hpp"
+%include "options/MFXSwaps.hpp"

@@ -1,10 +1,10 @@
 // FX forward strips from vanilla legs: the par forward, the ratio forward and the scheduled strip.
 
 %{
-#include "MFXStrips.hpp"
+#include "options/MFXStrips.hpp"
 %}
 
-%include "kezFXStripsDocs.i"
+%include "options/kezFXStripsDocs.i"
 
 %feature("shadow") kez::MParForward::getInstance %{
 def getInstance(self):
@@ -19,4 +19,4 @@ def getInstance(self):
     return self
 %}
 
-%include "MFXStrips.hpp"
+%include "options/MFXStrips.hpp"

@@ -1,7 +1,7 @@
 // Historical volatilities of price histories and of rates read off yield-curve histories.
 
 %{
-#include "MHistVols.hpp"
+#include "options/MHistVols.hpp"
 %}
 
 %feature("docstring") kez::MHistVols
@@ -64,4 +64,4 @@ The volatility at each date of a JSON array of date texts."
 %feature("docstring") kez::MIROHistVols::getHandler "The estimator's handle, recorded as IROHistVols."
 %feature("docstring") kez::MIROHistVols::Dispose "Lets go of the estimator; later queries raise RuntimeError."
 
-%include "MHistVols.hpp"
+%include "options/MHistVols.hpp"

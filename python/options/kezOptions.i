@@ -2,12 +2,12 @@
 // option kernels.
 
 %{
-#include "MVanillaOptions.hpp"
-#include "MBarrierDigitals.hpp"
-#include "MCumulatives.hpp"
+#include "options/MVanillaOptions.hpp"
+#include "options/MBarrierDigitals.hpp"
+#include "options/MCumulatives.hpp"
 %}
 
-%include "kezOptionsDocs.i"
+%include "options/kezOptionsDocs.i"
 
 %ignore kez::optionargs;
 
@@ -32,6 +32,6 @@ def getInstance(self):
     return self
 %}
 
-%include "MVanillaOptions.hpp"
-%include "MBarrierDigitals.hpp"
-%include "MCumulatives.hpp"
+%include "options/MVanillaOptions.hpp"
+%include "options/MBarrierDigitals.hpp"
+%include "options/MCumulatives.hpp"

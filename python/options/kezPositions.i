@@ -2,7 +2,7 @@
 // underlying over them; the thirteen-argument form of MTotalReturnSwap that takes such a position.
 
 %{
-#include "MPositions.hpp"
+#include "options/MPositions.hpp"
 %}
 
 // ------------------------------------------------------------------ docstrings
@@ -180,7 +180,7 @@ wrapper: identifier \"\", price 0.0)."
 };
 
 %include "kez/bonds/TRSUnderlying.hpp"
-%include "MPositions.hpp"
+%include "options/MPositions.hpp"
 
 %clear const std::string& referenceDate, const std::string& deliveryDate, const std::string& settlementDate;
 

@@ -1,4 +1,4 @@
-#include "MBDT.hpp"
+#include "rateoptions/MBDT.hpp"
 
 #include <typeinfo>
 #include <vector>

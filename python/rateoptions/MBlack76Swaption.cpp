@@ -1,15 +1,15 @@
-#include "MBlack76Swaption.hpp"
+#include "rateoptions/MBlack76Swaption.hpp"
 
 #include <stdexcept>
 
-#include "CurveHandles.hpp"
-#include "HandOut.hpp"
-#include "MCurves.hpp"
-#include "MVanillaSwap.hpp"
-#include "RateOptionHandles.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/rateoptions/Swaption.hpp"
+#include "CurveHandles.hpp"
+#include "HandOut.hpp"
+#include "curves/MCurves.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "swaps/MVanillaSwap.hpp"
 
 namespace kez {
 

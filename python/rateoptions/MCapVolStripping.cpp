@@ -1,16 +1,16 @@
-#include "MCapVolStripping.hpp"
+#include "rateoptions/MCapVolStripping.hpp"
 
 #include <stdexcept>
 #include <vector>
 
+#include "kez/rateoptions/CapVolStripping.hpp"
 #include "Arguments.hpp"
-#include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "RateOptionHandles.hpp"
 #include "StaticParse.hpp"
-#include "kez/rateoptions/CapVolStripping.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 namespace kez {
 

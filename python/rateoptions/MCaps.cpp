@@ -1,20 +1,20 @@
-#include "MCaps.hpp"
+#include "rateoptions/MCaps.hpp"
 
 #include <stdexcept>
 #include <vector>
 
+#include "kez/core/Error.hpp"
+#include "kez/rateoptions/Caps.hpp"
 #include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MCurves.hpp"
-#include "RateOptionHandles.hpp"
 #include "StaticParse.hpp"
-#include "kez/core/Error.hpp"
-#include "kez/rateoptions/Caps.hpp"
-#include "kezTime.hpp"
+#include "curves/MCurves.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

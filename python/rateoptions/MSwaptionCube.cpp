@@ -1,19 +1,19 @@
-#include "MSwaptionCube.hpp"
+#include "rateoptions/MSwaptionCube.hpp"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kez/rateoptions/SwaptionCube.hpp"
+#include "kez/swaps/RateConvention.hpp"
 #include "Arguments.hpp"
-#include "CalendarOwners.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "RateOptionHandles.hpp"
 #include "StaticParse.hpp"
-#include "kez/rateoptions/SwaptionCube.hpp"
-#include "kez/swaps/RateConvention.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 namespace kez {
 

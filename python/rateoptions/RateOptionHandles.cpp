@@ -1,4 +1,4 @@
-#include "RateOptionHandles.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
 
 #include <mutex>
 #include <stdexcept>

@@ -2,15 +2,15 @@
 // swaption and the Black-Derman-Toy tree.
 
 %{
-#include "RateOptionHandles.hpp"
-#include "MCapVolStripping.hpp"
-#include "MCaps.hpp"
-#include "MSwaptionCube.hpp"
-#include "MBlack76Swaption.hpp"
-#include "MBDT.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "rateoptions/MCapVolStripping.hpp"
+#include "rateoptions/MCaps.hpp"
+#include "rateoptions/MSwaptionCube.hpp"
+#include "rateoptions/MBlack76Swaption.hpp"
+#include "rateoptions/MBDT.hpp"
 %}
 
-%include "kezRateOptionsDocs.i"
+%include "rateoptions/kezRateOptionsDocs.i"
 
 %feature("shadow") kez::MCapFloor::getInstance %{
 def getInstance(self):
@@ -22,8 +22,8 @@ def getInstance(self):
     return self
 %}
 
-%include "MCapVolStripping.hpp"
-%include "MCaps.hpp"
-%include "MSwaptionCube.hpp"
-%include "MBlack76Swaption.hpp"
-%include "MBDT.hpp"
+%include "rateoptions/MCapVolStripping.hpp"
+%include "rateoptions/MCaps.hpp"
+%include "rateoptions/MSwaptionCube.hpp"
+%include "rateoptions/MBlack76Swaption.hpp"
+%include "rateoptions/MBDT.hpp"

@@ -1,4 +1,4 @@
-#include "MOptionData.hpp"
+#include "structured/MOptionData.hpp"
 
 #include <boost/shared_ptr.hpp>
 
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "BindingHelpers.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolHandles.hpp"
-#include "HandOut.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/structured/OptionData.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXCurves2.hpp"
 
 namespace kez {
 

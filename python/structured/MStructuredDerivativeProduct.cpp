@@ -1,4 +1,4 @@
-#include "MStructuredDerivativeProduct.hpp"
+#include "structured/MStructuredDerivativeProduct.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,23 +11,23 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "MCurves.hpp"
-#include "MLocalVol.hpp"
-#include "MStructuredDerivativeProductDef.hpp"
-#include "StaticParse.hpp"
-#include "StructuredConfigLookup.hpp"
-#include "VolHandles.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/structured/DefinitionText.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
 #include "kez/structured/StructuredDerivativeProductDef.hpp"
 #include "kez/time/Period.hpp"
 #include "kez/vol/LocalVol.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "structured/MStructuredDerivativeProductDef.hpp"
+#include "structured/StructuredConfigLookup.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

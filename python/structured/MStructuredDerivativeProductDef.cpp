@@ -1,16 +1,16 @@
-#include "MStructuredDerivativeProductDef.hpp"
+#include "structured/MStructuredDerivativeProductDef.hpp"
 
 #include <algorithm>
 
 #include <stdexcept>
 #include <vector>
 
+#include "kez/core/Error.hpp"
+#include "kez/structured/StructuredDerivativeProductDef.hpp"
 #include "BindingHelpers.hpp"
 #include "HandOut.hpp"
 #include "StaticParse.hpp"
-#include "StructuredConfigLookup.hpp"
-#include "kez/core/Error.hpp"
-#include "kez/structured/StructuredDerivativeProductDef.hpp"
+#include "structured/StructuredConfigLookup.hpp"
 
 namespace kez {
 

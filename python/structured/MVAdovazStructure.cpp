@@ -1,4 +1,4 @@
-#include "MVAdovazStructure.hpp"
+#include "structured/MVAdovazStructure.hpp"
 
 #include <boost/shared_ptr.hpp>
 #include <nlohmann/json.hpp>
@@ -10,19 +10,19 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "BindingHelpers.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MLocalVol.hpp"
-#include "StaticParse.hpp"
-#include "VolHandles.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/structured/VAdovazStructure.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Schedule.hpp"
 #include "kez/vol/LocalVol.hpp"
-#include "kezTime.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MLocalVol.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

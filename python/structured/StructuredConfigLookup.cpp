@@ -1,4 +1,4 @@
-#include "StructuredConfigLookup.hpp"
+#include "structured/StructuredConfigLookup.hpp"
 
 #include <filesystem>
 #include <stdexcept>

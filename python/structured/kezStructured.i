@@ -2,22 +2,22 @@
 // scripted structures and option quote sets.
 
 %{
-#include "StructuredConfigLookup.hpp"
-#include "MStructuredDerivativeProductDef.hpp"
-#include "MStructuredDerivativeProduct.hpp"
-#include "MVAdovazStructure.hpp"
-#include "MOptionData.hpp"
+#include "structured/StructuredConfigLookup.hpp"
+#include "structured/MStructuredDerivativeProductDef.hpp"
+#include "structured/MStructuredDerivativeProduct.hpp"
+#include "structured/MVAdovazStructure.hpp"
+#include "structured/MOptionData.hpp"
 %}
 
-%include "kezStructuredDocs.i"
+%include "structured/kezStructuredDocs.i"
 
 %ignore kez::configPathRegistry;
 %ignore kez::cutConfigPath;
 %ignore kez::ConfigPathRegistry;
 
-%include "StructuredConfigLookup.hpp"
-%include "MStructuredDerivativeProductDef.hpp"
-%include "MStructuredDerivativeProduct.hpp"
-%include "MVAdovazStructure.hpp"
-%include "MOptionData.hpp"
-%include "kezStructuredRiskWarnings.i"
+%include "structured/StructuredConfigLookup.hpp"
+%include "structured/MStructuredDerivativeProductDef.hpp"
+%include "structured/MStructuredDerivativeProduct.hpp"
+%include "structured/MVAdovazStructure.hpp"
+%include "structured/MOptionData.hpp"
+%include "structured/kezStructuredRiskWarnings.i"

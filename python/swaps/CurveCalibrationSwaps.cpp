@@ -1,6 +1,6 @@
 // The calibration swaps of the curve bootstraps (python/curves/CurveCalibrationSwaps.hpp).
 
-#include "CurveCalibrationSwaps.hpp"
+#include "curves/CurveCalibrationSwaps.hpp"
 
 #include <boost/make_shared.hpp>
 

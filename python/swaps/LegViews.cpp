@@ -1,4 +1,4 @@
-#include "LegViews.hpp"
+#include "swaps/LegViews.hpp"
 
 #include <cjson/cJSON.h>
 

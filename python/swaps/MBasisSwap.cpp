@@ -1,6 +1,6 @@
-#include "MBasisSwap.hpp"
+#include "swaps/MBasisSwap.hpp"
 
-#include "MHistoricalRates.hpp"
+#include "swaps/MHistoricalRates.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -10,13 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "kez/core/Error.hpp"
+#include "kez/swaps/BasisSwap.hpp"
 #include "Arguments.hpp"
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "LegViews.hpp"
-#include "kez/core/Error.hpp"
-#include "kez/swaps/BasisSwap.hpp"
+#include "swaps/LegViews.hpp"
 
 namespace kez {
 

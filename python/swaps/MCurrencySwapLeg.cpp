@@ -1,15 +1,15 @@
-#include "MCurrencySwapLeg.hpp"
+#include "swaps/MCurrencySwapLeg.hpp"
 
 #include <stdexcept>
 #include <string>
 
+#include "kez/core/Error.hpp"
+#include "kez/swaps/CurrencySwapLeg.hpp"
 #include "Arguments.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "LegViews.hpp"
-#include "MFXCurves.hpp"
-#include "kez/core/Error.hpp"
-#include "kez/swaps/CurrencySwapLeg.hpp"
+#include "curves/MFXCurves.hpp"
+#include "swaps/LegViews.hpp"
 
 namespace kez {
 

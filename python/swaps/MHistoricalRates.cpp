@@ -1,4 +1,4 @@
-#include "MHistoricalRates.hpp"
+#include "swaps/MHistoricalRates.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "CurveHandles.hpp"
+#include "kez/swaps/RateConvention.hpp"
 #include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
-#include "MSwaps.hpp"
-#include "kez/swaps/RateConvention.hpp"
+#include "swaps/MSwaps.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MSwaps.hpp"
+#include "swaps/MSwaps.hpp"
 
 #include <boost/make_shared.hpp>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "MCurveData.hpp"
 #include "kez/core/TypeRegistry.hpp"
+#include "instruments/MCurveData.hpp"
 
 namespace kez {
 

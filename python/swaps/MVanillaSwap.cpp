@@ -1,4 +1,4 @@
-#include "MVanillaSwap.hpp"
+#include "swaps/MVanillaSwap.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -8,22 +8,22 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "LegViews.hpp"
-#include "MCurves.hpp"
-#include "MSwaps.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/Enumerations.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "swaps/LegViews.hpp"
+#include "swaps/MSwaps.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 

@@ -1,18 +1,18 @@
-#include "MXCurrencySwap.hpp"
+#include "swaps/MXCurrencySwap.hpp"
 
-#include "MHistoricalRates.hpp"
+#include "swaps/MHistoricalRates.hpp"
 
 #include <boost/make_shared.hpp>
 
 #include <stdexcept>
 #include <string>
 
+#include "kez/swaps/XCurrencySwap.hpp"
 #include "Arguments.hpp"
 #include "HandOut.hpp"
-#include "LegViews.hpp"
-#include "MCurrencySwapLeg.hpp"
-#include "MFXCurves.hpp"
-#include "kez/swaps/XCurrencySwap.hpp"
+#include "curves/MFXCurves.hpp"
+#include "swaps/LegViews.hpp"
+#include "swaps/MCurrencySwapLeg.hpp"
 
 namespace kez {
 

@@ -1,16 +1,16 @@
 // Rate conventions and the vanilla-swap curve-input builder.
 
-%include "kezSwapsDocs.i"
+%include "swaps/kezSwapsDocs.i"
 
 %{
-#include "MSwaps.hpp"
+#include "swaps/MSwaps.hpp"
 %}
 
-%include "MSwaps.hpp"
+%include "swaps/MSwaps.hpp"
 
 // The vanilla swap.
 %{
-#include "MVanillaSwap.hpp"
+#include "swaps/MVanillaSwap.hpp"
 %}
 %feature("shadow") kez::MVanillaSwap::getInstance %{
 def getInstance(self):
@@ -22,11 +22,11 @@ def getInstance(self):
 second date, owned by the returned object.";
 %feature("docstring") kez::MVanillaSwap::FrtbFxDelta
 "The swap's NPV times the factor (the FX rate to the reporting currency).";
-%include "MVanillaSwap.hpp"
+%include "swaps/MVanillaSwap.hpp"
 
 // The historical-rates table the past-fixing setters take.
 %{
-#include "MHistoricalRates.hpp"
+#include "swaps/MHistoricalRates.hpp"
 %}
 %ignore kez::HistoricalRatesTable;
 %feature("docstring") kez::MHistoricalRates
@@ -45,7 +45,7 @@ unreadable pieces out.";
 "The table as {\"YYYY-MM-DD\":rate,...} in date order, rates with six significant digits (%g).";
 %feature("docstring") kez::MHistoricalRates::getHandler
 "The table's handle, for the past-fixing setters.";
-%include "MHistoricalRates.hpp"
+%include "swaps/MHistoricalRates.hpp"
 
 // Basis and cross-currency swaps.
-%include "kezXccy.i"
+%include "swaps/kezXccy.i"

@@ -1,9 +1,9 @@
 // The basis swap, the currency-swap leg and the cross-currency swap.
 
 %{
-#include "MBasisSwap.hpp"
-#include "MCurrencySwapLeg.hpp"
-#include "MXCurrencySwap.hpp"
+#include "swaps/MBasisSwap.hpp"
+#include "swaps/MCurrencySwapLeg.hpp"
+#include "swaps/MXCurrencySwap.hpp"
 %}
 
 %feature("shadow") kez::MBasisSwap::getInstance %{
@@ -19,6 +19,6 @@ def getInstance(self):
     return self
 %}
 
-%include "MBasisSwap.hpp"
-%include "MCurrencySwapLeg.hpp"
-%include "MXCurrencySwap.hpp"
+%include "swaps/MBasisSwap.hpp"
+%include "swaps/MCurrencySwapLeg.hpp"
+%include "swaps/MXCurrencySwap.hpp"

@@ -1,4 +1,4 @@
-#include "CalendarOwners.hpp"
+#include "time/CalendarOwners.hpp"
 
 #include <boost/weak_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "kezTime.hpp"
+#include "time/kezTime.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "CalendarOwners.hpp"
-#include "GlobHandler.hpp"
-#include "HandleTypes.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/HolidayTable.hpp"
-#include "kez/time/Schedule.hpp"
 #include "kez/time/Period.hpp"
+#include "kez/time/Schedule.hpp"
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
 
 namespace kez {
 

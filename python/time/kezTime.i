@@ -1,13 +1,13 @@
 // Dates, calendars, day counters and schedules, and the calendar-owner functions.
 
 %{
-#include "CalendarOwners.hpp"
-#include "kezTime.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 #include "kez/time/Calendar.hpp"
 %}
 
 %include "boost_shared_ptr.i"
-%include "kezTimeDocs.i"
+%include "time/kezTimeDocs.i"
 
 // A core calendar reaches Python only through lockOwner, as a shared owner that lets go of the
 // calendar when the Python object goes; it has no Python-facing operations of its own.
@@ -38,5 +38,5 @@ def getInstance(self):
 %feature("shadow") kez::MDayCounter::YearFraction %{
 YearFraction = _instance_method(_kez.MDayCounter_YearFraction)
 %}
-%include "CalendarOwners.hpp"
-%include "kezTime.hpp"
+%include "time/CalendarOwners.hpp"
+%include "time/kezTime.hpp"

@@ -1,16 +1,16 @@
-#include "MForwardCurves.hpp"
+#include "vol/MForwardCurves.hpp"
 
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "CalendarOwners.hpp"
-#include "FXVolArguments.hpp"
-#include "StaticParse.hpp"
-#include "VolArguments.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/ForwardCurve2.hpp"
+#include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "time/CalendarOwners.hpp"
+#include "vol/VolArguments.hpp"
 
 namespace kez {
 

@@ -1,23 +1,23 @@
-#include "MHestonModel.hpp"
+#include "vol/MHestonModel.hpp"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves2.hpp"
-#include "MFXVolSurface.hpp"
-#include "MFXVolSurface2.hpp"
-#include "StaticParse.hpp"
-#include "VolArguments.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/HestonModel.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "fxvol/MFXVolSurface2.hpp"
+#include "vol/VolArguments.hpp"
 
 namespace kez {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "MLocalVol.hpp"
+#include "vol/MLocalVol.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -7,24 +7,24 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "GlobHandler.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXVolSurface.hpp"
-#include "MForwardCurves.hpp"
-#include "StaticParse.hpp"
-#include "VolArguments.hpp"
 #include "kez/core/Error.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/LocalVol.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/MFXVolSurface.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/VolArguments.hpp"
 
 namespace kez {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

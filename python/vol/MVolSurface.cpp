@@ -1,4 +1,4 @@
-#include "MVolSurface.hpp"
+#include "vol/MVolSurface.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -6,21 +6,21 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CurveHandles.hpp"
-#include "FXVolArguments.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MCurves.hpp"
-#include "MForwardCurves.hpp"
-#include "StaticParse.hpp"
-#include "VolArguments.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/vol/ForwardCurve.hpp"
 #include "kez/vol/VolSurface.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "curves/MCurves.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/VolArguments.hpp"
 
 namespace kez {
 

@@ -9,7 +9,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 namespace kez {
 

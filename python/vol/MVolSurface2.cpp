@@ -1,4 +1,4 @@
-#include "MVolSurface2.hpp"
+#include "vol/MVolSurface2.hpp"
 
 #include <mutex>
 #include <stdexcept>
@@ -6,22 +6,22 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Arguments.hpp"
-#include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "FXVolArguments.hpp"
-#include "FXVolHandles.hpp"
-#include "GlobHandler.hpp"
-#include "HandOut.hpp"
-#include "HandleTypes.hpp"
-#include "MFXCurves2.hpp"
-#include "MForwardCurves.hpp"
-#include "StaticParse.hpp"
-#include "VolArguments.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/vol/ForwardCurve2.hpp"
 #include "kez/vol/VolSurface2.hpp"
-#include "kezTime.hpp"
+#include "Arguments.hpp"
+#include "BindingHelpers.hpp"
+#include "GlobHandler.hpp"
+#include "HandOut.hpp"
+#include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "fxvol/MFXCurves2.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/HandleTypes.hpp"
+#include "time/kezTime.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/VolArguments.hpp"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "VolArguments.hpp"
+#include "vol/VolArguments.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "FXVolArguments.hpp"
 #include "StaticParse.hpp"
+#include "fxvol/FXVolArguments.hpp"
 
 namespace kez {
 namespace volargs {

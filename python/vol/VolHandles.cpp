@@ -1,4 +1,4 @@
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 #include "KeptObjects.hpp"
 

@@ -2,14 +2,14 @@
 // volatility.
 
 %{
-#include "MForwardCurves.hpp"
-#include "MVolSurface.hpp"
-#include "MVolSurface2.hpp"
-#include "MHestonModel.hpp"
-#include "MLocalVol.hpp"
+#include "vol/MForwardCurves.hpp"
+#include "vol/MVolSurface.hpp"
+#include "vol/MVolSurface2.hpp"
+#include "vol/MHestonModel.hpp"
+#include "vol/MLocalVol.hpp"
 %}
 
-%include "kezVolDocs.i"
+%include "vol/kezVolDocs.i"
 
 %newobject kez::MLocalVol::CreateBumped;
 %newobject kez::MLocalVol::GetCalendar;
@@ -49,9 +49,9 @@ def getInstance(self):
     return self
 %}
 
-%include "VolHandles.hpp"
-%include "MForwardCurves.hpp"
-%include "MVolSurface.hpp"
-%include "MVolSurface2.hpp"
-%include "MHestonModel.hpp"
-%include "MLocalVol.hpp"
+%include "vol/VolHandles.hpp"
+%include "vol/MForwardCurves.hpp"
+%include "vol/MVolSurface.hpp"
+%include "vol/MVolSurface2.hpp"
+%include "vol/MHestonModel.hpp"
+%include "vol/MLocalVol.hpp"

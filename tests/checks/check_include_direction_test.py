@@ -90,16 +90,17 @@ BINDING_TREE = {
     "python/kez.i": '%include "metrics/portfolio/kezP.i"\n%include "swaps/kezS.i"\n',
     "python/Helpers.hpp": '#pragma once\n#include "kez/metrics/b/BAdapter.hpp"\n',
     "python/docs/gen.cpp": '#include "kez/metrics/b/BAdapter.hpp"\n#include "metrics/a/A.hpp"\n',
-    "python/curves/MCurve.hpp": '#pragma once\n#include "kez/curves/C.hpp"\n#include "MSwap.hpp"\n'
+    "python/curves/MCurve.hpp": '#pragma once\n#include "kez/curves/C.hpp"\n#include "swaps/MSwap.hpp"\n'
                                 '#include "Helpers.hpp"\n#include "kez/metrics/framework/R.hpp"\n',
-    "python/swaps/MSwap.hpp": '#pragma once\n#include "MCurve.hpp"\n#include "kez/core/X.hpp"\n',
-    "python/swaps/kezS.i": '%include "std_string.i"\n%{\n#include "MSwap.hpp"\n%}\n',
+    "python/swaps/MSwap.hpp": '#pragma once\n#include "curves/MCurve.hpp"\n#include "kez/core/X.hpp"\n',
+    "python/swaps/Bare.hpp": '#pragma once\n#include "MCurve.hpp"\n',
+    "python/swaps/kezS.i": '%include "std_string.i"\n%{\n#include "swaps/MSwap.hpp"\n%}\n',
     "python/metrics/Loose.i": "// a binding in no folder\n",
     "python/metrics/framework/kezF.i": '%include <std_vector.i>\n#include "kez/metrics/framework/R.hpp"\n',
     "python/metrics/framework/F.cpp": '#include "metrics/a/A.hpp"\n#include "Helpers.hpp"\n',
     "python/metrics/a/A.hpp": '#pragma once\n#include "../framework/kezF.i"\n',
     "python/metrics/a/kezA.i": '%include "metrics/framework/kezF.i"\n  %include "metrics/b/kezB.i"\n'
-                               '#include "kez/metrics/b/BAdapter.hpp"\n#include "MSwap.hpp"\n',
+                               '#include "kez/metrics/b/BAdapter.hpp"\n#include "swaps/MSwap.hpp"\n',
     "python/metrics/b/kezB.i": '%import "metrics/framework/kezF.i"\n',
     "python/metrics/portfolio/kezP.i": '%import "metrics/a/kezA.i"\n%include "metrics/b/kezB.i"\n'
                                        '#include "kez/metrics/b/BAdapter.hpp"\n',
@@ -112,7 +113,7 @@ def check_bindings():
         result = subprocess.run([sys.executable, CHECKER, "src/kez", "python"], capture_output=True, text=True,
                                 cwd=root)
         expected = [
-            "python/curves/MCurve.hpp:3: includes MSwap.hpp: python/curves may not include swaps, "
+            "python/curves/MCurve.hpp:3: includes swaps/MSwap.hpp: python/curves may not include swaps, "
             "which comes later in the order",
             "python/curves/MCurve.hpp:5: includes kez/metrics/framework/R.hpp: python/curves may not include "
             "metrics, which comes later in the order",
@@ -123,13 +124,14 @@ def check_bindings():
             "metrics/b, a folder of the same level",
             "python/metrics/framework/F.cpp:1: includes metrics/a/A.hpp: python/metrics/framework may not include "
             "metrics/a, which comes later in the order",
-            "6 problem(s) with the area order of src/kez and python",
+            'python/swaps/Bare.hpp:2: includes MCurve.hpp by its bare name: write "curves/MCurve.hpp"',
+            "7 problem(s) with the area order of src/kez and python",
         ]
         assert result.returncode == 1, result
         assert result.stdout.splitlines() == expected, result.stdout
 
         # Without the offending lines and the loose file, the same bindings pass.
-        for name, bad in [("python/curves/MCurve.hpp", '#include "MSwap.hpp"\n'),
+        for name, bad in [("python/curves/MCurve.hpp", '#include "swaps/MSwap.hpp"\n'),
                           ("python/curves/MCurve.hpp", '#include "kez/metrics/framework/R.hpp"\n'),
                           ("python/metrics/a/kezA.i", '  %include "metrics/b/kezB.i"\n'),
                           ("python/metrics/a/kezA.i", '#include "kez/metrics/b/BAdapter.hpp"\n'),
@@ -140,6 +142,7 @@ def check_bindings():
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text.replace(bad, ""))
         os.remove(os.path.join(root, "python", "metrics", "Loose.i"))
+        os.remove(os.path.join(root, "python", "swaps", "Bare.hpp"))
         result = subprocess.run([sys.executable, CHECKER, "src/kez", "python"], capture_output=True, text=True,
                                 cwd=root)
         assert result.returncode == 0, result

@@ -11,20 +11,20 @@
 #include <stdexcept>
 #include <thread>
 
-#include "CalendarOwners.hpp"
-#include "CurveHandles.hpp"
-#include "GlobHandler.hpp"
-#include "RateOptionHandles.hpp"
-#include "StaticParse.hpp"
 #include "kez/core/Error.hpp"
+#include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/rateoptions/Caps.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
-#include "kez/core/TypeRegistry.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/Period.hpp"
+#include "CurveHandles.hpp"
+#include "GlobHandler.hpp"
+#include "StaticParse.hpp"
+#include "rateoptions/RateOptionHandles.hpp"
+#include "time/CalendarOwners.hpp"
 
 namespace kezhooks {
 

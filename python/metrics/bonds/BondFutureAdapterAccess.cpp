@@ -1,7 +1,7 @@
 #include "metrics/bonds/BondFutureAdapterAccess.hpp"
 
 #include "BindingHelpers.hpp"
-#include "MBondBase.hpp"
+#include "bonds/MBondBase.hpp"
 
 #include "kez/bonds/BondFuture.hpp"
 #include "kez/bonds/FixedRateBond.hpp"

@@ -1,8 +1,8 @@
 #include "metrics/bonds/CreditAdaptersAccess.hpp"
 
 #include "BindingHelpers.hpp"
-#include "CalendarOwners.hpp"
-#include "MBondBase.hpp"
+#include "bonds/MBondBase.hpp"
+#include "time/CalendarOwners.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/bonds/CreditDefaultSwap.hpp"

@@ -1,8 +1,8 @@
 #include "metrics/bonds/MBondAdapterAccess.hpp"
 
-#include "BondHandles.hpp"
 #include "CurveHandles.hpp"
-#include "MBondBase.hpp"
+#include "bonds/BondHandles.hpp"
+#include "bonds/MBondBase.hpp"
 
 #include "kez/bonds/CallableBond.hpp"
 #include "kez/bonds/FixedRateBond.hpp"

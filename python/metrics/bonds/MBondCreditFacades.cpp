@@ -13,11 +13,11 @@
 #include "kez/metrics/bonds/ClnAdapter.hpp"
 #include "kez/time/Date.hpp"
 #include "BindingHelpers.hpp"
-#include "MBondBase.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFixedRateBond.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBondBase.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "bonds/MSwapProducts.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

@@ -22,12 +22,12 @@
 #include "kez/time/DayCounter.hpp"
 #include "kez/time/Period.hpp"
 #include "BindingHelpers.hpp"
-#include "MBond.hpp"
-#include "MBondBase.hpp"
-#include "MBondCurves.hpp"
-#include "MBondDerivatives.hpp"
-#include "MCurves.hpp"
-#include "MFixedRateBond.hpp"
+#include "bonds/MBond.hpp"
+#include "bonds/MBondBase.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MBondDerivatives.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

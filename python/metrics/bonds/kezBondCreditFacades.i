@@ -7,12 +7,12 @@
 
 %{
 #include "metrics/bonds/MBondCreditFacades.hpp"
-#include "MBond.hpp"
-#include "MBondCurves.hpp"
-#include "MBondDerivatives.hpp"
-#include "MCurves.hpp"
-#include "MFixedRateBond.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBond.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MBondDerivatives.hpp"
+#include "curves/MCurves.hpp"
+#include "bonds/MFixedRateBond.hpp"
+#include "bonds/MSwapProducts.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
 #include "kez/metrics/bonds/BondForwardAdapter.hpp"
 #include "kez/metrics/bonds/BondFutureAdapter.hpp"

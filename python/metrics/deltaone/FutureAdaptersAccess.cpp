@@ -2,7 +2,7 @@
 
 #include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"

@@ -1,7 +1,7 @@
 #include "metrics/deltaone/MEquityFundFacades.hpp"
 
 #include "BindingHelpers.hpp"
-#include "MPositions.hpp"
+#include "options/MPositions.hpp"
 
 #include "kez/options/CommodityFuture.hpp"
 #include "kez/options/EquityFuture.hpp"

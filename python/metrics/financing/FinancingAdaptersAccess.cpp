@@ -3,8 +3,8 @@
 #include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "MBondBase.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBondBase.hpp"
+#include "bonds/MSwapProducts.hpp"
 
 #include "kez/bonds/BondTotalReturnSwap.hpp"
 #include "kez/bonds/FixedRateBond.hpp"

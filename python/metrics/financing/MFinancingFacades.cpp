@@ -17,10 +17,10 @@
 #include "kez/metrics/financing/TRSAdapter.hpp"
 #include "kez/time/Date.hpp"
 #include "BindingHelpers.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFunding.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "bonds/MFunding.hpp"
+#include "bonds/MSwapProducts.hpp"
+#include "curves/MCurves.hpp"
 
 namespace kez {
 

@@ -12,7 +12,7 @@
 #include "kez/time/Date.hpp"
 #include "CurveHandles.hpp"
 #include "metrics/financing/FinancingAdaptersAccess.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MSwapProducts.hpp"
 %}
 
 %feature("docstring") kez::metrics::TRSAdapter

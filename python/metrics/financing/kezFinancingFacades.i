@@ -8,10 +8,10 @@
 
 %{
 #include "metrics/financing/MFinancingFacades.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFunding.hpp"
-#include "MSwapProducts.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "bonds/MFunding.hpp"
+#include "bonds/MSwapProducts.hpp"
 %}
 
 // A swap handle (getHandler() of a swap object) is a bare pointer object: any other object, a swap

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "CalendarOwners.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
 #include "kez/time/Calendar.hpp"
-#include "kezTime.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "time/CalendarOwners.hpp"
+#include "time/kezTime.hpp"
 
 namespace kez {
 namespace facade {

@@ -1,8 +1,8 @@
 #include "metrics/framework/MetricsScenarioAccess.hpp"
 
 #include "CurveHandles.hpp"
-#include "FXVolHandles.hpp"
-#include "VolHandles.hpp"
+#include "fxvol/FXVolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/core/TypeRegistry.hpp"

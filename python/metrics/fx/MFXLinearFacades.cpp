@@ -12,8 +12,8 @@
 #include "kez/instruments/FXForwardOutright.hpp"
 #include "kez/instruments/FXNDF.hpp"
 #include "kez/instruments/FXSwap.hpp"
-#include "MFXCurves.hpp"
-#include "MFXSwaps.hpp"
+#include "curves/MFXCurves.hpp"
+#include "options/MFXSwaps.hpp"
 
 namespace kez {
 

@@ -1,7 +1,7 @@
 #include "metrics/fx/MetricsFxLinearAccess.hpp"
 
 #include "CurveHandles.hpp"
-#include "FXLinearHandles.hpp"
+#include "options/FXLinearHandles.hpp"
 
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"

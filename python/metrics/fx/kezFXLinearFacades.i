@@ -5,10 +5,10 @@
 
 %{
 #include "metrics/fx/MFXLinearFacades.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MFXCurves.hpp"
-#include "MFXSwaps.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "curves/MFXCurves.hpp"
+#include "options/MFXSwaps.hpp"
 %}
 
 // ---- MFXForwardSwapAdapter ----

@@ -11,9 +11,9 @@
 #include "kez/options/VanillaBarriers.hpp"
 #include "kez/options/VanillaOption.hpp"
 #include "kez/structured/StructuredDerivativeProduct.hpp"
-#include "MBarrierDigitals.hpp"
-#include "MStructuredDerivativeProduct.hpp"
-#include "MVanillaOptions.hpp"
+#include "options/MBarrierDigitals.hpp"
+#include "options/MVanillaOptions.hpp"
+#include "structured/MStructuredDerivativeProduct.hpp"
 
 namespace kez {
 

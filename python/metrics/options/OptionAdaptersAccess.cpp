@@ -3,7 +3,7 @@
 #include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "VolHandles.hpp"
+#include "vol/VolHandles.hpp"
 
 #include "kez/core/TypeRegistry.hpp"
 #include "kez/curves/YieldCurve.hpp"

@@ -6,11 +6,11 @@
 
 %{
 #include "metrics/options/MFXOptionFacades.hpp"
-#include "MBarrierDigitals.hpp"
-#include "MBondCurves.hpp"
-#include "MCurves.hpp"
-#include "MStructuredDerivativeProduct.hpp"
-#include "MVanillaOptions.hpp"
+#include "options/MBarrierDigitals.hpp"
+#include "bonds/MBondCurves.hpp"
+#include "curves/MCurves.hpp"
+#include "structured/MStructuredDerivativeProduct.hpp"
+#include "options/MVanillaOptions.hpp"
 %}
 
 // ---- what the forwarders say, class by class ----

@@ -14,7 +14,7 @@
 %{
 #include <Python.h>
 
-#include "MCurves.hpp"
+#include "curves/MCurves.hpp"
 #include "metrics/portfolio/MPortfolioFacades.hpp"
 #include "kez/metrics/bonds/BondFutureAdapter.hpp"
 #include "kez/metrics/deltaone/CommodityFutureAdapter.hpp"

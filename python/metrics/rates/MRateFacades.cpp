@@ -20,10 +20,10 @@
 #include "kez/time/Frequency.hpp"
 #include "CurveHandles.hpp"
 #include "HandOut.hpp"
-#include "MBondCurves.hpp"
-#include "MVanillaSwap.hpp"
-#include "MXCurrencySwap.hpp"
+#include "bonds/MBondCurves.hpp"
 #include "metrics/rates/MSwapRisk.hpp"
+#include "swaps/MVanillaSwap.hpp"
+#include "swaps/MXCurrencySwap.hpp"
 
 namespace kez {
 

@@ -5,7 +5,7 @@
 #include "kez/core/MUtilsSystem.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/risk/TradeHistoricalVaR.hpp"
-#include "MRawMarketManager.hpp"
+#include "marketdata/MRawMarketManager.hpp"
 
 namespace kez {
 
