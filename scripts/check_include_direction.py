@@ -186,14 +186,10 @@ def binding_target(python_dir, kez_dir, levels, including_file, name):
         folder = parts[2] if len(parts) >= 4 else ""
         return parts[1], folder
     # Folder-qualified from python/, as the library's includes are from src/.
-    search = [python_dir]
-    for folder in search:
-        candidate = os.path.normpath(os.path.join(folder, name))
-        if os.path.isfile(candidate):
-            if os.path.relpath(candidate, python_dir).startswith(".."):
-                return None
-            return binding_place(python_dir, levels, candidate) or ("root", "")
-    return None
+    candidate = os.path.normpath(os.path.join(python_dir, name))
+    if not os.path.isfile(candidate) or os.path.relpath(candidate, python_dir).startswith(".."):
+        return None
+    return binding_place(python_dir, levels, candidate) or ("root", "")
 
 
 def judge_binding_include(levels, folder_levels, own, target, where, problems):

@@ -88,15 +88,8 @@ public:
                         return a_.rateRecord(Metric::TRADE_PRICE, nan, "Trade Price (per 100)",
                                              "currency per 100 face value");
                     })),
-            Measure([this](Out& o) { marketPriceMeasure(o); }, Measure::MakeStandIn([this, nan] {
-                        return metrics::makeMetricResult(Metric::MARKET_PRICE, nan, "Market Price",
-                                                         "currency per contract",
-                                                         MetricRecordSpec()
-                                                             .currency(in_.ccy)
-                                                             .bucket("MARKET_PRICE", "")
-                                                             .riskClass("RATES")
-                                                             .measureCurrency(in_.ccy));
-                    })),
+            Measure([this](Out& o) { marketPriceMeasure(o); },
+                    Measure::MakeStandIn([this, nan] { return marketPriceRecord(nan, "Market Price"); })),
             Measure::raising([this](Out& o) { basisMeasure(o); }),
             // The trade date and the contract unit are written only where they are known.
             Measure([this](Out& o) { positionMeasure(o); },
@@ -203,19 +196,23 @@ private:
         out.push_back(r);
     }
 
-    // MARKET_PRICE: the mark, else the trade price, flagged.
-    void marketPriceMeasure(std::vector<MetricResult>& out) const {
-        if (!(in_.P > 0.0 || in_.E > 0.0)) return;
-        const bool quoted = in_.P > 0.0;
-        MetricResult r = metrics::makeMetricResult(Metric::MARKET_PRICE, quoted ? in_.P : in_.E,
-                                                   quoted ? "Market Price" : "Market Price (fallback to Trade Price)",
-                                                   "currency per contract",
+    MetricResult marketPriceRecord(double value, const char* description) const {
+        MetricResult r = metrics::makeMetricResult(Metric::MARKET_PRICE, value, description, "currency per contract",
                                                    MetricRecordSpec()
                                                        .currency(in_.ccy)
                                                        .bucket("MARKET_PRICE", "")
                                                        .riskClass("RATES")
                                                        .measureCurrency(in_.ccy));
         r.unit_raw = "currency per contract";
+        return r;
+    }
+
+    // MARKET_PRICE: the mark, else the trade price, flagged.
+    void marketPriceMeasure(std::vector<MetricResult>& out) const {
+        if (!(in_.P > 0.0 || in_.E > 0.0)) return;
+        const bool quoted = in_.P > 0.0;
+        MetricResult r = marketPriceRecord(quoted ? in_.P : in_.E,
+                                           quoted ? "Market Price" : "Market Price (fallback to Trade Price)");
         if (!quoted) setProvenance(r, MetricProvenance::DEGRADED, "no market quote or fair value: the trade price");
         out.push_back(r);
     }
