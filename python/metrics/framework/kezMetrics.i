@@ -436,10 +436,16 @@ public:
     kez::metrics::MetricResult& add(const kez::metrics::MetricResult& record) override {
         return keep(RecordPtr(newRecord(record)));
     }
+    kez::metrics::MetricResult& add(kez::metrics::MetricResult&& record) override {
+        return keep(RecordPtr(newRecord(std::move(record))));
+    }
     kez::metrics::MetricResult& add(kez::metrics::Metric metric, double value, const std::string& currency,
                                     kez::metrics::UnitCode unit) override {
         return keep(RecordPtr(newRecord(metric, value, currency, unit)));
     }
+    std::size_t size() const override { return records_.size(); }
+    kez::metrics::MetricResult& at(std::size_t index) override { return *records_[index]; }
+    void dropLast() override { records_.pop_back(); }
     // The tuple of owned records that a list of records reaches Python as; NULL with the Python
     // error set. The records not handed over yet stay here.
     PyObject* toTuple(swig_type_info* type) {

@@ -8,6 +8,7 @@
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -34,11 +36,11 @@ bool VanillaSwapAdapter::krd_calculation_enabled_ = false;
 
 using vanilla_swap_adapter_detail::kSwapCcy;
 using vanilla_swap_adapter_detail::kSwapPercent;
-using vanilla_swap_adapter_detail::vanillaSwapAdapterAdd;
 using vanilla_swap_adapter_detail::vanillaSwapAdapterCopy;
 using vanilla_swap_adapter_detail::VanillaSwapAdapterCurve;
 using vanilla_swap_adapter_detail::VanillaSwapAdapterCurves;
 using vanilla_swap_adapter_detail::vanillaSwapAdapterPrice;
+using vanilla_swap_adapter_detail::VanillaSwapRecord;
 
 namespace {
 
@@ -276,33 +278,39 @@ void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) c
     VanillaSwap& s = *swap_;
     const std::string ccy = getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
+    // The swap's value is read by half the figures: a swap that cannot be valued fails the call.
     const double npv = s.NPV();
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
-    const auto add = [&](Metric metric, double value, std::string_view description, int unit) -> MetricResult& {
-        return vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy);
+    const auto declared = [&ccy](Metric metric, std::string_view description, int unit) {
+        return VanillaSwapRecord(metric, description, unit, ccy);
     };
-
-    add(Metric::NPV, npv, "Net Present Value", kSwapCcy);
+    Figures figures(sink);
+    figures.add(declared(Metric::NPV, "Net Present Value", kSwapCcy), [npv] { return npv; });
     // On the kept copy, which the risk records and scenario repricing read as well: copying the
     // swap for this one price would cost several of its valuations. Curves that give the same
     // numbers are read as one.
-    double pv = npv;
-    if (c1 && c2 && c3) {
+    figures.add(declared(Metric::PV, "Present Value", kSwapCcy), [&] {
+        if (!(c1 && c2 && c3)) return npv;
         const VanillaSwapAdapterCurves one(c1, c2, c3);
-        pv = repricing_copy_->warm(s, c2).Value(one.c1, one.c2, one.c3);
-    }
-    add(Metric::PV, pv, "Present Value", kSwapCcy);
-    vanillaSwapAdapterAdd(sink, Metric::PV, s.FixedLegNPV(), "Fixed Leg PV", kSwapCcy, ccy, std::string(), "FIXED")
-        .bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FIXED_LEG_PV");
-    vanillaSwapAdapterAdd(sink, Metric::PV, s.FloatingLegNPV(), "Floating Leg PV", kSwapCcy, ccy, std::string(),
-                          "FLOATING")
-        .bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", "FLOATING_LEG_PV");
-    add(Metric::MARKET_VALUE, npv, "Market Value", kSwapCcy);
-    add(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)", kSwapCcy);
-    add(Metric::SWAP_PRICE, s.Premium(), "Swap Price (Premium)", kSwapPercent);
-    const double par = 100.0 * s.MarketParRate();
-    add(Metric::PAR_RATE, par, "Market Par Rate", kSwapPercent);
-    {
+        return repricing_copy_->warm(s, c2).Value(one.c1, one.c2, one.c3);
+    });
+    figures.add(declared(Metric::PV, "Fixed Leg PV", kSwapCcy).leg("FIXED").bucket("SUB_METRIC", "FIXED_LEG_PV"),
+                [&s] { return s.FixedLegNPV(); });
+    figures.add(
+        declared(Metric::PV, "Floating Leg PV", kSwapCcy).leg("FLOATING").bucket("SUB_METRIC", "FLOATING_LEG_PV"),
+        [&s] { return s.FloatingLegNPV(); });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value", kSwapCcy), [npv] { return npv; });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", kSwapCcy),
+                [this] { return getNotional(); });
+    figures.add(declared(Metric::SWAP_PRICE, "Swap Price (Premium)", kSwapPercent), [&s] { return s.Premium(); });
+    double par = std::numeric_limits<double>::quiet_NaN();
+    bool parMade = false;
+    figures.add(declared(Metric::PAR_RATE, "Market Par Rate", kSwapPercent), [&] {
+        par = 100.0 * s.MarketParRate();
+        parMade = true;
+        return par;
+    });
+    figures.add(declared(Metric::ACCRUED_INTEREST, "Accrued Interest", kSwapCcy), [&s]() -> FigureValue {
         // A leg leaves its accrued amount NaN when the rate of the running period is not known
         // yet; on or before the swap's start nothing has accrued, whatever that rate.
         const Date valued = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
@@ -311,30 +319,38 @@ void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) c
         for (const SwapLeg* leg : {static_cast<const SwapLeg*>(s.m_fixedLeg.get()),
                                    static_cast<const SwapLeg*>(s.m_floatingLeg.get())})
             if (leg && !(std::isnan(leg->m_accruedInterest) && !started)) accrued += leg->m_accruedInterest;
-        MetricResult& r = add(Metric::ACCRUED_INTEREST, accrued, "Accrued Interest", kSwapCcy);
         if (std::isnan(accrued))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "a leg's accrued interest was not computed (rate of the running period unknown)");
-    }
+            return FigureValue::failed(
+                "a leg's accrued interest was not computed (rate of the running period unknown)");
+        return accrued;
+    });
     if (c2 && !s.m_floatingResetDates.empty() && !s.m_floatingResetStartDates.empty() &&
-        !s.m_floatingResetEndDates.empty()) {
-        const double f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
-                                         s.m_floatingDayCounter, false, NoFrequency);
-        vanillaSwapAdapterAdd(sink, Metric::FORWARD_RATE, 100.0 * f, "Forward Rate", kSwapPercent, ccy, factor,
-                              "FLOATING");
-    }
+        !s.m_floatingResetEndDates.empty())
+        figures.add(declared(Metric::FORWARD_RATE, "Forward Rate", kSwapPercent).factor(factor).leg("FLOATING"), [&] {
+            return 100.0 * c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
+                                           s.m_floatingDayCounter, false, NoFrequency);
+        });
     const double notional = getNotional();
-    if (notional != 0.0) add(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional / 名义本金)", kSwapCcy);
-    if (par > 0.0)
-        vanillaSwapAdapterAdd(sink, Metric::MARKET_PRICE, par, "Market Price (Current Par Rate %)", kSwapPercent, ccy,
-                              factor)
-            .bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    if (notional != 0.0)
+        figures.add(declared(Metric::QUANTITY, "Quantity (Notional / 名义本金)", kSwapCcy),
+                    [notional] { return std::fabs(notional); });
+    // The market price is the par rate, quoted only while it is positive.
+    figures.add(declared(Metric::MARKET_PRICE, "Market Price (Current Par Rate %)", kSwapPercent)
+                    .factor(factor)
+                    .bucket("PRICE_TYPE", "MARKET_PRICE"),
+                [&par, &parMade]() -> FigureValue {
+                    if (!parMade) throw std::runtime_error("the par rate was not computed");
+                    if (!(par > 0.0)) return FigureValue::absent("a par rate at or below zero is no price");
+                    return par;
+                });
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
-        add(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Fixed Rate %)", kSwapPercent);
-    add(Metric::COST_BASIS, 0.0, "Cost Basis (IRS zero-cost swap, inception NPV = 0)", kSwapCcy);
-    add(Metric::UNREALIZED_PNL, npv, "Unrealized PnL (=NPV-COST_BASIS)", kSwapCcy);
-    add(Metric::MTM_PNL, npv, "Mark-to-Market PnL (=NPV-COST_BASIS)", kSwapCcy);
+        figures.add(declared(Metric::TRADE_PRICE, "Trade Price (Agreed Fixed Rate %)", kSwapPercent),
+                    [&ts] { return ts.trade_price; });
+    figures.add(declared(Metric::COST_BASIS, "Cost Basis (IRS zero-cost swap, inception NPV = 0)", kSwapCcy),
+                [] { return 0.0; });
+    figures.add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (=NPV-COST_BASIS)", kSwapCcy), [npv] { return npv; });
+    figures.add(declared(Metric::MTM_PNL, "Mark-to-Market PnL (=NPV-COST_BASIS)", kSwapCcy), [npv] { return npv; });
 }
 
 } // namespace metrics

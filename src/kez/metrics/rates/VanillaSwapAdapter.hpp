@@ -140,6 +140,13 @@ private:
     CurvePtr snapshotCurve(const valuation::MarketDataSnapshot& snapshot, std::string* unreadable = nullptr) const;
     double pvWithSnapshot(const valuation::MarketDataSnapshot& snapshot, std::string* unreadable) const;
     Date exposureDate() const;
+    // The key-rate tenors the swap resolves, with their records as declared.
+    struct KeyRates {
+        std::vector<std::string> tenors;
+        std::vector<MetricResult> records;
+    };
+    KeyRates keyRates() const;
+    std::vector<double> keyRateValues(const std::vector<std::string>& tenors) const;
     MetricResult record(Metric metric, double value, const std::string& description, const std::string& unit,
                         const std::string& bucketSchema = "TOTAL", const std::string& bucketLabel = "",
                         const std::string& riskFactor = "", const std::string& leg = "") const;

@@ -14,6 +14,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -101,23 +102,60 @@ inline const VanillaSwapAdapterUnit& vanillaSwapAdapterUnit(int which) {
 }
 enum { kSwapCcy, kSwapPercent, kSwapPerBp, kSwapYears, kSwapPerBp2 };
 
-// One record of the swap laid out where the sink keeps it: what record() makes, field by field,
-// without the texts of a record spec copied in and out. The descriptions are literals, whose
-// lengths are known where they are written: a record's texts are copied, not measured.
-inline MetricResult& vanillaSwapAdapterAdd(MetricRecordSink& sink, Metric metric, double value,
-                                           std::string_view description, int unit, const std::string& ccy,
-                                           const std::string& riskFactor = std::string(), const char* leg = "") {
-    const VanillaSwapAdapterUnit& u = vanillaSwapAdapterUnit(unit);
-    MetricResult& r = sink.add(metric, value, ccy, u.code);
-    r.description.assign(description.data(), description.size());
-    r.unit_raw = u.text;
-    r.risk_class.assign("RATES", 5);
-    if (!riskFactor.empty()) r.risk_factor_id = riskFactor;
-    if (*leg != '\0') r.leg = leg;
-    r.measure_currency = ccy;
-    r.value_measure_ccy = value;
-    return r;
-}
+// A record of the swap as its figure declares it, laid out in the sink where it stays with its
+// value NaN until the figure gives it. The descriptions are literals, whose lengths are known where
+// they are written: a record's texts are copied, not measured. The texts it names are the
+// caller's, alive while the figure is added.
+class VanillaSwapRecord {
+public:
+    VanillaSwapRecord(Metric metric, std::string_view description, int unit, const std::string& ccy)
+        : metric_(metric), description_(description), unit_(unit), ccy_(ccy) {}
+    VanillaSwapRecord& factor(const std::string& id) {
+        factor_ = &id;
+        return *this;
+    }
+    VanillaSwapRecord& leg(const char* name) {
+        leg_ = name;
+        return *this;
+    }
+    // A labelled total: a SUB_METRIC or PRICE_TYPE bucket.
+    VanillaSwapRecord& bucket(const char* type, const char* value) {
+        bucket_type_ = type;
+        bucket_value_ = value;
+        return *this;
+    }
+    VanillaSwapRecord& bump(const BumpSpec& spec) {
+        bump_ = &spec;
+        return *this;
+    }
+
+    MetricResult& into(MetricRecordSink& sink) const {
+        const VanillaSwapAdapterUnit& u = vanillaSwapAdapterUnit(unit_);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        MetricResult& r = sink.add(metric_, nan, ccy_, u.code);
+        r.description.assign(description_.data(), description_.size());
+        r.unit_raw = u.text;
+        r.risk_class.assign("RATES", 5);
+        if (factor_ != nullptr && !factor_->empty()) r.risk_factor_id = *factor_;
+        if (*leg_ != '\0') r.leg = leg_;
+        if (bucket_type_ != nullptr) r.bucket_spec = BucketSpec("TOTAL", bucket_type_, bucket_value_);
+        if (bump_ != nullptr) r.bump_spec = *bump_;
+        r.measure_currency = ccy_;
+        r.value_measure_ccy = nan;
+        return r;
+    }
+
+private:
+    Metric metric_;
+    std::string_view description_;
+    int unit_;
+    const std::string& ccy_;
+    const std::string* factor_ = nullptr;
+    const char* leg_ = "";
+    const char* bucket_type_ = nullptr;
+    const char* bucket_value_ = nullptr;
+    const BumpSpec* bump_ = nullptr;
+};
 
 } // namespace vanilla_swap_adapter_detail
 

@@ -3,6 +3,7 @@
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/rates/SwapPFECalculator.hpp"
@@ -13,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,9 +28,9 @@ using vanilla_swap_adapter_detail::kSwapCcy;
 using vanilla_swap_adapter_detail::kSwapPerBp;
 using vanilla_swap_adapter_detail::kSwapPerBp2;
 using vanilla_swap_adapter_detail::kSwapYears;
-using vanilla_swap_adapter_detail::vanillaSwapAdapterAdd;
 using vanilla_swap_adapter_detail::VanillaSwapAdapterCurve;
 using vanilla_swap_adapter_detail::VanillaSwapAdapterCurves;
+using vanilla_swap_adapter_detail::VanillaSwapRecord;
 
 namespace {
 
@@ -128,27 +130,47 @@ BumpSpec vanillaSwapAdapterBump(const char* method) { return BumpSpec("RATE", me
 // ------------------------------------------------------------------------------------------------
 // Risk
 
-std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
-    std::vector<MetricResult> out;
-    if (!krd_calculation_enabled_ || !swap_) return out;
+// The key-rate tenors the swap's periods can resolve, each with its record as declared; none when
+// the key rates are off or the swap lacks a curve. A tenor that is no number of months or years
+// fails the call (a caller's mistake).
+VanillaSwapAdapter::KeyRates VanillaSwapAdapter::keyRates() const {
+    KeyRates kr;
+    if (!krd_calculation_enabled_ || !swap_) return kr;
     const CurvePtr c1 = swap_->m_fixedDiscountCurve, c2 = swap_->m_floatingEstimationCurve,
                    c3 = swap_->m_floatingDiscountCurve;
-    if (!c1 || !c2 || !c3 || c1->m_referenceDate.IsNull()) return out;
-    const bool sameDiscount = c3 == c1;
-    const bool sameEstimation = c2 == c1;
+    if (!c1 || !c2 || !c3 || c1->m_referenceDate.IsNull()) return kr;
     auto fixedFreq = swap_->m_FixedFrequency != NoFrequency ? swap_->m_FixedFrequency : swap_->m_fixedPaymentFrequency;
     auto floatFreq =
         swap_->m_FloatingFrequency != NoFrequency ? swap_->m_FloatingFrequency : swap_->m_floatPaymentFrequency;
     const int minMonths = std::max(vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(fixedFreq)),
                                    vanillaSwapAdapterMonthsPerPeriod(static_cast<int>(floatFreq)));
-    std::vector<std::string> tenors;
-    std::vector<Period> keys;
+    const std::string ccy = getCurrency();
     for (const std::string& tenor : getKrdTenors()) {
         if (vanillaSwapAdapterTenorMonths(tenor) < minMonths) continue;
-        tenors.push_back(tenor);
-        keys.emplace_back(tenor);
+        kr.tenors.push_back(tenor);
+        MetricResult r = metrics::makeMetricResult(Metric::KRD, std::numeric_limits<double>::quiet_NaN(),
+                                                   "Key Rate DV01 at " + tenor, "currency per 1bp",
+                                                   MetricRecordSpec()
+                                                       .currency(ccy)
+                                                       .bucket("BY_TENOR", tenor)
+                                                       .riskClass("RATES")
+                                                       .riskFactor("IR:SWAP_CURVE:" + ccy)
+                                                       .measureCurrency(ccy));
+        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
+        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
+        kr.records.push_back(std::move(r));
     }
-    if (keys.empty()) return out;
+    return kr;
+}
+
+// The key-rate DV01s of `tenors`, in order.
+std::vector<double> VanillaSwapAdapter::keyRateValues(const std::vector<std::string>& tenors) const {
+    const CurvePtr c1 = swap_->m_fixedDiscountCurve, c2 = swap_->m_floatingEstimationCurve,
+                   c3 = swap_->m_floatingDiscountCurve;
+    const bool sameDiscount = c3 == c1;
+    const bool sameEstimation = c2 == c1;
+    std::vector<Period> keys;
+    for (const std::string& tenor : tenors) keys.emplace_back(tenor);
     // Every key of the list moves on one grid per curve, so that the buckets add up to the
     // parallel DV01.
     const KeyRateGrid g1(*c1, keys);
@@ -158,27 +180,26 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
         return vanillaSwapAdapterReadOnce(g.bumped(k, h));
     };
     const VanillaSwap& warm = repricing_copy_->warm(*swap_, c2);
-    const std::string ccy = getCurrency();
+    std::vector<double> values;
+    values.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        const std::string& tenor = tenors[k];
         const CurvePtr c1u = bumped(g1, k, kVanillaSwapAdapterBp), c1d = bumped(g1, k, -kVanillaSwapAdapterBp);
         const CurvePtr c2u = g2 ? bumped(*g2, k, kVanillaSwapAdapterBp) : c1u,
                        c2d = g2 ? bumped(*g2, k, -kVanillaSwapAdapterBp) : c1d;
         const CurvePtr c3u = g3 ? bumped(*g3, k, kVanillaSwapAdapterBp) : c1u,
                        c3d = g3 ? bumped(*g3, k, -kVanillaSwapAdapterBp) : c1d;
         const double vu = warm.Value(c1u, c2u, c3u), vd = warm.Value(c1d, c2d, c3d);
-        const double krd = (vd - vu) * 0.5;
-        MetricResult r = metrics::makeMetricResult(Metric::KRD, krd, "Key Rate DV01 at " + tenor, "currency per 1bp",
-                                                   MetricRecordSpec()
-                                                       .currency(ccy)
-                                                       .bucket("BY_TENOR", tenor)
-                                                       .riskClass("RATES")
-                                                       .riskFactor("IR:SWAP_CURVE:" + ccy)
-                                                       .measureCurrency(ccy));
-        r.bucket_spec = BucketSpec("BY_TENOR", "TENOR", tenor);
-        r.bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-        out.push_back(std::move(r));
+        values.push_back((vd - vu) * 0.5);
     }
+    return values;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateKRDMetrics() const {
+    std::vector<MetricResult> out;
+    KeyRates kr = keyRates();
+    if (kr.tenors.empty()) return out;
+    Figures figures(out);
+    figures.family(std::move(kr.records), [&] { return keyRateValues(kr.tenors); });
     return out;
 }
 
@@ -195,18 +216,13 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
     const bool allCurves = c1 && c2 && c3;
 
-    auto add = [&](Metric metric, double value, std::string_view description, int unit, const BumpSpec& bump,
-                   const char* subMetric = "") {
-        MetricResult& r = vanillaSwapAdapterAdd(sink, metric, value, description, unit, ccy, factor);
-        if (*subMetric != '\0') r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", subMetric);
-        r.bump_spec = bump;
+    const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE"), none;
+    const BumpSpec parallelBump = vanillaSwapAdapterBump("PARALLEL"), butterfly = vanillaSwapAdapterBump("BUTTERFLY"),
+                   nonParallel = vanillaSwapAdapterBump("NON_PARALLEL"),
+                   keyRateBump = vanillaSwapAdapterBump("KEY_RATE");
+    const auto declared = [&](Metric metric, std::string_view description, int unit, const BumpSpec& bump) {
+        return VanillaSwapRecord(metric, description, unit, ccy).factor(factor).bump(bump);
     };
-    const BumpSpec absolute = vanillaSwapAdapterBump("ABSOLUTE");
-
-    // The fixed leg's figures alone: the two legs' PVBPs and annuities carry opposite signs and
-    // nearly cancel, which tells nothing about the basis point of the fixed rate.
-    add(Metric::DV01, s.FixedLegPVBP(), "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute, "PVBP");
-    // DV01 by revaluation: every curve of the swap moved in parallel by one basis point either way.
     // Every revaluation reads the kept copy: its legs (schedules, fixings) are cut at the curves'
     // reference date, which no bump moves, so only the curves' discount factors and forwards are
     // read afresh. Curves that give the same numbers are one curve here, bumped once, and each
@@ -214,7 +230,12 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     const VanillaSwap* warm = allCurves ? &repricing_copy_->warm(s, c2) : nullptr;
     auto value = [&](const CurvePtr& a, const CurvePtr& b, const CurvePtr& c) { return warm->Value(a, b, c); };
     const VanillaSwapAdapterCurves one(c1, c2, c3);
-    if (allCurves) {
+    // DV01 and convexity by revaluation: every curve of the swap moved in parallel by one basis
+    // point either way.
+    struct Parallel {
+        double up, down, base;
+    };
+    FigureInput parallel([&] {
         auto shifted = [&](double h) {
             const CurvePtr a = vanillaSwapAdapterShift(one.c1, h);
             const CurvePtr b = one.c2 == one.c1 ? a : vanillaSwapAdapterShift(one.c2, h);
@@ -222,57 +243,79 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
             return value(a, b, c);
         };
         const double vu = shifted(kVanillaSwapAdapterBp), vd = shifted(-kVanillaSwapAdapterBp);
-        const double base = value(one.c1, one.c2, one.c3);
-        add(Metric::DV01, (vd - vu) * 0.5, "DV01 (Dollar Duration)", kSwapPerBp, absolute, "DV01");
-        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
-        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
-        add(Metric::CONVEXITY, vd + vu - 2.0 * base, "Convexity", kSwapPerBp2, vanillaSwapAdapterBump("PARALLEL"));
-    } else {
-        add(Metric::DURATION, s.Duration(), "Duration", kSwapYears, absolute);
-        add(Metric::EFFECTIVE_DURATION, s.MDuration(), "Modified Duration", kSwapYears, absolute);
-        add(Metric::ANNUITY, s.FixedLegAnnuity(), "Annuity", kSwapCcy, BumpSpec());
-    }
-
-    const std::vector<MetricResult> krd = calculateKRDMetrics();
-    auto krdAt = [&](const char* tenor, double& v) {
-        bool found = false;
-        for (const MetricResult& r : krd)
-            if (r.metric_ == Metric::KRD && r.bucket_spec.bucket_value == tenor) v = r.value, found = true;
-        return found;
+        return Parallel{vu, vd, value(one.c1, one.c2, one.c3)};
+    });
+    KeyRates kr = keyRates();
+    FigureInput keyRateDv01s([&] { return keyRateValues(kr.tenors); });
+    // A tenor listed twice reads its last bucket.
+    const auto keyRate = [&](const char* tenor) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < kr.tenors.size(); ++k)
+            if (kr.tenors[k] == tenor) v = keyRateDv01s()[k];
+        return v;
     };
-    double k2 = 0.0, k5 = 0.0, k10 = 0.0;
-    const bool has2 = krdAt("2Y", k2), has5 = krdAt("5Y", k5), has10 = krdAt("10Y", k10);
-    if (krd.size() >= 3 && has2 && has5 && has10)
-        add(Metric::BUTTERFLY_DV01, k5 - 0.5 * k2 - 0.5 * k10, "Butterfly DV01", kSwapPerBp,
-            vanillaSwapAdapterBump("BUTTERFLY"));
-    if (krd.size() >= 2 && has2 && has10)
-        add(Metric::CURVE_DV01, k2 - k10, "Curve DV01 (Steepening/Flattening)", kSwapPerBp,
-            vanillaSwapAdapterBump("NON_PARALLEL"));
+    const auto hasTenor = [&kr](const char* tenor) {
+        for (const std::string& t : kr.tenors)
+            if (t == tenor) return true;
+        return false;
+    };
+
+    Figures figures(sink);
+    // The fixed leg's figures alone: the two legs' PVBPs and annuities carry opposite signs and
+    // nearly cancel, which tells nothing about the basis point of the fixed rate.
+    figures.add(
+        declared(Metric::DV01, "Price Value of Basis Point (PVBP)", kSwapPerBp, absolute).bucket("SUB_METRIC", "PVBP"),
+        [&s] { return s.FixedLegPVBP(); });
+    if (allCurves)
+        figures.add(declared(Metric::DV01, "DV01 (Dollar Duration)", kSwapPerBp, absolute).bucket("SUB_METRIC", "DV01"),
+                    [&] {
+                        const Parallel& p = parallel();
+                        return (p.down - p.up) * 0.5;
+                    });
+    figures.add(declared(Metric::DURATION, "Duration", kSwapYears, absolute), [&s] { return s.Duration(); });
+    figures.add(declared(Metric::EFFECTIVE_DURATION, "Modified Duration", kSwapYears, absolute),
+                [&s] { return s.MDuration(); });
+    figures.add(declared(Metric::ANNUITY, "Annuity", kSwapCcy, none), [&s] { return s.FixedLegAnnuity(); });
+    if (allCurves)
+        figures.add(declared(Metric::CONVEXITY, "Convexity", kSwapPerBp2, parallelBump), [&] {
+            const Parallel& p = parallel();
+            return p.down + p.up - 2.0 * p.base;
+        });
+    if (kr.tenors.size() >= 3 && hasTenor("2Y") && hasTenor("5Y") && hasTenor("10Y"))
+        figures.add(declared(Metric::BUTTERFLY_DV01, "Butterfly DV01", kSwapPerBp, butterfly),
+                    [&] { return keyRate("5Y") - 0.5 * keyRate("2Y") - 0.5 * keyRate("10Y"); });
+    if (kr.tenors.size() >= 2 && hasTenor("2Y") && hasTenor("10Y"))
+        figures.add(declared(Metric::CURVE_DV01, "Curve DV01 (Steepening/Flattening)", kSwapPerBp, nonParallel),
+                    [&] { return keyRate("2Y") - keyRate("10Y"); });
 
     if (allCurves && !s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty()) {
-        const int days = s.m_floatingResetEndDates.front() - s.m_floatingResetStartDates.front();
-        const Period p = days > 365   ? Period(days / 365, Years)
-                         : days > 186 ? Period(1, Years)
-                         : days > 93  ? Period(6, Months)
-                         : days > 31  ? Period(3, Months)
-                                      : Period(1, Months);
-        const auto reset = vanillaSwapAdapterPillar(c2, p, kVanillaSwapAdapterBp,
-                                                    [&](const CurvePtr& b) { return value(one.c1, b, one.c3); });
-        vanillaSwapAdapterAdd(sink, Metric::RESET_DV01, (reset.second - reset.first) * 0.5, "Reset Rate DV01",
-                              kSwapPerBp, ccy, "IR:RESET_RATE:" + ccy, "FLOATING")
-            .bump_spec = vanillaSwapAdapterBump("KEY_RATE");
-
-        const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
-        const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
-        const Date next = ref.Advance(1, Days);
-        const DayCounter& dc = s.m_floatingDayCounter;
-        const double f0 = c2->ForwardRate(start, end, dc, false, NoFrequency);
-        const double f1 = next < end ? c2->ForwardRate(next, end, dc, false, NoFrequency) : f0;
-        add(Metric::ROLL_DOWN, dc.YearFraction(start, end) * getNotional() * (f0 - f1), "Roll Down", kSwapCcy,
-            BumpSpec());
+        const std::string resetFactor = "IR:RESET_RATE:" + ccy;
+        figures.add(VanillaSwapRecord(Metric::RESET_DV01, "Reset Rate DV01", kSwapPerBp, ccy)
+                        .factor(resetFactor)
+                        .leg("FLOATING")
+                        .bump(keyRateBump),
+                    [&] {
+                        const int days = s.m_floatingResetEndDates.front() - s.m_floatingResetStartDates.front();
+                        const Period p = days > 365   ? Period(days / 365, Years)
+                                         : days > 186 ? Period(1, Years)
+                                         : days > 93  ? Period(6, Months)
+                                         : days > 31  ? Period(3, Months)
+                                                      : Period(1, Months);
+                        const auto moved = vanillaSwapAdapterPillar(
+                            c2, p, kVanillaSwapAdapterBp, [&](const CurvePtr& b) { return value(one.c1, b, one.c3); });
+                        return (moved.second - moved.first) * 0.5;
+                    });
+        figures.add(declared(Metric::ROLL_DOWN, "Roll Down", kSwapCcy, none), [&] {
+            const Date start = s.m_floatingResetStartDates.front(), end = s.m_floatingResetEndDates.front();
+            const Date ref = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+            const Date next = ref.Advance(1, Days);
+            const DayCounter& dc = s.m_floatingDayCounter;
+            const double f0 = c2->ForwardRate(start, end, dc, false, NoFrequency);
+            const double f1 = next < end ? c2->ForwardRate(next, end, dc, false, NoFrequency) : f0;
+            return dc.YearFraction(start, end) * getNotional() * (f0 - f1);
+        });
     }
-    for (const MetricResult& r : krd) sink.add(r);
+    if (!kr.tenors.empty()) figures.family(std::move(kr.records), [&] { return keyRateDv01s(); });
 
     if (pfe_calculator_) {
         const double level = pfe_calculator_->getConfig().confidence_level;
@@ -281,18 +324,15 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
             const Metric metric = kind == 0 ? Metric::VAR : Metric::ES;
             for (const Period& h : pfe_calculator_->getConfig().horizons) {
                 const std::string label = h.text();
-                MetricResult r =
-                    record(metric, 0.0, (kind == 0 ? "VaR at " : "ES at ") + label, "currency", "BY_HORIZON", label);
+                MetricResult r = record(metric, std::numeric_limits<double>::quiet_NaN(),
+                                        (kind == 0 ? "VaR at " : "ES at ") + label, "currency", "BY_HORIZON", label);
                 r.confidence_level = level;
-                try {
+                figures.add(std::move(r), [&, kind] {
                     if (!haveCurve) throw std::runtime_error(kVanillaSwapAdapterNoCurve);
                     const Date d = exposureDate();
-                    r.value = r.value_measure_ccy = kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
-                                                              : pfe_calculator_->calculateSwapES(*this, d, h);
-                } catch (const std::exception& e) {
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
-                }
-                sink.add(r);
+                    return kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
+                                     : pfe_calculator_->calculateSwapES(*this, d, h);
+                });
             }
         }
     }
