@@ -394,9 +394,11 @@ TEST(MoneyMarketAdapterTest, NaNCurvesGiveFlaggedRecords) {
     EXPECT_TRUE(std::isnan(diro.calculatePriceWithCurve(bad.get())));
 }
 
-// A curve that fails every query: the valuation list no longer comes back empty as if there were
-// nothing to report; it closes with its PV record, NaN and flagged ERROR_FALLBACK with the failure's
-// text, and a price asked on that curve raises the failure instead of reading NaN.
+// A curve that fails every query: the valuation list does not come back empty as if there were
+// nothing to report, nor end at the first figure that reads the curve. Each figure that reads the
+// curve keeps its record, NaN and flagged ERROR_FALLBACK with the failure's text (the PV among
+// them); the figures that read only the trade (notional, quantity, agreed rate) are still given;
+// and a price asked on that curve raises the failure instead of reading NaN.
 struct FailingCurveCase {
     const char* name;
     std::function<std::unique_ptr<RateInstrument>(const YieldCurve*)> make;
@@ -404,17 +406,29 @@ struct FailingCurveCase {
 
 class MoneyMarketFailingCurve : public ::testing::TestWithParam<FailingCurveCase> {};
 
-TEST_P(MoneyMarketFailingCurve, ListEndsWithAFlaggedRecord) {
+TEST_P(MoneyMarketFailingCurve, EachFigureThatReadsTheCurveIsFlagged) {
     const CurvePtr failing = kez_test::failingCurve(kRepoStart);
     const std::unique_ptr<RateInstrument> a = GetParam().make(failing.get());
     const std::vector<MetricResult> got = a->calculateValuationMetrics();
-    ASSERT_FALSE(got.empty());
-    const MetricResult& last = got.back();
-    EXPECT_EQ(last.metric_, Metric::PV);
-    EXPECT_EQ(last.description, "Present Value");
-    EXPECT_EQ(last.provenance, MetricProvenance::ERROR_FALLBACK);
-    EXPECT_TRUE(std::isnan(last.value));
-    EXPECT_NE(last.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << last.provenance_detail;
+    bool sawPv = false, sawWeight = false;
+    for (const MetricResult& r : got) {
+        if (r.metric_ == Metric::AGGREGATION_WEIGHT) sawWeight = true;
+        const bool tradeOnly = r.metric_ == Metric::AGGREGATION_WEIGHT || r.metric_ == Metric::QUANTITY ||
+                               r.metric_ == Metric::TRADE_PRICE || r.metric_ == Metric::REPO_INCOME ||
+                               // the FRA quotes its own rate, not the curve's
+                               (std::string(GetParam().name) == "FRA" && r.metric_ == Metric::MARKET_PRICE);
+        if (tradeOnly) {
+            EXPECT_EQ(r.provenance, MetricProvenance::NORMAL) << r.metric_name;
+            EXPECT_TRUE(std::isfinite(r.value)) << r.metric_name;
+            continue;
+        }
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << r.metric_name;
+        EXPECT_TRUE(std::isnan(r.value)) << r.metric_name;
+        EXPECT_NE(r.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << r.provenance_detail;
+        if (r.metric_ == Metric::PV && r.description == "Present Value") sawPv = true;
+    }
+    EXPECT_TRUE(sawPv);
+    EXPECT_TRUE(sawWeight);
     EXPECT_THROW(a->calculatePriceWithCurve(failing.get()), std::runtime_error);
 }
 

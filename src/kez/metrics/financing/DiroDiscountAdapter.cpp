@@ -25,41 +25,48 @@ double DiroDiscountAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
 }
 
 std::vector<MetricResult> DiroDiscountAdapter::calculateValuationMetrics() const {
-    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
-        if (!valuation_curve_) return;
-        const double M = price(valuation_curve_);
-        out.push_back(record(Metric::PV, M, "Present Value", "currency"));
-        out.push_back(record(Metric::MARKET_VALUE, M, "Market Value", "currency"));
-        out.push_back(record(Metric::AGGREGATION_WEIGHT, face_value_, "Aggregation Weight (Notional)", "currency"));
-        try {
-            const double T = DayCounter(DayCounter::Act365Fixed).YearFraction(valuation_date_, maturity_date_);
-            const double D = valuation_curve_->DiscountFactor(valuation_date_, maturity_date_);
-            const double r = T > 1e-12 && D > 1e-12 ? (1.0 / D - 1.0) / T * 100.0 : 0.0;
-            if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Implied Discount Rate %)"));
-        } catch (...) {
-            appendFlagged(
-                out,
-                marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Implied Discount Rate %)"),
-                "the valuation curve gave no discount factor to maturity");
-        }
-        out.push_back(record(Metric::QUANTITY, face_value_, "Quantity (Face Notional)", "currency"));
-        double C = face_value_;
+    std::vector<MetricResult> out;
+    if (!valuation_curve_) return out;
+    Figures figures(out);
+    FigureInput value([&] { return price(valuation_curve_); });
+    // The face value is no cost basis: the cost figures fail with the discount factor they read,
+    // and say so.
+    struct Cost {
+        double value = 0.0;
         std::string failure;
+    };
+    FigureInput cost([&] {
+        Cost c;
         try {
-            C = face_value_ * valuation_curve_->DiscountFactor(start_date_, maturity_date_);
+            c.value = face_value_ * valuation_curve_->DiscountFactor(start_date_, maturity_date_);
         } catch (...) {
-            failure = "the valuation curve gave no discount factor from start to maturity: " + currentExceptionText();
+            c.failure = "the valuation curve gave no discount factor from start to maturity: " + currentExceptionText();
         }
-        // The face value is no cost basis: records built on a failed discount factor say so.
-        auto costRecord = [&](Metric m, double v, const char* description) {
-            MetricResult r = record(m, v, description, "currency");
-            if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-            return r;
-        };
-        out.push_back(costRecord(Metric::COST_BASIS, C, "Cost Basis (PV at start date)"));
-        out.push_back(costRecord(Metric::UNREALIZED_PNL, M - C, "Unrealized PnL (=PV-COST_BASIS)"));
-        out.push_back(costRecord(Metric::MTM_PNL, M - C, "Mark-to-Market PnL (=PV-COST_BASIS)"));
+        return c;
     });
+    figure(figures, Metric::PV, "Present Value", "currency", [&] { return value(); });
+    figure(figures, Metric::MARKET_VALUE, "Market Value", "currency", [&] { return value(); });
+    figure(figures, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency",
+           [this] { return face_value_; });
+    marketPriceFigure(figures, "Market Price (Implied Discount Rate %)",
+                      "the valuation curve gave no discount factor to maturity", [&] {
+                          const double T =
+                              DayCounter(DayCounter::Act365Fixed).YearFraction(valuation_date_, maturity_date_);
+                          const double D = valuation_curve_->DiscountFactor(valuation_date_, maturity_date_);
+                          return T > 1e-12 && D > 1e-12 ? (1.0 / D - 1.0) / T * 100.0 : 0.0;
+                      });
+    figure(figures, Metric::QUANTITY, "Quantity (Face Notional)", "currency", [this] { return face_value_; });
+    const auto costFigure = [&](Metric metric, const char* description, auto&& fromCost) {
+        figures.add(declared(metric, description, "currency"), [&]() -> FigureValue {
+            const Cost& c = cost();
+            if (!c.failure.empty()) return FigureValue::failed(c.failure);
+            return finite(fromCost(c.value), description);
+        });
+    };
+    costFigure(Metric::COST_BASIS, "Cost Basis (PV at start date)", [](double c) { return c; });
+    costFigure(Metric::UNREALIZED_PNL, "Unrealized PnL (=PV-COST_BASIS)", [&](double c) { return value() - c; });
+    costFigure(Metric::MTM_PNL, "Mark-to-Market PnL (=PV-COST_BASIS)", [&](double c) { return value() - c; });
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> DiroDiscountAdapter::calculateCashflows(bool discount) const {

@@ -48,46 +48,38 @@ double DiroRepoAdapter::calculateCollateralValue() const {
 }
 
 std::vector<MetricResult> DiroRepoAdapter::calculateValuationMetrics() const {
-    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
-        if (!discount_curve_) return;
-        const double m = calculateRepoPV();
-        out.push_back(record(Metric::PV, m, "Present Value", "currency"));
-        out.push_back(record(Metric::MARKET_VALUE, m, "Market Value", "currency"));
-        out.push_back(record(Metric::AGGREGATION_WEIGHT, cash_amount_, "Aggregation Weight (Notional)", "currency"));
-        out.push_back(record(Metric::REPO_INCOME, calculateRepoInterest(), "Repo Interest", "currency"));
-        double collateral = 0.0;
-        try {
-            collateral = calculateCollateralValue();
-        } catch (...) {
-            appendFlagged(out,
-                          record(Metric::COLLATERAL_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                 "Collateral Value (Diro)", "currency"),
-                          "the collateral curve gave no discount factor to the diro's maturity");
-        }
-        if (collateral > 0.0)
-            out.push_back(record(Metric::COLLATERAL_VALUE, collateral, "Collateral Value (Diro)", "currency"));
-        double r = 0.0;
-        bool curveFailed = false;
-        try {
-            const double tau = termYears();
-            if (tau > 1e-12) {
-                const double Ds = discount_curve_->DiscountFactor(valuation_date_, start_date_);
-                const double De = discount_curve_->DiscountFactor(valuation_date_, end_date_);
-                if (De > 1e-12) r = (Ds / De - 1.0) / tau * 100.0;
-            }
-        } catch (...) {
-            // The contract rate is no market price: the record says the curve failed.
-            appendFlagged(
-                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Repo Rate %)"),
-                "the discount curve gave no forward repo rate");
-            curveFailed = true;
-        }
-        if (!(r > 0.0)) r = 100.0 * repo_rate_;
-        if (!curveFailed && r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Repo Rate %)"));
-        if (repo_rate_ > 0.0)
-            out.push_back(record(Metric::TRADE_PRICE, 100.0 * repo_rate_, "Trade Price (Contract Repo Rate %)",
-                                 "percent"));
-    });
+    std::vector<MetricResult> out;
+    if (!discount_curve_) return out;
+    Figures figures(out);
+    FigureInput value([&] { return calculateRepoPV(); });
+    figure(figures, Metric::PV, "Present Value", "currency", [&] { return value(); });
+    figure(figures, Metric::MARKET_VALUE, "Market Value", "currency", [&] { return value(); });
+    figure(figures, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency",
+           [this] { return cash_amount_; });
+    figure(figures, Metric::REPO_INCOME, "Repo Interest", "currency", [&] { return calculateRepoInterest(); });
+    figures.add(declared(Metric::COLLATERAL_VALUE, "Collateral Value (Diro)", "currency"),
+                "the collateral curve gave no discount factor to the diro's maturity", [&]() -> FigureValue {
+                    const double collateral = calculateCollateralValue();
+                    if (!(collateral > 0.0)) return FigureValue::absent("no collateral value to report");
+                    return finite(collateral, "Collateral Value (Diro)");
+                });
+    // The contract rate stands in for a forward rate the curve does not give, but not for a curve
+    // that failed.
+    marketPriceFigure(figures, "Market Price (Current Repo Rate %)", "the discount curve gave no forward repo rate",
+                      [&] {
+                          double r = 0.0;
+                          const double tau = termYears();
+                          if (tau > 1e-12) {
+                              const double Ds = discount_curve_->DiscountFactor(valuation_date_, start_date_);
+                              const double De = discount_curve_->DiscountFactor(valuation_date_, end_date_);
+                              if (De > 1e-12) r = (Ds / De - 1.0) / tau * 100.0;
+                          }
+                          return r > 0.0 ? r : 100.0 * repo_rate_;
+                      });
+    if (repo_rate_ > 0.0)
+        figure(figures, Metric::TRADE_PRICE, "Trade Price (Contract Repo Rate %)", "percent",
+               [this] { return 100.0 * repo_rate_; });
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> DiroRepoAdapter::calculateCashflows(bool discount) const {

@@ -38,44 +38,42 @@ double FRAAdapter::currentValue() const {
 }
 
 std::vector<MetricResult> FRAAdapter::calculateValuationMetrics() const {
-    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
-        const auto pair = curvePair();
-        if (!pair.first) return;
-        const double P = price(pair.first, pair.second);
-        const double A = std::abs(notional_);
-        out.push_back(record(Metric::PV, P, "Present Value", "currency"));
-        out.push_back(record(Metric::NPV, P, "Net Present Value", "currency"));
-        out.push_back(record(Metric::AGGREGATION_WEIGHT, A, "Aggregation Weight (Notional)", "currency"));
-        if (A > 0.0) out.push_back(record(Metric::QUANTITY, A, "Quantity (Notional)", "currency"));
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(record(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed FRA Rate %)",
-                                 "percent"));
-        try {
-            const double q = 100.0 * fra_->yield();
-            if (q > 0.0) out.push_back(marketPriceRecord(q, "Market Price (FRA Rate %)"));
-        } catch (...) {
-            appendFlagged(out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (FRA Rate %)"),
-                          "the FRA gave no rate");
-        }
-    });
+    std::vector<MetricResult> out;
+    const auto pair = curvePair();
+    if (!pair.first) return out;
+    const double A = std::abs(notional_);
+    Figures figures(out);
+    FigureInput value([&] { return price(pair.first, pair.second); });
+    figure(figures, Metric::PV, "Present Value", "currency", [&] { return value(); });
+    figure(figures, Metric::NPV, "Net Present Value", "currency", [&] { return value(); });
+    figure(figures, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency", [A] { return A; });
+    if (A > 0.0) figure(figures, Metric::QUANTITY, "Quantity (Notional)", "currency", [A] { return A; });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        figure(figures, Metric::TRADE_PRICE, "Trade Price (Agreed FRA Rate %)", "percent",
+               [this] { return trade_state_.trade_price; });
+    marketPriceFigure(figures, "Market Price (FRA Rate %)", "the FRA gave no rate",
+                      [&] { return 100.0 * fra_->yield(); });
+    return out;
 }
 
 std::vector<MetricResult> FRAAdapter::calculateRiskMetrics() const {
-    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
-        const auto pair = curvePair();
-        if (!pair.first || std::abs(notional_) < 1e-10) return;
-        const CurvePtr& E = pair.first;
-        const CurvePtr& D = pair.second;
-        if (E == D) {
-            out = dv01Records(*E, [&](const CurvePtr& c) { return price(c, c); });
-            return;
-        }
+    std::vector<MetricResult> out;
+    const auto pair = curvePair();
+    if (!pair.first || std::abs(notional_) < 1e-10) return out;
+    const CurvePtr& E = pair.first;
+    const CurvePtr& D = pair.second;
+    Figures figures(out);
+    if (E == D) {
+        dv01Figure(figures, *E, [&](const CurvePtr& c) { return price(c, c); });
+        return out;
+    }
+    figure(figures, Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&] {
         const double discountPart = money_market::centralDifference(*D, [&](const CurvePtr& c) { return price(E, c); });
         const double estimationPart =
             money_market::centralDifference(*E, [&](const CurvePtr& c) { return price(c, D); });
-        out.push_back(record(Metric::DV01, discountPart + estimationPart, "DV01 (1bp parallel shift)",
-                             "currency per 1bp"));
+        return discountPart + estimationPart;
     });
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> FRAAdapter::calculateCashflows(bool discount) const {

@@ -23,35 +23,33 @@ double LoanAndDeposAdapter::price(const CurvePtr& estimation, const CurvePtr& di
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateValuationMetrics() const {
-    return guarded(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out) {
-        if (!valuation_curve_) return;
-        const double P = price(valuation_curve_, valuation_curve_);
-        const double N = loan_and_depos_->Notional();
-        out.push_back(record(Metric::PV, P, "Present Value", "currency"));
-        out.push_back(record(Metric::MARKET_VALUE, P, "Market Value", "currency"));
-        out.push_back(record(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-        if (N != 0.0) out.push_back(record(Metric::QUANTITY, std::abs(N), "Quantity (Notional)", "currency"));
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(record(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Rate %)",
-                                 "percent"));
-        try {
+    std::vector<MetricResult> out;
+    if (!valuation_curve_) return out;
+    const double N = loan_and_depos_->Notional();
+    Figures figures(out);
+    FigureInput value([&] { return price(valuation_curve_, valuation_curve_); });
+    figure(figures, Metric::PV, "Present Value", "currency", [&] { return value(); });
+    figure(figures, Metric::MARKET_VALUE, "Market Value", "currency", [&] { return value(); });
+    figure(figures, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency", [N] { return N; });
+    if (N != 0.0) figure(figures, Metric::QUANTITY, "Quantity (Notional)", "currency", [N] { return std::abs(N); });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        figure(figures, Metric::TRADE_PRICE, "Trade Price (Agreed Rate %)", "percent",
+               [this] { return trade_state_.trade_price; });
+    marketPriceFigure(
+        figures, "Market Price (Current Zero Rate %)", "the valuation curve gave no zero rate to the end date", [&] {
             const double T = DayCounter(DayCounter::Act365Fixed)
                                  .YearFraction(valuation_curve_->m_referenceDate, loan_and_depos_->EndDate());
-            const double r = T > 1e-12 ? 100.0 * valuation_curve_->InterpolatedValue(T) : 0.0;
-            if (r > 0.0) out.push_back(marketPriceRecord(r, "Market Price (Current Zero Rate %)"));
-        } catch (...) {
-            appendFlagged(
-                out, marketPriceRecord(std::numeric_limits<double>::quiet_NaN(), "Market Price (Current Zero Rate %)"),
-                "the valuation curve gave no zero rate to the end date");
-        }
-    });
+            return T > 1e-12 ? 100.0 * valuation_curve_->InterpolatedValue(T) : 0.0;
+        });
+    return out;
 }
 
 std::vector<MetricResult> LoanAndDeposAdapter::calculateRiskMetrics() const {
-    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
-        if (!valuation_curve_ || std::abs(loan_and_depos_->Notional()) < 1e-10) return;
-        out = dv01Records(*valuation_curve_, [&](const CurvePtr& c) { return price(c, c); });
-    });
+    std::vector<MetricResult> out;
+    if (!valuation_curve_ || std::abs(loan_and_depos_->Notional()) < 1e-10) return out;
+    Figures figures(out);
+    dv01Figure(figures, *valuation_curve_, [&](const CurvePtr& c) { return price(c, c); });
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> LoanAndDeposAdapter::calculateCashflows(bool discount) const {

@@ -60,24 +60,32 @@ MoneyMarketAdapter::MoneyMarketAdapter(const std::string& instrumentId, const st
       currency_(currency.empty() ? std::string(kDefaultCurrency) : currency) {}
 
 std::vector<MetricResult> MoneyMarketAdapter::calculateRiskMetrics() const {
-    return guarded(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", [&](std::vector<MetricResult>& out) {
-        const CurvePtr curve = getValuationCurve();
-        if (!curve) return;
-        out = dv01Records(*curve, [&](const CurvePtr& c) { return calculatePriceWithCurve(c.get()); });
-    });
+    std::vector<MetricResult> out;
+    const CurvePtr curve = getValuationCurve();
+    if (!curve) return out;
+    Figures figures(out);
+    dv01Figure(figures, *curve, [&](const CurvePtr& c) { return calculatePriceWithCurve(c.get()); });
+    return out;
 }
 
 std::vector<MetricResult> MoneyMarketAdapter::calculateAttributionMetrics() const {
-    return guarded(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out) {
-        if (!previous_curve_ || !getValuationCurve()) return;
-        out = dailyPnlRecords(currentValue(), calculatePriceWithCurve(previous_curve_.get()));
-    });
+    std::vector<MetricResult> out;
+    if (!previous_curve_ || !getValuationCurve()) return out;
+    Figures figures(out);
+    figure(figures, Metric::DAILY_PNL, "Daily PnL", "currency",
+           [&] { return currentValue() - calculatePriceWithCurve(previous_curve_.get()); });
+    return out;
 }
 
 std::vector<MetricResult> MoneyMarketAdapter::calculateCreditRiskMetrics() const {
-    return guarded(Metric::DFE, "Default Exposure", "currency", [&](std::vector<MetricResult>& out) {
-        out = defaultExposureRecords(getValuationCurve() ? currentValue() : 0.0);
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figure(figures, Metric::DFE, "Default Exposure", "currency", [&] {
+        const double presentValue = getValuationCurve() ? currentValue() : 0.0;
+        // NaN stays NaN: an exposure that could not be valued is no zero exposure.
+        return std::isnan(presentValue) ? presentValue : std::max(presentValue, 0.0);
     });
+    return out;
 }
 
 double MoneyMarketAdapter::currentValue() const { return calculatePriceWithCurve(getValuationCurve().get()); }
@@ -99,20 +107,29 @@ MetricResult MoneyMarketAdapter::marketPriceRecord(double value, const std::stri
     return r;
 }
 
-std::vector<MetricResult> MoneyMarketAdapter::dv01Records(const YieldCurve& curve,
-                                                          const std::function<double(const CurvePtr&)>& price) const {
-    return {record(Metric::DV01, money_market::centralDifference(curve, price), "DV01 (1bp parallel shift)",
-                   "currency per 1bp")};
+MetricResult MoneyMarketAdapter::declared(Metric metric, const char* description, const char* unit) const {
+    MetricResult r(metric, std::numeric_limits<double>::quiet_NaN(), currency_, parseUnitCode(unit));
+    r.description = description;
+    return r;
 }
 
-std::vector<MetricResult> MoneyMarketAdapter::dailyPnlRecords(double today, double previous) const {
-    return {record(Metric::DAILY_PNL, today - previous, "Daily PnL", "currency")};
+MetricResult MoneyMarketAdapter::declaredMarketPrice(const char* description) const {
+    MetricResult r = declared(Metric::MARKET_PRICE, description, "percent");
+    r.unit_code = UnitCode::PCT;
+    r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    r.risk_class = "RATES";
+    return r;
 }
 
-std::vector<MetricResult> MoneyMarketAdapter::defaultExposureRecords(double presentValue) const {
-    // NaN stays NaN: an exposure that could not be valued is no zero exposure.
-    const double exposure = std::isnan(presentValue) ? presentValue : std::max(presentValue, 0.0);
-    return {record(Metric::DFE, exposure, "Default Exposure", "currency")};
+FigureValue MoneyMarketAdapter::finite(double value, const char* description) {
+    if (std::isfinite(value)) return value;
+    return FigureValue::failed(std::string(description) + ": the computation gave no finite number");
+}
+
+void MoneyMarketAdapter::dv01Figure(Figures& figures, const YieldCurve& curve,
+                                    const std::function<double(const CurvePtr&)>& price) const {
+    figure(figures, Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp",
+           [&] { return money_market::centralDifference(curve, price); });
 }
 
 double MoneyMarketAdapter::priceOnCallerCurve(const YieldCurve* curve,

@@ -5,6 +5,7 @@
 // parallel DV01, daily P&L and default-exposure forms built from one pricing function.
 
 #include "kez/metrics/framework/AdapterIds.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/time/Date.hpp"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -54,10 +56,10 @@ void discountFlow(CashFlow& flow, const YieldCurve& curve, const Date& from, con
 
 } // namespace money_market
 
-// The base of the four money-market position adapters. Every metric operation of a derived adapter
-// runs under one catch-all: a failure ends it and the records made so far are returned. Records whose
-// value came out non-finite (a NaN curve, a NaN price) carry provenance ERROR_FALLBACK instead of
-// passing as numbers.
+// The base of the four money-market position adapters. Every record of a derived adapter's lists is
+// a figure: one that fails leaves its record flagged ERROR_FALLBACK with the reason, and the others
+// are still made. Records whose value came out non-finite (a NaN curve, a NaN price) carry
+// provenance ERROR_FALLBACK instead of passing as numbers.
 class MoneyMarketAdapter : public AdapterIds<RateInstrument> {
 public:
     using CurvePtr = money_market::CurvePtr;
@@ -89,28 +91,37 @@ protected:
     MetricResult record(Metric metric, double value, const std::string& description, const std::string& unit) const;
     // The market-price record: a percent figure in the PRICE_TYPE bucket with risk class RATES.
     MetricResult marketPriceRecord(double value, const std::string& description) const;
-    // The shared one-record lists; `price` is the adapter's price on a given curve.
-    std::vector<MetricResult> dv01Records(const YieldCurve& curve,
-                                          const std::function<double(const CurvePtr&)>& price) const;
-    std::vector<MetricResult> dailyPnlRecords(double today, double previous) const;
-    std::vector<MetricResult> defaultExposureRecords(double presentValue) const;
+    // The parallel DV01 figure; `price` is the adapter's price on a given curve.
+    void dv01Figure(Figures& figures, const YieldCurve& curve,
+                    const std::function<double(const CurvePtr&)>& price) const;
     // `price` on the caller's curve, borrowed for the call: 0 for a null curve; a failure of the
     // pricing propagates (a price that could not be made never reads as a value).
     static double priceOnCallerCurve(const YieldCurve* curve, const std::function<double(const CurvePtr&)>& price);
 
-    // Runs `body` on `out`, keeping what it appended before a failure and closing the list with a
-    // `lead` record flagged ERROR_FALLBACK that carries it, so a cut list never reads as complete.
-    template <class Body>
-    std::vector<MetricResult> guarded(Metric lead, const char* description, const char* unit, Body body) const {
-        std::vector<MetricResult> out;
-        try {
-            body(out);
-        } catch (...) {
-            appendFlagged(out, record(lead, std::numeric_limits<double>::quiet_NaN(), description, unit),
-                          "the list ended at a failure");
-        }
-        return out;
+    // A figure of the adapter's lists: its record declared from the metric, description and unit
+    // (this adapter's currency, nothing else set, as `record` makes it), its value from value(); a
+    // value that is not finite is flagged as `record` flags it.
+    template <class Value>
+    void figure(Figures& figures, Metric metric, const char* description, const char* unit, Value&& value) const {
+        figures.add(declared(metric, description, unit),
+                    [&]() -> FigureValue { return finite(std::forward<Value>(value)(), description); });
     }
+    // The market-price figure (the record marketPriceRecord makes): value() gives the rate; a rate
+    // at or below zero is no price and gives no record; a failure leaves the record flagged with
+    // `context` and the failure's text.
+    template <class Value>
+    void marketPriceFigure(Figures& figures, const char* description, const char* context, Value&& value) const {
+        figures.add(declaredMarketPrice(description), context, [&]() -> FigureValue {
+            const double rate = std::forward<Value>(value)();
+            if (!(rate > 0.0)) return FigureValue::absent("a rate at or below zero is no market price");
+            return finite(rate, description);
+        });
+    }
+    // The records of the two figures above as declared, their values not known yet.
+    MetricResult declared(Metric metric, const char* description, const char* unit) const;
+    MetricResult declaredMarketPrice(const char* description) const;
+    // `value`, or the failure `record` flags a value that is not finite with.
+    static FigureValue finite(double value, const char* description);
 
     CurvePtr previous_curve_;
     std::string currency_;
