@@ -285,6 +285,24 @@ TEST(FxForwardSwapAdapterRisk, ElevenRecordsInOrderAndDv01) {
     }
 }
 
+// A discount curve that fails every query: each risk figure keeps its record, NaN and flagged
+// ERROR_FALLBACK with the failure (the Greeks used to read 0 as placeholders, and the DV01, rho and
+// theta records were left out without a word).
+TEST(FxForwardSwapAdapterRisk, AFailingCurveFlagsEachFigure) {
+    FXForwardSwapAdapter fwd(outright(1e6, 7.1), "USDCNY");
+    fwd.setForwardPointsCurve(pointsCurve(7.10, 1000.0));
+    fwd.setDiscountCurve(kez_test::failingCurve(kRef));
+    fwd.setFxRate(7.10);
+    const auto r = fwd.calculateRiskMetrics();
+    ASSERT_EQ(r.size(), 11u);
+    for (const auto& m : r) {
+        SCOPED_TRACE(m.description);
+        EXPECT_TRUE(std::isnan(m.value));
+        EXPECT_EQ(m.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_NE(m.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << m.provenance_detail;
+    }
+}
+
 // ---- NDF ----
 
 namespace {

@@ -6,6 +6,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/FXForwardOutright.hpp"
 #include "kez/instruments/FXSwap.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/fx/FxScenarioCurves.hpp"
@@ -493,90 +494,83 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateRiskMetrics() const {
     currencies(ccy1, ccy2, kDefaultCurrency);
     const std::string spotId = "FX:SPOT:" + ccy1 + ccy2;
     const CurvePtr discount = discountCurve();
-    bool greeks = false;
-    double d1 = 0, d2 = 0, theta = 0, r1 = 0, r2 = 0, f1 = 0, f2 = 0;
     const bool haveCurves = forward_points_curve_ && discount;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Greeks {
+        double d1, d2, theta, r1, r2, f1, f2;
+    };
+    FigureInput greeks([&] {
+        const auto p = pricingObject(*forward_points_curve_, discount);
+        return Greeks{p->Delta(false, true),      p->Delta(true, true), p->Theta(false, true),
+                      p->Rho(false, true),        p->Rho(true, true),   p->ForwardDelta(false, true),
+                      p->ForwardDelta(true, true)};
+    });
+    // Without the points or the discount curve no Greek is computed: the spot figures say so and
+    // hold 0, the others are not given.
+    const auto spotGreek = [&](double Greeks::*field) {
+        return [&, field]() -> FigureValue {
+            if (!haveCurves) return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
+            return greeks().*field;
+        };
+    };
+    // A linear position has no gamma and no vega: 0 once its pricing object prices.
+    const auto none = [&]() -> FigureValue {
+        if (!haveCurves) return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
+        greeks();
+        return 0.0;
+    };
+    const auto declared = [&](Metric m, const char* desc, const char* unit, const std::string& leg,
+                              const BumpSpec& bump) {
+        return makeFxSpotMetricResult(m, nan, desc, unit, leg, ccy2, spotId, bump);
+    };
+    // The CCY2 leg's delta is the plain (not premium-adjusted) delta: an amount of CCY1, and its record
+    // says so in its currency.
+    const auto plain = [&](MetricResult r) {
+        r.currency = ccy1;
+        return r;
+    };
+    const BumpSpec spotUnit("SPOT", "ABSOLUTE", "UNIT", 1.0);
+    const BumpSpec rel("SPOT", "RELATIVE", "BP", 0.0001);
+    Figures figures(out);
+    figures.onFailure([](const std::string& text) { return "the pricing object failed: " + text; });
+    figures.add(declared(Metric::DELTA, "Delta CCY1", "currency", ccy1, spotUnit), spotGreek(&Greeks::d1));
+    figures.add(plain(declared(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", "currency", ccy2, spotUnit)),
+                spotGreek(&Greeks::d2));
+    figures.add(declared(Metric::GAMMA, "Gamma CCY1", "currency", ccy1, spotUnit), none);
+    figures.add(declared(Metric::GAMMA, "Gamma CCY2", "currency", ccy2, spotUnit), none);
+    // Per volatility point (0.01), as the option adapters give vega.
+    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01)), none);
     if (haveCurves) {
-        try {
-            const auto p = pricingObject(*forward_points_curve_, discount);
-            d1 = p->Delta(false, true);
-            d2 = p->Delta(true, true);
-            theta = p->Theta(false, true);
-            r1 = p->Rho(false, true);
-            r2 = p->Rho(true, true);
-            f1 = p->ForwardDelta(false, true);
-            f2 = p->ForwardDelta(true, true);
-            greeks = true;
-        } catch (const std::exception&) {
-            d1 = d2 = f1 = f2 = 0.0;
-        }
-    }
-    bool haveDv01 = false;
-    double dv01 = 0.0;
-    if (haveCurves) {
-        try {
+        figures.add(makeFxDiscountDv01(nan, ccy2), "the bumped discount curves gave no value", [&] {
             const CurvePtr up = boost::make_shared<YieldCurve>(discount->BumpCurve(0.0001));
             const CurvePtr down = boost::make_shared<YieldCurve>(discount->BumpCurve(-0.0001));
             const double pvUp = pvWithCurves(base_curve_, base_discount_curve_, term_curve_, up);
             const double pvDown = pvWithCurves(base_curve_, base_discount_curve_, term_curve_, down);
-            dv01 = (pvDown - pvUp) / 2.0;
-            haveDv01 = true;
-        } catch (const std::exception&) {
-            haveDv01 = false;
-        }
-    }
-    auto rec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
-                   const BumpSpec& bump) {
-        MetricResult r = makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
-        if (!haveCurves)
-            setProvenance(r, MetricProvenance::PLACEHOLDER, "points or discount curve not set");
-        else if (!greeks)
-            setProvenance(r, MetricProvenance::PLACEHOLDER, "pricing object failed; greeks unavailable");
-        return r;
-    };
-    const BumpSpec spotUnit("SPOT", "ABSOLUTE", "UNIT", 1.0);
-    // The CCY2 leg's delta is the plain (not premium-adjusted) delta: an amount of CCY1, and its record
-    // says so in its currency.
-    auto plain = [&](MetricResult r) {
-        r.currency = ccy1;
-        return r;
-    };
-    out.push_back(rec(Metric::DELTA, "Delta CCY1", d1, "currency", ccy1, spotUnit));
-    out.push_back(plain(rec(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", d2, "currency", ccy2, spotUnit)));
-    MetricResult g1 = rec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, spotUnit);
-    MetricResult g2 = rec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency", ccy2, spotUnit);
-    // Per volatility point (0.01), as the option adapters give vega; a linear position has none.
-    MetricResult vega = rec(Metric::VEGA, "Vega", 0.0, "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01));
-    out.push_back(g1);
-    out.push_back(g2);
-    out.push_back(vega);
-    if (haveDv01) out.push_back(makeFxDiscountDv01(dv01, ccy2));
-    if (greeks) {
+            return (pvDown - pvUp) / 2.0;
+        });
         // The pricing objects' rho is the value change for 1 % (0.01) of the domestic rate, so the code
         // says per percent beside the unit text the record has always carried.
-        MetricResult a = makeFxMetricResult(Metric::RHO, r1, "Rho CCY1", "currency", ccy2);
-        a.unit_code = UnitCode::CCY_PER_PCT;
-        a.leg = ccy1;
-        a.setRiskFactor("IR:SWAP_CURVE:" + ccy1);
-        a.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
-        out.push_back(a);
-        MetricResult b = makeFxMetricResult(Metric::RHO, r2, "Rho CCY2", "currency", ccy2);
-        b.unit_code = UnitCode::CCY_PER_PCT;
-        b.leg = ccy2;
-        b.setRiskFactor("IR:SWAP_CURVE:" + ccy2);
-        b.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
-        out.push_back(b);
-        MetricResult t = makeFxMetricResult(Metric::THETA, theta, "Theta", "currency per day", ccy2);
+        const auto rho = [&](const char* desc, const std::string& leg) {
+            MetricResult r = makeFxMetricResult(Metric::RHO, nan, desc, "currency", ccy2);
+            r.unit_code = UnitCode::CCY_PER_PCT;
+            r.leg = leg;
+            r.setRiskFactor("IR:SWAP_CURVE:" + leg);
+            r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "UNIT", 1.0);
+            return r;
+        };
+        figures.add(rho("Rho CCY1", ccy1), [&] { return greeks().r1; });
+        figures.add(rho("Rho CCY2", ccy2), [&] { return greeks().r2; });
+        MetricResult t = makeFxMetricResult(Metric::THETA, nan, "Theta", "currency per day", ccy2);
         t.leg = ccy1;
         t.risk_factor_id = spotId;
         t.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
         t.time_unit = "DAY";
-        out.push_back(t);
+        figures.add(std::move(t), [&] { return greeks().theta; });
     }
-    const BumpSpec rel("SPOT", "RELATIVE", "BP", 0.0001);
-    out.push_back(rec(Metric::FORWARD_DELTA, "Forward Delta CCY1", f1, "currency", ccy1, rel));
-    out.push_back(
-        plain(rec(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", f2, "currency", ccy2, rel)));
+    figures.add(declared(Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", ccy1, rel), spotGreek(&Greeks::f1));
+    figures.add(
+        plain(declared(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", "currency", ccy2, rel)),
+        spotGreek(&Greeks::f2));
     return out;
 }
 
