@@ -339,6 +339,28 @@ TEST(FxNdfAdapterRisk, RhoFromBumpedCurvesMovesTheForward) {
     EXPECT_EQ(r[7].risk_factor_id, "IR:SWAP_CURVE:CNY");
 }
 
+// A term curve that fails every query: the CCY2 rho, which bumps it, keeps its record, NaN and
+// flagged with the failure (it was left out without a word); the figures that do not read the term
+// curve are given as before.
+TEST(FxNdfAdapterRisk, AFailingTermCurveFlagsTheFiguresThatReadIt) {
+    FXNDFAdapter a(ndf(true), "USDCNY");
+    a.setForwardPointsCurve(pointsCurve(7.10, -1800.0));
+    a.setCurves(flatCurve(0.045), nullptr, kez_test::failingCurve(kRef), flatCurve(0.02));
+    a.setFxRate(7.10);
+    const auto r = a.calculateRiskMetrics();
+    ASSERT_EQ(r.size(), 11u);
+    for (const auto& m : r) {
+        SCOPED_TRACE(m.description);
+        if (m.description != "Rho CCY2") {
+            EXPECT_EQ(m.provenance, MetricProvenance::NORMAL);
+            continue;
+        }
+        EXPECT_TRUE(std::isnan(m.value));
+        EXPECT_EQ(m.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_NE(m.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << m.provenance_detail;
+    }
+}
+
 TEST(FxNdfAdapterValuation, MarketForwardFromReferenceDateToSettlement) {
     auto n = ndf();
     FXNDFAdapter a(n, "USDCNY");

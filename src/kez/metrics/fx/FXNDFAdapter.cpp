@@ -4,6 +4,7 @@
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/FXNDF.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/fx/FxScenarioCurves.hpp"
@@ -242,44 +243,49 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
     double S = fx_rate_;
     if (!(S > 0.0) && forward_points_curve_) S = forward_points_curve_->GetSpot(""); // 0 when it has none
     const double delta1 = S > 0.0 ? N - pv / S : N;
-    auto spotRec = [&](Metric m, const std::string& desc, double v, const std::string& unit, const std::string& leg,
-                       const BumpSpec& bump) {
-        return makeFxSpotMetricResult(m, v, desc, unit, leg, ccy2, spotId, bump);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto declared = [&](Metric m, const char* desc, const char* unit, const std::string& leg,
+                              const BumpSpec& bump) {
+        return makeFxSpotMetricResult(m, nan, desc, unit, leg, ccy2, spotId, bump);
     };
     const BumpSpec unitSpot("SPOT", "ABSOLUTE", "UNIT", 1.0);
-    auto flagDelta1 = [&](MetricResult& r) {
-        if (!pvOk)
-            setProvenance(r, MetricProvenance::DEGRADED, "PV not available; the PV term is left out: " + pvFailure);
-        else if (r.provenance == MetricProvenance::NORMAL && !std::isfinite(r.value))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "delta is not finite");
+    // Without a PV the CCY1 delta is the notional's alone, and says so.
+    const auto ccy1Delta = [&]() -> FigureValue {
+        if (!pvOk) return FigureValue::degraded(delta1, "PV not available; the PV term is left out: " + pvFailure);
+        if (!std::isfinite(delta1)) return FigureValue::failed("delta is not finite");
+        return delta1;
     };
-    MetricResult d1 = spotRec(Metric::DELTA, "Delta CCY1", delta1, "currency", ccy1, unitSpot);
-    flagDelta1(d1);
-    out.push_back(d1);
     // The CCY2 leg's delta is the plain (not premium-adjusted) delta s N: an amount of CCY1, and its
     // record says so in its currency.
-    auto plain = [&](MetricResult r) {
+    const auto plain = [&](MetricResult r) {
         r.currency = ccy1;
         return r;
     };
-    out.push_back(
-        plain(spotRec(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", N, "currency", ccy2, unitSpot)));
+    Figures figures(out);
+    figures.add(declared(Metric::DELTA, "Delta CCY1", "currency", ccy1, unitSpot), ccy1Delta);
+    figures.add(plain(declared(Metric::DELTA, "Delta CCY2 (plain delta, CCY1 amount)", "currency", ccy2, unitSpot)),
+                [N] { return N; });
     // A linear position has neither: the records say so in the units of the forward adapter and of the
     // option adapters (gamma per unit of spot, vega per volatility point), so that a book adds them up.
-    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY1", 0.0, "currency", ccy1, unitSpot));
-    out.push_back(spotRec(Metric::GAMMA, "Gamma CCY2", 0.0, "currency", ccy2, unitSpot));
-    out.push_back(spotRec(Metric::VEGA, "Vega", 0.0, "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01)));
-    if (discount_curve_) {
-        const CurvePtr up = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(0.0001));
-        const CurvePtr down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
-        const double pvUp = ndf_->NPV(forward_points_curve_, up);
-        const double pvDown = ndf_->NPV(forward_points_curve_, down);
-        out.push_back(makeFxDiscountDv01((pvDown - pvUp) / 2.0, ccy2));
-    }
-    auto rho = [&](bool first, const std::string& desc, const std::string& ccy) {
+    figures.add(declared(Metric::GAMMA, "Gamma CCY1", "currency", ccy1, unitSpot), [] { return 0.0; });
+    figures.add(declared(Metric::GAMMA, "Gamma CCY2", "currency", ccy2, unitSpot), [] { return 0.0; });
+    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", "", BumpSpec("VOL", "ABSOLUTE", "PCT", 0.01)),
+                [] { return 0.0; });
+    if (discount_curve_)
+        figures.add(makeFxDiscountDv01(nan, ccy2), "the bumped discount curves gave no value", [&] {
+            const CurvePtr up = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(0.0001));
+            const CurvePtr down = boost::make_shared<YieldCurve>(discount_curve_->BumpCurve(-0.0001));
+            return (ndf_->NPV(forward_points_curve_, down) - ndf_->NPV(forward_points_curve_, up)) / 2.0;
+        });
+    // A failed bump is no zero sensitivity: its record says it failed.
+    const auto rho = [&](bool first, const char* desc, const std::string& ccy) {
         const CurvePtr& curve = first ? base_curve_ : term_curve_;
         if (!curve) return;
-        try {
+        MetricResult r = makeFxMetricResult(Metric::RHO, nan, desc, "currency per 1bp", ccy2);
+        r.leg = ccy;
+        r.setRiskFactor("IR:SWAP_CURVE:" + ccy);
+        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+        figures.add(std::move(r), "the bumped curve gave no value", [&] {
             const CurvePtr up = boost::make_shared<YieldCurve>(curve->BumpCurve(0.0001));
             const CurvePtr down = boost::make_shared<YieldCurve>(curve->BumpCurve(-0.0001));
             const double pvUp = first ? ndfPvWithCurves(up, base_discount_curve_, term_curve_, term_discount_curve_)
@@ -287,31 +293,21 @@ std::vector<MetricResult> FXNDFAdapter::calculateRiskMetrics() const {
             const double pvDown = first
                                       ? ndfPvWithCurves(down, base_discount_curve_, term_curve_, term_discount_curve_)
                                       : ndfPvWithCurves(base_curve_, base_discount_curve_, down, term_discount_curve_);
-            MetricResult r = makeFxMetricResult(Metric::RHO, (pvDown - pvUp) / 2.0, desc, "currency per 1bp", ccy2);
-            r.leg = ccy;
-            r.setRiskFactor("IR:SWAP_CURVE:" + ccy);
-            r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-            out.push_back(r);
-        } catch (const std::exception&) {
-            // The record is left out: a failed bump is not a zero sensitivity.
-        }
+            return (pvDown - pvUp) / 2.0;
+        });
     };
     rho(true, "Rho CCY1", ccy1);
     rho(false, "Rho CCY2", ccy2);
-    try {
-        const double pvTheta = ndfPvWithCurves(base_curve_, base_discount_curve_, term_curve_, term_discount_curve_);
-        MetricResult t = spotRec(Metric::THETA, "Theta", thetaFromPv(pvTheta), "currency per day", "",
-                                 BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0));
-        t.time_unit = "DAY";
-        out.push_back(t);
-    } catch (const std::exception&) {
-        // No PV, no theta record.
-    }
-    MetricResult f1 = spotRec(Metric::FORWARD_DELTA, "Forward Delta CCY1", delta1, "currency", ccy1, unitSpot);
-    flagDelta1(f1);
-    out.push_back(f1);
-    out.push_back(plain(spotRec(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", N, "currency",
-                                ccy2, unitSpot)));
+    MetricResult theta =
+        declared(Metric::THETA, "Theta", "currency per day", "", BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0));
+    theta.time_unit = "DAY";
+    figures.add(std::move(theta), "no PV to age", [&] {
+        return thetaFromPv(ndfPvWithCurves(base_curve_, base_discount_curve_, term_curve_, term_discount_curve_));
+    });
+    figures.add(declared(Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", ccy1, unitSpot), ccy1Delta);
+    figures.add(plain(declared(Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", "currency", ccy2,
+                               unitSpot)),
+                [N] { return N; });
     return out;
 }
 
