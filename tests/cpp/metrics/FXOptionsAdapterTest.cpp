@@ -175,6 +175,20 @@ TEST(FXOptionsAdapter, BarrierRepriceIsTheRebuiltProductsOwnValue) {
     // A NaN notional is no position: the reprice reports a value that is not a number.
     FXOptionsAdapter nan(barrier(Row{1, std::numeric_limits<double>::quiet_NaN(), 0}, 7.1), "USDCNY");
     EXPECT_THROW(nan.reprice(spotScenario(7.05)), std::runtime_error);
+    // Its Greeks, differences of those reprices, cannot be made either: each of their records stands
+    // in, NaN and flagged with the repricing's error, and the call still gives all sixteen.
+    const auto rs = nan.calculateRiskMetrics();
+    ASSERT_EQ(rs.size(), 16u);
+    int flagged = 0;
+    for (const auto& r : rs) {
+        if (r.metric_ == Metric::THETA || r.metric_ == Metric::FORWARD_DELTA) continue;
+        ++flagged;
+        EXPECT_TRUE(std::isnan(r.value)) << r.description;
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << r.description;
+        EXPECT_EQ(r.provenance_detail, "FXOptionsAdapter: repriced value is not finite") << r.description;
+        EXPECT_EQ(r.risk_factor_id, "FX:SPOT:USDCNY") << r.description;
+    }
+    EXPECT_EQ(flagged, 13);
 }
 
 TEST(FXOptionsAdapter, DigitalIsRepricedAtItsOwnAmount) {

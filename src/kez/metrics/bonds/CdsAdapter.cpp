@@ -4,7 +4,7 @@
 #include "kez/bonds/CreditDefaultSwap.hpp"
 #include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/Calendar.hpp"
@@ -14,12 +14,38 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace kez {
 namespace metrics {
 
 namespace cds_adapter {
+
+// What an amount of a swap without a notional says in its value's place.
+const char* const kNoNotional = "no notional: the swap was built on notional 0 and setNotional was not called";
+
+// A valuation record of the swap as its figure declares it, laid out in the sink where it stays
+// with its value NaN until the figure gives it: what makeMetric makes for a "currency" record, on
+// the one currency text of the call. The description is a literal; the currency is the caller's,
+// alive while the figure is added.
+class CdsValuationRecord {
+public:
+    CdsValuationRecord(Metric metric, std::string_view description, const std::string& currency)
+        : metric_(metric), description_(description), currency_(currency) {}
+
+    MetricResult& into(MetricRecordSink& sink) const {
+        MetricResult& r =
+            sink.add(metric_, std::numeric_limits<double>::quiet_NaN(), currency_, UnitCode::CCY); // "currency"
+        r.description.assign(description_.data(), description_.size());
+        return r;
+    }
+
+private:
+    Metric metric_;
+    std::string_view description_;
+    const std::string& currency_;
+};
 
 // The first 20 March, June, September or December strictly after the date.
 Date firstImmDateAfter(const Date& d) {
@@ -202,8 +228,7 @@ MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::stri
                                     const std::string& unit) const {
     if (hasNotional()) return makeMetric(metric, value, description, unit);
     MetricResult r = makeMetric(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
-    setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                  "no notional: the swap was built on notional 0 and setNotional was not called");
+    setProvenance(r, MetricProvenance::ERROR_FALLBACK, cds_adapter::kNoNotional);
     return r;
 }
 
@@ -293,39 +318,44 @@ std::vector<MetricResult> CdsAdapter::calculateValuationMetrics() const {
 
 void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     if (!credit_curve_ || !yield_curve_) return;
-    sink.reserve(13);
+    Figures figures(sink);
+    figures.reserve(13);
+    // The legs are read by nearly every figure: a schedule that cannot be valued fails the call.
     const LegValues legs = legValues(*credit_curve_, *yield_curve_);
-    const double A = accruedPremium();
-    const double rpv01 = legs.premiumFactor;
+    FigureInput accrued([this] { return accruedPremium(); });
     const double N = notional_;
-    // The records as makeMetric and makeAmount lay them out, built in place on one currency text:
-    // making, copying and moving them cost more than the legs' figures.
     const std::string currency = getCurrency();
-    const UnitCode unit = UnitCode::CCY; // parseUnitCode("currency")
-    const bool notional = hasNotional();
-    const auto add = [&](Metric metric, double value, const char* description, bool amount) {
-        const bool missing = amount && !notional;
-        MetricResult& r = sink.add(metric, missing ? std::numeric_limits<double>::quiet_NaN() : value, currency, unit);
-        r.description = description;
-        if (missing)
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "no notional: the swap was built on notional 0 and setNotional was not called");
+    const auto declared = [&currency](Metric metric, std::string_view description) {
+        return cds_adapter::CdsValuationRecord(metric, description, currency);
     };
-    add(Metric::PV, legs.pv, "Present Value", true);
-    add(Metric::DIRTY_MTM, legs.pv, "Dirty MTM", true);
-    add(Metric::ACCRUED_INTEREST, A, "Accrued Premium", true);
-    add(Metric::CLEAN_MTM, legs.pv - A, "Clean MTM", true);
+    // An amount scales with the notional: a swap without one has none to give. Its value is still
+    // computed, so a figure that cannot be computed says why, notional or not; with a notional the
+    // figure stays a plain number.
+    const bool notional = hasNotional();
+    const auto amount = [&figures, notional](const cds_adapter::CdsValuationRecord& record, auto value) {
+        if (notional)
+            figures.add(record, value);
+        else
+            figures.add(record, [&value]() -> FigureValue {
+                (void)value();
+                return FigureValue::failed(cds_adapter::kNoNotional);
+            });
+    };
+    amount(declared(Metric::PV, "Present Value"), [&legs] { return legs.pv; });
+    amount(declared(Metric::DIRTY_MTM, "Dirty MTM"), [&legs] { return legs.pv; });
+    amount(declared(Metric::ACCRUED_INTEREST, "Accrued Premium"), [&accrued] { return accrued(); });
+    amount(declared(Metric::CLEAN_MTM, "Clean MTM"), [&] { return legs.pv - accrued(); });
     if (legs.rows > 0) {
-        add(Metric::RPV01, rpv01, "Risky PV01", false);
-        add(Metric::PV_PROTECTION, legs.protection, "Protection leg PV", true);
-        add(Metric::PV_PREMIUM, legs.premium, "Premium leg PV", true);
+        figures.add(declared(Metric::RPV01, "Risky PV01"), [&legs] { return legs.premiumFactor; });
+        amount(declared(Metric::PV_PROTECTION, "Protection leg PV"), [&legs] { return legs.protection; });
+        amount(declared(Metric::PV_PREMIUM, "Premium leg PV"), [&legs] { return legs.premium; });
     }
-    add(Metric::QUANTITY, N, "Quantity (Notional)", true);
-    add(Metric::MARKET_VALUE, legs.pv, "Market Value", true);
-    add(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", true);
-    add(Metric::COST_BASIS, 0.0, "Cost Basis (zero upfront CDS)", false);
-    add(Metric::UNREALIZED_PNL, legs.pv, "Unrealized PnL (=PV-COST_BASIS)", true);
-    add(Metric::MTM_PNL, legs.pv, "Mark-to-Market PnL (=PV-COST_BASIS)", true);
+    amount(declared(Metric::QUANTITY, "Quantity (Notional)"), [N] { return N; });
+    amount(declared(Metric::MARKET_VALUE, "Market Value"), [&legs] { return legs.pv; });
+    amount(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)"), [N] { return N; });
+    figures.add(declared(Metric::COST_BASIS, "Cost Basis (zero upfront CDS)"), [] { return 0.0; });
+    amount(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (=PV-COST_BASIS)"), [&legs] { return legs.pv; });
+    amount(declared(Metric::MTM_PNL, "Mark-to-Market PnL (=PV-COST_BASIS)"), [&legs] { return legs.pv; });
 }
 
 // ---------------------------------------------------------------- cash flows and credit risk
@@ -363,34 +393,27 @@ std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
 }
 
 std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
-    using Out = std::vector<MetricResult>;
-    if (!credit_curve_) return {};
+    std::vector<MetricResult> out;
+    if (!credit_curve_) return out;
     const Date M = cds_->m_maturityDate;
     const double R = cds_->m_recoveryRate;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto probability = [&](double P) {
-        return makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability");
+    // An amount's value is computed before the notional is looked at: a figure that cannot be
+    // computed says why, notional or not.
+    const auto amount = [this](double value) {
+        return hasNotional() ? FigureValue(value) : FigureValue::failed(cds_adapter::kNoNotional);
     };
-    const auto loss = [&](double P) {
-        return makeAmount(Metric::EXPECTED_LOSS, P * (1.0 - R) * notional_, "Expected loss", "currency");
-    };
-    const auto jump = [&](double v) {
-        return makeAmount(Metric::JUMP_TO_DEFAULT, v, "Jump-to-Default ((1 - R) x notional - PV)", "currency");
-    };
-    // A figure that cannot be computed stands NaN with the reason.
-    return runMeasures({
-        Measure([&](Out& o) { o.push_back(probability(credit_curve_->DefaultProbability(M))); },
-                Measure::MakeStandIn([&] { return probability(nan); })),
-        // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
-        Measure(
-            [&](Out& o) {
-                if (yield_curve_)
-                    o.push_back(jump((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv));
-            },
-            Measure::MakeStandIn([&] { return jump(nan); })),
-        Measure([&](Out& o) { o.push_back(loss(credit_curve_->DefaultProbability(M))); },
-                Measure::MakeStandIn([&] { return loss(nan); })),
-    });
+    FigureInput probability([&] { return credit_curve_->DefaultProbability(M); });
+    Figures figures(out);
+    figures.add(makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
+                [&] { return probability(); });
+    // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
+    if (yield_curve_)
+        figures.add(makeMetric(Metric::JUMP_TO_DEFAULT, nan, "Jump-to-Default ((1 - R) x notional - PV)", "currency"),
+                    [&] { return amount((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv); });
+    figures.add(makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency"),
+                [&] { return amount(probability() * (1.0 - R) * notional_); });
+    return out;
 }
 
 // ---------------------------------------------------------------- sensitivities and attribution
@@ -460,8 +483,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
         r.value_measure_ccy = 0.0;
         if (!hasNotional()) {
             r.value = std::numeric_limits<double>::quiet_NaN();
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "no notional: the swap was built on notional 0 and setNotional was not called");
+            setProvenance(r, MetricProvenance::ERROR_FALLBACK, cds_adapter::kNoNotional);
         }
         out.push_back(std::move(r));
     }

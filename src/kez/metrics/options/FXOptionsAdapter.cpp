@@ -4,6 +4,7 @@
 
 #include "kez/core/MUtilsText.hpp"
 #include "kez/fxvol/FXVolSurface.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/options/DigitalOption.hpp"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -104,6 +106,111 @@ bool closedFormVanillaGreeks(const VanillaOption& held, int buySell, const FXOpt
     g.volga = q * vega * d1 * d2 / sigma;
     return std::isfinite(g.delta + g.gamma + g.vega + g.rho + g.phi + g.vanna + g.volga);
 }
+
+// The Greeks in the units of the risk records: delta per unit spot, gamma per unit spot squared,
+// vega per volatility point, rho and phi per basis point, vanna and volga per basis point of
+// volatility (volga per point as well).
+struct RiskGreeks {
+    double delta, gamma, vega, rho, phi, vanna, volga;
+};
+
+// The Greeks of the risk records at `in` from one set of repricings by `price`, or the closed form
+// they approach where it applies. Kept out of line: the figures that read them call it once
+// between them, and each of their reads stays short.
+template <class Price>
+[[gnu::noinline]] RiskGreeks riskGreeks(const FXOptionBase& held, const FXOptionsAdapter::FxOptionMarketInputs& in,
+                                        const Price& price) {
+    const double S = in.spot;
+    RiskGreeks g;
+    ClosedFormGreeks cf;
+    if (typeid(held) == typeid(VanillaOption) &&
+        closedFormVanillaGreeks(static_cast<const VanillaOption&>(held), held.GetBuySell(), in, cf)) {
+        // The limits of the differences below, without a dozen rebuilt products.
+        g.delta = cf.delta;
+        g.gamma = cf.gamma;
+        g.vega = cf.vega * 0.01;
+        g.rho = cf.rho * kRateStep;
+        g.phi = cf.phi * kRateStep;
+        g.vanna = cf.vanna * 1e-4;
+        g.volga = cf.volga * 0.01 * 1e-4;
+        return g;
+    }
+    auto at = [&](double dS, double dVol, double dRd, double dRf) {
+        FXOptionsAdapter::FxOptionMarketInputs x = in;
+        x.spot += dS;
+        x.volatility += dVol;
+        x.domestic_rate += dRd;
+        x.foreign_rate += dRf;
+        return price(x);
+    };
+    const double h = S * kSpotStep;
+    const double v = kVolStep;
+    const double p0 = at(0, 0, 0, 0);
+    const double sUp = at(h, 0, 0, 0), sDn = at(-h, 0, 0, 0);
+    const double vUp = at(0, v, 0, 0), vDn = at(0, -v, 0, 0);
+    // The gamma step leaves delta within 1e-6 of the analytic value, ample for a risk record.
+    g.delta = (sUp - sDn) / (2 * h);                                  // CCY1 amount
+    g.gamma = (sUp - 2 * p0 + sDn) / (h * h);                         // per unit spot squared
+    g.vega = (vUp - vDn) / (2 * v) * 0.01;                            // CCY2 per vol point
+    g.rho = (at(0, 0, kRateStep, 0) - at(0, 0, -kRateStep, 0)) / 2.0; // CCY2 per 1bp
+    g.phi = (at(0, 0, 0, kRateStep) - at(0, 0, 0, -kRateStep)) / 2.0;
+    // d(delta)/d(vol) and d(vega)/d(vol), both per 1bp of volatility.
+    g.vanna = (at(h, v, 0, 0) - at(h, -v, 0, 0) - at(-h, v, 0, 0) + at(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
+    g.volga = (vUp - 2 * p0 + vDn) / (v * v) * 0.01 * 1e-4;
+    return g;
+}
+
+// The risk records, in the order they are written.
+enum class GreekRecord : std::size_t {
+    DeltaCcy1,
+    DeltaCcy2,
+    GammaCcy1,
+    GammaCcy2,
+    Vega,
+    Theta,
+    ForwardDeltaCcy1,
+    ForwardDeltaCcy2,
+    RhoCcy1,
+    RhoCcy2,
+    PhiCcy1,
+    PhiCcy2,
+    VannaCcy1,
+    VannaCcy2,
+    VolgaCcy1,
+    VolgaCcy2,
+    Count
+};
+
+// A risk record as the pair's layout has it (see RiskRecordLayout::make), laid out in the sink
+// with its value NaN: made from the metric, currency and unit, then given the layout's texts. A
+// record's copy constructs every one of its thirty-odd texts and costs a sixth more than this; the
+// record is the same. The layout is the caller's, alive while the figure is added.
+class FxGreekRecord {
+public:
+    explicit FxGreekRecord(const MetricResult& laid) : laid_(laid) {}
+
+    MetricResult& into(MetricRecordSink& sink) const {
+        const MetricResult& l = laid_;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        MetricResult& r = sink.add(l.metric_, nan, l.currency, l.unit_code);
+        r.unit_raw = l.unit_raw;
+        r.risk_factor_id = l.risk_factor_id;
+        r.risk_class = l.risk_class;
+        if (!l.leg.empty()) r.leg = l.leg;
+        r.bump_spec.bump_target = l.bump_spec.bump_target;
+        r.bump_spec.bump_method = l.bump_spec.bump_method;
+        r.bump_spec.bump_unit = l.bump_spec.bump_unit;
+        r.bump_spec.bump_size = l.bump_spec.bump_size;
+        if (!l.time_unit.empty()) r.time_unit = l.time_unit;
+        r.description = l.description;
+        if (!l.measure_currency.empty()) r.measure_currency = l.measure_currency;
+        r.value_measure_ccy = nan;
+        return r;
+    }
+
+private:
+    const MetricResult& laid_;
+};
 
 } // namespace FXOptionsAdapterDetail
 } // namespace
@@ -519,86 +626,52 @@ std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
 }
 
 void FXOptionsAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const {
+    using FXOptionsAdapterDetail::FxGreekRecord;
+    using FXOptionsAdapterDetail::GreekRecord;
     const auto& ccy = currencies();
     const FxOptionMarketInputs in = ownInputs();
     const double S = in.spot;
     if (!(S > 0.0)) throw std::runtime_error("FXOptionsAdapter: the option has no positive spot for its Greeks");
 
-    double delta, gamma, vega, rho, phi, vanna, volga;
-    FXOptionsAdapterDetail::ClosedFormGreeks cf;
-    const FXOptionBase& held = *option_;
-    if (typeid(held) == typeid(VanillaOption) &&
-        FXOptionsAdapterDetail::closedFormVanillaGreeks(static_cast<const VanillaOption&>(held),
-                                                         option_->GetBuySell(), in, cf)) {
-        // The limits of the differences below, without a dozen rebuilt products.
-        delta = cf.delta;
-        gamma = cf.gamma;
-        vega = cf.vega * 0.01;
-        rho = cf.rho * FXOptionsAdapterDetail::kRateStep;
-        phi = cf.phi * FXOptionsAdapterDetail::kRateStep;
-        vanna = cf.vanna * 1e-4;
-        volga = cf.volga * 0.01 * 1e-4;
-    } else {
-        auto at = [&](double dS, double dVol, double dRd, double dRf) {
-            FxOptionMarketInputs x = in;
-            x.spot += dS;
-            x.volatility += dVol;
-            x.domestic_rate += dRd;
-            x.foreign_rate += dRf;
-            return priceAt(x);
-        };
-        const double h = S * FXOptionsAdapterDetail::kSpotStep;
-        const double v = FXOptionsAdapterDetail::kVolStep;
-        const double p0 = at(0, 0, 0, 0);
-        const double sUp = at(h, 0, 0, 0), sDn = at(-h, 0, 0, 0);
-        const double vUp = at(0, v, 0, 0), vDn = at(0, -v, 0, 0);
-        // The gamma step leaves delta within 1e-6 of the analytic value, ample for a risk record.
-        delta = (sUp - sDn) / (2 * h);        // CCY1 amount
-        gamma = (sUp - 2 * p0 + sDn) / (h * h); // per unit spot squared
-        vega = (vUp - vDn) / (2 * v) * 0.01;    // CCY2 per vol point
-        rho = (at(0, 0, FXOptionsAdapterDetail::kRateStep, 0) - at(0, 0, -FXOptionsAdapterDetail::kRateStep, 0)) /
-              2.0; // CCY2 per 1bp
-        phi = (at(0, 0, 0, FXOptionsAdapterDetail::kRateStep) - at(0, 0, 0, -FXOptionsAdapterDetail::kRateStep)) /
-              2.0;
-        // d(delta)/d(vol) and d(vega)/d(vol), both per 1bp of volatility.
-        vanna = (at(h, v, 0, 0) - at(h, -v, 0, 0) - at(-h, v, 0, 0) + at(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
-        volga = (vUp - 2 * p0 + vDn) / (v * v) * 0.01 * 1e-4;
-    }
-    const double theta = option_->Theta(true, true);
-    const double fwdDelta1 = option_->ForwardDelta(false, true);
-    const double fwdDelta2 = option_->ForwardDelta(true, true);
+    // The Greeks of one set of repricings (or the closed form they approach), read by thirteen of
+    // the records: a repricing that fails is the failure of each of them, with its text.
+    FigureInput greeks([&] {
+        return FXOptionsAdapterDetail::riskGreeks(*option_, in,
+                                                  [this](const FxOptionMarketInputs& x) { return priceAt(x); });
+    });
 
-    const double values[] = {delta,   delta * S, gamma,   gamma * S, vega,  theta,     fwdDelta1, fwdDelta2,
-                             rho / S, rho,       phi / S, phi,       vanna, vanna * S, volga / S, volga};
     // Everything but the values depends only on the currency pair: the records are laid out once per
-    // pair and thread, and copied.
+    // pair and thread, and each figure's record is made from its layout.
     thread_local RiskRecordLayout layout;
     if (layout.records.empty() || layout.ccy1 != ccy.first || layout.ccy2 != ccy.second)
         layout = RiskRecordLayout::make(ccy.first, ccy.second);
-    sink.reserve(layout.records.size());
-    for (std::size_t i = 0; i < layout.records.size(); ++i) {
-        // Made from the metric, value, currency and unit, then given the texts the layout sets (see
-        // RiskRecordLayout::make): a record's copy constructs every one of its thirty-odd texts
-        // and costs a sixth more than this; the record is the same.
-        const MetricResult& l = layout.records[i];
-        MetricResult& r = sink.add(l.metric_, values[i], l.currency, l.unit_code);
-        r.unit_raw = l.unit_raw;
-        r.risk_factor_id = l.risk_factor_id;
-        r.risk_class = l.risk_class;
-        if (!l.leg.empty()) r.leg = l.leg;
-        r.bump_spec.bump_target = l.bump_spec.bump_target;
-        r.bump_spec.bump_method = l.bump_spec.bump_method;
-        r.bump_spec.bump_unit = l.bump_spec.bump_unit;
-        r.bump_spec.bump_size = l.bump_spec.bump_size;
-        if (!l.time_unit.empty()) r.time_unit = l.time_unit;
-        r.description = l.description;
-        if (!l.measure_currency.empty()) r.measure_currency = l.measure_currency;
-        r.value_measure_ccy = values[i];
-    }
+    // The thread's layout found once: each figure's declaration reads it.
+    const std::vector<MetricResult>& laid = layout.records;
+    const auto declared = [&laid](GreekRecord which) { return FxGreekRecord(laid[static_cast<std::size_t>(which)]); };
+
+    Figures figures(sink);
+    figures.reserve(laid.size());
+    figures.add(declared(GreekRecord::DeltaCcy1), [&] { return greeks().delta; });
+    figures.add(declared(GreekRecord::DeltaCcy2), [&] { return greeks().delta * S; });
+    figures.add(declared(GreekRecord::GammaCcy1), [&] { return greeks().gamma; });
+    figures.add(declared(GreekRecord::GammaCcy2), [&] { return greeks().gamma * S; });
+    figures.add(declared(GreekRecord::Vega), [&] { return greeks().vega; });
+    figures.add(declared(GreekRecord::Theta), [&] { return option_->Theta(true, true); });
+    figures.add(declared(GreekRecord::ForwardDeltaCcy1), [&] { return option_->ForwardDelta(false, true); });
+    figures.add(declared(GreekRecord::ForwardDeltaCcy2), [&] { return option_->ForwardDelta(true, true); });
+    figures.add(declared(GreekRecord::RhoCcy1), [&] { return greeks().rho / S; });
+    figures.add(declared(GreekRecord::RhoCcy2), [&] { return greeks().rho; });
+    figures.add(declared(GreekRecord::PhiCcy1), [&] { return greeks().phi / S; });
+    figures.add(declared(GreekRecord::PhiCcy2), [&] { return greeks().phi; });
+    figures.add(declared(GreekRecord::VannaCcy1), [&] { return greeks().vanna; });
+    figures.add(declared(GreekRecord::VannaCcy2), [&] { return greeks().vanna * S; });
+    figures.add(declared(GreekRecord::VolgaCcy1), [&] { return greeks().volga / S; });
+    figures.add(declared(GreekRecord::VolgaCcy2), [&] { return greeks().volga; });
 }
 
 FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(const std::string& ccy1,
                                                                            const std::string& ccy2) {
+    using FXOptionsAdapterDetail::GreekRecord;
     RiskRecordLayout layout;
     layout.ccy1 = ccy1;
     layout.ccy2 = ccy2;
@@ -607,6 +680,7 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
     const std::string* const c1 = &ccy1;
     const std::string* const c2 = &ccy2;
     struct Row {
+        GreekRecord which;
         Metric metric;
         const char* description;
         const char* unit;
@@ -617,32 +691,41 @@ FXOptionsAdapter::RiskRecordLayout FXOptionsAdapter::RiskRecordLayout::make(cons
         double size;
         const std::string* measure;
     };
-    // In the order of the values in calculateRiskMetrics.
     const Row rows[] = {
-        {Metric::DELTA, "Delta CCY1", "currency per unit spot", c1, "SPOT", "RELATIVE", "BP", 1e-4, &none},
-        {Metric::DELTA, "Delta CCY2", "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, &none},
-        {Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", c1, "SPOT", "RELATIVE", "BP", 1e-4, c1},
-        {Metric::GAMMA, "Gamma CCY2", "currency per unit spot", c2, "SPOT", "RELATIVE", "BP", 1e-4, c2},
-        {Metric::VEGA, "Vega", "currency per 1%", &none, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::THETA, "Theta", "currency per day", &none, "TIME", "ABSOLUTE", "DAY", FXOptionsAdapterDetail::kOneDay,
-         c1},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", c1, "SPOT", "RELATIVE", "BP", 1e-4, c1},
-        {Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)", "currency", c2, "SPOT", "RELATIVE",
+        {GreekRecord::DeltaCcy1, Metric::DELTA, "Delta CCY1", "currency per unit spot", c1, "SPOT", "RELATIVE", "BP",
+         1e-4, &none},
+        {GreekRecord::DeltaCcy2, Metric::DELTA, "Delta CCY2", "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, &none},
+        {GreekRecord::GammaCcy1, Metric::GAMMA, "Gamma CCY1", "currency per unit spot^2", c1, "SPOT", "RELATIVE", "BP",
+         1e-4, c1},
+        {GreekRecord::GammaCcy2, Metric::GAMMA, "Gamma CCY2", "currency per unit spot", c2, "SPOT", "RELATIVE", "BP",
+         1e-4, c2},
+        {GreekRecord::Vega, Metric::VEGA, "Vega", "currency per 1%", &none, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {GreekRecord::Theta, Metric::THETA, "Theta", "currency per day", &none, "TIME", "ABSOLUTE", "DAY",
+         FXOptionsAdapterDetail::kOneDay, c1},
+        {GreekRecord::ForwardDeltaCcy1, Metric::FORWARD_DELTA, "Forward Delta CCY1", "currency", c1, "SPOT", "RELATIVE",
          "BP", 1e-4, c1},
-        {Metric::RHO, "Rho CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::RHO, "Rho CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::PHI, "Phi CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::PHI, "Phi CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::VANNA, "Vanna CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::VANNA, "Vanna CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
-        {Metric::VOLGA, "Volga CCY1", "currency per 1% per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4, c1},
-        {Metric::VOLGA, "Volga CCY2", "currency per 1% per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4, c2},
+        {GreekRecord::ForwardDeltaCcy2, Metric::FORWARD_DELTA, "Forward Delta CCY2 (plain delta, CCY1 amount)",
+         "currency", c2, "SPOT", "RELATIVE", "BP", 1e-4, c1},
+        {GreekRecord::RhoCcy1, Metric::RHO, "Rho CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {GreekRecord::RhoCcy2, Metric::RHO, "Rho CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {GreekRecord::PhiCcy1, Metric::PHI, "Phi CCY1", "currency per 1bp", c1, "RATE", "ABSOLUTE", "BP", 1e-4, c1},
+        {GreekRecord::PhiCcy2, Metric::PHI, "Phi CCY2", "currency per 1bp", c2, "RATE", "ABSOLUTE", "BP", 1e-4, c2},
+        {GreekRecord::VannaCcy1, Metric::VANNA, "Vanna CCY1", "currency per 1bp", c1, "VOL", "ABSOLUTE", "BP", 1e-4,
+         c1},
+        {GreekRecord::VannaCcy2, Metric::VANNA, "Vanna CCY2", "currency per 1bp", c2, "VOL", "ABSOLUTE", "BP", 1e-4,
+         c2},
+        {GreekRecord::VolgaCcy1, Metric::VOLGA, "Volga CCY1", "currency per 1% per 1bp", c1, "VOL", "ABSOLUTE", "BP",
+         1e-4, c1},
+        {GreekRecord::VolgaCcy2, Metric::VOLGA, "Volga CCY2", "currency per 1% per 1bp", c2, "VOL", "ABSOLUTE", "BP",
+         1e-4, c2},
     };
-    layout.records.reserve(sizeof rows / sizeof rows[0]);
-    // calculateRiskMetricsInto gives each record the texts set here, field by field: a field set
-    // here must be set there too.
+    constexpr std::size_t count = static_cast<std::size_t>(GreekRecord::Count);
+    static_assert(sizeof rows / sizeof rows[0] == count, "one row for each risk record");
+    layout.records.resize(count);
+    // FxGreekRecord gives each record the texts set here, field by field: a field set here must be
+    // set there too.
     for (const Row& row : rows) {
-        MetricResult& r = layout.records.emplace_back();
+        MetricResult& r = layout.records[static_cast<std::size_t>(row.which)];
         r.setMetric(row.metric);
         r.description = row.description;
         r.unit_raw = row.unit;
