@@ -224,12 +224,8 @@ MetricResult CdsAdapter::makeMetric(Metric metric, double value, const std::stri
 
 bool CdsAdapter::hasNotional() const { return !std::isnan(notional_); }
 
-MetricResult CdsAdapter::makeAmount(Metric metric, double value, const std::string& description,
-                                    const std::string& unit) const {
-    if (hasNotional()) return makeMetric(metric, value, description, unit);
-    MetricResult r = makeMetric(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
-    setProvenance(r, MetricProvenance::ERROR_FALLBACK, cds_adapter::kNoNotional);
-    return r;
+FigureValue CdsAdapter::notionalAmount(double value) const {
+    return hasNotional() ? FigureValue(value) : FigureValue::failed(cds_adapter::kNoNotional);
 }
 
 std::vector<CdsScheduleRow> CdsAdapter::buildScheduleRows(const CreditCurve* credit, const YieldCurve* discount) const {
@@ -400,9 +396,7 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // An amount's value is computed before the notional is looked at: a figure that cannot be
     // computed says why, notional or not.
-    const auto amount = [this](double value) {
-        return hasNotional() ? FigureValue(value) : FigureValue::failed(cds_adapter::kNoNotional);
-    };
+    const auto amount = [this](double value) { return notionalAmount(value); };
     FigureInput probability([&] { return credit_curve_->DefaultProbability(M); });
     Figures figures(out);
     figures.add(makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
@@ -466,26 +460,25 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
         return N * (1.0 - R) * prot - N * s * prem;
     };
     const double rpv01 = prem0;
-    out.push_back(makeAmount(Metric::CS01, -0.0001 * N * rpv01, "Credit spread sensitivity 1bp", "currency per 1bp"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto amount = [this](double value) { return notionalAmount(value); };
+    Figures figures(out);
+    figures.add(makeMetric(Metric::CS01, nan, "Credit spread sensitivity 1bp", "currency per 1bp"),
+                [&] { return amount(-0.0001 * N * rpv01); });
     // The value lost when rates rise 1bp, as for every other product: positive when a rise hurts.
-    out.push_back(
-        makeAmount(Metric::DV01, pv0 - reweighted(0, true), "Interest rate sensitivity 1bp", "currency per 1bp"));
+    figures.add(makeMetric(Metric::DV01, nan, "Interest rate sensitivity 1bp", "currency per 1bp"),
+                [&] { return amount(pv0 - reweighted(0, true)); });
     for (std::size_t k = 0; k < nk; ++k) {
-        const double value = pv0 - reweighted(k, false);
-        MetricResult r = metrics::makeMetricResult(Metric::DV01, value, std::string("DV01 ") + kBuckets[k].second,
-                                                   "currency per 1bp",
-                                                   MetricRecordSpec()
-                                                       .currency(getCurrency())
-                                                       .bucket("BY_TENOR", kBuckets[k].second)
-                                                       .riskClass("RATES")
-                                                       .bump(kBuckets[k].second, 0.0001));
+        MetricResult r =
+            metrics::makeMetricResult(Metric::DV01, nan, std::string("DV01 ") + kBuckets[k].second, "currency per 1bp",
+                                      MetricRecordSpec()
+                                          .currency(getCurrency())
+                                          .bucket("BY_TENOR", kBuckets[k].second)
+                                          .riskClass("RATES")
+                                          .bump(kBuckets[k].second, 0.0001));
         // These rows have always carried no measure-currency figure; stored reports expect it so.
         r.value_measure_ccy = 0.0;
-        if (!hasNotional()) {
-            r.value = std::numeric_limits<double>::quiet_NaN();
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, cds_adapter::kNoNotional);
-        }
-        out.push_back(std::move(r));
+        figures.add(std::move(r), [&, k] { return amount(pv0 - reweighted(k, false)); });
     }
     return out;
 }
@@ -504,11 +497,15 @@ std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
     const double rates = pvMid - pvPrev;
     const double credit = pvCur - pvMid;
     const double total = pvCur - pvPrev;
-    out.push_back(makeAmount(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"));
-    out.push_back(makeAmount(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"));
-    out.push_back(makeAmount(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"));
-    out.push_back(makeAmount(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"));
-    out.push_back(makeAmount(Metric::ATTRIBUTION_RESIDUAL, total - (rates + carry + credit), "Residual", "currency"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto amount = [this](double value) { return notionalAmount(value); };
+    Figures figures(out);
+    figures.add(makeMetric(Metric::ATTRIBUTION_CARRY, nan, "Carry PnL", "currency"), [&] { return amount(carry); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_RATES, nan, "Rates PnL", "currency"), [&] { return amount(rates); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_CREDIT, nan, "Credit PnL", "currency"), [&] { return amount(credit); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_TOTAL, nan, "Total PnL", "currency"), [&] { return amount(total); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_RESIDUAL, nan, "Residual", "currency"),
+                [&] { return amount(total - (rates + carry + credit)); });
     return out;
 }
 

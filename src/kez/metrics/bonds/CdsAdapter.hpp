@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricRecordSink.hpp"
@@ -99,9 +100,8 @@ public:
 private:
     MetricResult makeMetric(Metric metric, double value, const std::string& description,
                             const std::string& unit) const;
-    // makeMetric for an amount that scales with the notional: NaN, ERROR_FALLBACK, without one.
-    MetricResult makeAmount(Metric metric, double value, const std::string& description,
-                            const std::string& unit) const;
+    // The value of a figure that scales with the notional: failed, with the reason, without one.
+    FigureValue notionalAmount(double value) const;
     bool hasNotional() const;
     // The position's share of the premium accrued in its first schedule row up to the step-in day:
     // positive for the protection seller (negative notional), negative for the buyer. On a pay date
