@@ -3,6 +3,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -306,33 +307,30 @@ std::vector<MetricResult> EquitySpotAdapter::monteCarloRecords(Metric metric, co
         if (!pfe) r.confidence_level = level;
         return r;
     };
-    std::map<Period, double> order;
-    for (const Period& h : configured) order[h] = 0.0;
-    std::map<Period, double> values;
-    std::string failure;
-    try {
+    // One record a horizon, in the order of the calculators' maps, equal horizons once.
+    const std::vector<Period> horizons = simulatedHorizons(configured);
+    std::vector<MetricResult> declared;
+    declared.reserve(horizons.size());
+    for (const Period& h : horizons) declared.push_back(record(h, equity_spot_adapter::kNaN));
+    Figures figures(out);
+    figures.family(std::move(declared), [&] {
         const Date today = positionToday();
-        if (pfe) values = m_pfeCalculator->calculatePFECurve(*this, today);
-        else if (metric == Metric::ES) values = m_varCalculator->calculateESCurve(*this, today);
-        else values = m_varCalculator->calculateVaRCurve(*this, today);
-        if (!getDiscountCurve()) failure = "Discount curve not set for equity: the simulation has no drift";
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (const char* text) {
-        failure = text;
-    }
-    for (const auto& entry : order) {
-        const auto it = values.find(entry.first);
-        if (it != values.end()) {
-            out.push_back(record(entry.first, it->second));
-        } else {
-            // A horizon the simulation could not value is reported as missing, never dropped silently.
-            MetricResult r = record(entry.first, equity_spot_adapter::kNaN);
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          failure.empty() ? std::string("the simulation of this horizon failed") : failure);
-            out.push_back(r);
+        const std::map<Period, double> values = pfe ? m_pfeCalculator->calculatePFECurve(*this, today)
+                                                : metric == Metric::ES
+                                                    ? m_varCalculator->calculateESCurve(*this, today)
+                                                    : m_varCalculator->calculateVaRCurve(*this, today);
+        const std::string missing = getDiscountCurve()
+                                        ? std::string("the simulation of this horizon failed")
+                                        : std::string("Discount curve not set for equity: the simulation has no drift");
+        // A horizon the simulation could not value is reported as missing, never dropped silently.
+        std::vector<FigureValue> got;
+        got.reserve(horizons.size());
+        for (const Period& h : horizons) {
+            const auto it = values.find(h);
+            got.push_back(it != values.end() ? FigureValue(it->second) : FigureValue::failed(missing));
         }
-    }
+        return got;
+    });
     return out;
 }
 
@@ -398,21 +396,15 @@ std::vector<MetricResult> EquitySpotAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
     const double base = std::fabs(getNotional()) * getSpotPrice();
-    double y = 0.0;
-    std::string failure;
-    if (m_marketDataSnapshot) {
-        try {
-            y = m_marketDataSnapshot->getDividendYield(getUnderlying(), m_valuationDate);
-        } catch (const std::exception& e) {
-            failure = std::string("the dividend yield lookup failed: ") + e.what();
-        } catch (const char* text) {
-            failure = std::string("the dividend yield lookup failed: ") + text;
-        }
-    }
-    MetricResult carry = makeEquitySpotMetric(Metric::THEORETICAL_CARRY, y > 0.0 && base > 0.0 ? y * base / 365.0 : 0.0,
-                                              "Theoretical Carry (Daily Dividend Yield)", "currency");
-    if (!failure.empty()) setProvenance(carry, MetricProvenance::ERROR_FALLBACK, failure);
-    out.push_back(carry);
+    Figures figures(out);
+    figures.add(makeEquitySpotMetric(Metric::THEORETICAL_CARRY, equity_spot_adapter::kNaN,
+                                     "Theoretical Carry (Daily Dividend Yield)", "currency"),
+                "the dividend yield lookup failed", [&] {
+                    const double y = m_marketDataSnapshot
+                                         ? m_marketDataSnapshot->getDividendYield(getUnderlying(), m_valuationDate)
+                                         : 0.0;
+                    return y > 0.0 && base > 0.0 ? y * base / 365.0 : 0.0;
+                });
     return out;
 }
 
