@@ -4,7 +4,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
-#include <initializer_list>
 #include <limits>
 #include <sstream>
 
@@ -59,50 +58,48 @@ struct BondFutureValuationInputs {
     std::string ccy;
 };
 
-// The valuation records of one position as a list of measures over its inputs.
+// The valuation records of one position as figures over its inputs.
 class BondFutureValuationMeasures {
 public:
     explicit BondFutureValuationMeasures(const BondFutureAdapter& a) : a_(a), in_(inputsOf(a)) {}
 
     std::vector<MetricResult> records() const {
-        using Out = std::vector<MetricResult>;
-        // The basis and the fee lookup have no figure to stand in: their failure fails the list.
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        const auto standing = [this, nan](std::initializer_list<std::pair<Metric, const char*>> records) {
-            return Measure::StandIns([this, nan, list = std::vector<std::pair<Metric, const char*>>(records)] {
-                std::vector<MetricResult> out;
-                for (const auto& [metric, description] : list) out.push_back(a_.rateRecord(metric, nan, description));
-                return out;
-            });
-        };
-        std::vector<MetricResult> out = runMeasures({
-            Measure([this](Out& o) { markMeasure(o); },
-                    standing({{Metric::PV, "Present Value (signed: long>0, short<0)"},
-                              {Metric::NPV, "Net Present Value (MTM)"}})),
-            Measure([this](Out& o) { fairValueMeasure(o); }, Measure::MakeStandIn([this] {
-                        return a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                             "Fair Value (ERROR: calculation exception)", "currency per contract");
-                    }),
-                    [this](const std::string& text) { return fairValueFailure(text); }),
-            Measure([this](Out& o) { tradePriceMeasure(o); }, Measure::MakeStandIn([this, nan] {
-                        return a_.rateRecord(Metric::TRADE_PRICE, nan, "Trade Price (per 100)",
-                                             "currency per 100 face value");
-                    })),
-            Measure([this](Out& o) { marketPriceMeasure(o); },
-                    Measure::MakeStandIn([this, nan] { return marketPriceRecord(nan, "Market Price"); })),
-            Measure::raising([this](Out& o) { basisMeasure(o); }),
-            // The trade date and the contract unit are written only where they are known.
-            Measure([this](Out& o) { positionMeasure(o); },
-                    standing({{Metric::MARKET_VALUE, "Market Value"},
-                              {Metric::QUANTITY, "Quantity (Contract Quantity, signed lots)"}})),
-            Measure::raising([this](Out& o) { costMeasure(o); }),
-            Measure([this](Out& o) { pnlMeasure(o); },
-                    standing({{Metric::UNREALIZED_PNL, "Unrealized PnL (Valuation Gain/Loss)"},
-                              {Metric::PRICE_CHANGE_PNL, "Price Change PnL"},
-                              {Metric::TOTAL_PNL, "Total PnL"},
-                              {Metric::RPNL, "Realized PnL"}})),
+        std::vector<MetricResult> out;
+        Figures figures(out);
+        figures.add(a_.rateRecord(Metric::PV, nan, "Present Value (signed: long>0, short<0)"),
+                    [this] { return marked(in_.V, kOnMark | kNeedsMark); });
+        figures.add(a_.rateRecord(Metric::NPV, nan, "Net Present Value (MTM)"),
+                    [this] { return marked(in_.M, kNeedsCost); });
+        fairValueFigure(figures);
+        tradePriceFigure(figures);
+        marketPriceFigure(figures);
+        // The basis and the fee lookup have no figure to stand in: their failure fails the call.
+        const double basis = a_.grossBasis();
+        if (basis != 0.0 || a_.valuation_curve_)
+            figures.add(a_.rateRecord(Metric::BASIS_LEVEL, nan, "Basis (CTD Clean Price - Futures Price * CF)",
+                                      "currency per 100 face value"),
+                        [basis] { return basis; });
+        positionFigures(figures);
+        const double openingCost = this->openingCost();
+        figures.add(a_.rateRecord(Metric::COST_BASIS, nan, "Cost Basis"), [this] { return marked(in_.C, kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::CLEAN_COST_BASIS, nan, "Clean Cost Basis"),
+                    [this] { return marked(in_.C, kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::START_TRANSACTION_COST, nan, "Start Transaction Cost"),
+                    [openingCost] { return openingCost; });
+        figures.add(a_.rateRecord(Metric::CLEAN_MARKET_VALUE, nan, "Clean Market Value"), [this] {
+            return marked(std::fabs(in_.k * in_.N * (in_.P > 0.0 ? in_.P : in_.E)), kOnMark | kNeedsMark);
         });
-        flagWhatTheMarkLeaves(out);
+        figures.add(a_.rateRecord(Metric::START_MARKET_VALUE, nan, "Start Market Value"),
+                    [this] { return marked(in_.C, kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::UNREALIZED_PNL, nan, "Unrealized PnL (Valuation Gain/Loss)"),
+                    [this] { return marked(in_.U, kOnMark | kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::PRICE_CHANGE_PNL, nan, "Price Change PnL"),
+                    [this] { return marked(in_.U, kOnMark | kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::TOTAL_PNL, nan, "Total PnL"),
+                    [this] { return marked(in_.U, kOnMark | kNeedsCost); });
+        figures.add(a_.rateRecord(Metric::RPNL, nan, "Realized PnL"),
+                    [this] { return a_.hasTradeState() ? a_.trade_state_.realized_pnl : 0.0; });
         return out;
     }
 
@@ -151,26 +148,41 @@ private:
         return in;
     }
 
-    // PV, NPV.
-    void markMeasure(std::vector<MetricResult>& out) const {
-        out.push_back(a_.rateRecord(Metric::PV, in_.V, "Present Value (signed: long>0, short<0)"));
-        out.push_back(a_.rateRecord(Metric::NPV, in_.M, "Net Present Value (MTM)"));
+    // What a missing price leaves of a figure: a position held (N > 0) is not worth 0 for want of a
+    // price, so a figure that reads the missing mark or trade price is NaN and says so; a figure
+    // read off a mark that is not the quote says which mark it is.
+    enum MarkRule : unsigned { kOnMark = 1u, kNeedsMark = 2u, kNeedsCost = 4u };
+    FigureValue marked(double value, unsigned rules) const {
+        const bool held = in_.N > 0.0, traded = in_.E > 0.0;
+        if ((rules & kNeedsCost) && held && !traded)
+            return FigureValue::failed(
+                "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
+                "not known");
+        if ((rules & kNeedsMark) && held && !(in_.P > 0.0) && !traded)
+            return FigureValue::failed(
+                "no fut_market_price quote, fair value or trade_price: the position has no mark price");
+        if ((rules & kOnMark) && !in_.markReason.empty()) return FigureValue::degraded(value, in_.markReason);
+        return value;
     }
 
     // FAIR_VALUE per contract on the valuation curve.
-    void fairValueMeasure(std::vector<MetricResult>& out) const {
-        if (a_.valuation_curve_) {
-            out.push_back(a_.rateRecord(Metric::FAIR_VALUE, a_.fairValueWithCurve(*a_.valuation_curve_), "Fair Value",
-                                        "currency per contract"));
+    void fairValueFigure(Figures& figures) const {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        if (!a_.valuation_curve_) {
+            figures.add(a_.rateRecord(Metric::FAIR_VALUE, nan, "Fair Value (ERROR: missing valuation_curve)",
+                                      "currency per contract"),
+                        [this] {
+                            return FigureValue::failed(a_.logLine(
+                                "ERROR", "FAIR_VALUE cannot be computed for " + in_.who +
+                                             ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
+                                             "is NaN, provenance ERROR_FALLBACK."));
+                        });
             return;
         }
-        MetricResult r = a_.rateRecord(Metric::FAIR_VALUE, std::numeric_limits<double>::quiet_NaN(),
-                                       "Fair Value (ERROR: missing valuation_curve)", "currency per contract");
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                      a_.logLine("ERROR", "FAIR_VALUE cannot be computed for " + in_.who +
-                                              ": valuation_curve_ not set. Inject via setValuationCurve(). The record "
-                                              "is NaN, provenance ERROR_FALLBACK."));
-        out.push_back(r);
+        figures.onFailure([this](const std::string& text) { return fairValueFailure(text); });
+        figures.add(a_.rateRecord(Metric::FAIR_VALUE, nan, "Fair Value", "currency per contract"),
+                    [this] { return a_.fairValueWithCurve(*a_.valuation_curve_); });
+        figures.onFailure(nullptr);
     }
 
     std::string fairValueFailure(const std::string& text) const {
@@ -181,19 +193,19 @@ private:
     }
 
     // TRADE_PRICE per 100.
-    void tradePriceMeasure(std::vector<MetricResult>& out) const {
-        if (in_.E > 0.0) {
-            out.push_back(
-                a_.rateRecord(Metric::TRADE_PRICE, in_.E, "Trade Price (per 100)", "currency per 100 face value"));
-            return;
-        }
-        MetricResult r = a_.rateRecord(Metric::TRADE_PRICE, std::numeric_limits<double>::quiet_NaN(),
-                                       "Trade Price (ERROR: missing data)", "currency per 100 face value");
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                      a_.logLine("ERROR", "TRADE_PRICE missing for " + in_.who +
-                                              ": no trade price in the product fields. Set fut_traded_price or "
-                                              "fut_open_price. The record is NaN, provenance ERROR_FALLBACK."));
-        out.push_back(r);
+    void tradePriceFigure(Figures& figures) const {
+        const bool traded = in_.E > 0.0;
+        figures.add(a_.rateRecord(Metric::TRADE_PRICE, std::numeric_limits<double>::quiet_NaN(),
+                                  traded ? "Trade Price (per 100)" : "Trade Price (ERROR: missing data)",
+                                  "currency per 100 face value"),
+                    [this, traded] {
+                        if (traded) return FigureValue(in_.E);
+                        a_.logLine("ERROR", "TRADE_PRICE missing for " + in_.who +
+                                                ": no trade price in the product fields. Set fut_traded_price or "
+                                                "fut_open_price. The record is NaN, provenance ERROR_FALLBACK.");
+                        return FigureValue::failed(
+                            "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known");
+                    });
     }
 
     MetricResult marketPriceRecord(double value, const char* description) const {
@@ -208,40 +220,35 @@ private:
     }
 
     // MARKET_PRICE: the mark, else the trade price, flagged.
-    void marketPriceMeasure(std::vector<MetricResult>& out) const {
+    void marketPriceFigure(Figures& figures) const {
         if (!(in_.P > 0.0 || in_.E > 0.0)) return;
         const bool quoted = in_.P > 0.0;
-        MetricResult r = marketPriceRecord(quoted ? in_.P : in_.E,
-                                           quoted ? "Market Price" : "Market Price (fallback to Trade Price)");
-        if (!quoted) setProvenance(r, MetricProvenance::DEGRADED, "no market quote or fair value: the trade price");
-        out.push_back(r);
-    }
-
-    // BASIS_LEVEL of the CTD against the futures price.
-    void basisMeasure(std::vector<MetricResult>& out) const {
-        const double basis = a_.grossBasis();
-        if (basis == 0.0 && !a_.valuation_curve_) return;
-        MetricResult r = a_.rateRecord(Metric::BASIS_LEVEL, basis, "Basis", "currency per 100 face value");
-        r.description = "Basis (CTD Clean Price - Futures Price * CF)";
-        out.push_back(r);
+        figures.add(marketPriceRecord(std::numeric_limits<double>::quiet_NaN(),
+                                      quoted ? "Market Price" : "Market Price (fallback to Trade Price)"),
+                    [this, quoted] {
+                        if (quoted) return marked(in_.P, kOnMark);
+                        return FigureValue::degraded(in_.E, "no market quote or fair value: the trade price");
+                    });
     }
 
     // MARKET_VALUE, TRADE_DATE, QUANTITY and the CONTRACT_UNIT text of the first snapshot.
-    void positionMeasure(std::vector<MetricResult>& out) const {
-        out.push_back(a_.rateRecord(Metric::MARKET_VALUE, in_.MV, "Market Value"));
+    void positionFigures(Figures& figures) const {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        figures.add(a_.rateRecord(Metric::MARKET_VALUE, nan, "Market Value"),
+                    [this] { return marked(in_.MV, kOnMark | kNeedsMark); });
         std::int64_t tradeDate = 0;
         if (!a_.buy_date_.empty() && BondFutureAdapter::parseCompactDate(a_.buy_date_, tradeDate))
-            out.push_back(a_.rateRecord(Metric::TRADE_DATE, static_cast<double>(tradeDate),
-                                        "Trade Date (Latest Buy Date)", "date"));
-        out.push_back(a_.rateRecord(Metric::QUANTITY, in_.sigma * in_.N, "Quantity (Contract Quantity, signed lots)",
-                                    "contracts"));
+            figures.add(a_.rateRecord(Metric::TRADE_DATE, nan, "Trade Date (Latest Buy Date)", "date"),
+                        [tradeDate] { return static_cast<double>(tradeDate); });
+        figures.add(a_.rateRecord(Metric::QUANTITY, nan, "Quantity (Contract Quantity, signed lots)", "contracts"),
+                    [this] { return in_.sigma * in_.N; });
         const auto& snapshots = a_.bucket_snapshots_;
         if (!snapshots || snapshots->empty() || !snapshots->begin()->second || a_.instrument_id_.empty()) return;
         const std::string unit = snapshots->begin()->second->getContractUnit(a_.instrument_id_);
         if (unit.empty()) return;
-        MetricResult r = a_.rateRecord(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
-        r.unit_raw = unit;
-        out.push_back(r);
+        MetricResult declared = a_.rateRecord(Metric::CONTRACT_UNIT, nan, "Contract Unit (交易单位)", "text");
+        declared.unit_raw = unit;
+        figures.add(std::move(declared), [] { return 0.0; });
     }
 
     // The opening transaction cost: the contract's field, else the fee of the first snapshot's rules.
@@ -263,63 +270,6 @@ private:
         if (!(cost > 0.0) && code != a_.instrument_id_ && !a_.instrument_id_.empty())
             cost = snap.getFee(a_.instrument_id_, "BONDFUTURE", in_.N, (in_.S / 100.0) * in_.E, "BOTH");
         return cost;
-    }
-
-    // COST_BASIS, CLEAN_COST_BASIS, START_TRANSACTION_COST, CLEAN_MARKET_VALUE, START_MARKET_VALUE.
-    void costMeasure(std::vector<MetricResult>& out) const {
-        out.push_back(a_.rateRecord(Metric::COST_BASIS, in_.C, "Cost Basis"));
-        out.push_back(a_.rateRecord(Metric::CLEAN_COST_BASIS, in_.C, "Clean Cost Basis"));
-        out.push_back(a_.rateRecord(Metric::START_TRANSACTION_COST, openingCost(), "Start Transaction Cost"));
-        out.push_back(a_.rateRecord(Metric::CLEAN_MARKET_VALUE,
-                                    std::fabs(in_.k * in_.N * (in_.P > 0.0 ? in_.P : in_.E)), "Clean Market Value"));
-        out.push_back(a_.rateRecord(Metric::START_MARKET_VALUE, in_.C, "Start Market Value"));
-    }
-
-    // UNREALIZED_PNL, PRICE_CHANGE_PNL, TOTAL_PNL, RPNL.
-    void pnlMeasure(std::vector<MetricResult>& out) const {
-        out.push_back(a_.rateRecord(Metric::UNREALIZED_PNL, in_.U, "Unrealized PnL (Valuation Gain/Loss)"));
-        out.push_back(a_.rateRecord(Metric::PRICE_CHANGE_PNL, in_.U, "Price Change PnL"));
-        out.push_back(a_.rateRecord(Metric::TOTAL_PNL, in_.U, "Total PnL"));
-        out.push_back(
-            a_.rateRecord(Metric::RPNL, a_.hasTradeState() ? a_.trade_state_.realized_pnl : 0.0, "Realized PnL"));
-    }
-
-    // A position held (N > 0) is not worth 0 for want of a price: what a missing price leaves
-    // uncomputed is NaN and says so.
-    void flagWhatTheMarkLeaves(std::vector<MetricResult>& out) const {
-        const auto flag = [&out](std::initializer_list<Metric> metrics, MetricProvenance provenance,
-                                 const std::string& reason, bool uncomputed) {
-            for (MetricResult& r : out) {
-                if (std::find(metrics.begin(), metrics.end(), r.metric_) == metrics.end()) continue;
-                if (uncomputed) {
-                    r.value = std::numeric_limits<double>::quiet_NaN();
-                    r.value_measure_ccy = r.value;
-                }
-                if (r.provenance == MetricProvenance::NORMAL || uncomputed) setProvenance(r, provenance, reason);
-            }
-        };
-        const std::initializer_list<Metric> onMark = {Metric::PV,
-                                                      Metric::MARKET_PRICE,
-                                                      Metric::MARKET_VALUE,
-                                                      Metric::CLEAN_MARKET_VALUE,
-                                                      Metric::UNREALIZED_PNL,
-                                                      Metric::PRICE_CHANGE_PNL,
-                                                      Metric::TOTAL_PNL};
-        const double N = in_.N, P = in_.P, E = in_.E;
-        if (!in_.markReason.empty()) flag(onMark, MetricProvenance::DEGRADED, in_.markReason, false);
-        if (N > 0.0 && !(P > 0.0) && !(E > 0.0))
-            flag({Metric::PV, Metric::MARKET_VALUE, Metric::CLEAN_MARKET_VALUE}, MetricProvenance::ERROR_FALLBACK,
-                 "no fut_market_price quote, fair value or trade_price: the position has no mark price", true);
-        if (!(E > 0.0))
-            flag({Metric::TRADE_PRICE}, MetricProvenance::ERROR_FALLBACK,
-                 "trade_price not set (fut_traded_price or fut_open_price): the trade price is not known", true);
-        if (N > 0.0 && !(E > 0.0))
-            flag({Metric::NPV, Metric::COST_BASIS, Metric::CLEAN_COST_BASIS, Metric::START_MARKET_VALUE,
-                  Metric::UNREALIZED_PNL, Metric::PRICE_CHANGE_PNL, Metric::TOTAL_PNL},
-                 MetricProvenance::ERROR_FALLBACK,
-                 "trade_price not set (fut_traded_price or fut_open_price): the cost and the value against it are "
-                 "not known",
-                 true);
     }
 
     const BondFutureAdapter& a_;

@@ -2,11 +2,14 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/options/CommodityFuture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace kez {
 namespace metrics {
@@ -14,6 +17,7 @@ namespace metrics {
 namespace commodity_future_attribution {
 
 constexpr const char* kClass = "CommodityFutureAdapter";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The first positive price of the code, or of "FC_" + code, in a price table.
 double positivePriceOf(const std::map<std::string, double>& table, const std::string& code) {
@@ -130,53 +134,42 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
     // 4. One day of carry.
     appendDailyCarry(out);
 
-    // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction.
+    // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction. A horizon that
+    // cannot be valued leaves its two P&L records flagged, naming it; the others still come.
     if (m_bucketSnapshots && !m_bucketSnapshots->empty()) {
-        std::string current;
-        try {
-            const double A = std::fabs(m * q * market);
-            for (const auto& horizon : getHorizonSnapshotKeys()) {
-                const auto it = m_bucketSnapshots->find(horizon.second);
-                if (it == m_bucketSnapshots->end() || !it->second) continue;
-                current = horizon.first;
-                const valuation::MarketDataSnapshot& snapshot = *it->second;
-                const double H = s * (A - calculatePVWithSnapshot(snapshot));
-                const std::string& label = horizon.first;
-                auto record = [&](Metric metric, double value, const std::string& description) {
-                    MetricResult r = makeFutureMetric(metric, value, description, "currency");
-                    r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
-                    return r;
-                };
-                out.push_back(record(Metric::HORIZON_PNL, H, "Horizon PNL: " + label));
-                out.push_back(record(Metric::PRICE_CHANGE_PNL, H, "Price Change PnL (" + label + ")"));
-                try {
-                    // The carry earned over the horizon: one day of carry per calendar day since the
-                    // snapshot's date.
-                    const double theta = m_product->Theta();
-                    const std::optional<Date> from = valuation::parseDateText(snapshot.valuation_date_);
-                    const Date to = m_product->getReferenceDate();
-                    MetricResult r = record(Metric::TIME_CARRY_PNL, theta, "Time/Carry PnL (" + label + ")");
-                    if (from && *from < to) {
-                        r.value = r.value_measure_ccy = theta * static_cast<double>(to - *from);
-                    } else {
-                        setProvenance(r, MetricProvenance::DEGRADED,
-                                      "one day of carry: the horizon snapshot has no earlier valuation date");
-                    }
-                    out.push_back(r);
-                } catch (...) {
-                    appendFlagged(out,
-                                  record(Metric::TIME_CARRY_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                         "Time/Carry PnL (" + label + ")"),
-                                  "the carry over the horizon could not be made");
-                }
-                out.push_back(record(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (" + label + ")"));
-            }
-        } catch (...) {
-            // The loop ends at the first horizon that cannot be valued, and says which.
-            MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                              "Horizon PNL: " + current, "currency");
-            r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", current);
-            appendFlagged(out, r, "the horizon " + current + " could not be valued");
+        Figures figures(out);
+        const double A = std::fabs(m * q * market);
+        const double direction = s;
+        for (const auto& horizon : getHorizonSnapshotKeys()) {
+            const auto it = m_bucketSnapshots->find(horizon.second);
+            if (it == m_bucketSnapshots->end() || !it->second) continue;
+            const valuation::MarketDataSnapshot& snapshot = *it->second;
+            const std::string& label = horizon.first;
+            auto declared = [&](Metric metric, const std::string& description) {
+                MetricResult r = makeFutureMetric(metric, kNaN, description, "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
+                return r;
+            };
+            const std::string unvalued = "the horizon " + label + " could not be valued";
+            figures.family({declared(Metric::HORIZON_PNL, "Horizon PNL: " + label),
+                            declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL (" + label + ")")},
+                           unvalued.c_str(), [&] {
+                               const double H = direction * (A - calculatePVWithSnapshot(snapshot));
+                               return std::array<double, 2>{H, H};
+                           });
+            figures.add(declared(Metric::TIME_CARRY_PNL, "Time/Carry PnL (" + label + ")"),
+                        "the carry over the horizon could not be made", [&]() -> FigureValue {
+                            // The carry earned over the horizon: one day of carry per calendar day
+                            // since the snapshot's date.
+                            const double theta = m_product->Theta();
+                            const std::optional<Date> from = valuation::parseDateText(snapshot.valuation_date_);
+                            const Date to = m_product->getReferenceDate();
+                            if (from && *from < to) return theta * static_cast<double>(to - *from);
+                            return FigureValue::degraded(
+                                theta, "one day of carry: the horizon snapshot has no earlier valuation date");
+                        });
+            figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL (" + label + ")"),
+                        [] { return 0.0; });
         }
     }
 
@@ -195,63 +188,54 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribut
                                                                                     const std::string& endDate) const {
     std::vector<MetricResult> out;
     if (!m_product || startDate.empty() || endDate.empty()) return out;
-    try {
-        const double q = getContractQuantity();
-        const double m = getContractMultiplier();
-        const double A = std::fabs(m * q * knownPrice(getMarketPrice()));
-        const double E = getEffectiveTradePrice();
-        const double B = E > 0.0 ? std::fabs(E * m * q) : 0.0;
-        const double H = sign() * (A - B);
-        for (const auto& entry : {std::make_pair(Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"),
-                                  std::make_pair(Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)")}) {
-            MetricResult r = makeFutureMetric(entry.first, H, entry.second, "currency");
-            r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
-            out.push_back(r);
-        }
-    } catch (...) {
-        out.clear();
-        MetricResult r = makeFutureMetric(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                          "Horizon PnL (SINCE_TRADE)", "currency");
+    using commodity_future_attribution::kNaN;
+    auto declared = [this](Metric metric, const char* description) {
+        MetricResult r = makeFutureMetric(metric, kNaN, description, "currency");
         r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
-        appendFlagged(out, r, "the holding-period P&L could not be made");
-    }
+        return r;
+    };
+    Figures figures(out);
+    figures.family({declared(Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"),
+                    declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)")},
+                   "the holding-period P&L could not be made", [this] {
+                       const double q = getContractQuantity();
+                       const double m = getContractMultiplier();
+                       const double A = std::fabs(m * q * knownPrice(getMarketPrice()));
+                       const double E = getEffectiveTradePrice();
+                       const double B = E > 0.0 ? std::fabs(E * m * q) : 0.0;
+                       const double H = sign() * (A - B);
+                       return std::array<double, 2>{H, H};
+                   });
     return out;
 }
 
 std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    double carry = 0.0;
-    std::string failure;
-    try {
-        const double T = getTimeToDelivery();
-        const double S = knownPrice(getSpotPrice());
-        const double X = getContractMultiplier() * getContractQuantity() * S;
-        if (std::isnan(X)) {
-            carry = X;
-        } else if (T > 0.0 && X > 0.0) {
-            double r = 0.0;
-            if (m_discountCurve) {
-                const Date d = m_discountCurve->m_referenceDate;
-                const Date e = d + static_cast<std::int64_t>(std::trunc(365.0 * T));
-                const double df = m_discountCurve->DiscountFactor(d, e);
-                if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
-            }
-            const double F = m_product->FairValue();
-            double y = 0.0;
-            if (F > 0.0 && S > 0.0) {
-                y = r - std::log(F / S) / T;
-                y = std::isnan(y) ? 0.5 : std::clamp(y, -0.5, 0.5);
-            }
-            carry = (y - r) * X / 365.0 * sign();
-        }
-    } catch (...) {
-        failure = "the convenience yield could not be made: " + currentExceptionText();
-    }
-    out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, carry,
-                                   "Theoretical Carry (Convenience Yield - Financing Cost, Daily)",
-                                   "currency"));
-    if (!failure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, failure);
+    Figures figures(out);
+    figures.add(makeFutureMetric(Metric::THEORETICAL_CARRY, commodity_future_attribution::kNaN,
+                                 "Theoretical Carry (Convenience Yield - Financing Cost, Daily)", "currency"),
+                "the convenience yield could not be made", [this] {
+                    const double T = getTimeToDelivery();
+                    const double S = knownPrice(getSpotPrice());
+                    const double X = getContractMultiplier() * getContractQuantity() * S;
+                    if (std::isnan(X)) return X;
+                    if (!(T > 0.0 && X > 0.0)) return 0.0;
+                    double r = 0.0;
+                    if (m_discountCurve) {
+                        const Date d = m_discountCurve->m_referenceDate;
+                        const Date e = d + static_cast<std::int64_t>(std::trunc(365.0 * T));
+                        const double df = m_discountCurve->DiscountFactor(d, e);
+                        if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
+                    }
+                    const double F = m_product->FairValue();
+                    double y = 0.0;
+                    if (F > 0.0 && S > 0.0) {
+                        y = r - std::log(F / S) / T;
+                        y = std::isnan(y) ? 0.5 : std::clamp(y, -0.5, 0.5);
+                    }
+                    return (y - r) * X / 365.0 * sign();
+                });
     flagUnknownPrices(out);
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
@@ -380,20 +381,17 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
                                  "Realized PnL", "currency"));
 
     if (m_marketDataSnapshot && !m_valuationDate.empty() && p > 0.0 && !code.empty()) {
-        try {
-            const Date valuation(m_valuationDate);
-            const Date previous(valuation.SerialNumber() - 1);
-            const double close = m_marketDataSnapshot->getClosePrice(code, previous.ToString("-"));
-            if (close > 0.0)
-                out.push_back(makeFundMetric(Metric::PRICE_CHANGE_RATE, (p - close) / close,
-                                             "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"));
-        } catch (...) {
-            // The daily return is optional when there is no earlier close; a lookup that fails says so.
-            appendFlagged(out,
-                          makeFundMetric(Metric::PRICE_CHANGE_RATE, std::numeric_limits<double>::quiet_NaN(),
-                                         "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"),
-                          "the previous close could not be read");
-        }
+        // The daily return is optional when there is no earlier close; a lookup that fails says so.
+        Figures figures(out);
+        figures.add(makeFundMetric(Metric::PRICE_CHANGE_RATE, fund_adapter::kNaN,
+                                   "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"),
+                    "the previous close could not be read", [&]() -> FigureValue {
+                        const Date valuation(m_valuationDate);
+                        const Date previous(valuation.SerialNumber() - 1);
+                        const double close = m_marketDataSnapshot->getClosePrice(code, previous.ToString("-"));
+                        if (!(close > 0.0)) return FigureValue::absent("no earlier close: no daily return");
+                        return (p - close) / close;
+                    });
     }
     if (m_marketDataSnapshot && !code.empty()) {
         const std::string plain = code.substr(0, code.find('.'));

@@ -1,6 +1,7 @@
 #include "kez/metrics/rates/BasisSwapAdapter.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/swaps/BasisSwap.hpp"
@@ -25,6 +26,15 @@ boost::shared_ptr<YieldCurve> basisSwapAdapterShift(const boost::shared_ptr<Yiel
     return boost::make_shared<YieldCurve>(curve->BumpCurve(shift));
 }
 
+constexpr const char* kValuationContext = "BasisSwapAdapter::calculateValuationMetrics";
+
+// A figure's value; NaN (an input of the swap or its curves is NaN) is no result and goes out
+// flagged.
+FigureValue basisSwapKnown(double value) {
+    if (std::isnan(value)) return FigureValue::failed("an input of the swap or its curves is NaN");
+    return value;
+}
+
 } // namespace
 
 BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap, const std::string& instrumentId,
@@ -35,12 +45,8 @@ BasisSwapAdapter::BasisSwapAdapter(const boost::shared_ptr<BasisSwap>& basisSwap
     if (!basis_swap_) throw std::invalid_argument("BasisSwapAdapter: basis_swap parameter is null");
 }
 
-MetricResult BasisSwapAdapter::makeMetric(Metric metric, double value, const std::string& description,
-                                          const std::string& unit) const {
-    MetricResult record = makeRateMetricResult(metric, value, description, unit);
-    if (std::isnan(value))
-        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the swap or its curves is NaN");
-    return record;
+MetricResult BasisSwapAdapter::declared(Metric metric, const char* description, const char* unit) const {
+    return makeRateMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
 }
 
 void BasisSwapAdapter::setBaseLegEstimationCurve(const YieldCurve* curve) {
@@ -98,76 +104,55 @@ std::vector<MetricResult> BasisSwapAdapter::calculateValuationMetrics() const {
     if (!hasCurves()) return out;
     // Each figure that cannot be computed keeps its record, flagged with the failure, and the
     // others still come.
-    const std::string context = "BasisSwapAdapter::calculateValuationMetrics";
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto row = [this](Metric metric, const char* description, const char* leg) {
-        return [this, metric, description, leg](double v) {
-            MetricResult r = makeMetric(metric, v, description, "currency");
-            r.leg = leg;
-            return r;
-        };
+    Figures figures(out);
+    const auto figure = [&figures](MetricResult record, auto&& value) {
+        figures.add(std::move(record), kValuationContext, [&]() -> FigureValue { return basisSwapKnown(value()); });
     };
-    {
-        double value = nan;
-        bool priced = true;
-        try {
-            value = npv();
-        } catch (...) {
-            appendFlagged(out, makeMetric(Metric::PV, nan, "Present Value", "currency"), context);
-            appendFlagged(out, makeMetric(Metric::NPV, nan, "Net Present Value", "currency"), context);
-            priced = false;
-        }
-        if (priced) {
-            out.push_back(makeMetric(Metric::PV, value, "Present Value", "currency"));
-            out.push_back(makeMetric(Metric::NPV, value, "Net Present Value", "currency"));
-        }
-    }
-    appendOrFlag(out, context, row(Metric::PV, "Base Leg PV", "BASE"),
-                 [&] { return basis_swap_->BaseLegPrice(base_leg_estimation_curve_, base_leg_discount_curve_); });
-    appendOrFlag(out, context, row(Metric::PV, "Term Leg PV", "TERM"),
-                 [&] { return basis_swap_->TermLegPrice(term_leg_estimation_curve_, term_leg_discount_curve_); });
-    {
-        double N = nan;
-        bool known = true;
-        try {
-            N = getNotional();
-        } catch (...) {
-            appendFlagged(out, makeMetric(Metric::AGGREGATION_WEIGHT, nan, "Aggregation Weight (Notional)", "currency"),
-                          context);
-            appendFlagged(out, makeMetric(Metric::QUANTITY, nan, "Quantity (Notional)", "currency"), context);
-            known = false;
-        }
-        if (known) {
-            out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-            if (N != 0.0) out.push_back(makeMetric(Metric::QUANTITY, std::fabs(N), "Quantity (Notional)", "currency"));
-        }
-    }
-    {
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(makeMetric(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Spread %)",
-                                     "percent"));
+    const auto leg = [this](const char* description, const char* name) {
+        MetricResult r = declared(Metric::PV, description, "currency");
+        r.leg = name;
+        return r;
+    };
+    FigureInput value([this] { return npv(); });
+    figure(declared(Metric::PV, "Present Value", "currency"), [&] { return value(); });
+    figure(declared(Metric::NPV, "Net Present Value", "currency"), [&] { return value(); });
+    figure(leg("Base Leg PV", "BASE"),
+           [&] { return basis_swap_->BaseLegPrice(base_leg_estimation_curve_, base_leg_discount_curve_); });
+    figure(leg("Term Leg PV", "TERM"),
+           [&] { return basis_swap_->TermLegPrice(term_leg_estimation_curve_, term_leg_discount_curve_); });
+    FigureInput notional([this] { return getNotional(); });
+    figure(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency"),
+           [&] { return notional(); });
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional)", "currency"), kValuationContext, [&]() -> FigureValue {
+        const double N = notional();
+        if (N == 0.0) return FigureValue::absent("a swap without notional holds no quantity");
+        return basisSwapKnown(std::fabs(N));
+    });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        figure(declared(Metric::TRADE_PRICE, "Trade Price (Agreed Spread %)", "percent"),
+               [this] { return trade_state_.trade_price; });
+    MetricResult price = declared(Metric::MARKET_PRICE, "Market Price (Base-Leg Margin %)", "percent");
+    price.unit_code = UnitCode::PCT;
+    price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    figures.add(std::move(price), kValuationContext, [this]() -> FigureValue {
         double margin = 0.0;
         if (basis_swap_->m_baseLeg && !basis_swap_->m_baseLeg->m_margins.empty())
             margin = basis_swap_->m_baseLeg->m_margins.front();
         const double m = 100.0 * margin;
         // NaN is no zero margin: it goes out flagged.
-        if (!(std::fabs(m) <= 1e-12)) {
-            MetricResult price = makeMetric(Metric::MARKET_PRICE, m, "Market Price (Base-Leg Margin %)", "percent");
-            price.unit_code = UnitCode::PCT;
-            price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-            out.push_back(price);
-        }
-    }
+        if (std::fabs(m) <= 1e-12) return FigureValue::absent("a zero margin is no market price");
+        return basisSwapKnown(m);
+    });
     return out;
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves()) return out;
-    appendOrFlag(
-        out, "BasisSwapAdapter::calculateRiskMetrics",
-        [this](double v) { return makeMetric(Metric::DV01, v, "DV01 (1bp parallel shift)", "currency per 1bp"); },
-        [this] {
+    Figures figures(out);
+    figures.add(
+        declared(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp"),
+        "BasisSwapAdapter::calculateRiskMetrics", [this]() -> FigureValue {
             const CurvePtr be = base_leg_estimation_curve_, bd = base_leg_discount_curve_;
             const CurvePtr te = term_leg_estimation_curve_, td = term_leg_discount_curve_;
             double dv01 = 0.0;
@@ -187,7 +172,7 @@ std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
                 const CurvePtr up = basisSwapAdapterShift(td, 0.0001), down = basisSwapAdapterShift(td, -0.0001);
                 dv01 += (npv(be, bd, te, up) - npv(be, bd, te, down)) * 0.5;
             }
-            return dv01;
+            return basisSwapKnown(dv01);
         });
     return out;
 }
@@ -195,23 +180,24 @@ std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> BasisSwapAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves() || !previous_curve_) return out;
-    appendOrFlag(
-        out, "BasisSwapAdapter::calculateAttributionMetrics",
-        [this](double v) { return makeMetric(Metric::DAILY_PNL, v, "Daily PnL", "currency"); },
-        [this] { return npv() - npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_); });
+    Figures figures(out);
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL", "currency"), "BasisSwapAdapter::calculateAttributionMetrics",
+                [this]() -> FigureValue {
+                    return basisSwapKnown(npv() -
+                                          npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_));
+                });
     return out;
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves()) return out;
-    appendOrFlag(
-        out, "BasisSwapAdapter::calculateCreditRiskMetrics",
-        [this](double v) { return makeMetric(Metric::DFE, v, "Default Exposure", "currency"); },
-        [this] {
-            const double value = npv();
-            return std::isnan(value) ? value : std::max(value, 0.0);
-        });
+    Figures figures(out);
+    figures.add(declared(Metric::DFE, "Default Exposure", "currency"), "BasisSwapAdapter::calculateCreditRiskMetrics",
+                [this]() -> FigureValue {
+                    const double value = npv();
+                    return basisSwapKnown(std::isnan(value) ? value : std::max(value, 0.0));
+                });
     return out;
 }
 

@@ -71,8 +71,9 @@ public:
 
 private:
     using CurvePtr = boost::shared_ptr<YieldCurve>;
-    MetricResult makeMetric(Metric metric, double value, const std::string& description,
-                            const std::string& unit) const;
+    // A record of the adapter's lists as declared: the rate builder's record, its value NaN, not
+    // known yet.
+    MetricResult declared(Metric metric, const char* description, const char* unit) const;
     bool hasCurves() const;
     double npv(const CurvePtr& baseEstimation, const CurvePtr& baseDiscount, const CurvePtr& termEstimation,
                const CurvePtr& termDiscount) const;
