@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -111,6 +112,42 @@ TEST(ClnAdapterTest, FiguresOnACurveThatCannotBeReadStandNaNFlagged) {
     flagged(pnl.calculateAttributionMetrics(),
             {Metric::ATTRIBUTION_CARRY, Metric::ATTRIBUTION_RATES, Metric::ATTRIBUTION_CREDIT,
              Metric::ATTRIBUTION_TOTAL, Metric::ATTRIBUTION_RESIDUAL});
+}
+
+// A note that cannot be valued on its curve: the figures of its value stand NaN flagged, the
+// figures of the trade alone (the notional) are still given.
+TEST(ClnAdapterTest, ValueOnACurveThatCannotBeReadFlagsOnlyTheFiguresThatReadIt) {
+    const Note n;
+    static const kez::YieldCurve noPillars;
+    ClnAdapter a = n.adapter(2e6);
+    a.setYieldCurve(&noPillars);
+    // NaN: the figure reads the note's value and stands flagged.
+    const double flagged = std::nan("");
+    const struct {
+        Metric metric;
+        double value;
+    } expected[] = {{Metric::PV, flagged},
+                    {Metric::MARKET_VALUE, flagged},
+                    {Metric::NPV, flagged},
+                    {Metric::QUANTITY, 2e6},
+                    {Metric::AGGREGATION_WEIGHT, 2e6},
+                    {Metric::COST_BASIS, 2e6},
+                    {Metric::UNREALIZED_PNL, flagged},
+                    {Metric::MTM_PNL, flagged},
+                    {Metric::ACCRUED_INTEREST, -n.cds->m_accruedPremium}};
+    const std::vector<MetricResult> records = a.calculateValuationMetrics();
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].metric_, expected[i].metric) << i;
+        if (std::isnan(expected[i].value)) {
+            EXPECT_TRUE(std::isnan(records[i].value)) << i;
+            EXPECT_EQ(records[i].provenance, MetricProvenance::ERROR_FALLBACK) << i;
+            EXPECT_FALSE(records[i].provenance_detail.empty()) << i;
+        } else {
+            EXPECT_EQ(records[i].value, expected[i].value) << i;
+            EXPECT_EQ(records[i].provenance, MetricProvenance::NORMAL) << i;
+        }
+    }
 }
 
 } // namespace ClnAdapterTest

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -491,6 +492,40 @@ TEST(SwapCalculator, RiskRecordsOfTheAttachedCalculator) {
 
 // ------------------------------------------------------------------------------------------------
 // Vanilla swap adapter: attribution and carry
+
+// Exposure by horizon: one EE and one PFE record per configured horizon, shortest first, a horizon
+// listed twice once; a horizon the calculator refuses (0D) is flagged on its own rows and the other
+// horizons keep their figures.
+TEST(SwapCalculator, ExposureRecordsOnePerHorizonEachFailingAlone) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 200;
+    config.horizons = {Period("1M"), Period("0D"), Period("1M")};
+    a.setPFECalculator(boost::make_shared<SwapPFECalculator>(config));
+    const auto records = a.calculateCreditRiskMetrics();
+    const struct {
+        Metric metric;
+        const char* horizon;
+        bool refused;
+    } expected[] = {
+        {Metric::EE, "0D", true}, {Metric::EE, "1M", false}, {Metric::PFE, "0D", true}, {Metric::PFE, "1M", false}};
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const MetricResult& r = records[i];
+        EXPECT_EQ(r.metric_, expected[i].metric) << i;
+        EXPECT_EQ(r.bucket_spec.bucket_value, expected[i].horizon) << i;
+        EXPECT_EQ(r.risk_class, "CREDIT") << i;
+        if (expected[i].refused) {
+            EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK) << i;
+            EXPECT_TRUE(std::isnan(r.value)) << i;
+            EXPECT_NE(r.provenance_detail.find("Invalid horizon years"), std::string::npos) << r.provenance_detail;
+        } else {
+            EXPECT_EQ(r.provenance, MetricProvenance::NORMAL) << i;
+            EXPECT_GT(r.value, 0.0) << i;
+        }
+    }
+}
 
 TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     VanillaSwapAdapter a(swap);

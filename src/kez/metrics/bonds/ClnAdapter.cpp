@@ -5,7 +5,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/BootstrappedCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
 #include <boost/make_shared.hpp>
@@ -79,26 +79,27 @@ std::vector<MetricResult> ClnAdapter::calculateValuationMetrics() const {
     const auto b = bondCurve();
     const auto c = cdsCurve();
     if (!credit_curve_ || !b || !c) return out;
-    double V;
-    try {
-        V = bondValue(b) + cdsPrice(credit_curve_, c);
-    } catch (const std::exception&) {
-        return out;
-    }
     const double N = effectiveNotional();
-    out.push_back(makeMetric(Metric::PV, V, "CLN Present Value (Bond + CDS)", "currency"));
-    out.push_back(makeMetric(Metric::MARKET_VALUE, V, "Market Value", "currency"));
-    out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
-    out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
-    out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"));
-    out.push_back(makeMetric(Metric::COST_BASIS, N, "Cost Basis (issue par / notional)", "currency"));
-    out.push_back(makeMetric(Metric::UNREALIZED_PNL, V - N, "Unrealized PnL (=PV-COST_BASIS)", "currency"));
-    out.push_back(makeMetric(Metric::MTM_PNL, V - N, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency"));
+    // The note's value, bond and swap together, read by every figure of the position's value.
+    FigureInput value([&] { return bondValue(b) + cdsPrice(credit_curve_, c); });
+    Figures figures(out);
+    const auto declared = [this](Metric metric, const char* description) {
+        return makeMetric(metric, std::numeric_limits<double>::quiet_NaN(), description, "currency");
+    };
+    figures.add(declared(Metric::PV, "CLN Present Value (Bond + CDS)"), [&] { return value(); });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value"), [&] { return value(); });
+    figures.add(declared(Metric::NPV, "Net Present Value"), [&] { return value(); });
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional)"), [N] { return N; });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)"), [N] { return N; });
+    figures.add(declared(Metric::COST_BASIS, "Cost Basis (issue par / notional)"), [N] { return N; });
+    figures.add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (=PV-COST_BASIS)"), [&] { return value() - N; });
+    figures.add(declared(Metric::MTM_PNL, "Mark-to-Market PnL (=PV-COST_BASIS)"), [&] { return value() - N; });
     // The swap's own figure is what the buyer owes; the record takes the CDS adapter's sign, the
     // premium receiver's accrued positive, so the two adapters agree on one swap.
     const double accrued = -cds_->m_accruedPremium;
     if (std::fabs(accrued) > 1e-12)
-        out.push_back(makeMetric(Metric::ACCRUED_INTEREST, accrued, "Accrued Premium (CDS component)", "currency"));
+        figures.add(declared(Metric::ACCRUED_INTEREST, "Accrued Premium (CDS component)"),
+                    [accrued] { return accrued; });
     return out;
 }
 
@@ -149,40 +150,34 @@ std::vector<std::vector<CashFlow>> ClnAdapter::calculateCashflows(bool discount)
 }
 
 std::vector<MetricResult> ClnAdapter::calculateRiskMetrics() const {
-    using Out = std::vector<MetricResult>;
+    std::vector<MetricResult> out;
     const auto b = bondCurve();
     const auto c = cdsCurve();
-    if (!credit_curve_ || !b || !c) return {};
+    if (!credit_curve_ || !b || !c) return out;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // A sensitivity that cannot be computed stands NaN with the reason, never left out.
-    return runMeasures({
-        Measure(
-            [&](Out& out) {
-                const double S0 = cdsPrice(credit_curve_, c);
-                // The swap is shared with the caller: its spread goes back down whatever the pricing does.
-                double S1;
-                cds_->Bump(0.0001);
-                try {
-                    S1 = cdsPrice(credit_curve_, c);
-                } catch (...) {
-                    cds_->Bump(-0.0001);
-                    throw;
-                }
-                cds_->Bump(-0.0001);
-                out.push_back(makeMetric(Metric::CS01, S1 - S0, "Credit spread sensitivity 1bp", "currency per 1bp"));
-            },
-            Measure::MakeStandIn(
-                [&] { return makeMetric(Metric::CS01, nan, "Credit spread sensitivity 1bp", "currency per 1bp"); })),
-        Measure([&](Out& out) { out.push_back(dv01Record(b, c)); }, Measure::MakeStandIn([&] {
-                    return makeMetric(Metric::DV01, nan, "Interest rate sensitivity 1bp", "currency per 1bp");
-                })),
+    Figures figures(out);
+    figures.add(makeMetric(Metric::CS01, nan, "Credit spread sensitivity 1bp", "currency per 1bp"), [&] {
+        const double S0 = cdsPrice(credit_curve_, c);
+        // The swap is shared with the caller: its spread goes back down whatever the pricing does.
+        double S1;
+        cds_->Bump(0.0001);
+        try {
+            S1 = cdsPrice(credit_curve_, c);
+        } catch (...) {
+            cds_->Bump(-0.0001);
+            throw;
+        }
+        cds_->Bump(-0.0001);
+        return S1 - S0;
     });
+    figures.add(makeMetric(Metric::DV01, nan, "Interest rate sensitivity 1bp", "currency per 1bp"),
+                [&] { return dv01(b, c); });
+    return out;
 }
 
 // DV01 on the curves rebuilt one basis point up from their quotes, else by a central difference of
 // the curves bumped up and down.
-MetricResult ClnAdapter::dv01Record(const boost::shared_ptr<YieldCurve>& b,
-                                    const boost::shared_ptr<YieldCurve>& c) const {
+double ClnAdapter::dv01(const boost::shared_ptr<YieldCurve>& b, const boost::shared_ptr<YieldCurve>& c) const {
     const double V0 = bondValue(b) + cdsPrice(credit_curve_, c);
     try {
         if (const auto bumpedCds = cln_adapter::rebuiltFlat(c)) {
@@ -194,8 +189,7 @@ MetricResult ClnAdapter::dv01Record(const boost::shared_ptr<YieldCurve>& b,
                     // An issuer curve that cannot be rebuilt from its quotes moves with the swap's curve.
                 }
             }
-            return makeMetric(Metric::DV01, bondValue(bumpedBond) + cdsPrice(credit_curve_, bumpedCds) - V0,
-                              "Interest rate sensitivity 1bp", "currency per 1bp");
+            return bondValue(bumpedBond) + cdsPrice(credit_curve_, bumpedCds) - V0;
         }
     } catch (const std::exception&) {
         // A curve that cannot be rebuilt from its quotes is bumped in place below.
@@ -214,49 +208,46 @@ MetricResult ClnAdapter::dv01Record(const boost::shared_ptr<YieldCurve>& b,
     }
     const double vUp = bondValue(bondUp) + cdsPrice(credit_curve_, up);
     const double vDown = bondValue(bondDown) + cdsPrice(credit_curve_, down);
-    return makeMetric(Metric::DV01, 0.5 * (vUp - vDown), "Interest rate sensitivity 1bp", "currency per 1bp");
+    return 0.5 * (vUp - vDown);
 }
 
 std::vector<MetricResult> ClnAdapter::calculateCreditRiskMetrics() const {
-    using Out = std::vector<MetricResult>;
-    if (!credit_curve_) return {};
+    std::vector<MetricResult> out;
+    if (!credit_curve_) return out;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    return runMeasures({Measure(
-        [&](Out& out) {
-            const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
-            out.push_back(makeMetric(Metric::DEFAULT_PROBABILITY, P, "Default probability to maturity", "probability"));
-            out.push_back(makeMetric(Metric::EXPECTED_LOSS, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P,
-                                     "Expected loss", "currency"));
-        },
-        Measure::StandIns([&] {
-            return Out{makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
-                       makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency")};
-        }))});
+    Figures figures(out);
+    figures.family({makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
+                    makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency")},
+                   [&] {
+                       const double P = credit_curve_->DefaultProbability(cds_->m_maturityDate);
+                       return std::vector<double>{P, (1.0 - cds_->m_recoveryRate) * effectiveNotional() * P};
+                   });
+    return out;
 }
 
 std::vector<MetricResult> ClnAdapter::calculateAttributionMetrics() const {
-    using Out = std::vector<MetricResult>;
+    std::vector<MetricResult> out;
     const auto b = bondCurve();
     const auto c = cdsCurve();
-    if (!credit_curve_ || !b || !c || !prev_credit_curve_ || !prev_yield_curve_) return {};
+    if (!credit_curve_ || !b || !c || !prev_credit_curve_ || !prev_yield_curve_) return out;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto records = [&](double carry, double rates, double credit, double total, double residual) {
-        return Out{makeMetric(Metric::ATTRIBUTION_CARRY, carry, "Carry PnL", "currency"),
-                   makeMetric(Metric::ATTRIBUTION_RATES, rates, "Rates PnL", "currency"),
-                   makeMetric(Metric::ATTRIBUTION_CREDIT, credit, "Credit PnL", "currency"),
-                   makeMetric(Metric::ATTRIBUTION_TOTAL, total, "Total PnL", "currency"),
-                   makeMetric(Metric::ATTRIBUTION_RESIDUAL, residual, "Residual", "currency")};
-    };
-    return runMeasures({Measure(
-        [&](Out& out) {
-            const double vPrev = bondValue(prev_yield_curve_) + cdsPrice(prev_credit_curve_, prev_yield_curve_);
-            const double vMid = bondValue(b) + cdsPrice(prev_credit_curve_, c);
-            const double vCur = bondValue(b) + cdsPrice(credit_curve_, c);
-            const double carry = vPrev - vPrev, rates = vMid - vPrev, credit = vCur - vMid, total = vCur - vPrev;
-            for (MetricResult& r : records(carry, rates, credit, total, total - (rates + carry + credit)))
-                out.push_back(std::move(r));
-        },
-        Measure::StandIns([&] { return records(nan, nan, nan, nan, nan); }))});
+    Figures figures(out);
+    // The day's move in two steps, rates then credit: the five records of one split.
+    figures.family({makeMetric(Metric::ATTRIBUTION_CARRY, nan, "Carry PnL", "currency"),
+                    makeMetric(Metric::ATTRIBUTION_RATES, nan, "Rates PnL", "currency"),
+                    makeMetric(Metric::ATTRIBUTION_CREDIT, nan, "Credit PnL", "currency"),
+                    makeMetric(Metric::ATTRIBUTION_TOTAL, nan, "Total PnL", "currency"),
+                    makeMetric(Metric::ATTRIBUTION_RESIDUAL, nan, "Residual", "currency")},
+                   [&] {
+                       const double vPrev =
+                           bondValue(prev_yield_curve_) + cdsPrice(prev_credit_curve_, prev_yield_curve_);
+                       const double vMid = bondValue(b) + cdsPrice(prev_credit_curve_, c);
+                       const double vCur = bondValue(b) + cdsPrice(credit_curve_, c);
+                       const double carry = vPrev - vPrev, rates = vMid - vPrev, credit = vCur - vMid,
+                                    total = vCur - vPrev;
+                       return std::vector<double>{carry, rates, credit, total, total - (rates + carry + credit)};
+                   });
+    return out;
 }
 
 } // namespace metrics

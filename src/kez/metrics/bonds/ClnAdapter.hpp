@@ -63,7 +63,8 @@ private:
     double effectiveNotional() const;
     // The bond position's value on a curve.
     double bondValue(const boost::shared_ptr<YieldCurve>& curve) const;
-    MetricResult dv01Record(const boost::shared_ptr<YieldCurve>& bond, const boost::shared_ptr<YieldCurve>& cds) const;
+    // The DV01 of the note on its bond and swap curves, in currency per 1bp.
+    double dv01(const boost::shared_ptr<YieldCurve>& bond, const boost::shared_ptr<YieldCurve>& cds) const;
     double cdsPrice(const boost::shared_ptr<CreditCurve>& credit, const boost::shared_ptr<YieldCurve>& curve) const;
     boost::shared_ptr<YieldCurve> bondCurve() const { return issuer_curve_ ? issuer_curve_ : yield_curve_; }
     boost::shared_ptr<YieldCurve> cdsCurve() const { return swap_curve_ ? swap_curve_ : yield_curve_; }

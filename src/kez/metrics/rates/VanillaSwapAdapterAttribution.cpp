@@ -5,7 +5,7 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -113,9 +114,9 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
     return out;
 }
 
-// The attribution's inputs and measures: a member of the adapter, for the private state they read.
+// The attribution's inputs and figures: a member of the adapter, for the private state they read.
 struct VanillaSwapAdapter::AttributionMeasures {
-    // What every measure reads, priced once: the swap's value on its own curves and, with a previous
+    // What every figure reads, priced once: the swap's value on its own curves and, with a previous
     // curve, on the previous one.
     struct Inputs {
         Inputs(const VanillaSwapAdapter& a, VanillaSwap& s)
@@ -148,6 +149,17 @@ struct VanillaSwapAdapter::AttributionMeasures {
         return r;
     }
 
+    // A record of the P&L as declared, its value not known yet.
+    static MetricResult declared(Metric m, const std::string& d, const char* riskClass = "") {
+        MetricResult r = plain(m, std::numeric_limits<double>::quiet_NaN(), d);
+        r.risk_class = riskClass;
+        return r;
+    }
+
+    static FigureValue placeholder(double v, const char* why) {
+        return FigureValue(v, MetricProvenance::PLACEHOLDER, why);
+    }
+
     static std::vector<MetricResult> withoutCurves() {
         std::vector<MetricResult> out;
         for (auto e :
@@ -161,113 +173,75 @@ struct VanillaSwapAdapter::AttributionMeasures {
         return out;
     }
 
-    static void curvePnl(const Inputs& in, std::vector<MetricResult>& out) {
-        MetricResult r = plain(Metric::CURVE_PNL, in.onCurves - in.onPrevious, "Curve PNL");
-        r.risk_class = "RATES";
-        out.push_back(r);
-    }
-
-    static void resetPnl(const Inputs& in, std::vector<MetricResult>& out) {
-        const std::vector<double>& before = in.adapter.previous_reset_rates_;
-        MetricResult r = plain(Metric::RESET_PNL, 0.0, "Reset PNL");
-        r.risk_class = "RATES";
+    static void resetPnl(Figures& figures, const Inputs& in) {
+        MetricResult r = declared(Metric::RESET_PNL, "Reset PNL", "RATES");
         r.leg = "FLOATING";
-        if (before.empty()) {
-            vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no previous reset rates set");
-        } else {
+        figures.add(std::move(r), [&in]() -> FigureValue {
+            const std::vector<double>& before = in.adapter.previous_reset_rates_;
+            if (before.empty()) return placeholder(0.0, "no previous reset rates set");
             const std::vector<double>& now = in.swap.m_floatingResetRates;
             const std::vector<double>& yf = in.swap.m_floatingResetYearFracs;
-            if (now.empty() || now.size() != before.size()) {
-                vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER,
-                                       "previous reset rates do not match the floating periods");
-            } else {
-                double sum = 0.0;
-                for (std::size_t i = 0; i < now.size(); ++i)
-                    sum += (now[i] - before[i]) * in.adapter.getNotional() * (i < yf.size() ? yf[i] : 0.25);
-                r.value = sum;
-            }
-        }
-        out.push_back(r);
+            if (now.empty() || now.size() != before.size())
+                return placeholder(0.0, "previous reset rates do not match the floating periods");
+            double sum = 0.0;
+            for (std::size_t i = 0; i < now.size(); ++i)
+                sum += (now[i] - before[i]) * in.adapter.getNotional() * (i < yf.size() ? yf[i] : 0.25);
+            return sum;
+        });
     }
 
     // The day's P&L, the mark and what was realized.
-    static void dailyPnl(const Inputs& in, std::vector<MetricResult>& out) {
+    static void dailyPnl(Figures& figures, const Inputs& in) {
         // The swap's NPV is already a present value: the P&L needs no second discounting.
-        MetricResult daily = plain(Metric::DAILY_PNL, 0.0, "Daily PNL");
-        MetricResult dailyDc = plain(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL");
-        if (in.adapter.previous_curve_) {
-            daily.value = dailyDc.value = in.npv - in.onPrevious;
-        } else {
-            vanillaSwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous curve set");
-            vanillaSwapAdapterMark(dailyDc, MetricProvenance::PLACEHOLDER, "no previous curve set");
-        }
-        out.push_back(daily);
-        out.push_back(dailyDc);
-        out.push_back(plain(Metric::MTM_PNL, in.npv, "Mark-to-market PnL"));
-        out.push_back(plain(Metric::MTM_PNL_DC, in.npv, "Discounted Mark-to-market PnL"));
-        const TradeState& state = in.adapter.getTradeState();
-        MetricResult realized = plain(Metric::RPNL, state.realized_pnl, "Realized PnL");
-        if (!state.initialized)
-            vanillaSwapAdapterMark(realized, MetricProvenance::PLACEHOLDER,
-                                   "no trade state: nothing realized recorded");
-        out.push_back(realized);
+        const auto daily = [&in]() -> FigureValue {
+            if (!in.adapter.previous_curve_) return placeholder(0.0, "no previous curve set");
+            return in.npv - in.onPrevious;
+        };
+        figures.add(declared(Metric::DAILY_PNL, "Daily PNL"), daily);
+        figures.add(declared(Metric::DISCOUNTED_PNL, "Discounted Daily PnL"), daily);
+        figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL"), [&in] { return in.npv; });
+        figures.add(declared(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"), [&in] { return in.npv; });
+        figures.add(declared(Metric::RPNL, "Realized PnL"), [&in]() -> FigureValue {
+            const TradeState& state = in.adapter.getTradeState();
+            if (!state.initialized) return placeholder(state.realized_pnl, "no trade state: nothing realized recorded");
+            return state.realized_pnl;
+        });
     }
 
-    // One horizon's record: NaN marks a figure the snapshot could not price.
-    static MetricResult horizonRecord(const Inputs& in, const std::string& label, Metric m, double v,
-                                      const std::string& d) {
-        MetricResult r = plain(m, v, d);
+    // One horizon's record as declared.
+    static MetricResult horizonRecord(const Inputs& in, const std::string& label, Metric m, const std::string& d) {
+        MetricResult r = declared(m, d, "RATES");
         r.currency = in.ccy;
-        r.risk_class = "RATES";
         r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
-        if (std::isnan(v))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "the swap could not be priced on the snapshot of horizon " + label);
         return r;
     }
 
-    static std::string horizonContext(const std::string& label) { return "VanillaSwapAdapter: horizon " + label; }
-
-    // A horizon the snapshot cannot price gives its two rows NaN, flagged with the reason.
-    static Measure horizon(const Inputs& in, const std::string& label, const valuation::MarketDataSnapshot& snapshot) {
-        return Measure(
-            [&in, label, &snapshot](std::vector<MetricResult>& out) { horizonPnl(in, label, snapshot, out); },
-            [&in, label] {
-                const double nan = std::numeric_limits<double>::quiet_NaN();
-                return std::vector<MetricResult>{
-                    horizonRecord(in, label, Metric::HORIZON_PNL, nan, "Horizon PNL: " + label),
-                    horizonRecord(in, label, Metric::PRICE_CHANGE_PNL, nan, "Price Change PnL (" + label + ")")};
-            },
-            [label](const std::string& text) { return horizonContext(label) + ": " + text; });
+    // NaN marks a figure the snapshot could not price.
+    static FigureValue horizonValue(const std::string& label, double v) {
+        if (std::isnan(v))
+            return FigureValue::failed("the swap could not be priced on the snapshot of horizon " + label);
+        return v;
     }
 
-    static void horizonPnl(const Inputs& in, const std::string& label, const valuation::MarketDataSnapshot& snapshot,
-                           std::vector<MetricResult>& out) {
-        const std::string context = horizonContext(label);
-        std::string unreadable;
-        const double hp = in.npv - in.adapter.pvWithSnapshot(snapshot, &unreadable);
-        MetricResult pnl = horizonRecord(in, label, Metric::HORIZON_PNL, hp, "Horizon PNL: " + label);
-        MetricResult change =
-            horizonRecord(in, label, Metric::PRICE_CHANGE_PNL, hp, "Price Change PnL (" + label + ")");
-        if (!unreadable.empty()) {
-            // Priced on a curve that is not the horizon's: no figure of that horizon.
-            setProvenance(pnl, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-            setProvenance(change, MetricProvenance::ERROR_FALLBACK, context + ": " + unreadable);
-        }
-        out.push_back(pnl);
-        out.push_back(change);
+    // A horizon the snapshot cannot price gives its two rows NaN, flagged with the reason; its curve
+    // P&L is a figure of its own, so the other horizons and the other figures go on.
+    static void horizon(Figures& figures, const Inputs& in, const std::string& label,
+                        const valuation::MarketDataSnapshot& snapshot) {
+        const std::string context = "VanillaSwapAdapter: horizon " + label;
+        figures.family({horizonRecord(in, label, Metric::HORIZON_PNL, "Horizon PNL: " + label),
+                        horizonRecord(in, label, Metric::PRICE_CHANGE_PNL, "Price Change PnL (" + label + ")")},
+                       context.c_str(), [&] {
+                           std::string unreadable;
+                           const double hp = in.npv - in.adapter.pvWithSnapshot(snapshot, &unreadable);
+                           // Priced on a curve that is not the horizon's: no figure of that horizon.
+                           const FigureValue v = unreadable.empty() ? horizonValue(label, hp)
+                                                                    : FigureValue::failed(context + ": " + unreadable);
+                           return std::vector<FigureValue>{v, v};
+                       });
         const CurvePtr sc = in.adapter.snapshotCurve(snapshot);
         if (!sc) return;
-        // A horizon whose curve P&L cannot be priced keeps its row, flagged: the other horizons go on.
-        const std::string text = "Curve PNL (" + label + ")";
-        runMeasures(out,
-                    {Measure(
-                        [&](std::vector<MetricResult>& o) {
-                            o.push_back(horizonRecord(in, label, Metric::CURVE_PNL,
-                                                      in.onCurves - in.copy->NPV(in.c1, sc, in.c3), text));
-                        },
-                        horizonRecord(in, label, Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(), text),
-                        [&](const std::string& why) { return context + ": " + why; })});
+        figures.add(horizonRecord(in, label, Metric::CURVE_PNL, "Curve PNL (" + label + ")"), context.c_str(),
+                    [&] { return horizonValue(label, in.onCurves - in.copy->NPV(in.c1, sc, in.c3)); });
     }
 
     // The rate split of the day's move: rate level (duration x average par-rate change), curve
@@ -339,36 +313,42 @@ struct VanillaSwapAdapter::AttributionMeasures {
                                            });
     }
 
-    static void rateSplit(const Inputs& in, std::vector<MetricResult>& out) {
-        const RateSplit split = rateSplitFigures(in);
-        std::vector<MetricResult> built = rateSplitRecords(in.adapter, split.d);
-        for (MetricResult& r : built) {
-            const bool total = r.bucket_spec.bucket_value.empty();
-            const bool failed = total || std::isnan(r.value);
-            if (r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO && failed && !split.shapeFailures.empty())
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              "VanillaSwapAdapter: curve shape effect: " + split.shapeFailures);
-            else if (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO && !total && std::isnan(r.value) &&
-                     !split.levelFailures.empty())
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              "VanillaSwapAdapter: rate level effect: " + split.levelFailures);
-            else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !split.carryFailure.empty())
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              "VanillaSwapAdapter: carry effect: " + split.carryFailure);
-            if (!split.averageNote.empty() && total && r.provenance == MetricProvenance::NORMAL &&
-                (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO || r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO))
-                setProvenance(r, MetricProvenance::DEGRADED, "VanillaSwapAdapter: " + split.averageNote);
-        }
-        out.insert(out.end(), built.begin(), built.end());
+    // The rate split's records as declared: the totals, then the rate level and the curve shape of
+    // each key-rate tenor the split reads (those of the default tenors the swap resolves).
+    static std::vector<MetricResult> rateSplitDeclared(const Inputs& in) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        RateAttributionDecomposition d;
+        d.rate_level = d.curve_shape = d.credit_spread = d.carry = nan;
+        const std::vector<std::string> resolved = in.adapter.keyRates().tenors;
+        const std::set<std::string> keyRateTenors(resolved.begin(), resolved.end());
+        for (const std::string& t : in.adapter.getDefaultKrdTenors())
+            if (keyRateTenors.count(t) != 0) d.rate_level_by_tenor[t] = d.curve_shape_by_tenor[t] = nan;
+        return rateSplitRecords(in.adapter, d);
     }
 
-    // The rate split is an explanation on top of the P&L: without it the P&L still stands, and its
-    // records say why they hold no figure.
-    static std::vector<MetricResult> rateSplitStandIns(const Inputs& in) {
-        RateAttributionDecomposition failed;
-        failed.rate_level = failed.curve_shape = failed.credit_spread = failed.carry =
-            std::numeric_limits<double>::quiet_NaN();
-        return rateSplitRecords(in.adapter, failed);
+    // The value of each record of the split, in the order it declares them, flagged where a tenor
+    // or the carry could not be priced.
+    static std::vector<FigureValue> rateSplitValues(const Inputs& in) {
+        const RateSplit split = rateSplitFigures(in);
+        std::vector<FigureValue> values;
+        for (const MetricResult& r : rateSplitRecords(in.adapter, split.d)) {
+            const bool total = r.bucket_spec.bucket_value.empty();
+            const bool failed = total || std::isnan(r.value);
+            FigureValue v(r.value);
+            if (r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO && failed && !split.shapeFailures.empty())
+                v = FigureValue::failed("VanillaSwapAdapter: curve shape effect: " + split.shapeFailures);
+            else if (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO && !total && std::isnan(r.value) &&
+                     !split.levelFailures.empty())
+                v = FigureValue::failed("VanillaSwapAdapter: rate level effect: " + split.levelFailures);
+            else if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO && total && !split.carryFailure.empty())
+                v = FigureValue::failed("VanillaSwapAdapter: carry effect: " + split.carryFailure);
+            else if (!split.averageNote.empty() && total &&
+                     (r.metric_ == Metric::RATE_LEVEL_EFFECT_PORTFOLIO ||
+                      r.metric_ == Metric::CURVE_SHAPE_EFFECT_PORTFOLIO))
+                v = FigureValue::degraded(r.value, "VanillaSwapAdapter: " + split.averageNote);
+            values.push_back(std::move(v));
+        }
+        return values;
     }
 
     static void carryAndBasis(const Inputs& in, std::vector<MetricResult>& out) {
@@ -385,44 +365,40 @@ struct VanillaSwapAdapter::AttributionMeasures {
         vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
         out.push_back(r);
     }
-
-    static void tradeCount(const Inputs& in, std::vector<MetricResult>& out) {
-        out.push_back(metrics::makeMetricResult(Metric::TRADE_COUNT, 1.0, "Trade Count", "count",
-                                                MetricRecordSpec().measureCurrency(in.ccy)));
-    }
-
-    static void unified(const Inputs& in, std::vector<MetricResult>& out) {
-        const auto records = in.adapter.calculateUnifiedAttributionMetrics();
-        out.insert(out.end(), records.begin(), records.end());
-    }
 };
 
 std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() const {
     if (!swap_) return {};
     using M = AttributionMeasures;
+    // The swap's values on its curves are read by most figures: a swap that cannot be valued fails
+    // the call.
     const M::Inputs in = M::inputs(*this);
     if (!(in.c1 && in.c2 && in.c3)) return M::withoutCurves();
-    // Only the horizons and the rate split keep their failures to themselves: any other is the call's.
-    auto raising = [&in](void (*measure)(const M::Inputs&, std::vector<MetricResult>&)) {
-        return Measure::raising([&in, measure](std::vector<MetricResult>& out) { measure(in, out); });
-    };
-    std::vector<Measure> list;
-    if (previous_curve_) list.push_back(raising(M::curvePnl));
-    list.push_back(raising(M::resetPnl));
-    list.push_back(raising(M::dailyPnl));
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    if (previous_curve_)
+        figures.add(M::declared(Metric::CURVE_PNL, "Curve PNL", "RATES"),
+                    [&in] { return in.onCurves - in.onPrevious; });
+    M::resetPnl(figures, in);
+    M::dailyPnl(figures, in);
     if (bucket_snapshots_)
         for (const auto& h : attributionHorizonList()) {
             const auto it = bucket_snapshots_->find(h.second);
-            if (it != bucket_snapshots_->end() && it->second) list.push_back(M::horizon(in, h.first, *it->second));
+            if (it != bucket_snapshots_->end() && it->second) M::horizon(figures, in, h.first, *it->second);
         }
+    // The rate split is an explanation on top of the P&L: without it the P&L still stands, and its
+    // records say why they hold no figure.
     if (previous_curve_)
-        list.emplace_back([&in](std::vector<MetricResult>& out) { M::rateSplit(in, out); },
-                          [&in] { return M::rateSplitStandIns(in); },
-                          [](const std::string& text) { return "VanillaSwapAdapter: rate attribution: " + text; });
-    list.push_back(raising(M::carryAndBasis));
-    list.push_back(raising(M::tradeCount));
-    list.push_back(raising(M::unified));
-    return runMeasures(list);
+        figures.family(M::rateSplitDeclared(in), "VanillaSwapAdapter: rate attribution",
+                       [&in] { return M::rateSplitValues(in); });
+    // The carry and the unified attribution are lists of their own, whose failure is the call's.
+    M::carryAndBasis(in, out);
+    figures.add(metrics::makeMetricResult(Metric::TRADE_COUNT, std::numeric_limits<double>::quiet_NaN(), "Trade Count",
+                                          "count", MetricRecordSpec().measureCurrency(in.ccy)),
+                [] { return 1.0; });
+    const std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
+    out.insert(out.end(), unified.begin(), unified.end());
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> VanillaSwapAdapter::calculateCashflows(bool discounting) const {
@@ -512,102 +488,74 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
     if (!swap_) return out;
     const std::string ccy = getCurrency();
     const bool simulated = pfe_calculator_ && getValuationCurve();
+    Figures figures(out);
+    // The simulation's date, read by every simulated figure: a date that cannot be found fails each.
+    FigureInput date([this] { return exposureDate(); });
     if (simulated) {
-        // Every configured horizon keeps its records: one the calculator cannot simulate is NaN,
-        // flagged with the calculator's reason, as a figure that was not computed.
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        std::map<Period, std::pair<double, std::string>> ee, pfe;
-        std::string dateFailure;
-        Date d;
-        try {
-            d = exposureDate();
-        } catch (const std::exception& e) {
-            dateFailure = e.what();
-        }
-        for (const Period& p : pfe_calculator_->getConfig().horizons) {
-            auto one = [&](std::map<Period, std::pair<double, std::string>>& into, auto figure) {
-                if (into.count(p)) return;
-                if (!dateFailure.empty()) {
-                    into[p] = {nan, dateFailure};
-                    return;
-                }
-                try {
-                    into[p] = {figure(), std::string()};
-                } catch (const std::exception& e) {
-                    into[p] = {nan, e.what()};
-                }
-            };
-            one(ee, [&] { return pfe_calculator_->calculateSwapEE(*this, d, p); });
-            one(pfe, [&] { return pfe_calculator_->calculateSwapPFE(*this, d, p); });
-        }
+        // One record per configured horizon, shortest first (a horizon listed twice once): one the
+        // calculator cannot simulate is NaN, flagged with the calculator's reason, and the other
+        // horizons keep their figures.
+        const std::vector<Period>& configured = pfe_calculator_->getConfig().horizons;
+        const std::set<Period> horizons(configured.begin(), configured.end());
         const double level = pfe_calculator_->getConfig().confidence_level;
-        auto add = [&](Metric m, const char* name, const std::map<Period, std::pair<double, std::string>>& figures) {
-            for (const auto& e : figures) {
-                MetricResult r =
-                    makeRateMetricResult(m, e.second.first, std::string(name) + " at " + e.first.text(), "currency");
-                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", e.first.text());
+        for (const Metric m : {Metric::EE, Metric::PFE})
+            for (const Period& p : horizons) {
+                const std::string label = p.text();
+                MetricResult r = makeRateMetricResult(m, std::numeric_limits<double>::quiet_NaN(),
+                                                      (m == Metric::EE ? "EE at " : "PFE at ") + label, "currency");
+                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
                 r.risk_class = "CREDIT";
                 if (m == Metric::PFE) r.confidence_level = level;
-                if (!e.second.second.empty())
-                    vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK, e.second.second);
-                out.push_back(r);
+                figures.add(std::move(r), [&, m] {
+                    return m == Metric::EE ? pfe_calculator_->calculateSwapEE(*this, date(), p)
+                                           : pfe_calculator_->calculateSwapPFE(*this, date(), p);
+                });
             }
-        };
-        add(Metric::EE, "EE", ee);
-        add(Metric::PFE, "PFE", pfe);
     }
     if (!credit_curve_) return out;
+    // The swap's value is read by both figures below: a swap that cannot be valued fails the call.
     const double npv = swap_->NPV();
-    auto creditRecord = [&](Metric m, double v, const std::string& d) {
-        return metrics::makeMetricResult(m, v, d, "currency",
+    const auto creditRecord = [&](Metric m, const char* d) {
+        return metrics::makeMetricResult(m, std::numeric_limits<double>::quiet_NaN(), d, "currency",
                                          MetricRecordSpec().riskClass("CREDIT").measureCurrency(ccy));
     };
     // A CVA or exposure that no route computes is NaN with the reason, never 0.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    {
-        double x = nan;
+    figures.add(creditRecord(Metric::CVA, "Credit Valuation Adjustment"), [&]() -> FigureValue {
+        double x = std::numeric_limits<double>::quiet_NaN();
         std::string failure;
         if (simulated) {
             try {
-                x = pfe_calculator_->calculateSwapCVA(*this, exposureDate(), credit_curve_, recovery_rate_);
+                x = pfe_calculator_->calculateSwapCVA(*this, date(), credit_curve_, recovery_rate_);
             } catch (const std::exception& e) {
+                // The closed form below stands in, and its record says why.
                 failure = e.what();
             }
         }
-        bool closedForm = false;
+        if (!std::isnan(x) && x != 0.0) return x;
         std::string closedFailure;
-        if (std::isnan(x) || x == 0.0) {
-            try {
-                const Date d0 = swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
-                const Date m = swap_->EndDate();
-                const double pd = d0 < m ? credit_curve_->DefaultProbability(d0, m) : 0.0;
-                x = pd * (1.0 - recovery_rate_) * std::max(npv, 0.0);
-                closedForm = simulated;
-            } catch (const std::exception& e) {
-                x = nan;
-                closedFailure = e.what();
-            }
+        try {
+            const Date d0 = swap_->m_referenceDate.IsNull() ? swap_->m_SettlementDate : swap_->m_referenceDate;
+            const Date m = swap_->EndDate();
+            const double pd = d0 < m ? credit_curve_->DefaultProbability(d0, m) : 0.0;
+            x = pd * (1.0 - recovery_rate_) * std::max(npv, 0.0);
+        } catch (const std::exception& e) {
+            // No route answered: the record says why each failed.
+            x = std::numeric_limits<double>::quiet_NaN();
+            closedFailure = e.what();
         }
-        MetricResult r = creditRecord(Metric::CVA, x, "Credit Valuation Adjustment");
         if (!closedFailure.empty() || std::isnan(x))
-            vanillaSwapAdapterMark(
-                r, MetricProvenance::ERROR_FALLBACK,
+            return FigureValue::failed(
                 "no CVA route answered: " + (failure.empty() ? std::string() : failure + "; ") +
-                    (closedFailure.empty() ? std::string("the closed form gave NaN") : closedFailure));
-        else if (closedForm)
-            vanillaSwapAdapterMark(r, MetricProvenance::DEGRADED,
-                                   failure.empty()
-                                       ? "simulated CVA was 0: PD x LGD x max(NPV, 0) to maturity"
-                                       : "simulated CVA failed (" + failure + "): PD x LGD x max(NPV, 0) to maturity");
-        out.push_back(r);
-    }
-    {
-        MetricResult r =
-            creditRecord(Metric::DFE, std::isfinite(npv) ? std::max(npv, 0.0) : nan, "Default Risk Exposure");
-        if (!std::isfinite(npv))
-            vanillaSwapAdapterMark(r, MetricProvenance::ERROR_FALLBACK, "the swap's NPV is not a number");
-        out.push_back(r);
-    }
+                (closedFailure.empty() ? std::string("the closed form gave NaN") : closedFailure));
+        if (!simulated) return x;
+        return FigureValue::degraded(x, failure.empty() ? "simulated CVA was 0: PD x LGD x max(NPV, 0) to maturity"
+                                                        : "simulated CVA failed (" + failure +
+                                                              "): PD x LGD x max(NPV, 0) to maturity");
+    });
+    figures.add(creditRecord(Metric::DFE, "Default Risk Exposure"), [npv]() -> FigureValue {
+        if (!std::isfinite(npv)) return FigureValue::failed("the swap's NPV is not a number");
+        return std::max(npv, 0.0);
+    });
     return out;
 }
 

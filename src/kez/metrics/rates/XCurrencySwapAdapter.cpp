@@ -1,7 +1,7 @@
 #include "kez/metrics/rates/XCurrencySwapAdapter.hpp"
 
 #include "kez/core/Logger.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -166,49 +166,46 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateValuationMetrics() cons
     std::vector<MetricResult> out;
     if (!swap_) return out;
     const bool flag = result_in_term_currency_;
+    const auto declared = [this](Metric metric, const char* description, const char* unit) {
+        return makeXccyMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+    };
+    // The swap's value is read by three figures: a swap that cannot be valued fails the call.
     const double value = npv();
-    out.push_back(makeXccyMetricResult(Metric::NPV, value, "Net Present Value", "currency"));
-    out.push_back(makeXccyMetricResult(Metric::PV, value, "Present Value", "currency"));
-    out.push_back(makeXccyMetricResult(Metric::MARKET_VALUE, value, "Market Value", "currency"));
-    out.push_back(makeXccyMetricResult(Metric::AGGREGATION_WEIGHT, getNotional(), "Aggregation Weight (Notional)",
-                                       "currency"));
-    const double premium = swap_->Premium(flag);
-    out.push_back(makeXccyMetricResult(Metric::SWAP_PRICE, premium, "Swap Price (Premium)", "percent"));
-    if (std::fabs(premium) > 1e-12) {
-        MetricResult r = makeXccyMetricResult(Metric::MARKET_PRICE, premium, "Market Price (Current Premium %)",
-                                              "percent");
-        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        out.push_back(r);
-    }
-    out.push_back(makeXccyMetricResult(Metric::ACCRUED_INTEREST, swap_->Accrued(flag), "Accrued Interest",
-                                       "currency"));
+    Figures figures(out);
+    figures.add(declared(Metric::NPV, "Net Present Value", "currency"), [value] { return value; });
+    figures.add(declared(Metric::PV, "Present Value", "currency"), [value] { return value; });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value", "currency"), [value] { return value; });
     const double notional = getNotional();
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency"),
+                [notional] { return notional; });
+    FigureInput premium([&] { return swap_->Premium(flag); });
+    figures.add(declared(Metric::SWAP_PRICE, "Swap Price (Premium)", "percent"), [&] { return premium(); });
+    MetricResult marketPrice = declared(Metric::MARKET_PRICE, "Market Price (Current Premium %)", "percent");
+    marketPrice.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    figures.add(std::move(marketPrice), [&]() -> FigureValue {
+        const double p = premium();
+        if (!(std::fabs(p) > 1e-12)) return FigureValue::absent("a swap at no premium has no market price");
+        return p;
+    });
+    figures.add(declared(Metric::ACCRUED_INTEREST, "Accrued Interest", "currency"),
+                [&] { return swap_->Accrued(flag); });
     if (notional != 0.0)
-        out.push_back(makeXccyMetricResult(Metric::QUANTITY, std::fabs(notional), "Quantity (Notional)", "currency"));
+        figures.add(declared(Metric::QUANTITY, "Quantity (Notional)", "currency"),
+                    [notional] { return std::fabs(notional); });
     if (product_type_override_ == ProductType::BASIS_SWAP) {
-        // Leg PVs that cannot be computed stand NaN with the reason.
-        const auto legRecords = [&](double b, double t) {
-            MetricResult rb = makeXccyMetricResult(Metric::PV, b, "Base Leg PV", "currency");
-            rb.leg = "BASE";
-            MetricResult rt = makeXccyMetricResult(Metric::PV, t, "Term Leg PV", "currency");
-            rt.leg = "TERM";
-            return std::vector<MetricResult>{rb, rt};
-        };
-        runMeasures(out,
-                    {Measure(
-                        [&](std::vector<MetricResult>& o) {
-                            for (MetricResult& r : legRecords(swap_->LegNPV(true, flag), swap_->LegNPV(false, flag)))
-                                o.push_back(std::move(r));
-                        },
-                        Measure::StandIns([&] {
-                            const double nan = std::numeric_limits<double>::quiet_NaN();
-                            return legRecords(nan, nan);
-                        }))});
+        // The two legs are valued together: a leg that cannot be valued leaves both flagged.
+        MetricResult base = declared(Metric::PV, "Base Leg PV", "currency");
+        base.leg = "BASE";
+        MetricResult term = declared(Metric::PV, "Term Leg PV", "currency");
+        term.leg = "TERM";
+        figures.family({std::move(base), std::move(term)}, [&] {
+            return std::vector<double>{swap_->LegNPV(true, flag), swap_->LegNPV(false, flag)};
+        });
     }
     const TradeState& ts = getTradeState();
     if (ts.has_trade_price && ts.trade_price > 0.0)
-        out.push_back(makeXccyMetricResult(Metric::TRADE_PRICE, ts.trade_price, "Trade Price (Agreed Rate %)",
-                                           "percent"));
+        figures.add(declared(Metric::TRADE_PRICE, "Trade Price (Agreed Rate %)", "percent"),
+                    [&ts] { return ts.trade_price; });
     return out;
 }
 
@@ -271,47 +268,45 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
     const bool flag = result_in_term_currency_;
-    const double w = swap_->AnnuityBp(true, flag);
-    // The product's DV01 is its base leg's value change for 1 % (0.01) divided by 10,000, a change per
-    // 0.01bp; the record is per basis point, as its unit says.
-    const double x = swap_->DV01(flag) * 100.0;
     const BumpSpec bp("RATE", "ABSOLUTE", "BP", 0.0001);
-    auto add = [&](Metric m, double v, const std::string& d, const std::string& unit, const std::string& sub) {
-        MetricResult r = makeXccyMetricResult(m, v, d, unit);
-        if (!sub.empty()) r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", sub);
+    const auto declared = [&](Metric m, const std::string& d, const char* unit, const char* sub) {
+        MetricResult r = makeXccyMetricResult(m, std::numeric_limits<double>::quiet_NaN(), d, unit);
+        if (*sub != '\0') r.bucket_spec = BucketSpec("TOTAL", "SUB_METRIC", sub);
         r.bump_spec = bp;
-        out.push_back(r);
-        return &out.back();
+        return r;
     };
+    Figures figures(out);
+    const auto annuity = [&] { return swap_->AnnuityBp(true, flag); };
     if (product_type_override_ == ProductType::BASIS_SWAP) {
-        add(Metric::DV01, w, "DV01 (Basis Swap PVBP)", "currency per 1bp", "DV01");
+        figures.add(declared(Metric::DV01, "DV01 (Basis Swap PVBP)", "currency per 1bp", "DV01"), annuity);
     } else {
-        add(Metric::DV01, w, "PVBP", "currency per 1bp", "PVBP");
-        add(Metric::DV01, x, "DV01", "currency per 1bp", "DV01");
+        figures.add(declared(Metric::DV01, "PVBP", "currency per 1bp", "PVBP"), annuity);
+        // The product's DV01 is its base leg's value change for 1 % (0.01) divided by 10,000, a change
+        // per 0.01bp; the record is per basis point, as its unit says.
+        figures.add(declared(Metric::DV01, "DV01", "currency per 1bp", "DV01"),
+                    [&] { return swap_->DV01(flag) * 100.0; });
     }
-    add(Metric::DURATION, swap_->Duration(), "Duration", "years", "");
-    MetricResult* md = add(Metric::EFFECTIVE_DURATION, swap_->MDuration(), "Modified Duration", "years", "");
-    xCurrencySwapAdapterMark(*md, MetricProvenance::PLACEHOLDER,
-                             "the cross-currency swap has no modified duration: 0 is reported");
+    figures.add(declared(Metric::DURATION, "Duration", "years", ""), [&] { return swap_->Duration(); });
+    figures.add(declared(Metric::EFFECTIVE_DURATION, "Modified Duration", "years", ""), [&] {
+        return FigureValue(swap_->MDuration(), MetricProvenance::PLACEHOLDER,
+                           "the cross-currency swap has no modified duration: 0 is reported");
+    });
 
     if (pfe_calculator_) {
         const double level = pfe_calculator_->getConfig().confidence_level;
         for (int kind = 0; kind < 2; ++kind)
             for (const Period& h : pfe_calculator_->getConfig().horizons) {
                 const std::string label = h.text();
-                MetricResult r = makeXccyMetricResult(kind == 0 ? Metric::VAR : Metric::ES, 0.0,
-                                                      (kind == 0 ? "VaR at " : "ES at ") + label, "currency");
+                MetricResult r =
+                    makeXccyMetricResult(kind == 0 ? Metric::VAR : Metric::ES, std::numeric_limits<double>::quiet_NaN(),
+                                         (kind == 0 ? "VaR at " : "ES at ") + label, "currency");
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
                 r.confidence_level = level;
-                try {
+                figures.add(std::move(r), [&, kind] {
                     const Date d = exposureDate();
-                    r.value = r.value_measure_ccy =
-                        kind == 0 ? pfe_calculator_->calculateXCCYVaR(*this, d, h, kXccyConfiguredLevel, flag)
-                                  : pfe_calculator_->calculateXCCYES(*this, d, h, kXccyConfiguredLevel, flag);
-                } catch (const std::exception& e) {
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, e.what());
-                }
-                out.push_back(r);
+                    return kind == 0 ? pfe_calculator_->calculateXCCYVaR(*this, d, h, kXccyConfiguredLevel, flag)
+                                     : pfe_calculator_->calculateXCCYES(*this, d, h, kXccyConfiguredLevel, flag);
+                });
             }
     }
     return out;
@@ -346,58 +341,43 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateCreditRiskMetrics() con
     std::vector<MetricResult> out;
     if (!swap_) return out;
     const bool flag = result_in_term_currency_;
-    auto credit = [&](Metric m, double v, const std::string& d) {
-        MetricResult r = makeXccyMetricResult(m, v, d, "currency");
+    const auto declared = [&](Metric m, const char* d) {
+        MetricResult r = makeXccyMetricResult(m, std::numeric_limits<double>::quiet_NaN(), d, "currency");
         r.risk_class = "CREDIT";
         return r;
     };
-    // Exposures that cannot be computed stand NaN with the reason, the records of the route taken.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Each exposure that cannot be computed stands NaN with the reason, in the records of the
+    // route taken.
+    Figures figures(out);
     if (pfe_calculator_) {
-        runMeasures(out, {Measure(
-                             [&](std::vector<MetricResult>& o) {
-                                 const Date d = exposureDate();
-                                 const auto ee = pfe_calculator_->calculateXCCYEECurve(*this, d, flag);
-                                 double sum = 0.0;
-                                 for (const auto& e : ee) sum += e.second;
-                                 o.push_back(credit(Metric::EE, ee.empty() ? 0.0 : sum / static_cast<double>(ee.size()),
-                                                    "Expected Exposure"));
-                                 double p = 0.0;
-                                 for (const auto& e :
-                                      pfe_calculator_->calculateXCCYPFECurve(*this, d, kXccyConfiguredLevel, flag))
-                                     p = std::max(p, e.second);
-                                 o.push_back(credit(Metric::PFE, p, "Potential Future Exposure"));
-                                 if (credit_curve_)
-                                     o.push_back(credit(Metric::CVA,
-                                                        pfe_calculator_->calculateXCCYCVA(*this, d, credit_curve_,
-                                                                                          recovery_rate_, flag),
-                                                        "Credit Valuation Adjustment"));
-                                 o.push_back(credit(Metric::DFE, std::max(npv(), 0.0), "Default Risk Exposure"));
-                             },
-                             Measure::StandIns([&] {
-                                 std::vector<MetricResult> r{credit(Metric::EE, nan, "Expected Exposure"),
-                                                             credit(Metric::PFE, nan, "Potential Future Exposure")};
-                                 if (credit_curve_)
-                                     r.push_back(credit(Metric::CVA, nan, "Credit Valuation Adjustment"));
-                                 r.push_back(credit(Metric::DFE, nan, "Default Risk Exposure"));
-                                 return r;
-                             }))});
+        figures.add(declared(Metric::EE, "Expected Exposure"), [&] {
+            const auto ee = pfe_calculator_->calculateXCCYEECurve(*this, exposureDate(), flag);
+            double sum = 0.0;
+            for (const auto& e : ee) sum += e.second;
+            return ee.empty() ? 0.0 : sum / static_cast<double>(ee.size());
+        });
+        figures.add(declared(Metric::PFE, "Potential Future Exposure"), [&] {
+            double p = 0.0;
+            for (const auto& e :
+                 pfe_calculator_->calculateXCCYPFECurve(*this, exposureDate(), kXccyConfiguredLevel, flag))
+                p = std::max(p, e.second);
+            return p;
+        });
+        if (credit_curve_)
+            figures.add(declared(Metric::CVA, "Credit Valuation Adjustment"), [&] {
+                return pfe_calculator_->calculateXCCYCVA(*this, exposureDate(), credit_curve_, recovery_rate_, flag);
+            });
+        figures.add(declared(Metric::DFE, "Default Risk Exposure"), [&] { return std::max(npv(), 0.0); });
         return out;
     }
     if (!credit_curve_) return out;
-    runMeasures(out, {Measure(
-                         [&](std::vector<MetricResult>& o) {
-                             const double e = std::max(npv(), 0.0);
-                             o.push_back(credit(Metric::DFE, e, "Default Risk Exposure"));
-                             const Date start = exposureDate(), end = swap_->MaturityDate();
-                             const double pd = start < end ? credit_curve_->DefaultProbability(start, end) : 0.0;
-                             o.push_back(
-                                 credit(Metric::CVA, pd * (1.0 - recovery_rate_) * e, "Credit Valuation Adjustment"));
-                         },
-                         Measure::StandIns([&] {
-                             return std::vector<MetricResult>{credit(Metric::DFE, nan, "Default Risk Exposure"),
-                                                              credit(Metric::CVA, nan, "Credit Valuation Adjustment")};
-                         }))});
+    FigureInput exposure([&] { return std::max(npv(), 0.0); });
+    figures.add(declared(Metric::DFE, "Default Risk Exposure"), [&] { return exposure(); });
+    figures.add(declared(Metric::CVA, "Credit Valuation Adjustment"), [&] {
+        const Date start = exposureDate(), end = swap_->MaturityDate();
+        const double pd = start < end ? credit_curve_->DefaultProbability(start, end) : 0.0;
+        return pd * (1.0 - recovery_rate_) * exposure();
+    });
     return out;
 }
 
