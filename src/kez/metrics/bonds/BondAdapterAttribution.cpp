@@ -11,7 +11,7 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
@@ -116,9 +116,9 @@ std::unique_ptr<FixedRateBond> bondAttributionPer100(const Bond& bond) {
 
 } // namespace
 
-// The measures of the daily and horizon attribution, in the order the list in
-// calculateAttributionMetrics runs them. Each reads the inputs made once and appends its records; a
-// measure that fails leaves its stand-in, flagged with the reason the list gives it.
+// The sections of the daily and horizon attribution, in the order calculateAttributionMetrics
+// writes them. Each reads the inputs made once and appends its records; a section that fails leaves
+// its stand-ins, flagged with the reason the call gives them.
 class BondAttributionMeasures {
 public:
     struct Inputs {
@@ -166,9 +166,11 @@ public:
     static void dailyCurvePnl(const Inputs& in, std::vector<MetricResult>& out) {
         const BondAdapter& a = in.adapter;
         if (a.previous_curve_) {
-            const double move = bondAttributionMarketMove(*in.F, *a.previous_curve_, *in.K, in.S);
-            out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (DAILY)", in.ccy,
-                                                bondAttributionHorizon(kBondAttributionDaily), "RATES"));
+            Figures(out).add(bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                   "Curve PNL (DAILY)", in.ccy,
+                                                   bondAttributionHorizon(kBondAttributionDaily), "RATES"),
+                             "the daily curve move could not be valued",
+                             [&] { return bondAttributionMarketMove(*in.F, *a.previous_curve_, *in.K, in.S); });
             return;
         }
         for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
@@ -238,16 +240,16 @@ public:
         // On the position's own face, as the snapshot PV it is compared with (DirtyPrice only reads
         // the bond).
         const double base = bondAttributionFinite(a.bond_->DirtyPrice(in.K->ParRate(in.M)), "base price");
-        std::vector<Measure> horizons;
-        for (const auto& horizon : a.getHorizonSnapshotKeys())
-            horizons.push_back(
-                Measure([&in, base,
-                         horizon](std::vector<MetricResult>& o) { onePnl(in, base, horizon.first, horizon.second, o); },
-                        horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first),
-                        [label = horizon.first](const std::string& text) {
-                            return "the horizon " + label + " could not be valued: " + text;
-                        }));
-        runMeasures(out, horizons);
+        Figures figures(out);
+        for (const auto& horizon : a.getHorizonSnapshotKeys()) {
+            const std::string context = "the horizon " + horizon.first + " could not be valued";
+            figures.records(std::vector<MetricResult>{horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first)},
+                            context.c_str(), [&] {
+                                std::vector<MetricResult> o;
+                                onePnl(in, base, horizon.first, horizon.second, o);
+                                return o;
+                            });
+        }
     }
 
     // No base price: every horizon with a snapshot says it could not be valued.
@@ -279,34 +281,27 @@ private:
         out.push_back(bondAttributionRecord(Metric::HORIZON_PNL, pnl, "PnL (" + label + ")", in.ccy, bucket, "RATES"));
         out.push_back(bondAttributionRecord(Metric::PRICE_CHANGE_PNL, pnl, "Price Change PnL (" + label + ")", in.ccy,
                                             bucket, "RATES"));
-        runMeasures(out, {Measure(
-                             [&](std::vector<MetricResult>& o) {
+        const std::string context = "the curve move of the horizon " + label + " could not be valued";
+        Figures(out).records(std::vector<MetricResult>{horizonRecord(in, Metric::CURVE_PNL, "Curve PNL (", label)},
+                             context.c_str(), [&] {
+                                 std::vector<MetricResult> o;
                                  const boost::shared_ptr<YieldCurve> curve = a.createYieldCurveFromSnapshot(*resolved);
-                                 if (!curve) return;
+                                 if (!curve) return o;
                                  const double move = bondAttributionMarketMove(*in.F, *curve, *in.K, in.S);
                                  o.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")",
                                                                    in.ccy, bucket, "RATES"));
-                             },
-                             horizonRecord(in, Metric::CURVE_PNL, "Curve PNL (", label),
-                             [label](const std::string& text) {
-                                 return "the curve move of the horizon " + label + " could not be valued: " + text;
-                             })});
+                                 return o;
+                             });
     }
 };
 
 namespace {
 
-Measure::Reason bondAttributionBecause(const std::string& context) {
-    return [context](const std::string& text) { return context + ": " + text; };
-}
-
-// The records a measure appended that are still NORMAL, DEGRADED with the stand-in it named in `why`.
-Measure::Settle bondAttributionDegradeOn(const std::shared_ptr<std::string>& why) {
-    return [why](std::vector<MetricResult>& out, std::size_t first) {
-        if (why->empty()) return;
-        for (std::size_t i = first; i < out.size(); ++i)
-            if (out[i].provenance == MetricProvenance::NORMAL) setProvenance(out[i], MetricProvenance::DEGRADED, *why);
-    };
+// The records from `first` on that are still NORMAL, DEGRADED with the stand-in named in `why`.
+void bondAttributionDegradeFrom(std::vector<MetricResult>& out, std::size_t first, const std::string& why) {
+    if (why.empty()) return;
+    for (std::size_t i = first; i < out.size(); ++i)
+        if (out[i].provenance == MetricProvenance::NORMAL) setProvenance(out[i], MetricProvenance::DEGRADED, why);
 }
 
 // The post-processors on the whole list: the windows' decomposition, the daily and DAILY horizon
@@ -357,48 +352,50 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     const std::unique_ptr<A::Inputs> in = A::inputs(*this);
     if (!in) return {};
     if (!in->F) return A::withoutFixedRateView(*in);
-    const auto step = [&in](void (*measure)(const A::Inputs&, std::vector<MetricResult>&)) {
-        return [&in, measure](std::vector<MetricResult>& out) { measure(*in, out); };
-    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::vector<Measure> measures{
-        Measure(step(&A::dailyCurvePnl),
-                bondAttributionRecord(Metric::CURVE_PNL, nan, "Curve PNL (DAILY)", in->ccy,
-                                      bondAttributionHorizon(kBondAttributionDaily), "RATES"),
-                bondAttributionBecause("the daily curve move could not be valued")),
-        Measure(step(&A::interestIncome),
-                makeRateMetricResult(Metric::INTEREST_INCOME, nan, "Interest income (approx daily, FICC)", "currency"),
-                bondAttributionBecause("the interest paid over the next day could not be read")),
-        // The realized P&L, as the unified attribution below, is never left out: its failure is the call's.
-        Measure::raising(step(&A::realizedPnl)),
-    };
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    A::dailyCurvePnl(*in, out);
+    // The interest income and the placeholders beside it; its stand-in alone when it cannot be read.
+    figures.records(std::vector<MetricResult>{makeRateMetricResult(Metric::INTEREST_INCOME, nan,
+                                                                   "Interest income (approx daily, FICC)", "currency")},
+                    "the interest paid over the next day could not be read", [&in] {
+                        std::vector<MetricResult> o;
+                        A::interestIncome(*in, o);
+                        return o;
+                    });
+    // The realized P&L, as the unified attribution below, is never left out: its failure is the call's.
+    A::realizedPnl(*in, out);
     // Campisi against the previous day, then against each horizon's benchmark and total curves.
     if (previous_benchmark_curve_) {
         const MetricResult level =
             rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, nan, "Rate Level Effect (Bond)", "fraction");
-        measures.push_back(
-            Measure([this](std::vector<MetricResult>& out) { appendRecords(out, campisiWithoutUnifiedTerms(*this)); },
-                    level, bondAttributionBecause("the Campisi attribution against the previous day failed")));
+        figures.records(std::vector<MetricResult>{level}, "the Campisi attribution against the previous day failed",
+                        [this] { return campisiWithoutUnifiedTerms(*this); });
         if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty())
             for (const auto& horizon : getHorizonSnapshotKeys()) {
                 MetricResult standIn = level;
                 standIn.bucket_spec = bondAttributionHorizon(horizon.first);
-                const auto why = std::make_shared<std::string>();
-                measures.push_back(Measure(
-                    [&in, horizon, why](std::vector<MetricResult>& out) { A::horizonCampisi(*in, horizon, out, *why); },
-                    standIn,
-                    bondAttributionBecause("the Campisi attribution of the horizon " + horizon.first + " failed"),
-                    bondAttributionDegradeOn(why)));
+                const std::string context = "the Campisi attribution of the horizon " + horizon.first + " failed";
+                figures.records(std::vector<MetricResult>{std::move(standIn)}, context.c_str(), [&] {
+                    std::vector<MetricResult> o;
+                    std::string why;
+                    A::horizonCampisi(*in, horizon, o, why);
+                    bondAttributionDegradeFrom(o, 0, why);
+                    return o;
+                });
             }
     }
     if (bucket_snapshots_ && !bucket_snapshots_->empty())
-        measures.push_back(Measure(
-            step(&A::horizonPnl), [&in] { return A::horizonPnlStandIns(*in); },
-            bondAttributionBecause("the base price of the horizon P&L could not be made")));
-    measures.push_back(Measure::raising(
-        [this](std::vector<MetricResult>& out) { appendRecords(out, calculateUnifiedAttributionMetrics()); }));
-    // The windows' post-processors work on the whole list, after every measure has run.
-    std::vector<MetricResult> out = runMeasures(measures);
+        figures.records([&in] { return A::horizonPnlStandIns(*in); },
+                        "the base price of the horizon P&L could not be made",
+                        [&in] {
+                            std::vector<MetricResult> o;
+                            A::horizonPnl(*in, o);
+                            return o;
+                        });
+    appendRecords(out, calculateUnifiedAttributionMetrics());
+    // The windows' post-processors work on the whole list, after every figure is made.
     bondAttributionSettleWindows(*this, out);
     return out;
 }
@@ -408,16 +405,14 @@ std::vector<MetricResult> BondAdapter::calculateAttributionForHorizon(const std:
                                                                       const boost::shared_ptr<YieldCurve>& endCurve) const {
     std::vector<MetricResult> out;
     if (!startCurve || !endCurve || !bond_ || !valuation_curve_) return out;
-    try {
-        const std::unique_ptr<FixedRateBond> F = bondAttributionPer100(*bond_);
-        if (!F) return out;
-        const double move = bondAttributionMarketMove(*F, *startCurve, *endCurve, F->SettlementDate());
-        out.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")", getCurrency(),
-                                            bondAttributionHorizon(label), "RATES"));
-    } catch (...) {
-        // The attribution between two curves is one record or none: unreadable curves give none.
-        out.clear();
-    }
+    Figures(out).optional(
+        bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(), "Curve PNL (" + label + ")",
+                              getCurrency(), bondAttributionHorizon(label), "RATES"),
+        "the attribution between two curves is one record or none: unreadable curves give none", [&]() -> FigureValue {
+            const std::unique_ptr<FixedRateBond> F = bondAttributionPer100(*bond_);
+            if (!F) return FigureValue::absent("no fixed-rate view of the bond");
+            return bondAttributionMarketMove(*F, *startCurve, *endCurve, F->SettlementDate());
+        });
     return out;
 }
 
@@ -425,23 +420,25 @@ std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const s
                                                                          const std::string& endDate) const {
     std::vector<MetricResult> out;
     if (startDate.empty() || endDate.empty() || !previous_curve_ || !valuation_curve_ || !bond_) return out;
-    try {
-        const std::unique_ptr<Bond> work(bond_->clone());
-        const double a = work->Price(previous_curve_);
-        const double b = work->Price(valuation_curve_);
-        const double change = bondAttributionFinite(b - a, "holding-period price change");
-        const BucketSpec bucket = bondAttributionHorizon("SINCE_TRADE");
-        out.push_back(makeRateMetricResult(Metric::HORIZON_PNL, change, "Horizon PnL (SINCE_TRADE)", "currency"));
-        out.back().bucket_spec = bucket;
-        out.push_back(makeRateMetricResult(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (SINCE_TRADE)", "currency"));
-        out.back().bucket_spec = bucket;
-    } catch (...) {
-        out.clear();
-        MetricResult r = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                              "Horizon PnL (SINCE_TRADE)", "currency");
-        r.bucket_spec = bondAttributionHorizon("SINCE_TRADE");
-        appendFlagged(out, r, "the holding-period price change could not be made");
-    }
+    const BucketSpec bucket = bondAttributionHorizon("SINCE_TRADE");
+    MetricResult standIn = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                                "Horizon PnL (SINCE_TRADE)", "currency");
+    standIn.bucket_spec = bucket;
+    // The horizon and price-change records share one value: a failure leaves the horizon's stand-in.
+    Figures(out).records(
+        std::vector<MetricResult>{std::move(standIn)}, "the holding-period price change could not be made", [&] {
+            const std::unique_ptr<Bond> work(bond_->clone());
+            const double a = work->Price(previous_curve_);
+            const double b = work->Price(valuation_curve_);
+            const double change = bondAttributionFinite(b - a, "holding-period price change");
+            std::vector<MetricResult> o;
+            o.push_back(makeRateMetricResult(Metric::HORIZON_PNL, change, "Horizon PnL (SINCE_TRADE)", "currency"));
+            o.back().bucket_spec = bucket;
+            o.push_back(
+                makeRateMetricResult(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (SINCE_TRADE)", "currency"));
+            o.back().bucket_spec = bucket;
+            return o;
+        });
     return out;
 }
 
@@ -456,39 +453,39 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
     const Date M = F->MaturityDate();
     if (!(S < M)) return;
     const std::string ccy = getCurrency();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The reads every window needs, and the windows of the snapshots: a record says when one fails
+    // (a stand-in of the window total), and only then.
+    Figures figures(records);
     double yCur = 0.0, q = 1.0;
-    try {
-        yCur = bondAttributionFinite(K->ParRate(M), "current par rate");
-        const double face = F->FaceValue();
-        q = face > 0.0 ? face / 100.0 : 1.0;
-    } catch (...) {
-        appendFlagged(records,
-                      bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                            "Window Total PnL", ccy, BucketSpec(), "RATES"),
-                      "the windowed P&L has no current par rate");
-        return;
-    }
+    bool current = false;
+    figures.add(bondAttributionRecord(Metric::WINDOW_PNL, nan, "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                "the windowed P&L has no current par rate", [&] {
+                    yCur = bondAttributionFinite(K->ParRate(M), "current par rate");
+                    const double face = F->FaceValue();
+                    q = face > 0.0 ? face / 100.0 : 1.0;
+                    current = true;
+                    return FigureValue::absent("the current par rate was read");
+                });
+    if (!current) return;
 
     std::vector<BondAttributionWindow> windows;
     if (previous_curve_) windows.push_back({kBondAttributionDaily, previous_curve_, std::string()});
-    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-        try {
-            for (const auto& horizon : getHorizonSnapshotKeys()) {
-                if (horizon.first == kBondAttributionDaily) continue;
-                const auto it = bucket_snapshots_->find(horizon.second);
-                if (it == bucket_snapshots_->end() || !it->second) continue;
-                const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = resolveHorizonSnapshot(it->second);
-                if (!resolved) continue;
-                const boost::shared_ptr<YieldCurve> curve = createYieldCurveFromSnapshot(*resolved);
-                if (curve) windows.push_back({horizon.first, curve, resolved->valuation_date_});
-            }
-        } catch (...) {
-            appendFlagged(records,
-                          bondAttributionRecord(Metric::WINDOW_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                "Window Total PnL", ccy, BucketSpec(), "RATES"),
-                          "the windows of the horizon snapshots could not be read");
-        }
-    }
+    if (bucket_snapshots_ && !bucket_snapshots_->empty())
+        figures.add(bondAttributionRecord(Metric::WINDOW_PNL, nan, "Window Total PnL", ccy, BucketSpec(), "RATES"),
+                    "the windows of the horizon snapshots could not be read", [&] {
+                        for (const auto& horizon : getHorizonSnapshotKeys()) {
+                            if (horizon.first == kBondAttributionDaily) continue;
+                            const auto it = bucket_snapshots_->find(horizon.second);
+                            if (it == bucket_snapshots_->end() || !it->second) continue;
+                            const boost::shared_ptr<valuation::MarketDataSnapshot> resolved =
+                                resolveHorizonSnapshot(it->second);
+                            if (!resolved) continue;
+                            const boost::shared_ptr<YieldCurve> curve = createYieldCurveFromSnapshot(*resolved);
+                            if (curve) windows.push_back({horizon.first, curve, resolved->valuation_date_});
+                        }
+                        return FigureValue::absent("the windows were read");
+                    });
 
     const double c = F->m_coupon;
     for (const BondAttributionWindow& w : windows) {
@@ -602,29 +599,26 @@ void BondAdapter::syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) 
     if (!K || !bond_) return;
     // Discounted to the curve's date; a discount that cannot be made is an error record, never the
     // undiscounted figure or a zero.
-    double discounted = w;
-    std::string failure;
-    try {
-        if (w != 0.0) {
-            const Date S = bond_->SettlementDate();
-            const double t = std::max(0.0, static_cast<double>(S - K->m_referenceDate) / 365.0);
-            if (t > 0.0) {
-                const double r = K->ParRate(S);
-                const double factor = std::exp(-r * t);
-                if (!std::isfinite(r) || !std::isfinite(factor) || !std::isfinite(w * factor))
-                    failure = "discount factor to the curve date is not finite";
-                else
-                    discounted = w * factor;
-            }
-        }
-    } catch (...) {
-        failure = "discounting failed: " + currentExceptionText();
-    }
-    bondAttributionUpsert(records, Metric::DISCOUNTED_PNL, BucketSpec(), discounted, "Discounted Daily PNL", ccy);
-    if (!failure.empty()) {
+    std::vector<MetricResult> made;
+    Figures(made).add(bondAttributionRecord(Metric::DISCOUNTED_PNL, std::numeric_limits<double>::quiet_NaN(),
+                                            "Discounted Daily PNL", ccy, BucketSpec(), "RATES"),
+                      "discounting failed", [&]() -> FigureValue {
+                          if (w == 0.0) return w;
+                          const Date S = bond_->SettlementDate();
+                          const double t = std::max(0.0, static_cast<double>(S - K->m_referenceDate) / 365.0);
+                          if (!(t > 0.0)) return w;
+                          const double r = K->ParRate(S);
+                          const double factor = std::exp(-r * t);
+                          if (!std::isfinite(r) || !std::isfinite(factor) || !std::isfinite(w * factor))
+                              return FigureValue::failed("discount factor to the curve date is not finite");
+                          return w * factor;
+                      });
+    const MetricResult& discounted = made.front();
+    bondAttributionUpsert(records, Metric::DISCOUNTED_PNL, BucketSpec(), discounted.value, "Discounted Daily PNL", ccy);
+    if (discounted.provenance != MetricProvenance::NORMAL) {
         for (MetricResult& r : records)
             if (r.metric_ == Metric::DISCOUNTED_PNL && r.bucket_spec.bucket_schema == "TOTAL") {
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
+                setProvenance(r, discounted.provenance, discounted.provenance_detail);
                 break;
             }
     }

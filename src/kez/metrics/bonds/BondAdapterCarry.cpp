@@ -8,11 +8,13 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace kez {
@@ -60,63 +62,58 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     };
     auto parRateToMaturity = [&]() { return bondCarryRate(K->ParRate(M)); };
 
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures figures(out);
+
     // 1. Coupon income.
     double h = N * c / 365.0 * sign;
     if (h == 0.0) h = P->RCPaidInterest(h1) * a / days;
     out.push_back(plain(Metric::COUPON_INCOME, h, "Coupon Income"));
 
-    // 2. Time decay: the price's pull to par over the horizon.
-    if (K) {
-        try {
-            double k = 0.0;
-            if (const auto* bondCurve = dynamic_cast<const BondCurve*>(K.get())) {
-                const BondCurve copy(*bondCurve);
-                k = P->RCConvergence(copy, h1);
-            } else {
-                k = P->RCConvergence(parRateToMaturity(), h1);
-            }
-            if (std::isfinite(k)) out.push_back(plain(Metric::TIME_DECAY, k * a / days, "Time Decay"));
-        } catch (...) {
-            appendFlagged(out, plain(Metric::TIME_DECAY, std::numeric_limits<double>::quiet_NaN(), "Time Decay"),
-                          "the pull to par could not be made");
-        }
-    }
+    // 2. Time decay: the price's pull to par over the horizon; none when it is not a number.
+    if (K)
+        figures.add(plain(Metric::TIME_DECAY, nan, "Time Decay"), "the pull to par could not be made",
+                    [&]() -> FigureValue {
+                        double k = 0.0;
+                        if (const auto* bondCurve = dynamic_cast<const BondCurve*>(K.get())) {
+                            const BondCurve copy(*bondCurve);
+                            k = P->RCConvergence(copy, h1);
+                        } else {
+                            k = P->RCConvergence(parRateToMaturity(), h1);
+                        }
+                        if (!std::isfinite(k)) return FigureValue::absent("a pull to par that is not a number");
+                        return k * a / days;
+                    });
 
-    // 3. Theoretical carry: coupon plus reinvestment less funding over the horizon, per day.
-    double q = reinvestment_rate_;
-    double u = funding_rate_;
-    std::string rateFailure;
+    // 3. Theoretical carry: coupon plus reinvestment less funding over the horizon, per day. One
+    // month's par rate stands for an unset reinvestment or funding rate; when the curve cannot give
+    // it, the carry built on it says so.
     const Date d1 = K ? rollForwardOneMonth(K.get()) : Date();
-    if ((q == 0.0 || u == 0.0) && K && !d1.IsNull()) {
-        // One month's par rate stands for an unset reinvestment or funding rate; when the curve
-        // cannot give it, the carry built on it says so.
-        try {
+    const bool oneMonthRate = (reinvestment_rate_ == 0.0 || funding_rate_ == 0.0) && K && !d1.IsNull();
+    const char* carryContext =
+        oneMonthRate ? "the one-month par rate for reinvestment and funding could not be read" : nullptr;
+    figures.add(plain(Metric::THEORETICAL_CARRY, nan, "Theoretical Carry"), carryContext, [&] {
+        double q = reinvestment_rate_;
+        double u = funding_rate_;
+        if (oneMonthRate) {
             const double r = bondCarryRate(K->ParRate(d1));
             if (q == 0.0) q = std::isfinite(r) ? r : 0.0;
             if (u == 0.0) u = std::isfinite(r) ? r : 0.0;
-        } catch (...) {
-            rateFailure =
-                "the one-month par rate for reinvestment and funding could not be read: " + currentExceptionText();
         }
-    }
-    const double R = P->RCReinvestReturn(h1, q) * a;
-    double L = 0.0;
-    if (u > 0.0 && K) L = P->DirtyPrice(parRateToMaturity()) * a * u * f;
-    out.push_back(plain(Metric::THEORETICAL_CARRY, (h * days + R - L) / days, "Theoretical Carry"));
-    if (!rateFailure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, rateFailure);
+        const double R = P->RCReinvestReturn(h1, q) * a;
+        double L = 0.0;
+        if (u > 0.0 && K) L = P->DirtyPrice(parRateToMaturity()) * a * u * f;
+        return (h * days + R - L) / days;
+    });
 
     // 4. Convergence.
     if (convergence_formula_yield_gap_ && K) {
-        appendOrFlag(
-            out, "the par rate to maturity could not be read",
-            [&](double v) {
-                return plain(Metric::CONVERGENCE_YIELD, v, "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)");
-            },
-            [&] {
-                const double r = parRateToMaturity();
-                const double value = (r - c) * P->DirtyPrice(r) * a / 365.0;
-                return std::isfinite(value) ? value : 0.0;
-            });
+        figures.add(plain(Metric::CONVERGENCE_YIELD, nan, "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)"),
+                    "the par rate to maturity could not be read", [&] {
+                        const double r = parRateToMaturity();
+                        const double value = (r - c) * P->DirtyPrice(r) * a / 365.0;
+                        return std::isfinite(value) ? value : 0.0;
+                    });
     } else {
         double value = 0.0;
         bool found = false;

@@ -7,6 +7,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/bonds/Ifrs9.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -126,16 +128,17 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
     auto record = [&](Metric metric, double value, const std::string& unit, const std::string& description) {
         return metrics::makeMetricResult(metric, value, description, unit, spec);
     };
-    // Each figure under its own guard: a figure that is not a number drops that record only, and a
-    // bond kind without the routine keeps the record, NaN and flagged with the failure.
-    auto add = [&](Metric metric, const std::string& unit, const std::string& description, auto compute) {
-        try {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures figures(out);
+    // Each figure on its own: a figure that is not a number gives no record, and a bond kind without
+    // the routine keeps the record, NaN and flagged with the failure.
+    auto add = [&](Metric metric, const char* unit, const std::string& description, auto compute) {
+        const std::string context = description + " could not be computed";
+        figures.add(record(metric, nan, unit, description), context.c_str(), [&]() -> FigureValue {
             const double v = compute();
-            if (std::isfinite(v)) out.push_back(record(metric, v, unit, description));
-        } catch (...) {
-            appendFlagged(out, record(metric, std::numeric_limits<double>::quiet_NaN(), unit, description),
-                          description + " could not be computed");
-        }
+            if (!std::isfinite(v)) return FigureValue::absent("a figure that is not a number");
+            return v;
+        });
     };
 
     if (credit_curve_) {
@@ -150,57 +153,50 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
 
         // A short holds no claim on the issuer: its exposure, and so its CVA, is 0.
         const double s = positionSign();
-        try {
-            double cva = 0.0;
-            std::string why;
-            bool simulated = false;
-            if (pfe_calculator_ && monte_carlo_config_.pfe_enabled) {
-                try {
-                    cva = pfe_calculator_->calculateBondCVA(*this, getValuationCurve()->m_referenceDate, credit_curve_,
-                                                            recovery_rate_, BondPFECalculator::CVAConfig());
-                    if (!std::isfinite(cva)) throw std::runtime_error("simulated CVA is not a number");
-                    simulated = true;
-                    if (cva == 0.0) why = "simulated CVA came out 0 (no exposure grid)";
-                } catch (const std::exception& e) {
-                    cva = 0.0;
-                    why = std::string("simulated CVA failed: ") + e.what();
-                }
-            } else {
-                why = pfe_calculator_ ? "PFE simulation switched off" : "no PFE calculator attached";
-            }
-            if (cva == 0.0 && !(simulated && s < 0.0)) {
-                const Date from = work->SettlementDate(), m = work->MaturityDate();
-                const double pd = from < m ? credit_curve_->DefaultProbability(from, m) : 0.0;
-                const double price = s * work->Price(valuation_curve_);
-                cva = pd * (1.0 - recovery_rate_) * std::max(price, 0.0);
-                if (std::isfinite(cva)) {
-                    MetricResult r = record(Metric::CVA, cva, "currency", "Credit Valuation Adjustment");
-                    setProvenance(r, MetricProvenance::DEGRADED,
-                                  why + "; CVA = PD(settlement, maturity) x (1 - R) x max(price, 0)");
-                    out.push_back(r);
-                }
-            } else {
-                out.push_back(record(Metric::CVA, cva, "currency", "Credit Valuation Adjustment"));
-            }
-        } catch (...) {
-            appendFlagged(out,
-                          record(Metric::CVA, std::numeric_limits<double>::quiet_NaN(), "currency",
-                                 "Credit Valuation Adjustment"),
-                          "the CVA formula's own calls failed");
-        }
+        figures.add(record(Metric::CVA, nan, "currency", "Credit Valuation Adjustment"),
+                    "the CVA formula's own calls failed", [&]() -> FigureValue {
+                        double cva = 0.0;
+                        std::string why;
+                        bool simulated = false;
+                        if (pfe_calculator_ && monte_carlo_config_.pfe_enabled) {
+                            try {
+                                cva = pfe_calculator_->calculateBondCVA(*this, getValuationCurve()->m_referenceDate,
+                                                                        credit_curve_, recovery_rate_,
+                                                                        BondPFECalculator::CVAConfig());
+                                if (!std::isfinite(cva)) throw std::runtime_error("simulated CVA is not a number");
+                                simulated = true;
+                                if (cva == 0.0) why = "simulated CVA came out 0 (no exposure grid)";
+                            } catch (const std::exception& e) {
+                                // The formula below stands in for the simulation, and its record says why.
+                                cva = 0.0;
+                                why = std::string("simulated CVA failed: ") + e.what();
+                            }
+                        } else {
+                            why = pfe_calculator_ ? "PFE simulation switched off" : "no PFE calculator attached";
+                        }
+                        if (cva != 0.0 || (simulated && s < 0.0)) return cva;
+                        const Date from = work->SettlementDate(), m = work->MaturityDate();
+                        const double pd = from < m ? credit_curve_->DefaultProbability(from, m) : 0.0;
+                        const double price = s * work->Price(valuation_curve_);
+                        cva = pd * (1.0 - recovery_rate_) * std::max(price, 0.0);
+                        if (!std::isfinite(cva)) return FigureValue::absent("a formula CVA that is not a number");
+                        return FigureValue::degraded(
+                            cva, why + "; CVA = PD(settlement, maturity) x (1 - R) x max(price, 0)");
+                    });
         add(Metric::DFE, "currency", "Default Risk Exposure",
             [&] { return std::max(s * work->Price(valuation_curve_), 0.0); });
     }
 
     installDefaultPFECalculator();
     if (!pfe_calculator_ || !monte_carlo_config_.pfe_enabled) return out;
-    try {
+    // The profiles are as many records as the calculator's grids give, appended as they are made. A
+    // failure ends them: what was made stays, and a PFE record after it says why.
+    std::vector<MetricResult> ended;
+    Figures(ended).add(record(Metric::PFE, nan, "currency", "PFE"), "the exposure profiles ended at a failure", [&] {
         appendCreditExposureRecords(out);
-    } catch (...) {
-        // The profiles end at the first failure; what is appended stays, and a PFE record says why.
-        appendFlagged(out, record(Metric::PFE, std::numeric_limits<double>::quiet_NaN(), "currency", "PFE"),
-                      "the exposure profiles ended at a failure");
-    }
+        return FigureValue::absent("the profiles were all made: no record says they ended");
+    });
+    for (MetricResult& r : ended) out.push_back(std::move(r));
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
@@ -95,8 +94,8 @@ double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, c
 
 } // namespace
 
-// The measures of the Campisi split against the previous day's market, in the order the list in
-// calculateCampisiAttribution runs them. Each reads the inputs made once and appends its records.
+// The steps of the Campisi split against the previous day's market, in the order
+// calculateCampisiAttribution takes them. Each reads the inputs made once and appends its records.
 class BondCampisiMeasures {
 public:
     struct Inputs {
@@ -289,49 +288,43 @@ private:
 
 namespace {
 
-// The records a measure appended, DEGRADED with `prefix + detail` once the measure has named a
-// stand-in or a left-out part in `detail` (only those still NORMAL when `normalOnly`).
-Measure::Settle bondCampisiDegradeOn(const std::string& prefix, const std::string& detail, bool normalOnly) {
-    return [prefix, &detail, normalOnly](std::vector<MetricResult>& out, std::size_t first) {
-        if (detail.empty()) return;
-        for (std::size_t i = first; i < out.size(); ++i)
-            if (!normalOnly || out[i].provenance == MetricProvenance::NORMAL)
-                setProvenance(out[i], MetricProvenance::DEGRADED, prefix + detail);
-    };
+// The records from `first` on, DEGRADED with `prefix + detail` once a step has named a stand-in or a
+// left-out part in `detail` (only those still NORMAL when `normalOnly`).
+void bondCampisiDegradeFrom(std::vector<MetricResult>& out, std::size_t first, const std::string& prefix,
+                            const std::string& detail, bool normalOnly) {
+    if (detail.empty()) return;
+    for (std::size_t i = first; i < out.size(); ++i)
+        if (!normalOnly || out[i].provenance == MetricProvenance::NORMAL)
+            setProvenance(out[i], MetricProvenance::DEGRADED, prefix + detail);
 }
 
 } // namespace
 
-// Every measure's failure is the whole split's: the caller reports it.
+// Every step's failure is the whole split's: the caller reports it.
 std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
     using C = BondCampisiMeasures;
     const std::unique_ptr<C::Inputs> in = C::inputs(*this);
     if (!in) return {};
+    std::vector<MetricResult> out;
     std::string levelSplit, spreadStandIn, shapeSplit, carryStandIn;
-    const auto step = [&in](void (*measure)(const C::Inputs&, std::vector<MetricResult>&)) {
-        return [&in, measure](std::vector<MetricResult>& out) { measure(*in, out); };
-    };
-    const auto noted = [&in](void (*measure)(const C::Inputs&, std::vector<MetricResult>&, std::string&),
-                             std::string& note) {
-        return [&in, measure, &note](std::vector<MetricResult>& out) { measure(*in, out, note); };
-    };
     const std::string leftOut = "tenors left out of the split: ";
-    std::vector<Measure> measures{
-        Measure::raising(step(&C::rateLevel)),
-        Measure::raising(noted(&C::rateLevelByTenor, levelSplit), bondCampisiDegradeOn(leftOut, levelSplit, true)),
-    };
-    if (!C::hasStartSpread(*in)) return runMeasures(measures);
+    C::rateLevel(*in, out);
+    std::size_t first = out.size();
+    C::rateLevelByTenor(*in, out, levelSplit);
+    bondCampisiDegradeFrom(out, first, leftOut, levelSplit, true);
+    if (!C::hasStartSpread(*in)) return out;
+    first = out.size();
+    C::creditSpread(*in, out, spreadStandIn);
+    bondCampisiDegradeFrom(out, first, "", spreadStandIn, false);
+    first = out.size();
+    C::curveShape(*in, out, shapeSplit);
+    bondCampisiDegradeFrom(out, first, leftOut, shapeSplit, true);
     // The carry's stand-in names its total record only, the first one it appends.
-    const Measure::Settle carrySettle = [&carryStandIn](std::vector<MetricResult>& out, std::size_t first) {
-        if (!carryStandIn.empty()) setProvenance(out[first], MetricProvenance::DEGRADED, carryStandIn);
-    };
-    measures.push_back(
-        Measure::raising(noted(&C::creditSpread, spreadStandIn), bondCampisiDegradeOn("", spreadStandIn, false)));
-    measures.push_back(
-        Measure::raising(noted(&C::curveShape, shapeSplit), bondCampisiDegradeOn(leftOut, shapeSplit, true)));
-    measures.push_back(Measure::raising(noted(&C::carry, carryStandIn), carrySettle));
-    measures.push_back(Measure::raising(step(&C::unified)));
-    return runMeasures(measures);
+    first = out.size();
+    C::carry(*in, out, carryStandIn);
+    if (!carryStandIn.empty()) setProvenance(out[first], MetricProvenance::DEGRADED, carryStandIn);
+    C::unified(*in, out);
+    return out;
 }
 
 std::vector<MetricResult>

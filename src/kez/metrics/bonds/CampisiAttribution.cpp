@@ -8,7 +8,6 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
-#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
@@ -270,7 +269,7 @@ bool campisiOwnCreditAndCarry(CampisiBondFigures& f, std::pair<double, double>& 
         v, e);
 }
 
-// What every measure of the portfolio split reads, made once: the positions' figures, the benchmark
+// What every step of the portfolio split reads, made once: the positions' figures, the benchmark
 // (with its proxy), the benchmark's average move and the two returns.
 struct CampisiPortfolio {
     CampisiPortfolio(const std::vector<BondPosition>& positions, const std::vector<BondBenchmarkPosition>& benchmark,
@@ -297,7 +296,7 @@ struct CampisiPortfolio {
     double Rp = 0.0, Rb = 0.0, excess = 0.0, Db = 0.0;
 };
 
-// The excess effects as the measures make them, for the residual.
+// The excess effects as the steps make them, for the residual.
 struct CampisiExcess {
     double rate = 0.0, shape = 0.0, credit = 0.0, carry = 0.0, selection = 0.0, allocation = 0.0;
 };
@@ -567,7 +566,7 @@ void campisiMarkSkips(const CampisiSkips& skips, std::vector<MetricResult>& out)
                     });
 }
 
-// A failure of any measure is the caller's: the bonds' own failures are already the skips.
+// A failure of any step is the caller's: the bonds' own failures are already the skips.
 std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosition>& positions,
                                                       const std::vector<BondBenchmarkPosition>& benchmark,
                                                       const CampisiMarketDataSnapshot& start,
@@ -588,12 +587,12 @@ std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosi
     const std::unique_ptr<CampisiPortfolio> in =
         campisiPortfolio(positions, benchmark, start, end, keyTenors, dirtyPrices, M);
     CampisiExcess x;
-    const auto step = [&in, &x](void (*measure)(CampisiPortfolio&, CampisiExcess&, std::vector<MetricResult>&)) {
-        return Measure::raising([&in, &x, measure](std::vector<MetricResult>& out) { measure(*in, x, out); });
-    };
-    std::vector<MetricResult> out =
-        runMeasures({step(&campisiRateLevel), step(&campisiCurveShape), step(&campisiCreditAndCarry),
-                     step(&campisiSelectionAndAllocation), step(&campisiResidualAndReturns)});
+    std::vector<MetricResult> out;
+    campisiRateLevel(*in, x, out);
+    campisiCurveShape(*in, x, out);
+    campisiCreditAndCarry(*in, x, out);
+    campisiSelectionAndAllocation(*in, x, out);
+    campisiResidualAndReturns(*in, x, out);
     campisiMarkSkips(in->skips, out);
     return out;
 }

@@ -5,7 +5,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
@@ -32,10 +32,9 @@ const char* const kTimeCarryDetail =
     "no carry model: one tenth of the price change stands for the carry";
 
 // The record of FundAdapter::makeFundMetric (CNY, risk class FUND, the fund code as risk factor, a
-// total bucket) built in place at the end of the list: a metric record is heavy to move.
-MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& code, Metric metric, double value,
-                            std::string description, const std::string& unit) {
-    MetricResult& r = out.emplace_back();
+// total bucket), filled in place: a metric record is heavy to move.
+void fillFundRecord(MetricResult& r, const std::string& code, Metric metric, double value, std::string description,
+                    const std::string& unit) {
     r.setMetric(metric);
     r.value = value;
     r.description = std::move(description);
@@ -47,8 +46,31 @@ MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& c
     if (!isValueMetric(metric)) r.risk_factor_id = code;
     r.measure_currency = kDefaultCurrency;
     r.value_measure_ccy = value;
+}
+
+// That record built at the end of the list.
+MetricResult& addFundRecord(std::vector<MetricResult>& out, const std::string& code, Metric metric, double value,
+                            std::string description, const std::string& unit) {
+    MetricResult& r = out.emplace_back();
+    fillFundRecord(r, code, metric, value, std::move(description), unit);
     return r;
 }
+
+// That record declared for a figure: laid out in the sink, its value NaN until the figure gives it.
+struct FundFigure {
+    const std::string& code;
+    Metric metric;
+    const char* description;
+    const char* unit;
+    // The component bucket, when the record has one.
+    const char* component = nullptr;
+    MetricResult& into(MetricRecordSink& sink) const {
+        MetricResult& r = sink.add(MetricResult());
+        fillFundRecord(r, code, metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+        if (component != nullptr) r.bucket_spec = BucketSpec("BY_COMPONENT", "COMPONENT", component);
+        return r;
+    }
+};
 
 void setBucket(MetricResult& r, const char* schema, const char* type, const std::string& value) {
     r.bucket_spec = BucketSpec(schema, type, value);
@@ -291,66 +313,61 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     }
     const YieldCurve& c = *m_discountCurve;
     const YieldCurve& p2 = *m_prevMarketCurve2;
-    auto add = [&](Metric metric, double value, const char* description) {
-        fund_attribution::addFundRecord(out, code, metric, value, description, "fraction");
+    const auto declared = [&code](Metric metric, const char* description) {
+        return fund_attribution::FundFigure{code, metric, description, "fraction"};
     };
-    auto addFailed = [&](Metric metric, const char* description, const std::string& reason) {
-        MetricResult& r = fund_attribution::addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(),
-                                                          description, "fraction");
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
+    // Every figure reads the par rates at the duration horizon; a figure's record then says which
+    // read failed it.
+    const char* failedRead = "";
+    Figures figures(out);
+    figures.onFailure([&failedRead](const std::string& text) {
+        return std::string("Bond ETF effects: ") + failedRead + ": " + text;
+    });
+    FigureInput rates([&] { return std::make_pair(p2.ParRate(h), c.ParRate(h)); });
+    const auto dR = [&] {
+        failedRead = "the par rates at the duration horizon cannot be read";
+        const auto& [r0, r1] = rates();
+        return r1 - r0;
     };
-
-    double r0 = 0.0, r1 = 0.0;
-    try {
-        r0 = p2.ParRate(h);
-        r1 = c.ParRate(h);
-    } catch (...) {
-        return failAll("the par rates at the duration horizon cannot be read: " + currentExceptionText());
-    }
-    const double dR = r1 - r0;
-    add(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, -d * dR, "Rate Level Effect (Bond ETF)");
-    if (m_prevMarketCurve1) {
-        try {
+    figures.add(declared(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Bond ETF)"),
+                [&] { return -d * dR(); });
+    if (m_prevMarketCurve1)
+        figures.add(declared(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)"), [&] {
+            dR();
+            const auto& [r0, r1] = rates();
+            failedRead = "the previous day's spread curve has no par rate at the duration horizon";
             // The discount curve serves as both current curves, so the current spread is nil.
             const double s1 = c.ParRate(h) - r1;
             const double s0 = m_prevMarketCurve1->ParRate(h) - r0;
-            add(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -d * (s1 - s0), "Credit Spread Effect (Bond ETF)");
-        } catch (...) {
-            addFailed(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)",
-                      "the previous day's spread curve has no par rate at the duration horizon: " +
-                          currentExceptionText());
-        }
-    }
-    if (!tenors.empty()) {
-        double k = 0.0;
-        std::string failure;
-        for (const auto& [date, krd] : tenors) {
-            try {
-                k -= krd * ((c.ParRate(date) - p2.ParRate(date)) - dR);
-            } catch (...) {
-                // A shape effect without one of its tenors is no shape effect.
-                failure = "the curves have no par rate at " + date.ToISOString() + ": " + currentExceptionText();
-                break;
-            }
-        }
-        if (!failure.empty())
-            addFailed(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)", failure);
-        else if (k != 0.0)
-            add(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, k, "Curve Shape Effect (Bond ETF)");
-    }
-    try {
-        add(Metric::CARRY_EFFECT_PORTFOLIO, (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0,
-            "Carry Effect (Bond ETF)");
-    } catch (...) {
-        addFailed(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)",
-                  "the discount curve has no par rate one day after the valuation date: " + currentExceptionText());
-    }
+            return -d * (s1 - s0);
+        });
+    // A shape effect without one of its tenors is no shape effect; none at all when it is nil.
+    std::string shapeRead;
+    if (!m_krd.empty())
+        figures.add(declared(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)"),
+                    [&]() -> FigureValue {
+                        const double move = dR();
+                        if (tenors.empty()) return FigureValue::absent("no key-rate tenor reads as a date");
+                        double k = 0.0;
+                        for (const auto& [date, krd] : tenors) {
+                            shapeRead = "the curves have no par rate at " + date.ToISOString();
+                            failedRead = shapeRead.c_str();
+                            k -= krd * ((c.ParRate(date) - p2.ParRate(date)) - move);
+                        }
+                        if (k == 0.0) return FigureValue::absent("a nil shape effect");
+                        return k;
+                    });
+    figures.add(declared(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)"), [&] {
+        dR();
+        failedRead = "the discount curve has no par rate one day after the valuation date";
+        return (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0;
+    });
     return out;
 }
 
-// The attribution's inputs and measures: a member of the adapter, for the private state they read.
+// The attribution's inputs and sections: a member of the adapter, for the private state they read.
 struct FundAdapter::AttributionMeasures {
-    // What every measure reads, computed once: size, side, price and value of the position.
+    // What every section reads, computed once: size, side, price and value of the position.
     struct Inputs {
         Inputs(const FundAdapter& a, const Fund& f) : adapter(a), fund(f) {}
         const FundAdapter& adapter;
@@ -408,15 +425,10 @@ struct FundAdapter::AttributionMeasures {
         }
         const long n = fund_attribution::dayCount(a.m_buyDate, a.m_valuationDate);
         const bool accrues = n > 0 && v0 > 0.0;
-        double funding = 0.0;
-        std::string fundingFailure;
-        if (accrues) {
-            try {
-                funding = snapshot.getFundingRate(a.m_valuationDate) * v0 * static_cast<double>(n) / 365.0;
-            } catch (const std::exception& e) {
-                fundingFailure = std::string("the funding rate lookup failed: ") + e.what();
-            }
-        }
+        // A failed funding lookup is reported on the records it feeds, never read as no funding.
+        FigureInput funding([&] {
+            return accrues ? snapshot.getFundingRate(a.m_valuationDate) * v0 * static_cast<double>(n) / 365.0 : 0.0;
+        });
         const double fee = accrues ? (snapshot.getManagementFeeRate(code) + snapshot.getCustodyFeeRate(code)) * v0 *
                                          static_cast<double>(n) / 365.0
                                    : 0.0;
@@ -435,21 +447,20 @@ struct FundAdapter::AttributionMeasures {
         }
         fund_attribution::setBucket(add(in, out, Metric::TIME_CARRY_PNL, dividend, "Coupon Income", "currency"),
                                     "BY_COMPONENT", "COMPONENT", "COUPON");
-        // A failed funding lookup is reported on the records it feeds, never read as no funding.
-        auto fundingRecord = [&](MetricResult& record) -> MetricResult& {
-            if (!fundingFailure.empty()) setProvenance(record, MetricProvenance::ERROR_FALLBACK, fundingFailure);
-            return record;
+        const auto declared = [&code](Metric metric, const char* description, const char* component) {
+            return fund_attribution::FundFigure{code, metric, description, "currency", component};
         };
-        fund_attribution::setBucket(
-            fundingRecord(add(in, out, Metric::TIME_CARRY_PNL, -funding, "Funding Cost", "currency")), "BY_COMPONENT",
-            "COMPONENT", "FUNDING");
-        fundingRecord(add(in, out, Metric::FUNDING_COST_PNL, -funding, "Funding Cost PnL", "currency"));
+        const char* fundingFailed = "the funding rate lookup failed";
+        Figures figures(out);
+        figures.add(declared(Metric::TIME_CARRY_PNL, "Funding Cost", "FUNDING"), fundingFailed,
+                    [&] { return -funding(); });
+        figures.add(declared(Metric::FUNDING_COST_PNL, "Funding Cost PnL", nullptr), fundingFailed,
+                    [&] { return -funding(); });
         fund_attribution::setBucket(add(in, out, Metric::TIME_CARRY_PNL, -fee, "Management & Custody Fee", "currency"),
                                     "BY_COMPONENT", "COMPONENT", "FEE");
         add(in, out, Metric::CARRY_FEE_PNL, -fee, "Carry Fee PnL", "currency");
-        fund_attribution::setBucket(
-            fundingRecord(add(in, out, Metric::TIME_CARRY_PNL, dividend - funding - fee, "Time/Carry PnL", "currency")),
-            "BY_COMPONENT", "COMPONENT", "TOTAL");
+        figures.add(declared(Metric::TIME_CARRY_PNL, "Time/Carry PnL", "TOTAL"), fundingFailed,
+                    [&] { return dividend - funding() - fee; });
     }
 
     // The day, against the previous close value.
@@ -526,16 +537,12 @@ struct FundAdapter::AttributionMeasures {
 
     // Bond-fund effects: a failure (an unreadable tenor or valuation date) gives the section's
     // records as NaN with the reason, the rest of the explain stands.
-    static Measure bondEtfEffects(const Inputs& in) {
-        return Measure(
-            [&in](std::vector<MetricResult>& out) { appendRecords(out, in.adapter.calculateBondETFAttribution()); },
-            [&in] {
-                std::vector<MetricResult> failed;
-                fund_attribution::addBondETFFailure(failed, in.code, static_cast<bool>(in.adapter.m_prevMarketCurve1),
-                                                    !in.adapter.m_krd.empty(), std::string());
-                return failed;
-            },
-            [](const std::string& text) { return "Bond ETF effects: " + text; });
+    static void bondEtfEffects(const Inputs& in, std::vector<MetricResult>& out) {
+        std::vector<MetricResult> standIns;
+        fund_attribution::addBondETFFailure(standIns, in.code, static_cast<bool>(in.adapter.m_prevMarketCurve1),
+                                            !in.adapter.m_krd.empty(), std::string());
+        Figures(out).records(std::move(standIns), "Bond ETF effects",
+                             [&in] { return in.adapter.calculateBondETFAttribution(); });
     }
 
     static void unified(const Inputs& in, std::vector<MetricResult>& out) {
@@ -550,14 +557,13 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     using M = AttributionMeasures;
     const M::Inputs in = M::inputs(*this);
     // Only the bond-fund effects keep their failure to themselves: any other is the call's.
-    auto raising = [&in](void (*measure)(const M::Inputs&, std::vector<MetricResult>&)) {
-        return Measure::raising([&in, measure](std::vector<MetricResult>& o) { measure(in, o); });
-    };
-    std::vector<Measure> list{raising(M::holdingWindow), raising(M::day), raising(M::horizons), raising(M::sinceTrade),
-                              raising(M::etfTracking)};
-    if (M::bondFund(in)) list.push_back(M::bondEtfEffects(in));
-    list.push_back(raising(M::unified));
-    runMeasures(out, list);
+    M::holdingWindow(in, out);
+    M::day(in, out);
+    M::horizons(in, out);
+    M::sinceTrade(in, out);
+    M::etfTracking(in, out);
+    if (M::bondFund(in)) M::bondEtfEffects(in, out);
+    M::unified(in, out);
     if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
     return out;
 }
