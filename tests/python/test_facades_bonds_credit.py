@@ -302,13 +302,20 @@ def test_trs_metric_lists_never_raise():
         core.calculateCashflows()
     assert tuple(adapter.calculateCashflows()) == ()
     assert tuple(adapter.calculateCashflows(True)) == ()
-    # The lists do not raise; what could not be computed is there as NaN flagged ERROR_FALLBACK with
-    # the failure's text, not left out as if there were nothing to report.
-    for method in ("calculateValuationMetrics", "calculateRiskMetrics", "calculateAttributionMetrics"):
+    # The lists do not raise; each figure that reads the curve is there as NaN flagged ERROR_FALLBACK
+    # with the failure's text, not left out as if there were nothing to report, and the figures that
+    # read only the trade (no previous PV given: no daily change) are still given.
+    read_only_the_trade = {
+        "calculateValuationMetrics": ["QUANTITY", "AGGREGATION_WEIGHT", "MARKET_PRICE", "COST_BASIS"],
+        "calculateRiskMetrics": [],
+        "calculateAttributionMetrics": ["START_MARKET_VALUE", "DAILY_PNL", "PRICE_CHANGE_PNL"],
+    }
+    for method, given in read_only_the_trade.items():
         records = tuple(getattr(adapter, method)())
-        assert records, method
-        for r in records:
-            assert r.provenance == kez.MetricProvenance_ERROR_FALLBACK, (method, r.metric_name)
+        assert [r.metric_name for r in records if r.provenance != kez.MetricProvenance_ERROR_FALLBACK] == given
+        flagged = [r for r in records if r.provenance == kez.MetricProvenance_ERROR_FALLBACK]
+        assert flagged, method
+        for r in flagged:
             assert math.isnan(r.value), (method, r.metric_name)
             assert "outside of range" in r.provenance_detail, (method, r.provenance_detail)
     adapter.setDiscountCurve(yield_curve())

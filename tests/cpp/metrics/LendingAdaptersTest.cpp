@@ -1,6 +1,7 @@
 #include "kez/metrics/financing/BondLendingAdapter.hpp"
 #include "kez/metrics/financing/CommodityLendingAdapter.hpp"
 
+#include "FailingCurve.hpp"
 #include "bonds/CreditFixtures.hpp"
 #include "metrics/FinancingRecordRows.hpp"
 #include "support/Expect.hpp"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -176,6 +178,7 @@ TEST(BondLendingAdapter, AFailedBondPriceIsNaNNotZero) {
         EXPECT_TRUE(std::isnan(records[i].value)) << records[i].metric_name;
         EXPECT_EQ(records[i].provenance, MetricProvenance::ERROR_FALLBACK);
     }
+    EXPECT_EQ(records[0].provenance_detail, "the bond could not be priced: no price");
     EXPECT_EQ(records[4].metric_, Metric::REPO_INCOME);
     EXPECT_EQ(records[4].provenance, MetricProvenance::NORMAL);
     EXPECT_TRUE(std::isnan(a.calculateCreditRiskMetrics().at(0).value));
@@ -257,6 +260,88 @@ TEST(CommodityLendingAdapter, WithoutAPriceOnlyTheFlowsRemain) {
     EXPECT_EQ(kez_test::thrownText([] { CommodityLendingAdapter("X", kEnd, kStart, 1.0, 0.01, 1.0); }),
               "CommodityLendingAdapter: start_date 2025-03-16 is after end_date 2025-01-02");
 }
+
+// A curve that fails every query: each record that reads it is NaN, flagged ERROR_FALLBACK with the
+// curve's failure text, and the records that read only the trade are still given (the valuation
+// list used to end at the first failure).
+struct FailingCurveCase {
+    const char* name;
+    std::function<std::vector<MetricResult>(const kez::YieldCurve*)> run;
+    std::vector<Metric> flagged;
+    std::vector<Metric> given;
+};
+
+class LendingFailingCurve : public ::testing::TestWithParam<FailingCurveCase> {};
+
+TEST_P(LendingFailingCurve, RecordsThatReadTheCurveSayWhy) {
+    const auto failing = kez_test::failingCurve(kStart);
+    const std::vector<MetricResult> got = GetParam().run(failing.get());
+    std::vector<Metric> flagged, given;
+    for (const MetricResult& r : got) {
+        SCOPED_TRACE(r.metric_name);
+        if (r.provenance != MetricProvenance::ERROR_FALLBACK) {
+            EXPECT_TRUE(std::isfinite(r.value));
+            given.push_back(r.metric_);
+            continue;
+        }
+        flagged.push_back(r.metric_);
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_NE(r.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << r.provenance_detail;
+    }
+    EXPECT_EQ(flagged, GetParam().flagged);
+    EXPECT_EQ(given, GetParam().given);
+}
+
+// The bond and the fee both on the failing valuation curve, yesterday's curve a good one.
+BondLendingAdapter lendingOn(const kez::YieldCurve* failing) {
+    static const auto previous = kez_test::flatDiscount(kStart, 0.02);
+    BondLendingAdapter a = lending();
+    a.setValuationCurve(failing);
+    a.SetPreviousCurve(previous.get());
+    return a;
+}
+
+// The fee on the failing discount curve; yesterday's curve a good one.
+CommodityLendingAdapter commodityOn(const kez::YieldCurve* failing) {
+    static const auto previous = kez_test::flatDiscount(kStart, 0.02);
+    CommodityLendingAdapter a = commodity();
+    a.setDiscountCurve(failing);
+    a.SetPreviousCurve(previous.get());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, LendingFailingCurve,
+    ::testing::Values(
+        FailingCurveCase{"BondValuation",
+                         [](const kez::YieldCurve* c) { return lendingOn(c).calculateValuationMetrics(); },
+                         {Metric::PV, Metric::MARKET_VALUE, Metric::COLLATERAL_VALUE, Metric::REPO_INCOME},
+                         {Metric::AGGREGATION_WEIGHT, Metric::QUANTITY}},
+        FailingCurveCase{"BondPnl",
+                         [](const kez::YieldCurve* c) { return lendingOn(c).calculateAttributionMetrics(); },
+                         {Metric::DAILY_PNL},
+                         {}},
+        FailingCurveCase{"BondExposure",
+                         [](const kez::YieldCurve* c) { return lendingOn(c).calculateCreditRiskMetrics(); },
+                         {Metric::DFE},
+                         {}},
+        FailingCurveCase{"CommodityValuation",
+                         [](const kez::YieldCurve* c) { return commodityOn(c).calculateValuationMetrics(); },
+                         {Metric::PV, Metric::MARKET_VALUE, Metric::REPO_INCOME},
+                         {Metric::AGGREGATION_WEIGHT, Metric::COLLATERAL_VALUE, Metric::MARKET_PRICE}},
+        FailingCurveCase{"CommodityRisk",
+                         [](const kez::YieldCurve* c) { return commodityOn(c).calculateRiskMetrics(); },
+                         {Metric::DV01},
+                         {Metric::DELTA}},
+        FailingCurveCase{"CommodityPnl",
+                         [](const kez::YieldCurve* c) { return commodityOn(c).calculateAttributionMetrics(); },
+                         {Metric::DAILY_PNL},
+                         {}},
+        FailingCurveCase{"CommodityExposure",
+                         [](const kez::YieldCurve* c) { return commodityOn(c).calculateCreditRiskMetrics(); },
+                         {Metric::DFE},
+                         {}}),
+    [](const ::testing::TestParamInfo<FailingCurveCase>& info) { return std::string(info.param.name); });
 
 } // namespace LendingAdaptersTest
 } // namespace

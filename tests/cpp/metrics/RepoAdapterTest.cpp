@@ -335,29 +335,27 @@ TEST_P(RepoFailingCurve, RecordIsFlaggedWithTheFailure) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, RepoFailingCurve,
-                         ::testing::Values(FailingCurveCase{"CarryFundingRate",
-                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) {
-                                                                a.setValuationCurve(f.get());
-                                                            },
-                                                            &RepoAdapter::calculateCarryMetrics,
-                                                            {Metric::THEORETICAL_CARRY, Metric::FUNDING_COST}},
-                                           FailingCurveCase{"CurrentRepoRate",
-                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) {
-                                                                a.SetRepoCurve(f.get());
-                                                            },
-                                                            &RepoAdapter::calculateValuationMetrics,
-                                                            {Metric::PAR_RATE, Metric::MARKET_PRICE}},
-                                           FailingCurveCase{"DiscountedPnLAndRateAttribution",
-                                                            [](RepoAdapter& a, const CurvePtr& f, const CurvePtr& g) {
-                                                                a.setValuationCurve(f.get());
-                                                                a.SetPreviousCurve(g.get());
-                                                            },
-                                                            &RepoAdapter::calculateAttributionMetrics,
-                                                            {Metric::MTM_PNL_DC, Metric::RATE_LEVEL_EFFECT_PORTFOLIO}}),
-                         [](const ::testing::TestParamInfo<FailingCurveCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RepoFailingCurve,
+    ::testing::Values(
+        FailingCurveCase{"CarryFundingRate",
+                         [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) { a.setValuationCurve(f.get()); },
+                         &RepoAdapter::calculateCarryMetrics,
+                         {Metric::THEORETICAL_CARRY, Metric::FUNDING_COST}},
+        FailingCurveCase{"CurrentRepoRate",
+                         [](RepoAdapter& a, const CurvePtr& f, const CurvePtr&) { a.SetRepoCurve(f.get()); },
+                         &RepoAdapter::calculateValuationMetrics,
+                         {Metric::PAR_RATE, Metric::MARKET_PRICE}},
+        FailingCurveCase{"DiscountedPnLAndRateAttribution",
+                         [](RepoAdapter& a, const CurvePtr& f, const CurvePtr& g) {
+                             a.setValuationCurve(f.get());
+                             a.SetPreviousCurve(g.get());
+                         },
+                         &RepoAdapter::calculateAttributionMetrics,
+                         {Metric::MTM_PNL_DC, Metric::RATE_LEVEL_EFFECT_PORTFOLIO,
+                          Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO,
+                          Metric::CARRY_EFFECT_PORTFOLIO}}),
+    [](const ::testing::TestParamInfo<FailingCurveCase>& info) { return std::string(info.param.name); });
 
 TEST(RepoAdapterTest, ConstructionCopiesAndRefuses) {
     try {

@@ -402,29 +402,34 @@ TEST(BondTRSAdapter, NaNInsideTheSwapIsFlagged) {
     }
 }
 
-// A discount curve that fails every query: each operation answers with the records it could not
-// compute, NaN and flagged ERROR_FALLBACK with the curve's own failure text, never with an empty list
-// or a flag that hides why (a cut valuation or P&L list closes with its lead record; each risk step
-// and the carry keep their own records).
+// A discount curve that fails every query: each record that reads it is NaN and flagged
+// ERROR_FALLBACK with the curve's own failure text, never an empty list or a flag that hides why,
+// and the records that read only the trade are still given as numbers.
 struct FailingDiscountCase {
     const char* name;
     std::function<std::vector<MetricResult>(const boost::shared_ptr<kez::YieldCurve>&)> run;
     std::vector<Metric> flagged;
+    std::vector<Metric> given;
 };
 
 class TrsFailingDiscount : public ::testing::TestWithParam<FailingDiscountCase> {};
 
 TEST_P(TrsFailingDiscount, RecordsSayWhyTheyFailed) {
     const std::vector<MetricResult> got = GetParam().run(kez_test::failingCurve(kStart));
-    ASSERT_EQ(got.size(), GetParam().flagged.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(got[i].metric_name);
-        EXPECT_EQ(got[i].metric_, GetParam().flagged[i]);
-        EXPECT_EQ(got[i].provenance, MetricProvenance::ERROR_FALLBACK);
-        EXPECT_TRUE(std::isnan(got[i].value));
-        EXPECT_NE(got[i].provenance_detail.find(kez_test::kFailingCurveText), std::string::npos)
-            << got[i].provenance_detail;
+    std::vector<Metric> flagged, given;
+    for (const MetricResult& r : got) {
+        SCOPED_TRACE(r.metric_name);
+        if (r.provenance != MetricProvenance::ERROR_FALLBACK) {
+            EXPECT_TRUE(std::isfinite(r.value));
+            given.push_back(r.metric_);
+            continue;
+        }
+        flagged.push_back(r.metric_);
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_NE(r.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << r.provenance_detail;
     }
+    EXPECT_EQ(flagged, GetParam().flagged);
+    EXPECT_EQ(given, GetParam().given);
 }
 
 TRSAdapter trsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {
@@ -446,23 +451,37 @@ BondTRSAdapter bondTrsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, TrsFailingDiscount,
     ::testing::Values(
-        FailingDiscountCase{
-            "TrsValuation", [](const auto& c) { return trsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
-        FailingDiscountCase{
-            "TrsRisk", [](const auto& c) { return trsOn(c).calculateRiskMetrics(); }, {Metric::DV01, Metric::DELTA}},
-        FailingDiscountCase{
-            "TrsPnl", [](const auto& c) { return trsOn(c).calculateAttributionMetrics(); }, {Metric::DAILY_PNL}},
+        FailingDiscountCase{"TrsValuation",
+                            [](const auto& c) { return trsOn(c).calculateValuationMetrics(); },
+                            {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE, Metric::IMPLIED_PRICE,
+                             Metric::UNREALIZED_PNL, Metric::MTM_PNL, Metric::FUNDING_RATE_MARKET},
+                            {Metric::QUANTITY, Metric::AGGREGATION_WEIGHT, Metric::MARKET_PRICE, Metric::COST_BASIS}},
+        FailingDiscountCase{"TrsRisk",
+                            [](const auto& c) { return trsOn(c).calculateRiskMetrics(); },
+                            {Metric::DV01, Metric::DELTA},
+                            {}},
+        FailingDiscountCase{"TrsPnl",
+                            [](const auto& c) { return trsOn(c).calculateAttributionMetrics(); },
+                            {Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL},
+                            {Metric::START_MARKET_VALUE, Metric::PRICE_CHANGE_PNL}},
         FailingDiscountCase{"TrsCarry",
                             [](const auto& c) { return trsOn(c).calculateCarryMetrics(); },
-                            {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY}},
-        FailingDiscountCase{
-            "BondTrsValuation", [](const auto& c) { return bondTrsOn(c).calculateValuationMetrics(); }, {Metric::NPV}},
+                            {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY},
+                            {}},
+        FailingDiscountCase{"BondTrsValuation",
+                            [](const auto& c) { return bondTrsOn(c).calculateValuationMetrics(); },
+                            {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::IMPLIED_PRICE, Metric::MTM_PNL,
+                             Metric::FUNDING_RATE_MARKET},
+                            {Metric::AGGREGATION_WEIGHT, Metric::QUANTITY, Metric::MARKET_PRICE, Metric::COST_BASIS,
+                             Metric::FUNDING_RATE_TRADE}},
         FailingDiscountCase{"BondTrsRisk",
                             [](const auto& c) { return bondTrsOn(c).calculateRiskMetrics(); },
-                            {Metric::DV01, Metric::DELTA}},
+                            {Metric::DV01, Metric::DELTA},
+                            {}},
         FailingDiscountCase{"BondTrsPnl",
                             [](const auto& c) { return bondTrsOn(c).calculateAttributionMetrics(); },
-                            {Metric::DAILY_PNL}}),
+                            {Metric::DAILY_PNL},
+                            {}}),
     [](const ::testing::TestParamInfo<FailingDiscountCase>& info) { return std::string(info.param.name); });
 
 } // namespace TrsAdaptersTest

@@ -66,6 +66,19 @@ MetricResult BondLendingAdapter::makeLendingRecord(Metric metric, double value, 
     return record;
 }
 
+MetricResult BondLendingAdapter::declaredLendingRecord(Metric metric, const std::string& description,
+                                                       const std::string& unit, const std::string& currency) {
+    MetricResult record(metric, std::numeric_limits<double>::quiet_NaN(), currency, parseUnitCode(unit));
+    record.description = description;
+    return record;
+}
+
+FigureValue BondLendingAdapter::lendingValue(FigureValue value) {
+    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || !std::isnan(value.value))
+        return value;
+    return FigureValue::failed("an input of the position or its curve is NaN");
+}
+
 CashFlow BondLendingAdapter::makeLendingFlow(const Date& date, double amount, const std::string& currency,
                                              const std::string& flowType, double discountFactor) {
     return CashFlow(date.ToISOString(), amount, currency, flowType, discountFactor, discountFactor * amount, false,
@@ -88,23 +101,22 @@ double BondLendingAdapter::lendingFeePV(const YieldCurve* curve, double rate, do
 
 namespace {
 
-// A value that cannot be made is NaN, never 0: the records built on it go out flagged with the reason.
+// f(), or a failure whose text says first what could not be valued: "<what>: <the failure's text>".
 template <class F>
-double bondLendingValueOrNaN(F f, const char* what, std::string* failure) {
+auto bondLendingValue(F f, const char* what) -> decltype(f()) {
     try {
         return f();
     } catch (...) {
-        if (failure) *failure += (failure->empty() ? "" : "; ") + std::string(what) + ": " + currentExceptionText();
-        return std::numeric_limits<double>::quiet_NaN();
+        throw std::runtime_error(std::string(what) + ": " + currentExceptionText());
     }
 }
 
 } // namespace
 
-double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve, std::string* failure) const {
+double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve) const {
     if (!bond_) return 0.0;
     if (!curve) return lending_price_ * notional_ / 100.0;
-    return bondLendingValueOrNaN(
+    return bondLendingValue(
         [&] {
             const double v = bond_->Price(curve);
             const double face = bond_->FaceValue();
@@ -112,24 +124,17 @@ double BondLendingAdapter::bondValue(const boost::shared_ptr<YieldCurve>& curve,
                 return v * notional_ / face;
             return v;
         },
-        "the bond could not be priced", failure);
+        "the bond could not be priced");
 }
 
-double BondLendingAdapter::feePV(const YieldCurve* curve, std::string* failure) const {
-    return bondLendingValueOrNaN(
-        [&] { return lendingFeePV(curve, lending_fee_rate_, notional_, start_date_, end_date_); },
-        "the lending fee could not be discounted", failure);
+double BondLendingAdapter::feePV(const YieldCurve* curve) const {
+    return bondLendingValue([&] { return lendingFeePV(curve, lending_fee_rate_, notional_, start_date_, end_date_); },
+                            "the lending fee could not be discounted");
 }
 
-double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve,
-                                         std::string* failure) const {
-    return bondValue(bondCurve, failure) - feePV(feeCurve, failure);
-}
-
-void BondLendingAdapter::explainFailures(std::vector<MetricResult>& records, const std::string& failure) {
-    if (failure.empty()) return;
-    for (MetricResult& r : records)
-        if (r.provenance == MetricProvenance::ERROR_FALLBACK) r.provenance_detail = failure;
+double BondLendingAdapter::positionValue(const boost::shared_ptr<YieldCurve>& bondCurve,
+                                         const YieldCurve* feeCurve) const {
+    return bondValue(bondCurve) - feePV(feeCurve);
 }
 
 std::string BondLendingAdapter::getMaturityDate() const { return end_date_.ToISOString(); }
@@ -143,80 +148,79 @@ void BondLendingAdapter::SetPreviousCurve(const YieldCurve* curve) { previous_cu
 std::vector<MetricResult> BondLendingAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
-    std::string failure;
-    try {
-        const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
-        const double B = bondValue(valuation_curve_, &failure);
-        const double fee = feePV(feeCurve, &failure);
-        out.push_back(makeLendingRecord(Metric::PV, B - fee, "Present Value", "currency", currency_));
-        out.push_back(makeLendingRecord(Metric::MARKET_VALUE, B - fee, "Market Value", "currency", currency_));
-        out.push_back(makeLendingRecord(Metric::AGGREGATION_WEIGHT, notional_, "Aggregation Weight (Notional)",
-                                        "currency", currency_));
-        out.push_back(makeLendingRecord(Metric::COLLATERAL_VALUE, B, "Bond Market Value", "currency", currency_));
-        out.push_back(makeLendingRecord(Metric::REPO_INCOME, fee, "Lending Fee PV", "currency", currency_));
-        if (notional_ != 0.0)
-            out.push_back(makeLendingRecord(Metric::QUANTITY, std::fabs(notional_), "Quantity (Notional)", "currency",
-                                            currency_));
-        if (B > 0.0 && notional_ > 0.0)
-            out.push_back(makeLendingRecord(Metric::MARKET_PRICE, B / notional_ * 100.0,
-                                            "Market Price (Bond Dirty Price %)", "percent", currency_));
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(makeLendingRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Lending Price)",
-                                            "currency", currency_));
-    } catch (...) {
-        // The records built so far stand, and the list says where it ended.
-        appendFlagged(out,
-                      makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Present Value",
-                                        "currency", currency_),
-                      "the valuation list ended at a failure");
-    }
-    explainFailures(out, failure);
+    const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
+    auto declared = [&](Metric m, const char* description, const char* unit) {
+        return declaredLendingRecord(m, description, unit, currency_);
+    };
+    Figures figures(out);
+    figures.reserve(8);
+    FigureInput B([&] { return bondValue(valuation_curve_); });
+    FigureInput fee([&] { return feePV(feeCurve); });
+    lendingFigure(figures, declared(Metric::PV, "Present Value", "currency"), nullptr, [&] { return B() - fee(); });
+    lendingFigure(figures, declared(Metric::MARKET_VALUE, "Market Value", "currency"), nullptr,
+                  [&] { return B() - fee(); });
+    lendingFigure(figures, declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency"), nullptr,
+                  [this] { return notional_; });
+    lendingFigure(figures, declared(Metric::COLLATERAL_VALUE, "Bond Market Value", "currency"), nullptr,
+                  [&] { return B(); });
+    lendingFigure(figures, declared(Metric::REPO_INCOME, "Lending Fee PV", "currency"), nullptr, [&] { return fee(); });
+    if (notional_ != 0.0)
+        lendingFigure(figures, declared(Metric::QUANTITY, "Quantity (Notional)", "currency"), nullptr,
+                      [this] { return std::fabs(notional_); });
+    // A bond that could not be priced has no market price, as one worth nothing has none.
+    figures.optional(declared(Metric::MARKET_PRICE, "Market Price (Bond Dirty Price %)", "percent"),
+                     "a bond that could not be priced has no market price", [&]() -> FigureValue {
+                         const double b = B();
+                         if (!(b > 0.0 && notional_ > 0.0)) return FigureValue::absent("no bond value above zero");
+                         return lendingValue(b / notional_ * 100.0);
+                     });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        lendingFigure(figures, declared(Metric::TRADE_PRICE, "Trade Price (Lending Price)", "currency"), nullptr,
+                      [this] { return trade_state_.trade_price; });
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
-    std::string failure;
-    try {
-        const auto up = boost::make_shared<YieldCurve>(valuation_curve_->BumpCurve(0.0001));
-        const auto down = boost::make_shared<YieldCurve>(valuation_curve_->BumpCurve(-0.0001));
-        const double dv01 = (positionValue(up, up.get(), &failure) - positionValue(down, down.get(), &failure)) * 0.5;
-        out.push_back(makeLendingRecord(Metric::DV01, dv01, "DV01 (1bp parallel shift)", "currency per 1bp", currency_));
-    } catch (...) {
-        out.clear();
-        appendFlagged(out,
-                      makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
-                                        "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
-                      "the bumped curves could not be made");
-    }
-    explainFailures(out, failure);
+    Figures figures(out);
+    lendingFigure(figures,
+                  declaredLendingRecord(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
+                  nullptr, [&] {
+                      auto bumped = [&](double shift) {
+                          return bondLendingValue(
+                              [&] { return boost::make_shared<YieldCurve>(valuation_curve_->BumpCurve(shift)); },
+                              "the bumped curves could not be made");
+                      };
+                      const auto up = bumped(0.0001);
+                      const auto down = bumped(-0.0001);
+                      return (positionValue(up, up.get()) - positionValue(down, down.get())) * 0.5;
+                  });
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !previous_curve_ || !valuation_curve_) return out;
-    std::string failure;
     const YieldCurve* todayFee = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
     const YieldCurve* previousFee = discount_curve_ ? discount_curve_.get() : previous_curve_.get();
-    const double pnl =
-        positionValue(valuation_curve_, todayFee, &failure) - positionValue(previous_curve_, previousFee, &failure);
-    out.push_back(makeLendingRecord(Metric::DAILY_PNL, pnl, "Daily PnL", "currency", currency_));
-    explainFailures(out, failure);
+    Figures figures(out);
+    lendingFigure(figures, declaredLendingRecord(Metric::DAILY_PNL, "Daily PnL", "currency", currency_), nullptr, [&] {
+        return positionValue(valuation_curve_, todayFee) - positionValue(previous_curve_, previousFee);
+    });
     return out;
 }
 
 std::vector<MetricResult> BondLendingAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!bond_ || !valuation_curve_) return out;
-    std::string failure;
     const YieldCurve* feeCurve = discount_curve_ ? discount_curve_.get() : valuation_curve_.get();
-    const double x = positionValue(valuation_curve_, feeCurve, &failure);
-    // NaN stays NaN: max would turn it into 0.
-    out.push_back(makeLendingRecord(Metric::DFE, std::isnan(x) ? x : std::max(x, 0.0), "Default Exposure", "currency",
-                                    currency_));
-    explainFailures(out, failure);
+    Figures figures(out);
+    lendingFigure(figures, declaredLendingRecord(Metric::DFE, "Default Exposure", "currency", currency_), nullptr, [&] {
+        const double x = positionValue(valuation_curve_, feeCurve);
+        // NaN stays NaN: max would turn it into 0.
+        return std::isnan(x) ? x : std::max(x, 0.0);
+    });
     return out;
 }
 
@@ -240,7 +244,12 @@ double BondLendingAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
     if (!bond_ || !curve) return 0.0;
     // The fee counts whether or not a discount curve is set: the value on the valuation curve is
     // then the PV, as the DV01 takes it.
-    return positionValue(bondLendingAdapterBorrow(curve), curve);
+    try {
+        return positionValue(bondLendingAdapterBorrow(curve), curve);
+    } catch (...) {
+        // A position the curve cannot value has no price on it: NaN, as the interface answers.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
 }
 
 } // namespace metrics

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "kez/metrics/framework/AdapterIds.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -63,6 +65,21 @@ public:
     // flagged as a failed computation.
     static MetricResult makeLendingRecord(Metric metric, double value, const std::string& description,
                                           const std::string& unit, const std::string& currency);
+#ifndef SWIG
+    // makeLendingRecord's record as a figure declares it: its value not known yet.
+    static MetricResult declaredLendingRecord(Metric metric, const std::string& description, const std::string& unit,
+                                              const std::string& currency);
+    // `value` as a lending record takes it: a NaN is flagged as makeLendingRecord flags it.
+    static FigureValue lendingValue(FigureValue value);
+    // A figure of a lending adapter's lists: `declared` with the value value() gives (a number or a
+    // FigureValue), a NaN flagged as makeLendingRecord flags it; a failure flags the record with
+    // `context` and the failure's text (the text alone for a null context).
+    template <class Value>
+    static void lendingFigure(Figures& figures, MetricResult declared, const char* context, Value&& value) {
+        figures.add(std::move(declared), context,
+                    [&]() -> FigureValue { return lendingValue(std::forward<Value>(value)()); });
+    }
+#endif
     static CashFlow makeLendingFlow(const Date& date, double amount, const std::string& currency,
                                     const std::string& flowType, double discountFactor);
     // Act365Fixed years of the whole lending period.
@@ -78,13 +95,12 @@ public:
                                   const char* amountName, double rate);
 
 private:
-    // NaN when the bond or fee cannot be valued, with the failure's text added to `failure` when given.
-    double bondValue(const boost::shared_ptr<YieldCurve>& curve, std::string* failure = nullptr) const;
-    double feePV(const YieldCurve* curve, std::string* failure = nullptr) const;
-    double positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve,
-                         std::string* failure = nullptr) const;
-    // Gives the records of a list built on a value that failed the failure's text.
-    static void explainFailures(std::vector<MetricResult>& records, const std::string& failure);
+    // The bond's value (scaled to the notional) and the fee's present value on the curves; a value
+    // that cannot be made throws, its text saying which ("the bond could not be priced: ...", "the
+    // lending fee could not be discounted: ...").
+    double bondValue(const boost::shared_ptr<YieldCurve>& curve) const;
+    double feePV(const YieldCurve* curve) const;
+    double positionValue(const boost::shared_ptr<YieldCurve>& bondCurve, const YieldCurve* feeCurve) const;
 
     boost::shared_ptr<FixedRateBond> bond_;
     Date start_date_;

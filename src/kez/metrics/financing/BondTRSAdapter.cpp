@@ -16,9 +16,8 @@ BondTRSAdapter::BondTRSAdapter(const boost::shared_ptr<BondTotalReturnSwap>& bon
                                const std::string& tradeId, const std::string& portfolioKey)
     : SwapAdapter(bondTrs, "BondTRSAdapter", "bondTrs", instrumentId, tradeId, portfolioKey) {}
 
-MetricResult BondTRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
-                                        const std::string& unit) const {
-    MetricResult record = trs::makeSwapRecord(*this, metric, value, description, unit);
+MetricResult BondTRSAdapter::declared(Metric metric, const std::string& description, const std::string& unit) const {
+    MetricResult record = trs::declaredSwapRecord(*this, metric, description, unit);
     record.unit_code = UnitCode::CCY;
     return record;
 }
@@ -43,95 +42,93 @@ void BondTRSAdapter::setContractFixedRate(double rate) {
 std::vector<MetricResult> BondTRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_) return out;
-    try {
-        const double E = price(discount_curve_);
-        const double N = getNotional();
-        out.push_back(makeMetric(Metric::NPV, E, "Net Present Value", "currency"));
-        out.push_back(makeMetric(Metric::PV, E, "Present Value", "currency"));
-        out.push_back(makeMetric(Metric::MARKET_VALUE, E, "Market Value", "currency"));
-        if (N != 0.0)
-            out.push_back(makeMetric(Metric::IMPLIED_PRICE, E / N * 100.0,
-                                     "Implied Price (PV/FaceValue\xC3\x97" "100, per 100 par)", "price_per_100"));
-        if (N > 0.0) {
-            out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Face Value)", "currency"));
-            out.push_back(makeMetric(Metric::QUANTITY, N, "Quantity (Notional)", "currency"));
-        }
-        // The swap's value above already went through the full price: a failure here ends the list.
-        const double full = swap_->CurrentFullPrice();
-        if (full > 0.0)
-            out.push_back(makeMetric(Metric::MARKET_PRICE, 100.0 * full, "Market Price (Bond Full Price, per 100 par)",
-                                     "price_per_100"));
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(makeMetric(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Entry Price)",
-                                     "currency"));
-        out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (Bond TRS zero-cost, inception NPV=0)",
-                                 "currency"));
-        out.push_back(makeMetric(Metric::MTM_PNL, E, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        trs::appendFundingRates(*this, contract_fixed_rate_.value_or(swap_->m_fundingRate),
-                                swap_->MarketParRate(discount_curve_), out);
-    } catch (...) {
-        // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
-                      "the valuation list ended at a failure");
+    const double N = getNotional();
+    Figures figures(out);
+    figures.reserve(13);
+    FigureInput E([&] { return price(discount_curve_); });
+    const char* const unvalued = "the swap could not be valued";
+    auto value = [&] { return E(); };
+    trs::swapFigure(figures, declared(Metric::NPV, "Net Present Value", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::PV, "Present Value", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::MARKET_VALUE, "Market Value", "currency"), unvalued, value);
+    if (N != 0.0)
+        trs::swapFigure(figures,
+                        declared(Metric::IMPLIED_PRICE,
+                                 "Implied Price (PV/FaceValue\xC3\x97"
+                                 "100, per 100 par)",
+                                 "price_per_100"),
+                        unvalued, [&] { return E() / N * 100.0; });
+    if (N > 0.0) {
+        trs::swapFigure(figures, declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Face Value)", "currency"),
+                        nullptr, [N] { return N; });
+        trs::swapFigure(figures, declared(Metric::QUANTITY, "Quantity (Notional)", "currency"), nullptr,
+                        [N] { return N; });
     }
+    trs::swapFigure(figures,
+                    declared(Metric::MARKET_PRICE, "Market Price (Bond Full Price, per 100 par)", "price_per_100"),
+                    "the bond gave no full price", [&]() -> FigureValue {
+                        const double full = swap_->CurrentFullPrice();
+                        if (!(full > 0.0)) return FigureValue::absent("no full price above zero");
+                        return 100.0 * full;
+                    });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        trs::swapFigure(figures, declared(Metric::TRADE_PRICE, "Trade Price (Entry Price)", "currency"), nullptr,
+                        [this] { return trade_state_.trade_price; });
+    trs::swapFigure(figures,
+                    declared(Metric::COST_BASIS, "Cost Basis (Bond TRS zero-cost, inception NPV=0)", "currency"),
+                    nullptr, [] { return 0.0; });
+    trs::swapFigure(figures, declared(Metric::MTM_PNL, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"), unvalued,
+                    value);
+    trs::fundingRateFigures(*this, figures, contract_fixed_rate_.value_or(swap_->m_fundingRate),
+                            [&] { return swap_->MarketParRate(discount_curve_); });
     return out;
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_) return out;
-    try {
-        out.push_back(trs::rateBumpDv01(
-            *this, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return price(c); },
-            "Rate Sensitivity (DV01)"));
-    } catch (...) {
-        // The price sensitivity below does not depend on this one.
-        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Rate Sensitivity (DV01)"),
-                      "the discount-curve bump failed");
-    }
-    try {
-        // The bumps go to a copy: the caller's swap keeps its clean price whatever happens here.
-        BondTotalReturnSwap bumped(*swap_);
-        const double C = swap_->m_currentCleanPrice;
-        bumped.setCurrentCleanPrice(C + 0.01);
-        const double p1 = bumped.Price(discount_curve_);
-        bumped.setCurrentCleanPrice(C - 0.01);
-        const double p2 = bumped.Price(discount_curve_);
-        out.push_back(makeMetric(Metric::DELTA, (p1 - p2) / 0.02, "Bond Clean Price Sensitivity (per 1pt move)",
-                                 "currency"));
-    } catch (...) {
-        appendFlagged(
-            out,
-            makeMetric(Metric::DELTA, trs::kFailedFigure, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
-            "the clean price bump failed");
-    }
+    Figures figures(out);
+    figures.reserve(2);
+    trs::dv01Figure(
+        *this, figures, *discount_curve_, [this](const boost::shared_ptr<YieldCurve>& c) { return price(c); },
+        "Rate Sensitivity (DV01)");
+    trs::swapFigure(figures, declared(Metric::DELTA, "Bond Clean Price Sensitivity (per 1pt move)", "currency"),
+                    "the clean price bump failed", [&] {
+                        // The bumps go to a copy: the caller's swap keeps its clean price whatever
+                        // happens here.
+                        BondTotalReturnSwap bumped(*swap_);
+                        const double C = swap_->m_currentCleanPrice;
+                        bumped.setCurrentCleanPrice(C + 0.01);
+                        const double p1 = bumped.Price(discount_curve_);
+                        bumped.setCurrentCleanPrice(C - 0.01);
+                        const double p2 = bumped.Price(discount_curve_);
+                        return (p1 - p2) / 0.02;
+                    });
     return out;
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !prev_pv_) return out;
-    try {
-        out.push_back(makeMetric(Metric::DAILY_PNL, price(discount_curve_) - *prev_pv_,
-                                 "Daily P&L (Total Return - Funding)", "currency"));
-    } catch (...) {
-        appendFlagged(
-            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
-            "the day's value failed");
-    }
+    Figures figures(out);
+    trs::swapFigure(figures, declared(Metric::DAILY_PNL, "Daily P&L (Total Return - Funding)", "currency"),
+                    "the day's value failed", [&] { return price(discount_curve_) - *prev_pv_; });
     return out;
 }
 
 std::vector<MetricResult> BondTRSAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
-    const BondTotalReturnSwap& s = *swap_;
-    const double N = getNotional();
-    const double direction = s.m_direction;
-    const double carry = N * s.m_couponRate / 365.0 * direction -
-                         s.InitialFullPrice() * N * s.m_fundingRate / 365.0 * direction;
-    out.push_back(makeMetric(Metric::CARRY_PNL, carry, "Net Daily Carry (Coupon Income - Funding Cost, Bond TRS)",
-                             "currency"));
+    Figures figures(out);
+    trs::swapFigure(figures,
+                    declared(Metric::CARRY_PNL, "Net Daily Carry (Coupon Income - Funding Cost, Bond TRS)", "currency"),
+                    "the carry could not be computed", [&] {
+                        const BondTotalReturnSwap& s = *swap_;
+                        const double N = getNotional();
+                        const double direction = s.m_direction;
+                        return N * s.m_couponRate / 365.0 * direction -
+                               s.InitialFullPrice() * N * s.m_fundingRate / 365.0 * direction;
+                    });
     return out;
 }
 

@@ -63,8 +63,8 @@ public:
     const boost::shared_ptr<BondTotalReturnSwap>& getBondTrs() const { return swap_; }
 
 private:
-    MetricResult makeMetric(Metric metric, double value, const std::string& description,
-                            const std::string& unit) const;
+    // A record of the adapter's lists as a figure declares it (unit code CCY), its value not known yet.
+    MetricResult declared(Metric metric, const std::string& description, const std::string& unit) const;
     double price(const boost::shared_ptr<YieldCurve>& curve) const;
     bool valuationCurvesSet() const override { return static_cast<bool>(discount_curve_); }
     double valueOnOwnCurves() const override { return price(discount_curve_); }

@@ -45,6 +45,16 @@ void CommodityLendingAdapter::setCommodityPrice(double price) {
     commodity_price_ = price;
 }
 
+namespace {
+
+// The record of a figure of the adapter's lists, its value not known yet.
+MetricResult commodityLendingRecord(Metric metric, const char* description, const char* unit,
+                                    const std::string& currency) {
+    return BondLendingAdapter::declaredLendingRecord(metric, description, unit, currency);
+}
+
+} // namespace
+
 std::string CommodityLendingAdapter::getMaturityDate() const { return end_date_.ToISOString(); }
 
 double CommodityLendingAdapter::feePV(const YieldCurve* curve) const {
@@ -56,89 +66,78 @@ double CommodityLendingAdapter::fee() const { return discount_curve_ ? feePV(dis
 std::vector<MetricResult> CommodityLendingAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!(commodity_price_ > 0.0)) return out;
-    try {
-        const double pq = commodity_price_ * quantity_;
-        const double f = fee();
-        out.push_back(BondLendingAdapter::makeLendingRecord(Metric::PV, pq - f, "Present Value", "currency", currency_));
-        out.push_back(
-            BondLendingAdapter::makeLendingRecord(Metric::MARKET_VALUE, pq - f, "Market Value", "currency", currency_));
-        out.push_back(BondLendingAdapter::makeLendingRecord(Metric::AGGREGATION_WEIGHT, pq,
-                                                            "Aggregation Weight (Notional \xC3\x97 Price)", "currency",
-                                                            currency_));
-        out.push_back(BondLendingAdapter::makeLendingRecord(Metric::COLLATERAL_VALUE, pq, "Commodity Market Value",
-                                                            "currency", currency_));
-        out.push_back(
-            BondLendingAdapter::makeLendingRecord(Metric::REPO_INCOME, f, "Lending Fee PV", "currency", currency_));
-        MetricResult price = BondLendingAdapter::makeLendingRecord(
-            Metric::MARKET_PRICE, commodity_price_, "Market Price (Commodity Unit Price)", "currency per unit", currency_);
-        price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        price.risk_class = "EQUITY";
-        out.push_back(price);
-        if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-            out.push_back(BondLendingAdapter::makeLendingRecord(Metric::TRADE_PRICE, trade_state_.trade_price,
-                                                                "Trade Price (Agreed Unit Price)", "currency per unit",
-                                                                currency_));
-    } catch (...) {
-        // The records built so far stand, and the list says where it ended.
-        appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::PV, std::numeric_limits<double>::quiet_NaN(),
-                                                            "Present Value", "currency", currency_),
-                      "the valuation list ended at a failure");
-    }
+    const double pq = commodity_price_ * quantity_;
+    const char* const noFee = "the lending fee could not be valued";
+    Figures figures(out);
+    figures.reserve(7);
+    FigureInput f([&] { return fee(); });
+    auto record = [&](Metric m, const char* description, const char* unit) {
+        return commodityLendingRecord(m, description, unit, currency_);
+    };
+    BondLendingAdapter::lendingFigure(figures, record(Metric::PV, "Present Value", "currency"), noFee,
+                                      [&] { return pq - f(); });
+    BondLendingAdapter::lendingFigure(figures, record(Metric::MARKET_VALUE, "Market Value", "currency"), noFee,
+                                      [&] { return pq - f(); });
+    BondLendingAdapter::lendingFigure(
+        figures, record(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional \xC3\x97 Price)", "currency"),
+        nullptr, [pq] { return pq; });
+    BondLendingAdapter::lendingFigure(figures, record(Metric::COLLATERAL_VALUE, "Commodity Market Value", "currency"),
+                                      nullptr, [pq] { return pq; });
+    BondLendingAdapter::lendingFigure(figures, record(Metric::REPO_INCOME, "Lending Fee PV", "currency"), noFee,
+                                      [&] { return f(); });
+    MetricResult price = record(Metric::MARKET_PRICE, "Market Price (Commodity Unit Price)", "currency per unit");
+    price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    price.risk_class = "EQUITY";
+    BondLendingAdapter::lendingFigure(figures, std::move(price), nullptr, [this] { return commodity_price_; });
+    if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
+        BondLendingAdapter::lendingFigure(
+            figures, record(Metric::TRADE_PRICE, "Trade Price (Agreed Unit Price)", "currency per unit"), nullptr,
+            [this] { return trade_state_.trade_price; });
     return out;
 }
 
 std::vector<MetricResult> CommodityLendingAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!(commodity_price_ > 0.0)) return out;
-    try {
-        out.push_back(BondLendingAdapter::makeLendingRecord(Metric::DELTA, quantity_, "Delta (per unit commodity price)",
-                                                            "currency per unit", currency_));
-        if (discount_curve_) {
-            const YieldCurve up = discount_curve_->BumpCurve(0.0001);
-            const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
-            out.push_back(BondLendingAdapter::makeLendingRecord(Metric::DV01, (feePV(&down) - feePV(&up)) * 0.5,
-                                                                "DV01 (1bp parallel shift)", "currency per 1bp",
-                                                                currency_));
-        }
-    } catch (...) {
-        appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(),
-                                                            "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
-                      "the fee could not be valued on the bumped curves");
-    }
+    Figures figures(out);
+    figures.reserve(2);
+    BondLendingAdapter::lendingFigure(
+        figures,
+        commodityLendingRecord(Metric::DELTA, "Delta (per unit commodity price)", "currency per unit", currency_),
+        nullptr, [this] { return quantity_; });
+    if (discount_curve_)
+        BondLendingAdapter::lendingFigure(
+            figures, commodityLendingRecord(Metric::DV01, "DV01 (1bp parallel shift)", "currency per 1bp", currency_),
+            "the fee could not be valued on the bumped curves", [&] {
+                const YieldCurve up = discount_curve_->BumpCurve(0.0001);
+                const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
+                return (feePV(&down) - feePV(&up)) * 0.5;
+            });
     return out;
 }
 
 std::vector<MetricResult> CommodityLendingAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!(commodity_price_ > 0.0) || !previous_curve_ || !discount_curve_) return out;
-    try {
-        out.push_back(BondLendingAdapter::makeLendingRecord(
-            Metric::DAILY_PNL, feePV(previous_curve_.get()) - feePV(discount_curve_.get()), "Daily PnL", "currency",
-            currency_));
-    } catch (...) {
-        appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::DAILY_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                            "Daily PnL", "currency", currency_),
-                      "the fee could not be valued on both curves");
-    }
+    Figures figures(out);
+    BondLendingAdapter::lendingFigure(figures,
+                                      commodityLendingRecord(Metric::DAILY_PNL, "Daily PnL", "currency", currency_),
+                                      "the fee could not be valued on both curves",
+                                      [&] { return feePV(previous_curve_.get()) - feePV(discount_curve_.get()); });
     return out;
 }
 
 std::vector<MetricResult> CommodityLendingAdapter::calculateCreditRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!(commodity_price_ > 0.0)) return out;
-    try {
-        const double x = commodity_price_ * quantity_ - fee();
-        out.push_back(BondLendingAdapter::makeLendingRecord(Metric::DFE, std::isnan(x) ? x : std::max(x, 0.0),
-                                                            "Default Exposure", "currency", currency_));
-    } catch (...) {
-        appendFlagged(out,
-                      BondLendingAdapter::makeLendingRecord(Metric::DFE, std::numeric_limits<double>::quiet_NaN(),
-                                                            "Default Exposure", "currency", currency_),
-                      "the lending fee could not be valued");
-    }
+    Figures figures(out);
+    BondLendingAdapter::lendingFigure(figures,
+                                      commodityLendingRecord(Metric::DFE, "Default Exposure", "currency", currency_),
+                                      "the lending fee could not be valued", [&] {
+                                          const double x = commodity_price_ * quantity_ - fee();
+                                          // NaN stays NaN: max would turn it into 0.
+                                          return std::isnan(x) ? x : std::max(x, 0.0);
+                                      });
     return out;
 }
 

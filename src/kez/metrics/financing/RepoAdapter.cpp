@@ -6,6 +6,7 @@
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/financing/MoneyMarketAdapterSupport.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 #include "kez/metrics/framework/TypeMismatchException.hpp"
@@ -35,6 +36,26 @@ std::string typeName(const std::type_info& type) {
     std::free(name);
     return text;
 }
+
+// `value`, or the failure a record of the adapter's lists gives a value that is not finite.
+FigureValue finiteValue(FigureValue value, const std::string& description) {
+    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || std::isfinite(value.value))
+        return value;
+    return FigureValue::failed(description + ": the computation gave no finite number");
+}
+
+// f(), or a failure whose text says what failed first: "<what>: <the failure's text>".
+template <class F>
+double saying(const char* what, F f) {
+    try {
+        return f();
+    } catch (...) {
+        throw std::runtime_error(std::string(what) + ": " + currentExceptionText());
+    }
+}
+
+// A record's dress when it needs none.
+void plain(MetricResult&) {}
 
 } // namespace repo_adapter
 } // namespace
@@ -83,22 +104,6 @@ std::string RepoAdapter::getMaturityDate() const {
     return repo_ ? money_market::dateText(repo_->EndDate()) : std::string();
 }
 
-template <class Body>
-std::vector<MetricResult> RepoAdapter::withStartNominal(Metric lead, const char* description, const char* unit,
-                                                        Body body) const {
-    std::vector<MetricResult> out;
-    if (!repo_) return out;
-    const double N = repo_->StartNominal();
-    try {
-        body(out, N);
-    } catch (...) {
-        // The records built so far stay; the list says that it ended early and why.
-        appendFlagged(out, makeRepoMetricResult(lead, repo_adapter::kNaN, description, unit),
-                      "the list ended at a failure");
-    }
-    return out;
-}
-
 double RepoAdapter::sign() const {
     const int type = repo_->RepoType();
     return type == 1 || type == 2 || type == 5 ? -1.0 : 1.0;
@@ -108,21 +113,27 @@ double RepoAdapter::yearFraction(const Date& a, const Date& b) const {
     return repo_->m_dayCounter.YearFraction(a, b, Date(), NoFrequency);
 }
 
-MetricResult RepoAdapter::makeRepoMetricResult(Metric metric, double value, const std::string& description,
-                                               const std::string& unit) const {
+MetricResult RepoAdapter::declaredRecord(Metric metric, const std::string& description, const std::string& unit) const {
     MetricResult r;
     r.setMetric(metric);
-    r.value = value;
+    r.value = repo_adapter::kNaN;
     r.description = description;
     r.unit_code = parseUnitCode(unit);
     r.unit_raw = unit;
     r.currency = getCurrency();
     r.risk_class = "RATES";
     r.measure_currency = getCurrency();
-    r.value_measure_ccy = value;
-    if (!std::isfinite(value))
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, description + ": the computation gave no finite number");
+    r.value_measure_ccy = repo_adapter::kNaN;
     return r;
+}
+
+template <class Dress, class Value>
+void RepoAdapter::figure(Figures& figures, Metric metric, const std::string& description, const char* unit,
+                         const char* context, Dress&& dress, Value&& value) const {
+    MetricResult r = declaredRecord(metric, description, unit);
+    dress(r);
+    figures.add(std::move(r), context,
+                [&]() -> FigureValue { return repo_adapter::finiteValue(std::forward<Value>(value)(), description); });
 }
 
 double RepoAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
@@ -149,98 +160,92 @@ double RepoAdapter::calculatePVWithSnapshot(const valuation::MarketDataSnapshot&
 }
 
 std::vector<MetricResult> RepoAdapter::calculateValuationMetrics() const {
-    return withStartNominal(Metric::PV, "Present Value", "currency", [&](std::vector<MetricResult>& out, double N) {
-        const RepurchaseProduct& repo = *repo_;
-        const double pv = currentValue();
-        if (pv != 0.0 || valuation_curve_) {
-            out.push_back(makeRepoMetricResult(Metric::PV, pv, "Present Value", "currency"));
-            out.push_back(makeRepoMetricResult(Metric::MARKET_VALUE, pv, "Market Value", "currency"));
-        }
-        out.push_back(makeRepoMetricResult(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Start Nominal)",
-                                           "currency"));
-        out.push_back(makeRepoMetricResult(Metric::ACCRUED_INTEREST, repo.Accrual(), "Accrued Interest", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::REPO_INCOME, repo.Interest(), "Repo Interest Income", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::START_NOMINAL, N, "Start Nominal", "currency"));
-        out.push_back(makeRepoMetricResult(Metric::END_NOMINAL, repo.EndNominal(), "End Nominal", "currency"));
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    const RepurchaseProduct& repo = *repo_;
+    const double N = repo.StartNominal();
+    const auto& plain = repo_adapter::plain;
+    Figures figures(out);
+    figures.reserve(14);
+    FigureInput pv([&] { return currentValue(); });
+    // Without a valuation curve a repo the product values at 0 has no value records.
+    auto value = [&]() -> FigureValue {
+        const double v = pv();
+        if (v == 0.0 && !valuation_curve_) return FigureValue::absent("a repo valued at 0 without a curve");
+        return v;
+    };
+    figure(figures, Metric::PV, "Present Value", "currency", nullptr, plain, value);
+    figure(figures, Metric::MARKET_VALUE, "Market Value", "currency", nullptr, plain, value);
+    figure(figures, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Start Nominal)", "currency", nullptr, plain,
+           [N] { return N; });
+    figure(figures, Metric::ACCRUED_INTEREST, "Accrued Interest", "currency", nullptr, plain,
+           [&] { return repo.Accrual(); });
+    figure(figures, Metric::REPO_INCOME, "Repo Interest Income", "currency", nullptr, plain,
+           [&] { return repo.Interest(); });
+    figure(figures, Metric::START_NOMINAL, "Start Nominal", "currency", nullptr, plain, [N] { return N; });
+    figure(figures, Metric::END_NOMINAL, "End Nominal", "currency", nullptr, plain, [&] { return repo.EndNominal(); });
 
-        const double collateralBase = repo.UnderlyingDirty() * repo.CurrentCapital() * 0.01;
-        if (repo.UnderlyingBond()) {
-            appendOrFlag(
-                out, "the collateral bond gave no price on the collateral curve",
-                [&](double v) {
-                    return makeRepoMetricResult(Metric::COLLATERAL_VALUE, v, "Collateral Value", "currency");
-                },
-                [&] {
-                    if (collateralBase != 0.0 || !collateral_curve_) return collateralBase;
-                    const double w = repo.UnderlyingBond()->Price(collateral_curve_);
-                    return w != 0.0 ? w : collateralBase;
-                });
-        }
+    const double collateralBase = repo.UnderlyingDirty() * repo.CurrentCapital() * 0.01;
+    if (repo.UnderlyingBond())
+        figure(figures, Metric::COLLATERAL_VALUE, "Collateral Value", "currency",
+               "the collateral bond gave no price on the collateral curve", plain, [&] {
+                   if (collateralBase != 0.0 || !collateral_curve_) return collateralBase;
+                   const double w = repo.UnderlyingBond()->Price(collateral_curve_);
+                   return w != 0.0 ? w : collateralBase;
+               });
 
+    figure(figures, Metric::HAIRCUT_VALUE, "Haircut Value", "currency", nullptr, plain, [&] {
         const double h = repo.m_haircut;
-        double haircut = 0.0;
         switch (repo.m_haircutMethod) {
-        case 1: haircut = h; break;
-        case 2: haircut = collateralBase * h * 0.01; break;
-        case 3: haircut = N / (h / 100.0 + 1.0) * h / 100.0; break;
+        case 1: return h;
+        case 2: return collateralBase * h * 0.01;
+        case 3: return N / (h / 100.0 + 1.0) * h / 100.0;
         // The start nominal is the base grossed up by h%: the haircut is h% of it.
-        case 4: haircut = N * h / 100.0; break;
-        default: haircut = 0.0;
-        }
-        out.push_back(makeRepoMetricResult(Metric::HAIRCUT_VALUE, haircut, "Haircut Value", "currency"));
-
-        const Date start = repo.StartDate(), end = repo.EndDate();
-        if (!repo_curve_) {
-            MetricResult r = makeRepoMetricResult(Metric::PAR_RATE, 100.0 * repo.RepoRate(),
-                                                  "Fair Repo Rate (contractual fallback: no repo_curve_)", "percent");
-            if (r.provenance == MetricProvenance::NORMAL)
-                setProvenance(r, MetricProvenance::DEGRADED, "no repo curve: the contract repo rate stands in");
-            out.push_back(r);
-        } else {
-            // A fair rate the repo curve cannot give is reported as missing, never as an invented rate.
-            MetricResult r = makeRepoMetricResult(Metric::PAR_RATE, repo_adapter::kNaN, "Fair Repo Rate", "percent");
-            try {
-                if (start.IsNull() || end.IsNull()) {
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the repo's start or end date is not set");
-                } else {
-                    r = makeRepoMetricResult(Metric::PAR_RATE,
-                                             100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end)),
-                                             "Fair Repo Rate", "percent");
-                }
-            } catch (...) {
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              "the repo curve gave no rate for the term: " + currentExceptionText());
-            }
-            out.push_back(r);
-        }
-
-        if (N != 0.0) out.push_back(makeRepoMetricResult(Metric::QUANTITY, N, "Quantity (Start Nominal)", "currency"));
-
-        {
-            auto marketPrice = [&](double v) {
-                MetricResult r =
-                    makeRepoMetricResult(Metric::MARKET_PRICE, v, "Market Price (Current Repo Rate %)", "percent");
-                r.bucket_spec = BucketSpec("TOTAL", "", "MARKET_PRICE");
-                return r;
-            };
-            try {
-                const double current = repo_curve_ && !start.IsNull() && !end.IsNull()
-                                           ? 100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end))
-                                           : 0.0;
-                if (current > 0.0) out.push_back(marketPrice(current));
-            } catch (...) {
-                appendFlagged(out, marketPrice(repo_adapter::kNaN), "the repo curve gave no rate for the term");
-            }
-        }
-
-        const double c = 100.0 * repo.RepoRate();
-        if (c > 0.0) {
-            out.push_back(makeRepoMetricResult(Metric::TRADE_PRICE, c, "Trade Price (Contract Repo Rate %)", "percent"));
-        } else if (c == 0.0 && trade_state_.has_trade_price && trade_state_.trade_price > 0.0) {
-            out.push_back(makeRepoMetricResult(Metric::TRADE_PRICE, trade_state_.trade_price,
-                                               "Trade Price (from TradeState)", "percent"));
+        case 4: return N * h / 100.0;
+        default: return 0.0;
         }
     });
+
+    const Date start = repo.StartDate(), end = repo.EndDate();
+    const bool datesSet = !start.IsNull() && !end.IsNull();
+    FigureInput termRate([&] { return 100.0 * repo_curve_->InterpolatedValue(yearFraction(start, end)); });
+    if (!repo_curve_) {
+        figure(figures, Metric::PAR_RATE, "Fair Repo Rate (contractual fallback: no repo_curve_)", "percent", nullptr,
+               plain, [&] {
+                   return FigureValue::degraded(100.0 * repo.RepoRate(),
+                                                "no repo curve: the contract repo rate stands in");
+               });
+    } else {
+        // A fair rate the repo curve cannot give is reported as missing, never as an invented rate.
+        figure(figures, Metric::PAR_RATE, "Fair Repo Rate", "percent", "the repo curve gave no rate for the term",
+               plain, [&]() -> FigureValue {
+                   if (!datesSet) return FigureValue::failed("the repo's start or end date is not set");
+                   return termRate();
+               });
+    }
+
+    if (N != 0.0)
+        figure(figures, Metric::QUANTITY, "Quantity (Start Nominal)", "currency", nullptr, plain, [N] { return N; });
+
+    figure(
+        figures, Metric::MARKET_PRICE, "Market Price (Current Repo Rate %)", "percent",
+        "the repo curve gave no rate for the term",
+        [](MetricResult& r) { r.bucket_spec = BucketSpec("TOTAL", "", "MARKET_PRICE"); },
+        [&]() -> FigureValue {
+            const double current = repo_curve_ && datesSet ? termRate() : 0.0;
+            if (!(current > 0.0)) return FigureValue::absent("no current repo rate above zero");
+            return current;
+        });
+
+    const double c = 100.0 * repo.RepoRate();
+    if (c > 0.0) {
+        figure(figures, Metric::TRADE_PRICE, "Trade Price (Contract Repo Rate %)", "percent", nullptr, plain,
+               [c] { return c; });
+    } else if (c == 0.0 && trade_state_.has_trade_price && trade_state_.trade_price > 0.0) {
+        figure(figures, Metric::TRADE_PRICE, "Trade Price (from TradeState)", "percent", nullptr, plain,
+               [this] { return trade_state_.trade_price; });
+    }
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount) const {
@@ -269,77 +274,60 @@ std::vector<std::vector<CashFlow>> RepoAdapter::calculateCashflows(bool discount
 }
 
 std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
-    return withStartNominal(
-        Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", [&](std::vector<MetricResult>& out, double N) {
-            const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-            auto withBump = [&](MetricResult r, const BumpSpec& bump, const std::string& factor) {
-                if (!factor.empty()) r.setRiskFactor(factor);
-                r.bump_spec = bump;
-                return r;
-            };
-            const BumpSpec rateBump("RATE", "ABSOLUTE", "BP", 0.0001);
-            const BumpSpec timeBump("TIME", "ABSOLUTE", "DAY", 1.0);
-            const RepurchaseProduct& repo = *repo_;
-            double delta = 0.0;
-            std::string failure;
-            if (valuation_curve_) {
-                try {
-                    delta = -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
-                } catch (...) {
-                    delta = repo_adapter::kNaN;
-                    failure = "the repo's term gave no year fraction: " + currentExceptionText();
-                }
-            }
-            auto deltaRecord = [&](Metric m, const char* description) {
-                MetricResult r =
-                    withBump(makeRepoMetricResult(m, delta, description, "currency per 1bp"), rateBump, repoFactor);
-                if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-                return r;
-            };
-            out.push_back(deltaRecord(Metric::DELTA, "Delta (Price Sensitivity)"));
-            if (!valuation_curve_) return;
-            out.push_back(deltaRecord(Metric::DV01, "Repo Rate DV01"));
-            const Date start = repo.StartDate(), end = repo.EndDate();
-            if (start.IsNull() || end.IsNull()) return;
-            // Modified duration of the repayment: the remaining term from the value date, discounted one
-            // period at the repo rate.
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    const RepurchaseProduct& repo = *repo_;
+    const double N = repo.StartNominal();
+    const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+    auto rateDressed = [&](MetricResult& r) {
+        r.setRiskFactor(repoFactor);
+        r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    };
+    Figures figures(out);
+    figures.reserve(3);
+    FigureInput delta(
+        [&] { return valuation_curve_ ? -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign() : 0.0; });
+    const char* const noTerm = "the repo's term gave no year fraction";
+    figure(figures, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", noTerm, rateDressed,
+           [&] { return delta(); });
+    if (!valuation_curve_) return out;
+    figure(figures, Metric::DV01, "Repo Rate DV01", "currency per 1bp", noTerm, rateDressed, [&] { return delta(); });
+    const Date start = repo.StartDate(), end = repo.EndDate();
+    if (start.IsNull() || end.IsNull()) return out;
+    figure(
+        figures, Metric::DURATION, "Repo Duration", "years", nullptr,
+        [](MetricResult& r) { r.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0); },
+        [&] {
+            // Modified duration of the repayment: the remaining term from the value date, discounted
+            // one period at the repo rate.
             Date from = repo.ValueDate().IsNull() ? start : repo.ValueDate();
             if (from < start) from = start;
             const double t = end < from ? 0.0 : yearFraction(from, end);
-            const double D = t / (1.0 + repo.RepoRate() * t) * sign();
-            out.push_back(withBump(makeRepoMetricResult(Metric::DURATION, D, "Repo Duration", "years"), timeBump, ""));
+            return t / (1.0 + repo.RepoRate() * t) * sign();
         });
+    return out;
 }
 
 std::vector<MetricResult> RepoAdapter::calculateCarryMetrics() const {
-    return withStartNominal(
-        Metric::THEORETICAL_CARRY, "Repo Carry (Repo Income - Funding Cost)", "currency",
-        [&](std::vector<MetricResult>& out, double N) {
-            const RepurchaseProduct& repo = *repo_;
-            const double income = repo.Interest();
-            double funding = 0.0;
-            std::string failure;
-            const Date start = repo.StartDate(), end = repo.EndDate();
-            if (valuation_curve_ && !start.IsNull() && !end.IsNull() && !valuation_curve_->m_referenceDate.IsNull()) {
-                try {
-                    const YieldCurve& c = *valuation_curve_;
-                    const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
-                    funding = r * N * yearFraction(start, end);
-                } catch (...) {
-                    funding = repo_adapter::kNaN;
-                    failure = "the valuation curve gave no overnight funding rate: " + currentExceptionText();
-                }
-            }
-            MetricResult carry = makeRepoMetricResult(Metric::THEORETICAL_CARRY, (income - funding) * sign(),
-                                                      "Repo Carry (Repo Income - Funding Cost)", "currency");
-            MetricResult cost = makeRepoMetricResult(Metric::FUNDING_COST, funding, "Funding Cost", "currency");
-            if (!failure.empty()) {
-                setProvenance(carry, MetricProvenance::ERROR_FALLBACK, failure);
-                setProvenance(cost, MetricProvenance::ERROR_FALLBACK, failure);
-            }
-            out.push_back(carry);
-            out.push_back(cost);
-        });
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    const RepurchaseProduct& repo = *repo_;
+    const double N = repo.StartNominal();
+    const Date start = repo.StartDate(), end = repo.EndDate();
+    Figures figures(out);
+    FigureInput funding([&] {
+        if (!valuation_curve_ || start.IsNull() || end.IsNull() || valuation_curve_->m_referenceDate.IsNull())
+            return 0.0;
+        const YieldCurve& c = *valuation_curve_;
+        const double r = c.ZeroRate(c.m_referenceDate + 1, c.m_dayCounter, true, Continuous);
+        return r * N * yearFraction(start, end);
+    });
+    const char* const noFunding = "the valuation curve gave no overnight funding rate";
+    figure(figures, Metric::THEORETICAL_CARRY, "Repo Carry (Repo Income - Funding Cost)", "currency", noFunding,
+           repo_adapter::plain, [&] { return (repo.Interest() - funding()) * sign(); });
+    figure(figures, Metric::FUNDING_COST, "Funding Cost", "currency", noFunding, repo_adapter::plain,
+           [&] { return funding(); });
+    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizonList() const {
@@ -353,107 +341,91 @@ std::vector<std::pair<std::string, std::string>> RepoAdapter::attributionHorizon
 }
 
 std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
-    return withStartNominal(Metric::DAILY_PNL, "Daily PnL", "currency", [&](std::vector<MetricResult>& out, double N) {
-        const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
-        const RepurchaseProduct& repo = *repo_;
-        const double tau = yearFraction(repo.StartDate(), repo.EndDate());
-        if (previous_repo_rate_ > 0.0) {
-            const double dv = N * tau * 1e-4 * sign();
-            MetricResult r = makeRepoMetricResult(
-                Metric::CURVE_PNL, (repo.RepoRate() - previous_repo_rate_) * 10000.0 * dv, "Repo Rate PNL", "currency");
-            r.setRiskFactor(repoFactor);
-            out.push_back(r);
-        }
+    std::vector<MetricResult> out;
+    if (!repo_) return out;
+    const RepurchaseProduct& repo = *repo_;
+    const double N = repo.StartNominal();
+    const std::string repoFactor = "IR:REPO_RATE:" + getCurrency();
+    const auto& plain = repo_adapter::plain;
+    auto repoRateFactor = [&](MetricResult& r) { r.setRiskFactor(repoFactor); };
+    Figures figures(out);
+    if (previous_repo_rate_ > 0.0)
+        figure(figures, Metric::CURVE_PNL, "Repo Rate PNL", "currency", nullptr, repoRateFactor, [&] {
+            const double dv = N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign();
+            return (repo.RepoRate() - previous_repo_rate_) * 10000.0 * dv;
+        });
 
-        const double V = currentValue();
-        // Today's value less yesterday's on the previous day's curve; with no previous curve there
-        // is no measured change, and the zero says so.
-        MetricResult daily = makeRepoMetricResult(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
-        if (previous_curve_) {
-            daily = makeRepoMetricResult(Metric::DAILY_PNL, V - repo.Price(previous_curve_), "Daily PnL", "currency");
-        } else {
-            setProvenance(daily, MetricProvenance::PLACEHOLDER, "no previous-day curve: no daily change measured");
-        }
-        out.push_back(daily);
-
-        double startToEnd = 1.0;
-        std::string discountFailure;
-        if (valuation_curve_) {
-            try {
-                startToEnd = valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate());
-            } catch (...) {
-                startToEnd = repo_adapter::kNaN;
-                discountFailure =
-                    "the valuation curve gave no discount factor over the term: " + currentExceptionText();
-            }
-        }
-        const bool discountDaily = daily.value != 0.0 && valuation_curve_;
-        MetricResult discounted =
-            makeRepoMetricResult(Metric::DISCOUNTED_PNL, discountDaily ? startToEnd * daily.value : daily.value,
-                                 "Discounted Daily PnL", "currency");
-        if (discountDaily && !discountFailure.empty())
-            setProvenance(discounted, MetricProvenance::ERROR_FALLBACK, discountFailure);
-        else if (daily.provenance != MetricProvenance::NORMAL && discounted.provenance == MetricProvenance::NORMAL)
-            setProvenance(discounted, daily.provenance, daily.provenance_detail);
-        out.push_back(discounted);
-
-        out.push_back(makeRepoMetricResult(Metric::MTM_PNL, V, "Mark-to-market PnL", "currency"));
-        const bool discountMtm = V != 0.0 && valuation_curve_;
-        MetricResult mtmDc = makeRepoMetricResult(Metric::MTM_PNL_DC, discountMtm ? V * startToEnd : V,
-                                                  "Discounted Mark-to-market PnL", "currency");
-        if (discountMtm && !discountFailure.empty())
-            setProvenance(mtmDc, MetricProvenance::ERROR_FALLBACK, discountFailure);
-        out.push_back(mtmDc);
-        out.push_back(makeRepoMetricResult(Metric::RPNL, 0.0, "Realized PnL", "currency"));
-
-        if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
-            std::string label;
-            try {
-                for (const auto& h : attributionHorizonList()) {
-                    label = h.first;
-                    const auto it = bucket_snapshots_->find(h.second);
-                    if (it == bucket_snapshots_->end() || !it->second) continue;
-                    const double diff = V - calculatePVWithSnapshot(*it->second);
-                    const BucketSpec bucket("BY_HORIZON", "HORIZON", h.first);
-                    MetricResult r = makeRepoMetricResult(Metric::HORIZON_PNL, diff, "Horizon PNL: " + h.first,
-                                                          "currency");
-                    r.bucket_spec = bucket;
-                    out.push_back(r);
-                    r = makeRepoMetricResult(Metric::PRICE_CHANGE_PNL, diff, "Price Change PnL (" + h.first + ")",
-                                             "currency");
-                    r.bucket_spec = bucket;
-                    out.push_back(r);
-                    if (!valuation_curve_) continue;
-                    const CurvePtr c = curveFromSnapshot(*it->second);
-                    if (!c) continue;
-                    r = makeRepoMetricResult(Metric::CURVE_PNL, V - repo.Price(c), "Curve PNL (" + h.first + ")",
-                                             "currency");
-                    r.bucket_spec = bucket;
-                    r.setRiskFactor(repoFactor);
-                    out.push_back(r);
-                }
-            } catch (...) {
-                // The loop ends at the first horizon that cannot be valued, and says which.
-                MetricResult r =
-                    makeRepoMetricResult(Metric::HORIZON_PNL, repo_adapter::kNaN, "Horizon PNL: " + label, "currency");
-                r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
-                appendFlagged(out, r, "the horizon " + label + " could not be valued");
-            }
-        }
-
-        if (valuation_curve_ && previous_curve_) {
-            std::vector<MetricResult> more = rateAttributionMetrics();
-            out.insert(out.end(), more.begin(), more.end());
-        }
-        std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-        out.insert(out.end(), unified.begin(), unified.end());
+    FigureInput V([&] { return currentValue(); });
+    // Today's value less yesterday's on the previous day's curve; with no previous curve there is
+    // no measured change, and the zero says so.
+    FigureInput daily([&] { return previous_curve_ ? V() - repo.Price(previous_curve_) : 0.0; });
+    const char* const noPrevious = "no previous-day curve: no daily change measured";
+    figure(figures, Metric::DAILY_PNL, "Daily PnL", "currency", nullptr, plain, [&]() -> FigureValue {
+        if (!previous_curve_) return FigureValue(daily(), MetricProvenance::PLACEHOLDER, noPrevious);
+        return daily();
     });
+    FigureInput startToEnd([&] {
+        return repo_adapter::saying("the valuation curve gave no discount factor over the term",
+                                    [&] { return valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate()); });
+    });
+    figure(figures, Metric::DISCOUNTED_PNL, "Discounted Daily PnL", "currency", nullptr, plain, [&]() -> FigureValue {
+        const double d = daily();
+        if (d != 0.0 && valuation_curve_) return startToEnd() * d;
+        // The daily figure's placeholder stands here too.
+        if (!previous_curve_) return FigureValue(d, MetricProvenance::PLACEHOLDER, noPrevious);
+        return d;
+    });
+    figure(figures, Metric::MTM_PNL, "Mark-to-market PnL", "currency", nullptr, plain, [&] { return V(); });
+    figure(figures, Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL", "currency", nullptr, plain, [&] {
+        const double v = V();
+        return v != 0.0 && valuation_curve_ ? v * startToEnd() : v;
+    });
+    figure(figures, Metric::RPNL, "Realized PnL", "currency", nullptr, plain, [] { return 0.0; });
+
+    if (bucket_snapshots_ && !bucket_snapshots_->empty()) {
+        for (const auto& h : attributionHorizonList()) {
+            const auto it = bucket_snapshots_->find(h.second);
+            if (it == bucket_snapshots_->end() || !it->second) continue;
+            const valuation::MarketDataSnapshot& snapshot = *it->second;
+            const std::string& label = h.first;
+            const std::string context = "the horizon " + label + " could not be valued";
+            const BucketSpec bucket("BY_HORIZON", "HORIZON", label);
+            auto inBucket = [&](MetricResult& r) { r.bucket_spec = bucket; };
+            FigureInput diff([&] { return V() - calculatePVWithSnapshot(snapshot); });
+            figure(figures, Metric::HORIZON_PNL, "Horizon PNL: " + label, "currency", context.c_str(), inBucket,
+                   [&] { return diff(); });
+            figure(figures, Metric::PRICE_CHANGE_PNL, "Price Change PnL (" + label + ")", "currency", context.c_str(),
+                   inBucket, [&] { return diff(); });
+            if (!valuation_curve_) continue;
+            figure(
+                figures, Metric::CURVE_PNL, "Curve PNL (" + label + ")", "currency", context.c_str(),
+                [&](MetricResult& r) {
+                    inBucket(r);
+                    r.setRiskFactor(repoFactor);
+                },
+                [&]() -> FigureValue {
+                    const CurvePtr c = curveFromSnapshot(snapshot);
+                    if (!c) return FigureValue::absent("no curve from the snapshot");
+                    return V() - repo.Price(c);
+                });
+        }
+    }
+
+    if (valuation_curve_ && previous_curve_) rateAttributionMetrics(figures);
+    std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
+    out.insert(out.end(), unified.begin(), unified.end());
+    return out;
 }
 
-std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {
-    std::vector<MetricResult> out;
-    if (!repo_ || !valuation_curve_ || !previous_curve_) return out;
-    try {
+void RepoAdapter::rateAttributionMetrics(Figures& figures) const {
+    if (!repo_ || !valuation_curve_ || !previous_curve_) return;
+    const auto declare = [this](Metric m, double, const std::string& d, const std::string& u) {
+        return declaredRecord(m, d, u);
+    };
+    // The records as the helper lays them out; the figure below gives their values in that order.
+    std::vector<MetricResult> declared =
+        buildRateAttributionMetrics(RateAttributionInput(), "Repo", "fraction", declare);
+    figures.family(std::move(declared), "the rate attribution could not be made", [&] {
         const RepurchaseProduct& repo = *repo_;
         const YieldCurve& current = *valuation_curve_;
         const YieldCurve& previous = *previous_curve_;
@@ -487,17 +459,18 @@ std::vector<MetricResult> RepoAdapter::rateAttributionMetrics() const {
         } else {
             input.carry = safeDivide(e, M);
         }
-        out = buildRateAttributionMetrics(input, "Repo", "fraction",
-                                          [this](Metric m, double v, const std::string& d, const std::string& u) {
-                                              return makeRepoMetricResult(m, v, d, u);
-                                          });
-    } catch (...) {
-        appendFlagged(out,
-                      makeRepoMetricResult(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, repo_adapter::kNaN,
-                                           "Rate Level Effect (Repo)", "fraction"),
-                      "the rate attribution could not be made");
-    }
-    return out;
+        std::vector<FigureValue> values;
+        for (const MetricResult& r : buildRateAttributionMetrics(
+                 input, "Repo", "fraction", [](Metric m, double v, const std::string&d, const std::string&) {
+                     MetricResult r;
+                     r.setMetric(m);
+                     r.value = v;
+                     r.description = d;
+                     return r;
+                 }))
+            values.push_back(repo_adapter::finiteValue(r.value, r.description));
+        return values;
+    });
 }
 
 } // namespace metrics

@@ -25,11 +25,16 @@ class MarketDataSnapshot;
 
 namespace metrics {
 
+#ifndef SWIG
+class Figures;
+#endif
+
 // The metric adapter of one repurchase agreement over its own copy of the repo (the collateral
 // bond is shared). Sensitivities treat the repo as a loan of its start nominal at the repo rate
 // over its term; the direction sign s is -1 for repo types 1, 2 and 5 and +1 otherwise. Every
 // record is in the adapter's currency ("CNY"); a figure that could not be computed is NaN with
-// provenance ERROR_FALLBACK, a stand-in figure is DEGRADED.
+// provenance ERROR_FALLBACK, in its record's place, and the other figures are still given; a
+// stand-in figure is DEGRADED.
 class RepoAdapter : public Repriceable<RateInstrument> {
 public:
     using SnapshotMap = std::map<std::string, boost::shared_ptr<valuation::MarketDataSnapshot>>;
@@ -86,15 +91,22 @@ public:
     CurvePtr getPreviousCurve() const { return previous_curve_; }
 
 private:
-    MetricResult makeRepoMetricResult(Metric metric, double value, const std::string& description,
-                                      const std::string& unit) const;
+    // The record of a figure of the adapter's lists (the adapter's currency, risk class RATES, the
+    // unit's code and text), its value not known yet.
+    MetricResult declaredRecord(Metric metric, const std::string& description, const std::string& unit) const;
+    // A figure of the adapter's lists: its record declared from the metric, description and unit,
+    // then given what `dress` sets on it (a bucket, a risk factor, a bump); its value from value(),
+    // a number or a FigureValue. A value that is not finite is flagged ERROR_FALLBACK
+    // ("<description>: the computation gave no finite number"); a failure flags the record with
+    // `context` and the failure's text (the text alone for a null context).
+    template <class Dress, class Value>
+    void figure(Figures& figures, Metric metric, const std::string& description, const char* unit, const char* context,
+                Dress&& dress, Value&& value) const;
     CurvePtr curveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     std::vector<std::pair<std::string, std::string>> attributionHorizonList() const;
-    std::vector<MetricResult> rateAttributionMetrics() const;
-    // Runs body(out, start nominal), keeping the records made before a failure and closing the list
-    // with a `lead` record flagged ERROR_FALLBACK that carries the failure; empty without a product.
-    template <class Body>
-    std::vector<MetricResult> withStartNominal(Metric lead, const char* description, const char* unit, Body body) const;
+    // The rate attribution records (rate level, credit spread, curve shape and carry effects),
+    // computed together: a failure flags them all.
+    void rateAttributionMetrics(Figures& figures) const;
     // The price on the valuation curve when set, else NPV.
     double currentValue() const;
     double sign() const;

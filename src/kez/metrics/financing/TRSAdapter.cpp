@@ -21,24 +21,28 @@ TRSAdapter::TRSAdapter(const boost::shared_ptr<TotalReturnSwap>& trs,
                        const std::string& tradeId, const std::string& portfolioKey)
     : SwapAdapter(trs, "TRSAdapter", "trs", instrumentId, tradeId, portfolioKey), underlying_(underlying) {}
 
-MetricResult TRSAdapter::makeMetric(Metric metric, double value, const std::string& description,
-                                    const std::string& unit) const {
-    return trs::makeSwapRecord(*this, metric, value, description, unit);
+MetricResult TRSAdapter::declared(Metric metric, const std::string& description, const std::string& unit) const {
+    return trs::declaredSwapRecord(*this, metric, description, unit);
 }
 
 double TRSAdapter::valueOnOwnCurves() const { return swap_->Price(discount_curve_, funding_curve_); }
 
-void TRSAdapter::flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const {
-    if (!swap_->EstimatesCurrentPeriodFixing(funding_curve_)) return;
-    const std::string reason =
-        "the funding period running on the funding curve's date " + funding_curve_->m_referenceDate.ToString("-") +
-        " began before it and has no fixing: its rate is the curve's zero rate over the whole period "
-        "(setCurrentPeriodFixing on the swap gives the fixing)";
-    for (MetricResult& r : out)
-        if (r.provenance == MetricProvenance::NORMAL &&
-            std::find(metrics.begin(), metrics.end(), r.metric_) != metrics.end())
-            setProvenance(r, MetricProvenance::DEGRADED, reason);
+std::string TRSAdapter::estimatedFunding() const {
+    if (!swap_->EstimatesCurrentPeriodFixing(funding_curve_)) return std::string();
+    return "the funding period running on the funding curve's date " + funding_curve_->m_referenceDate.ToString("-") +
+           " began before it and has no fixing: its rate is the curve's zero rate over the whole period "
+           "(setCurrentPeriodFixing on the swap gives the fixing)";
 }
+
+namespace {
+
+// `value`, DEGRADED with `estimated` when that is not empty.
+FigureValue trsFunded(double value, const std::string& estimated) {
+    if (estimated.empty()) return value;
+    return FigureValue::degraded(value, estimated);
+}
+
+} // namespace
 
 double TRSAdapter::underlyingDelta(double S) const {
     const double h = 0.01 * S;
@@ -67,72 +71,62 @@ void TRSAdapter::setContractFixedRate(double rate) { contract_fixed_rate_ = rate
 std::vector<MetricResult> TRSAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
-    try {
-        const double V = valueOnOwnCurves();
-        const double N = getNotional();
-        out.push_back(makeMetric(Metric::NPV, V, "Net Present Value", "currency"));
-        out.push_back(makeMetric(Metric::PV, V, "Present Value", "currency"));
-        out.push_back(makeMetric(Metric::MARKET_VALUE, V, "Market Value", "currency"));
-        out.push_back(makeMetric(Metric::FAIR_VALUE, V, "Fair Value (Discounted NPV)", "currency"));
-        if (N != 0.0) {
-            out.push_back(makeMetric(Metric::IMPLIED_PRICE, V / N, "Implied Price (PV / Notional)", "ratio"));
-            out.push_back(makeMetric(Metric::QUANTITY, N, "Notional (Quantity)", "number"));
-            out.back().unit_code = UnitCode::CCY; // a notional amount, though its text says "number"
-            out.push_back(makeMetric(Metric::AGGREGATION_WEIGHT, std::fabs(N), "Aggregation Weight (Notional)",
-                                     "currency"));
-        }
-        if (trade_price_ > 0.0)
-            out.push_back(makeMetric(Metric::TRADE_PRICE, trade_price_, "Underlying Price at Inception (Trade Price)",
-                                     "currency"));
-        const double S = swap_->CurrentPrice(); // the stored price: nothing to fail
-        if (S > 0.0) out.push_back(makeMetric(Metric::MARKET_PRICE, S, "Underlying Current Market Price", "currency"));
-        out.push_back(makeMetric(Metric::COST_BASIS, 0.0, "Cost Basis (TRS zero-cost swap, inception NPV = 0)",
-                                 "currency"));
-        out.push_back(makeMetric(Metric::UNREALIZED_PNL, V, "Unrealized PnL (NPV)", "currency"));
-        out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        trs::appendFundingRates(*this, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
-                                swap_->MarketParRate(discount_curve_, funding_curve_), out);
-    } catch (...) {
-        // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(out, makeMetric(Metric::NPV, trs::kFailedFigure, "Net Present Value", "currency"),
-                      "the valuation list ended at a failure");
+    const std::string estimated = estimatedFunding();
+    const double N = getNotional();
+    Figures figures(out);
+    figures.reserve(14);
+    FigureInput V([&] { return valueOnOwnCurves(); });
+    const char* const unvalued = "the swap could not be valued";
+    auto value = [&] { return trsFunded(V(), estimated); };
+    trs::swapFigure(figures, declared(Metric::NPV, "Net Present Value", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::PV, "Present Value", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::MARKET_VALUE, "Market Value", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::FAIR_VALUE, "Fair Value (Discounted NPV)", "currency"), unvalued, value);
+    if (N != 0.0) {
+        trs::swapFigure(figures, declared(Metric::IMPLIED_PRICE, "Implied Price (PV / Notional)", "ratio"), unvalued,
+                        [&] { return trsFunded(V() / N, estimated); });
+        MetricResult quantity = declared(Metric::QUANTITY, "Notional (Quantity)", "number");
+        quantity.unit_code = UnitCode::CCY; // a notional amount, though its text says "number"
+        trs::swapFigure(figures, std::move(quantity), nullptr, [N] { return N; });
+        trs::swapFigure(figures, declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency"),
+                        nullptr, [N] { return std::fabs(N); });
     }
-    flagEstimatedFunding(out, {Metric::NPV, Metric::PV, Metric::MARKET_VALUE, Metric::FAIR_VALUE,
-                               Metric::IMPLIED_PRICE, Metric::UNREALIZED_PNL, Metric::MTM_PNL});
+    if (trade_price_ > 0.0)
+        trs::swapFigure(figures,
+                        declared(Metric::TRADE_PRICE, "Underlying Price at Inception (Trade Price)", "currency"),
+                        nullptr, [this] { return trade_price_; });
+    const double S = swap_->CurrentPrice(); // the stored price: nothing to fail
+    if (S > 0.0)
+        trs::swapFigure(figures, declared(Metric::MARKET_PRICE, "Underlying Current Market Price", "currency"), nullptr,
+                        [S] { return S; });
+    trs::swapFigure(figures,
+                    declared(Metric::COST_BASIS, "Cost Basis (TRS zero-cost swap, inception NPV = 0)", "currency"),
+                    nullptr, [] { return 0.0; });
+    trs::swapFigure(figures, declared(Metric::UNREALIZED_PNL, "Unrealized PnL (NPV)", "currency"), unvalued, value);
+    trs::swapFigure(figures, declared(Metric::MTM_PNL, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"), unvalued,
+                    value);
+    trs::fundingRateFigures(*this, figures, contract_fixed_rate_ > 0.0 ? contract_fixed_rate_ : 0.0,
+                            [&] { return swap_->MarketParRate(discount_curve_, funding_curve_); });
     return out;
 }
 
 std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
-    try {
-        out.push_back(trs::rateBumpDv01(
-            *this, *discount_curve_,
-            [this](const boost::shared_ptr<YieldCurve>& c) { return swap_->Price(c, funding_curve_); },
-            "Price Value of Basis Point (PVBP)"));
-        flagEstimatedFunding(out, {Metric::DV01});
-    } catch (...) {
-        // The underlying delta below does not depend on this one.
-        appendFlagged(out, trs::dv01Record(*this, trs::kFailedFigure, "Price Value of Basis Point (PVBP)"),
-                      "the discount-curve bump failed");
-    }
-    try {
-        const double S = swap_->CurrentPrice();
-        if (S > 0.0) {
-            MetricResult r = makeMetric(Metric::DELTA, underlyingDelta(S),
-                                        "Underlying Price Sensitivity (per unit price move)", "currency per unit");
-            r.unit_code = UnitCode::CCY;
-            r.risk_class = "EQUITY";
-            r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
-            out.push_back(r);
-        }
-    } catch (...) {
-        MetricResult r = makeMetric(Metric::DELTA, trs::kFailedFigure,
-                                    "Underlying Price Sensitivity (per unit price move)", "currency per unit");
+    Figures figures(out);
+    figures.reserve(2);
+    trs::dv01Figure(
+        *this, figures, *discount_curve_,
+        [this](const boost::shared_ptr<YieldCurve>& c) { return swap_->Price(c, funding_curve_); },
+        "Price Value of Basis Point (PVBP)", estimatedFunding());
+    const double S = swap_->CurrentPrice();
+    if (S > 0.0) {
+        MetricResult r =
+            declared(Metric::DELTA, "Underlying Price Sensitivity (per unit price move)", "currency per unit");
         r.unit_code = UnitCode::CCY;
         r.risk_class = "EQUITY";
         r.bump_spec = BumpSpec("PRICE", "RELATIVE", "PCT", 0.01);
-        appendFlagged(out, r, "the underlying price bump failed");
+        trs::swapFigure(figures, std::move(r), "the underlying price bump failed", [&] { return underlyingDelta(S); });
     }
     return out;
 }
@@ -140,63 +134,52 @@ std::vector<MetricResult> TRSAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> TRSAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
-    try {
-        const double V = valueOnOwnCurves();
-        out.push_back(makeMetric(Metric::START_MARKET_VALUE, prev_pv_.value_or(0.0), "Start Market Value (Previous PV)",
-                                 "currency"));
-        out.push_back(makeMetric(Metric::DAILY_PNL, prev_pv_ ? V - *prev_pv_ : 0.0,
-                                 "Daily P&L (Total Return - Funding)", "currency"));
-        out.push_back(makeMetric(Metric::MTM_PNL, V, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"));
-        // Delta times the underlying's move over the day; no earlier underlying price is kept, so the
-        // move is taken as none and the figure says so.
-        MetricResult change = makeMetric(Metric::PRICE_CHANGE_PNL, 0.0, "Price Change P&L (Underlying)", "currency");
-        setProvenance(change, MetricProvenance::PLACEHOLDER,
-                      "no earlier underlying price is kept: the day's price move is taken as 0");
-        out.push_back(change);
-        out.push_back(makeMetric(Metric::TOTAL_PNL, V, "Total P&L (Cumulative NPV)", "currency"));
-    } catch (...) {
-        // The records built so far stand; the lead record closing the list says it was cut.
-        appendFlagged(
-            out, makeMetric(Metric::DAILY_PNL, trs::kFailedFigure, "Daily P&L (Total Return - Funding)", "currency"),
-            "the P&L list ended at a failure");
-    }
-    flagEstimatedFunding(out, prev_pv_
-                                  ? std::initializer_list<Metric>{Metric::DAILY_PNL, Metric::MTM_PNL, Metric::TOTAL_PNL}
-                                  : std::initializer_list<Metric>{Metric::MTM_PNL, Metric::TOTAL_PNL});
+    const std::string estimated = estimatedFunding();
+    Figures figures(out);
+    FigureInput V([&] { return valueOnOwnCurves(); });
+    const char* const unvalued = "the swap could not be valued";
+    auto value = [&] { return trsFunded(V(), estimated); };
+    trs::swapFigure(figures, declared(Metric::START_MARKET_VALUE, "Start Market Value (Previous PV)", "currency"),
+                    nullptr, [this] { return prev_pv_.value_or(0.0); });
+    trs::swapFigure(figures, declared(Metric::DAILY_PNL, "Daily P&L (Total Return - Funding)", "currency"), unvalued,
+                    [&]() -> FigureValue {
+                        if (!prev_pv_) return 0.0;
+                        return trsFunded(V() - *prev_pv_, estimated);
+                    });
+    trs::swapFigure(figures, declared(Metric::MTM_PNL, "Mark-to-Market P&L (=PV-COST_BASIS=NPV)", "currency"), unvalued,
+                    value);
+    // Delta times the underlying's move over the day; no earlier underlying price is kept, so the
+    // move is taken as none and the figure says so.
+    trs::swapFigure(figures, declared(Metric::PRICE_CHANGE_PNL, "Price Change P&L (Underlying)", "currency"), nullptr,
+                    [] {
+                        return FigureValue(0.0, MetricProvenance::PLACEHOLDER,
+                                           "no earlier underlying price is kept: the day's price move is taken as 0");
+                    });
+    trs::swapFigure(figures, declared(Metric::TOTAL_PNL, "Total P&L (Cumulative NPV)", "currency"), unvalued, value);
     return out;
 }
 
 std::vector<MetricResult> TRSAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_ || !discount_curve_ || !funding_curve_) return out;
-    try {
-        const YieldCurve& D = *discount_curve_;
-        const Date ref = D.m_referenceDate;
-        const std::vector<double> cf = swap_->FundingLegCashFlows(funding_curve_);
-        const std::vector<Date> dates = swap_->PaymentDates();
-        double fundingPV = 0.0;
-        // Periods already paid are gone: only what is still to be paid is carried.
-        for (std::size_t i = 0; i < std::min(cf.size(), dates.size()); ++i)
-            if (dates[i] > ref) fundingPV += D.DiscountFactor(ref, dates[i]) * cf[i];
-        const int days = swap_->m_maturityDate.SerialNumber() - ref.SerialNumber();
-        const double c = days > 0 ? fundingPV / days : 0.0;
-        std::vector<MetricResult> built;
-        built.push_back(makeMetric(Metric::CARRY_PNL, c, "Daily Funding Cost (TRS, funding PV / remaining days)",
-                                   "currency"));
-        built.push_back(makeMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry (Daily Funding Cost)", "currency"));
-        flagEstimatedFunding(built, {Metric::CARRY_PNL, Metric::THEORETICAL_CARRY});
-        out.insert(out.end(), built.begin(), built.end());
-    } catch (...) {
-        // Two records that say they failed and why: flagged, so that they never add up as a carry.
-        appendFlagged(
-            out,
-            makeMetric(Metric::CARRY_PNL, trs::kFailedFigure, "Daily Funding Cost (calculation failed)", "currency"),
-            "the funding carry could not be computed");
-        appendFlagged(out,
-                      makeMetric(Metric::THEORETICAL_CARRY, trs::kFailedFigure,
-                                 "Theoretical Carry (calculation failed)", "currency"),
-                      "the funding carry could not be computed");
-    }
+    Figures figures(out);
+    // The daily funding cost, in both records.
+    figures.family({declared(Metric::CARRY_PNL, "Daily Funding Cost (TRS, funding PV / remaining days)", "currency"),
+                    declared(Metric::THEORETICAL_CARRY, "Theoretical Carry (Daily Funding Cost)", "currency")},
+                   "the funding carry could not be computed", [&] {
+                       const YieldCurve& D = *discount_curve_;
+                       const Date ref = D.m_referenceDate;
+                       const std::vector<double> cf = swap_->FundingLegCashFlows(funding_curve_);
+                       const std::vector<Date> dates = swap_->PaymentDates();
+                       double fundingPV = 0.0;
+                       // Periods already paid are gone: only what is still to be paid is carried.
+                       for (std::size_t i = 0; i < std::min(cf.size(), dates.size()); ++i)
+                           if (dates[i] > ref) fundingPV += D.DiscountFactor(ref, dates[i]) * cf[i];
+                       const int days = swap_->m_maturityDate.SerialNumber() - ref.SerialNumber();
+                       const FigureValue c =
+                           trs::swapValue(trsFunded(days > 0 ? fundingPV / days : 0.0, estimatedFunding()));
+                       return std::vector<FigureValue>{c, c};
+                   });
     return out;
 }
 

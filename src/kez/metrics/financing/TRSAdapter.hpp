@@ -7,7 +7,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,13 +79,13 @@ private:
     // The underlying's price in the scenario's table of its type; 0 when the scenario has none.
     static double lookupUnderlyingPrice(const UnifiedMarketScenario& scenario, const std::string& id,
                                         const std::string& type);
-    MetricResult makeMetric(Metric metric, double value, const std::string& description,
-                            const std::string& unit) const;
+    // A record of the adapter's lists as a figure declares it, its value not known yet.
+    MetricResult declared(Metric metric, const std::string& description, const std::string& unit) const;
     bool valuationCurvesSet() const override { return discount_curve_ && funding_curve_; }
     double valueOnOwnCurves() const override;
-    // Marks the records of `out` whose figure holds the funding leg DEGRADED while the running
-    // period's fixing is the funding curve's estimate (no fixing given to the swap).
-    void flagEstimatedFunding(std::vector<MetricResult>& out, std::initializer_list<Metric> metrics) const;
+    // Why the figures that hold the funding leg are DEGRADED: the running period's fixing is the
+    // funding curve's estimate (no fixing given to the swap). Empty when they are not.
+    std::string estimatedFunding() const;
     // dV/dS by central difference over +-1% of S on a copy of the swap.
     double underlyingDelta(double S) const;
 

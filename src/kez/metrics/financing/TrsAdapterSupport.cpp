@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kez {
@@ -22,21 +23,6 @@ MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double v
     return record;
 }
 
-void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate, std::vector<MetricResult>& out) {
-    if (tradeRate > 0.0) {
-        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_TRADE, 100.0 * tradeRate,
-                                        "Contract Fixed Funding Rate (Trade)", "percent");
-        r.unit_code = UnitCode::PCT;
-        out.push_back(r);
-    }
-    if (std::isfinite(parRate)) {
-        MetricResult r = makeSwapRecord(owner, Metric::FUNDING_RATE_MARKET, 100.0 * parRate,
-                                        "Market Par Funding Rate (zero-PV quote)", "percent");
-        r.unit_code = UnitCode::PCT;
-        out.push_back(r);
-    }
-}
-
 MetricResult dv01Record(const RateInstrument& owner, double value, const std::string& description) {
     MetricResult r = makeSwapRecord(owner, Metric::DV01, value, description, "currency per 1bp");
     r.unit_code = UnitCode::CCY_PER_BP;
@@ -44,12 +30,48 @@ MetricResult dv01Record(const RateInstrument& owner, double value, const std::st
     return r;
 }
 
-MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
-                          const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
-                          const std::string& description) {
-    const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
-    const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
-    return dv01Record(owner, (price(down) - price(up)) * 0.5, description);
+MetricResult declaredSwapRecord(const RateInstrument& owner, Metric metric, const std::string& description,
+                                const std::string& unit) {
+    return owner.makeRateMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+}
+
+FigureValue swapValue(FigureValue value) {
+    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || !std::isnan(value.value))
+        return value;
+    return FigureValue::failed("an input of the swap or its curves is NaN");
+}
+
+void fundingRateFigures(const RateInstrument& owner, Figures& figures, double tradeRate,
+                        const std::function<double()>& parRate) {
+    auto percent = [&](Metric metric, const char* description) {
+        MetricResult r = declaredSwapRecord(owner, metric, description, "percent");
+        r.unit_code = UnitCode::PCT;
+        return r;
+    };
+    if (tradeRate > 0.0)
+        swapFigure(figures, percent(Metric::FUNDING_RATE_TRADE, "Contract Fixed Funding Rate (Trade)"), nullptr,
+                   [tradeRate] { return 100.0 * tradeRate; });
+    swapFigure(figures, percent(Metric::FUNDING_RATE_MARKET, "Market Par Funding Rate (zero-PV quote)"),
+               "the swap gave no par funding rate", [&]() -> FigureValue {
+                   const double rate = parRate();
+                   if (!std::isfinite(rate)) return FigureValue::absent("a par rate that is not a number");
+                   return 100.0 * rate;
+               });
+}
+
+void dv01Figure(const RateInstrument& owner, Figures& figures, const YieldCurve& curve,
+                const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                const std::string& description, const std::string& degradedBecause) {
+    MetricResult r = declaredSwapRecord(owner, Metric::DV01, description, "currency per 1bp");
+    r.unit_code = UnitCode::CCY_PER_BP;
+    r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
+    swapFigure(figures, std::move(r), "the discount-curve bump failed", [&]() -> FigureValue {
+        const auto up = boost::make_shared<YieldCurve>(curve.BumpCurve(0.0001));
+        const auto down = boost::make_shared<YieldCurve>(curve.BumpCurve(-0.0001));
+        const double dv01 = (price(down) - price(up)) * 0.5;
+        if (degradedBecause.empty()) return dv01;
+        return FigureValue::degraded(dv01, degradedBecause);
+    });
 }
 
 template <class Swap>

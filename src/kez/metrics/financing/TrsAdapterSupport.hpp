@@ -4,6 +4,7 @@
 // funding-rate records, the parallel DV01, and the base that holds the swap with the state each keeps
 // beside it.
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/Repriceable.hpp"
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -31,15 +33,34 @@ inline constexpr double kFailedFigure = std::numeric_limits<double>::quiet_NaN()
 // The owner's rate record, a NaN value flagged as failed.
 MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value, const std::string& description,
                             const std::string& unit);
-// FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate is
-// finite; both decimals reported in percent.
-void appendFundingRates(const RateInstrument& owner, double tradeRate, double parRate, std::vector<MetricResult>& out);
 // The owner's DV01 record: currency per 1bp of a parallel absolute rate bump.
 MetricResult dv01Record(const RateInstrument& owner, double value, const std::string& description);
-// DV01 as (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted copies of the curve.
-MetricResult rateBumpDv01(const RateInstrument& owner, const YieldCurve& curve,
-                          const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
-                          const std::string& description);
+
+#ifndef SWIG
+// The record makeSwapRecord makes, as a figure declares it: its value not known yet.
+MetricResult declaredSwapRecord(const RateInstrument& owner, Metric metric, const std::string& description,
+                                const std::string& unit);
+// `value` as a swap record takes it: a NaN is flagged as makeSwapRecord flags it.
+FigureValue swapValue(FigureValue value);
+
+// A figure of a swap adapter's lists: `declared` with the value value() gives (a number or a
+// FigureValue), a NaN flagged as makeSwapRecord flags it; a failure flags the record with `context`
+// and the failure's text.
+template <class Value>
+void swapFigure(Figures& figures, MetricResult declared, const char* context, Value&& value) {
+    figures.add(std::move(declared), context, [&]() -> FigureValue { return swapValue(std::forward<Value>(value)()); });
+}
+
+// FUNDING_RATE_TRADE when the trade rate is positive, FUNDING_RATE_MARKET when the par rate
+// parRate() gives is finite; both decimals reported in percent.
+void fundingRateFigures(const RateInstrument& owner, Figures& figures, double tradeRate,
+                        const std::function<double()>& parRate);
+// The DV01 figure (dv01Record's record): (price(curve - 1bp) - price(curve + 1bp)) / 2 on shifted
+// copies of the curve; a value taken while `degradedBecause` is not empty is DEGRADED with it.
+void dv01Figure(const RateInstrument& owner, Figures& figures, const YieldCurve& curve,
+                const std::function<double(const boost::shared_ptr<YieldCurve>&)>& price,
+                const std::string& description, const std::string& degradedBecause = std::string());
+#endif
 
 // The swap an adapter prices (shared with the caller), its currency, the curve that discounts it,
 // yesterday's PV and the value kept for the VaR base scenario, and the answers read from them.
