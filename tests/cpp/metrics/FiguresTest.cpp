@@ -72,6 +72,34 @@ TEST(Figures, AMeasureCurrencyValueDeclaredAsANumberStays) {
     EXPECT_EQ(out[0].value_measure_ccy, 0.0);
 }
 
+// A route that names its record itself puts that record in the declared one's place, with the
+// value and its provenance; the declared record stays the stand-in.
+TEST(Figures, ARouteRecordTakesTheDeclaredRecordsPlace) {
+    MetricResult route = figuresDeclared(Metric::CONVEXITY);
+    route.description = "closed form";
+    route.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 1e-4);
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figures.add(figuresDeclared(Metric::CONVEXITY), [&] { return FigureValue::as(route, 12.5); });
+    figures.add(figuresDeclared(Metric::CONVEXITY),
+                [&] { return FigureValue::as(route, FigureValue::degraded(3.0, "bumped prices")); });
+    figures.add(figuresDeclared(Metric::CONVEXITY), []() -> FigureValue { throw std::runtime_error("no tree"); });
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].description, "closed form");
+    EXPECT_EQ(out[0].bump_spec.bump_size, 1e-4);
+    EXPECT_EQ(out[0].value, 12.5);
+    EXPECT_EQ(out[0].value_measure_ccy, 12.5);
+    EXPECT_EQ(out[0].provenance, MetricProvenance::NORMAL);
+    EXPECT_EQ(out[1].description, "closed form");
+    EXPECT_EQ(out[1].value, 3.0);
+    EXPECT_EQ(out[1].provenance, MetricProvenance::DEGRADED);
+    EXPECT_EQ(out[1].provenance_detail, "bumped prices");
+    EXPECT_EQ(out[2].description, "d");
+    EXPECT_EQ(out[2].bump_spec.bump_target, "");
+    EXPECT_TRUE(std::isnan(out[2].value));
+    EXPECT_EQ(out[2].provenance_detail, "no tree");
+}
+
 struct FamilyCase {
     const char* name;
     int kind; // 0 values, 1 throws, 2 too few values

@@ -11,7 +11,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/core/Logger.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/metrics/framework/Measures.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
@@ -30,8 +30,12 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -186,18 +190,37 @@ struct BondRiskMeasures {
                                const std::string& factor, const BumpSpec& bump, bool measured = true);
     static MetricResult lead(const Inputs& in, Metric metric, const char* description, const char* unit, UnitCode code,
                              const std::string& riskClass, const std::string& factor);
-    static Measure figure(const Inputs& in, Steps& st, const MetricResult& lead, const Measure::Body& body);
+    // A route's record: `record` with its value NaN, as a declaration is.
+    static MetricResult route(const Inputs& in, Metric metric, const std::string& description, const char* unit,
+                              UnitCode code, const std::string& riskClass, const std::string& factor,
+                              const BumpSpec& bump, bool measured = true) {
+        return record(in, metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, riskClass, factor,
+                      bump, measured);
+    }
+    // The value a figure's routes gave, marked by what their failed steps (`stepFailures`) and the
+    // base steps absorbed: DEGRADED when a fallback made it, the lead record flagged when none did.
+    static FigureValue settled(const Inputs& in, const std::string& stepFailures, FigureValue v);
+    // One figure of the list, declared by its lead record: its steps start afresh, and its value
+    // is settled by what they absorbed.
+    template <class Body>
+    static void figure(Figures& figures, const Inputs& in, Steps& st, MetricResult lead, Body body) {
+        figures.add(std::move(lead), [&in, &st, &body]() -> FigureValue {
+            st.failures.clear();
+            FigureValue v = body();
+            return settled(in, st.failures, std::move(v));
+        });
+    }
 
-    static void delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void effectiveDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void macaulayDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void convexity(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void dv01(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void cs01(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void oasDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
-    static void rollDown(const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static FigureValue delta(const Inputs& in, Steps& st);
+    static FigureValue effectiveDuration(const Inputs& in, Steps& st);
+    static FigureValue macaulayDuration(const Inputs& in, Steps& st);
+    static FigureValue convexity(const Inputs& in, Steps& st);
+    static FigureValue dv01(const Inputs& in, Steps& st);
+    static FigureValue cs01(const Inputs& in, Steps& st);
+    static FigureValue oasDuration(const Inputs& in, Steps& st);
+    static FigureValue rollDown(const Inputs& in, Steps& st);
     static void auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out);
-    static void benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, std::vector<MetricResult>& out);
+    static void benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, Figures& figures);
 };
 
 BondRiskMeasures::Inputs BondRiskMeasures::inputs(const BondAdapter& a) {
@@ -272,32 +295,16 @@ MetricResult BondRiskMeasures::lead(const Inputs& in, Metric metric, const char*
 // One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
 // A figure a fallback made after failed steps is DEGRADED with them; one that no route made keeps
 // its lead record flagged.
-Measure BondRiskMeasures::figure(const Inputs& in, Steps& st, const MetricResult& lead, const Measure::Body& body) {
-    return Measure(
-        [&st, body](std::vector<MetricResult>& out) {
-            st.failures.clear();
-            body(out);
-        },
-        lead,
-        [&in, &st](const std::string& text) {
-            return "the figure could not be computed: " + text +
-                   (st.failures.empty() ? std::string() : "; after " + st.failures) +
-                   (in.baseFailure.empty() ? std::string() : "; base: " + in.baseFailure);
-        },
-        [&in, &st, lead](std::vector<MetricResult>& out, std::size_t first) {
-            std::string failures = st.failures;
-            if (!in.baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + in.baseFailure;
-            if (failures.empty()) return;
-            if (out.size() == first) {
-                MetricResult r = lead;
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, "no route gave the figure: " + failures);
-                out.push_back(r);
-                return;
-            }
-            for (std::size_t i = first; i < out.size(); ++i)
-                if (out[i].provenance == MetricProvenance::NORMAL)
-                    setProvenance(out[i], MetricProvenance::DEGRADED, "computed by a fallback after: " + failures);
-        });
+FigureValue BondRiskMeasures::settled(const Inputs& in, const std::string& stepFailures, FigureValue v) {
+    std::string failures = stepFailures;
+    if (!in.baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + in.baseFailure;
+    if (failures.empty()) return v;
+    if (!v.present) return FigureValue::failed("no route gave the figure: " + failures);
+    if (v.provenance == MetricProvenance::NORMAL) {
+        v.provenance = MetricProvenance::DEGRADED;
+        v.reason = "computed by a fallback after: " + failures;
+    }
+    return v;
 }
 
 double BondRiskMeasures::treeDuration(const Inputs& in, std::string* failure) {
@@ -320,7 +327,7 @@ double BondRiskMeasures::treeDuration(const Inputs& in, std::string* failure) {
 // Delta, in currency per 1bp.
 // A callable's value moves with its effective duration (the tree repriced on moved curves), not
 // with the bullet's: NaN when the tree gives none.
-void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::delta(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
     double price = st.orZero([&] { return in.work->Price(in.C); });
@@ -338,16 +345,18 @@ void BondRiskMeasures::delta(const Inputs& in, Steps& st, std::vector<MetricResu
         }
     }
     const double delta = -D1 * price * h * in.s;
-    if (bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta))
-        out.push_back(record(in, Metric::DELTA, delta, "Delta (Price Sensitivity)", "currency per 1bp",
-                             UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)));
+    if (!(bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta)))
+        return FigureValue::absent("no route gave a usable price and duration");
+    return FigureValue::as(route(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp",
+                                 UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)),
+                           delta);
 }
 
 // Effective (callable) or modified duration.
-void BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     double t = 0.0;
-    std::string description = kBondRiskPlainDuration;
+    const char* description = kBondRiskPlainDuration;
     std::string treeFailure;
     const double e = treeDuration(in, &treeFailure);
     const bool treeThrew = !treeFailure.empty();
@@ -363,13 +372,14 @@ void BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st, std::vecto
         else if (in.frb != nullptr)
             t = in.frb->MDurationCHN(in.y);
     }
-    if (bondRiskUsable(t))
-        out.push_back(record(in, Metric::EFFECTIVE_DURATION, t, description, "years", UnitCode::YEAR, "RATES",
-                             in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)));
+    if (!bondRiskUsable(t)) return FigureValue::absent("no route gave a usable duration");
+    return FigureValue::as(route(in, Metric::EFFECTIVE_DURATION, description, "years", UnitCode::YEAR, "RATES",
+                                 in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)),
+                           t);
 }
 
 // Macaulay duration.
-void BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st) {
     double d = st.orZero([&] { return in.work->Duration(in.C); });
     if (d == 0.0) {
         if (in.frb != nullptr) {
@@ -380,15 +390,21 @@ void BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st, std::vector
             d = (1.0 + in.y / f) * st.yieldDuration(in.y);
         }
     }
-    if (bondRiskUsable(d))
-        out.push_back(record(in, Metric::DURATION, d, "Macaulay Duration", "years", UnitCode::YEAR, "RATES",
-                             in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", kBondRiskBp)));
+    if (!bondRiskUsable(d)) return FigureValue::absent("no route gave a usable duration");
+    return FigureValue::as(route(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES",
+                                 in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", kBondRiskBp)),
+                           d);
 }
 
 // Convexity: the tree, the CHN closed form, then bumped prices.
-void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::convexity(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     const BumpSpec rateParallel("RATE", "PARALLEL", "BP", h);
+    auto perBp2 = [&](double v) {
+        return FigureValue::as(route(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
+                                     "RATES", in.irFactor, rateParallel),
+                               v);
+    };
     if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
         try {
             double v;
@@ -396,12 +412,9 @@ void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<Metric
                 const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
                 v = in.callable->m_tree->Convexity(in.p100, h, 1e-6);
             }
-            if (std::isfinite(v)) {
-                out.push_back(record(in, Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
-                                     "RATES", in.irFactor, rateParallel));
-                return;
-            }
+            if (std::isfinite(v)) return perBp2(v);
         } catch (...) {
+            // The closed form or the bumped prices take over; the record says why.
             st.note("tree convexity");
         }
     }
@@ -410,13 +423,13 @@ void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<Metric
             // A ratio in years^2, the same for every face: no rescaling.
             const double v = in.frb->ConvexityCHN(in.y);
             if (std::isfinite(v)) {
-                MetricResult r = record(in, Metric::CONVEXITY, v, "Convexity (FixedRateBond ConvexityCHN, face-free)",
-                                        "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
+                MetricResult r = route(in, Metric::CONVEXITY, "Convexity (FixedRateBond ConvexityCHN, face-free)",
+                                       "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
                 r.unit_raw = "years^2";
-                out.push_back(r);
-                return;
+                return FigureValue::as(std::move(r), v);
             }
         } catch (...) {
+            // The bumped prices take over; the record says why.
             st.note("closed-form convexity");
         }
     }
@@ -425,16 +438,15 @@ void BondRiskMeasures::convexity(const Inputs& in, Steps& st, std::vector<Metric
     double pd = bondRiskPriceOn(*in.work, in.C->BumpCurve(-h));
     if (p0 == 0.0 || pu == 0.0 || pd == 0.0) {
         p0 = st.price(in.y), pu = st.price(in.y + h), pd = st.price(in.y - h);
-        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return;
+        if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return FigureValue::absent("no route gave three prices");
     }
     const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
-    if (std::isfinite(v))
-        out.push_back(record(in, Metric::CONVEXITY, v, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
-                             "RATES", in.irFactor, rateParallel));
+    if (!std::isfinite(v)) return FigureValue::absent("the bumped prices gave no finite convexity");
+    return perBp2(v);
 }
 
 // DV01: the tree, the bumped curve, then bumped yields.
-void BondRiskMeasures::dv01(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::dv01(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     double dv01 = std::numeric_limits<double>::quiet_NaN();
     if (in.callable != nullptr) {
@@ -450,29 +462,27 @@ void BondRiskMeasures::dv01(const Inputs& in, Steps& st, std::vector<MetricResul
         dv01 = bondRiskCurveDv01(*in.work, *in.C);
         if (dv01 == 0.0) {
             const double pu = st.price(in.y + h), pd = st.price(in.y - h);
-            if (pu == 0.0 || pd == 0.0) return;
+            if (pu == 0.0 || pd == 0.0) return FigureValue::absent("no route gave the bumped prices");
             dv01 = (pd - pu) * 0.5;
         }
     }
-    if (std::isfinite(dv01))
-        out.push_back(record(in, Metric::DV01, dv01 * in.s, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
-                             in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", h)));
+    if (!std::isfinite(dv01)) return FigureValue::absent("the bumped prices gave no finite DV01");
+    return FigureValue::as(route(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
+                                 in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", h)),
+                           dv01 * in.s);
 }
 
 // CS01 over the bond spread curve.
-void BondRiskMeasures::cs01(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::cs01(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
     const std::string factor = "CREDIT:SPREAD:" + in.ccy;
-    if (!in.spreadCurve) {
-        MetricResult r =
-            record(in, Metric::CS01, std::numeric_limits<double>::quiet_NaN(), "CS01 (no spread curve; not applicable)",
-                   "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT", factor, spread);
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no bond spread curve: credit spread risk not applicable");
-        out.push_back(r);
-        return;
-    }
-    if (!in.C) return;
+    if (!in.spreadCurve)
+        return FigureValue::as(route(in, Metric::CS01, "CS01 (no spread curve; not applicable)", "currency per 1bp",
+                                     UnitCode::CCY_PER_BP, "CREDIT", factor, spread),
+                               FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
+                                           "no bond spread curve: credit spread risk not applicable"));
+    if (!in.C) return FigureValue::absent("no pricing curve to price the spread moves on");
     const Date R = in.C->m_referenceDate;
     const Date Mt = in.work->MaturityDate();
     std::vector<Period> pillars;
@@ -505,17 +515,18 @@ void BondRiskMeasures::cs01(const Inputs& in, Steps& st, std::vector<MetricResul
     }
     // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
     const double cs01 = (pd - pu) * 0.5 * in.s;
-    if (std::isfinite(cs01))
-        out.push_back(record(in, Metric::CS01, cs01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                             UnitCode::CCY_PER_BP, "CREDIT", factor, spread));
+    if (!std::isfinite(cs01)) return FigureValue::absent("the spread moves gave no finite CS01");
+    return FigureValue::as(route(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
+                                 UnitCode::CCY_PER_BP, "CREDIT", factor, spread),
+                           cs01);
 }
 
 // Option-adjusted-spread duration.
-void BondRiskMeasures::oasDuration(const Inputs& in, Steps& st, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::oasDuration(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     const bool M = in.marketMode && (in.marketYield > 0.0 || in.C);
     const bool T = in.callable != nullptr && in.p100 > 0.0;
-    if (!M && !T && !(in.benchmark && in.C)) return;
+    if (!M && !T && !(in.benchmark && in.C)) return FigureValue::absent("no market yield, tree or benchmark");
     const double yw = in.C ? in.y : 0.0;
     double O = 0.0;
     if (in.marketMode) {
@@ -531,15 +542,17 @@ void BondRiskMeasures::oasDuration(const Inputs& in, Steps& st, std::vector<Metr
         }
         if (O == 0.0) O = st.yieldDuration(yw);
     }
-    if (bondRiskUsable(O))
-        out.push_back(record(in, Metric::OASD, O,
-                             in.marketMode ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration",
-                             "years", UnitCode::YEAR, "RATES", in.irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h)));
+    if (!bondRiskUsable(O)) return FigureValue::absent("no route gave a usable duration");
+    return FigureValue::as(
+        route(in, Metric::OASD,
+              in.marketMode ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration", "years",
+              UnitCode::YEAR, "RATES", in.irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h)),
+        O);
 }
 
 // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the unchanged
 // curve puts a bond of its remaining life, less today's bond at the rate to maturity.
-void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResult>& out) {
+FigureValue BondRiskMeasures::rollDown(const Inputs& in, Steps&) {
     const boost::shared_ptr<YieldCurve>& C = in.C;
     Date H = in.work->SettlementDate() + 1;
     const Date Mt = in.work->MaturityDate();
@@ -555,9 +568,11 @@ void BondRiskMeasures::rollDown(const Inputs& in, Steps&, std::vector<MetricResu
     } else {
         value = in.frb->RCRolldown(in.y, in.y, H);
     }
-    if (std::isfinite(value))
-        out.push_back(record(in, Metric::ROLL_DOWN, value * in.s, "Roll Down", "currency", UnitCode::CCY, "RATES",
-                             in.irFactor, BumpSpec(), false));
+    if (!std::isfinite(value)) return FigureValue::absent("the roll-down is not a number");
+    // An amount of the day's carry, not of a measure currency.
+    return FigureValue::as(
+        route(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", in.irFactor, BumpSpec(), false),
+        value * in.s);
 }
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
@@ -576,23 +591,38 @@ void BondRiskMeasures::auditTrail(const BondAdapter& a, const Inputs& in, const 
     }
 }
 
-// Comparisons against the benchmark curve.
-void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st,
-                                            std::vector<MetricResult>& out) {
-    const Date Mt = in.work->MaturityDate();
-    const double yb = in.benchmark->ParRate(Mt);
-    if (!std::isfinite(yb) || !std::isfinite(in.y)) throw std::runtime_error("benchmark comparison: par rate is NaN");
-    out.push_back(a.rateRecord(Metric::REFERENCE_YIELD, yb, "Reference yield (benchmark curve par at bond maturity)",
-                               "fraction"));
-    out.push_back(
-        a.rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, in.y - yb, "Yield spread to benchmark (approx)", "fraction"));
-    const double dd = st.orZero([&] { return in.work->MDuration(in.C); }) -
-                      st.orZero([&] { return in.work->MDuration(in.benchmark); });
-    out.push_back(a.rateRecord(Metric::DURATION_DIFF, dd, "Duration difference vs benchmark curve (approx)", "year"));
-    const double dv = st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.C); }) -
-                      st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.benchmark); });
-    out.push_back(a.rateRecord(Metric::DV01_DIFF, dv * in.s, "DV01 difference vs benchmark curve bump (approx)",
-                               "currency per 1bp"));
+// Comparisons against the benchmark curve: the reference yield leads them, and its failure is
+// theirs; what their steps absorbed marks all four.
+void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, Figures& figures) {
+    struct Comparison {
+        double spread, durationDiff, dv01Diff;
+        std::string failures;
+    };
+    std::optional<Comparison> made;
+    figure(figures, in, st,
+           a.rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
+                        "Reference yield (benchmark curve par at bond maturity)", "fraction"),
+           [&]() -> FigureValue {
+               const Date Mt = in.work->MaturityDate();
+               const double yb = in.benchmark->ParRate(Mt);
+               if (!std::isfinite(yb) || !std::isfinite(in.y))
+                   throw std::runtime_error("benchmark comparison: par rate is NaN");
+               const double dd = st.orZero([&] { return in.work->MDuration(in.C); }) -
+                                 st.orZero([&] { return in.work->MDuration(in.benchmark); });
+               const double dv = st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.C); }) -
+                                 st.orZero([&] { return bondRiskCurveDv01(*in.work, *in.benchmark); });
+               made = Comparison{in.y - yb, dd, dv * in.s, st.failures};
+               return yb;
+           });
+    if (!made) return;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    figures.add(a.rateRecord(Metric::YIELD_SPREAD_TO_BENCHMARK, nan, "Yield spread to benchmark (approx)", "fraction"),
+                [&] { return settled(in, made->failures, made->spread); });
+    figures.add(a.rateRecord(Metric::DURATION_DIFF, nan, "Duration difference vs benchmark curve (approx)", "year"),
+                [&] { return settled(in, made->failures, made->durationDiff); });
+    figures.add(
+        a.rateRecord(Metric::DV01_DIFF, nan, "DV01 difference vs benchmark curve bump (approx)", "currency per 1bp"),
+        [&] { return settled(in, made->failures, made->dv01Diff); });
 }
 
 std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
@@ -602,51 +632,46 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     const M::Inputs in = M::inputs(*this);
     M::Steps st{in, std::string()};
     const std::string& factor = in.irFactor;
-    auto figure = [&](const MetricResult& lead,
-                      void (*measure)(const M::Inputs&, M::Steps&, std::vector<MetricResult>&)) {
-        return M::figure(in, st, lead, [&in, &st, measure](std::vector<MetricResult>& out) { measure(in, st, out); });
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    // A figure that throws leaves its lead record flagged with the text, the steps it had absorbed
+    // and the base's.
+    figures.onFailure([&in, &st](const std::string& text) {
+        return "the figure could not be computed: " + text +
+               (st.failures.empty() ? std::string() : "; after " + st.failures) +
+               (in.baseFailure.empty() ? std::string() : "; base: " + in.baseFailure);
+    });
+    auto figure = [&](MetricResult lead, FigureValue (*measure)(const M::Inputs&, M::Steps&)) {
+        M::figure(figures, in, st, std::move(lead), [&in, &st, measure] { return measure(in, st); });
     };
-    std::vector<Measure> list;
     if (in.C) {
-        list.push_back(figure(M::lead(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp",
-                                      UnitCode::CCY_PER_BP, "RATES", factor),
-                              &M::delta));
-        list.push_back(figure(
+        figure(M::lead(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP,
+                       "RATES", factor),
+               &M::delta);
+        figure(
             M::lead(in, Metric::EFFECTIVE_DURATION, kBondRiskPlainDuration, "years", UnitCode::YEAR, "RATES", factor),
-            &M::effectiveDuration));
-        list.push_back(
-            figure(M::lead(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", factor),
-                   &M::macaulayDuration));
-        list.push_back(figure(
+            &M::effectiveDuration);
+        figure(M::lead(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", factor),
+               &M::macaulayDuration);
+        figure(
             M::lead(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", factor),
-            &M::convexity));
-        list.push_back(figure(
-            M::lead(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", factor), &M::dv01));
+            &M::convexity);
+        figure(M::lead(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", factor), &M::dv01);
     }
-    list.push_back(figure(M::lead(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                  UnitCode::CCY_PER_BP, "CREDIT", "CREDIT:SPREAD:" + in.ccy),
-                          &M::cs01));
-    list.push_back(
-        figure(M::lead(in, Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", factor), &M::oasDuration));
+    figure(M::lead(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT",
+                   "CREDIT:SPREAD:" + in.ccy),
+           &M::cs01);
+    figure(M::lead(in, Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", factor), &M::oasDuration);
     if (in.C && in.frb != nullptr)
-        list.push_back(figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", factor),
-                              &M::rollDown));
-    // The key rates, the simulated records and the audit trail keep no stand-ins: what they throw
-    // fails the whole list.
-    list.push_back(Measure::raising([this](std::vector<MetricResult>& out) {
-        const std::vector<MetricResult> krd = calculateKRDMetrics();
-        out.insert(out.end(), krd.begin(), krd.end());
-    }));
-    list.push_back(Measure::raising(
-        [this, &in](std::vector<MetricResult>& out) { appendMonteCarloRiskRecords(out, in.riskDate); }));
-    list.push_back(Measure::raising([this, &in](std::vector<MetricResult>& out) { M::auditTrail(*this, in, out); }));
-    if (in.benchmark && in.C)
-        list.push_back(M::figure(
-            in, st,
-            rateRecord(Metric::REFERENCE_YIELD, std::numeric_limits<double>::quiet_NaN(),
-                       "Reference yield (benchmark curve par at bond maturity)", "fraction"),
-            [this, &in, &st](std::vector<MetricResult>& out) { M::benchmarkComparisons(*this, in, st, out); }));
-    return runMeasures(list);
+        figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", factor), &M::rollDown);
+    // The key rates, the simulated records and the audit trail are steps of the call: what they
+    // throw fails it.
+    const std::vector<MetricResult> krd = calculateKRDMetrics();
+    out.insert(out.end(), krd.begin(), krd.end());
+    appendMonteCarloRiskRecords(out, in.riskDate);
+    M::auditTrail(*this, in, out);
+    if (in.benchmark && in.C) M::benchmarkComparisons(*this, in, st, figures);
+    return out;
 }
 
 void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, const Date& D) const {
@@ -658,25 +683,21 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
     // Every level and both measures read one simulation: its scenarios are seeded by index and do
     // not depend on the level. It runs when the first level asks for it; a failure of the run is
     // every level's failure, as it was when each level ran its own.
-    bool simulated = false, failed = false;
-    std::string failure;
-    std::vector<Period> horizons;
-    std::vector<std::vector<double>> losses;
-    // Per horizon, the first loss in sorted order: each level orders only the tail it reads.
-    std::vector<std::size_t> sortedFrom;
-    auto simulation = [&]() {
-        if (!simulated) {
-            simulated = true;
-            try {
-                losses = bondVaRLossesByHorizon(*var_calculator_, *this, D, horizons, currentPresentValue());
-                for (const std::vector<double>& l : losses) sortedFrom.push_back(l.size());
-            } catch (const std::exception& e) {
-                failed = true;
-                failure = e.what();
-            }
-        }
-        if (failed) throw std::runtime_error(failure);
+    struct Simulated {
+        std::vector<Period> horizons;
+        // Each level orders in place only the tail of the losses it reads, from the first loss in
+        // sorted order per horizon on.
+        mutable std::vector<std::vector<double>> losses;
+        mutable std::vector<std::size_t> sortedFrom;
     };
+    FigureInput simulation([&] {
+        Simulated s;
+        s.losses = bondVaRLossesByHorizon(*var_calculator_, *this, D, s.horizons, currentPresentValue());
+        for (const std::vector<double>& l : s.losses) s.sortedFrom.push_back(l.size());
+        return s;
+    });
+    // A level that cannot be simulated still shows, as NaN with the reason, per horizon.
+    Figures figures(out);
     for (int kind = 0; kind < 2; ++kind) {
         const bool es = kind == 1;
         if (!(es ? monte_carlo_config_.es_enabled : monte_carlo_config_.var_enabled)) continue;
@@ -687,35 +708,33 @@ void BondAdapter::appendMonteCarloRiskRecords(std::vector<MetricResult>& out, co
         for (double c : levels) {
             BondVaRCalculator::VaRConfig config = var_calculator_->getConfig();
             config.confidence_level = c;
-            auto make = [&](const Period& horizon, double value) {
-                return horizonLevelRecord(es ? Metric::ES : Metric::VAR, word, "RATES", factorStem, runStem, horizon,
-                                          c, value);
-            };
-            try {
+            // The level's horizons in order, each once.
+            std::map<Period, double> byHorizon;
+            for (const Period& p : config.horizons) byHorizon[p] = 0.0;
+            std::vector<MetricResult> declared;
+            declared.reserve(byHorizon.size());
+            for (const auto& point : byHorizon)
+                declared.push_back(horizonLevelRecord(es ? Metric::ES : Metric::VAR, word, "RATES", factorStem, runStem,
+                                                      point.first, c, std::numeric_limits<double>::quiet_NaN()));
+            figures.family(std::move(declared), es ? "ES step" : "VaR step", [&] {
                 if (!getCurveForRateScenarios())
                     throw std::runtime_error("no curve to simulate: benchmark, swap and valuation curves are all unset");
                 // The calculator holds its level to the one confidence rule (1 is the largest loss).
                 const BondVaRCalculator level(config);
-                simulation();
+                const Simulated& s = simulation();
                 const double q = level.config().confidence_level;
                 std::map<Period, double> profile;
-                for (std::size_t j = 0; j < losses.size(); ++j) {
-                    bondVaRSortLossTail(losses[j], sortedFrom[j], q);
-                    const std::vector<double>& sorted = losses[j];
+                for (std::size_t j = 0; j < s.losses.size(); ++j) {
+                    bondVaRSortLossTail(s.losses[j], s.sortedFrom[j], q);
+                    const std::vector<double>& sorted = s.losses[j];
                     const double var = BondVaRCalculator::sortedLossQuantile(sorted, q);
-                    profile[horizons[j]] = es ? BondVaRCalculator::bondTailMean(sorted, q, var) : var;
+                    profile[s.horizons[j]] = es ? BondVaRCalculator::bondTailMean(sorted, q, var) : var;
                 }
-                for (const auto& point : profile) out.push_back(make(point.first, point.second));
-            } catch (const std::exception& e) {
-                // A level that cannot be simulated still shows, as NaN with the reason, per horizon.
-                std::map<Period, double> horizons;
-                for (const Period& p : config.horizons) horizons[p] = 0.0;
-                for (const auto& point : horizons) {
-                    MetricResult r = make(point.first, 0.0);
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, std::string(word) + " step: " + e.what());
-                    out.push_back(r);
-                }
-            }
+                std::vector<double> values;
+                values.reserve(profile.size());
+                for (const auto& point : profile) values.push_back(point.second);
+                return values;
+            });
         }
     }
 }

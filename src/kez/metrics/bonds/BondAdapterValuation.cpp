@@ -8,8 +8,8 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
-#include "kez/metrics/framework/Measures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
@@ -257,10 +257,10 @@ double BondAdapter::currentPresentValue() const {
     return positionSign() * settledValue(*work, settlePrice(*work));
 }
 
-// The valuation list's measures. A friend of the adapter: the inputs and the records read its
+// The valuation list's figures. A friend of the adapter: the inputs and the records read its
 // settings and its record makers.
 struct BondValuationMeasures {
-    // What every valuation measure reads, settled once: the private copy the solves run on, the
+    // What every valuation figure reads, settled once: the private copy the solves run on, the
     // settled price and the position's value, the trade price and the cost basis.
     struct Inputs {
         std::unique_ptr<Bond> work;
@@ -272,8 +272,6 @@ struct BondValuationMeasures {
         std::string degradedDetail;
         double accrued = 0.0;
         double s = 1.0;
-        double dpv = 0.0;
-        std::string dpvFailure;
         double pv = 0.0;
         // A trade date that does not read (the date's bare text) gives no trade-date figures,
         // and the cost records say so.
@@ -284,14 +282,14 @@ struct BondValuationMeasures {
         bool tpFromCurrent = false;
         double cost = 0.0, cleanCostSigned = 0.0, cleanMV = 0.0;
 
-        // A record of the settled price, DEGRADED when a fallback settled it.
-        MetricResult mark(MetricResult r) const {
-            if (price.fallback) setProvenance(r, MetricProvenance::DEGRADED, degradedDetail);
-            return r;
+        // A value of the settled price, DEGRADED when a fallback settled it.
+        FigureValue mark(double v) const {
+            if (price.fallback) return FigureValue::degraded(v, degradedDetail);
+            return v;
         }
-        // A cost record: DEGRADED too when the current price stands for the cost or the trade date
+        // A cost value: DEGRADED too when the current price stands for the cost or the trade date
         // does not read.
-        MetricResult markCost(MetricResult r) const;
+        FigureValue markCost(double v) const;
     };
 
     static Inputs inputs(const BondAdapter& a);
@@ -301,37 +299,38 @@ struct BondValuationMeasures {
         r.unit_code = code;
         return r;
     }
-    static MetricResult spreadRecord(const BondAdapter& a, Metric metric, double valueBp,
-                                     const std::string& description);
-    static MetricResult failed(MetricResult r, const std::string& why) {
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, why);
-        return r;
+    // A record of the adapter's plain or rate maker, declared with its value NaN.
+    static MetricResult plain(const BondAdapter& a, Metric metric, const std::string& description, const char* unit,
+                              UnitCode code) {
+        return coded(a.plainRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, unit), code);
     }
+    static MetricResult rate(const BondAdapter& a, Metric metric, const char* description, const char* unit) {
+        return a.rateRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
+    }
+    static MetricResult spreadRecord(const BondAdapter& a, Metric metric, const std::string& description);
+    // The Z spread's value (the G spread standing in, DEGRADED; neither, flagged) under its route's
+    // record.
+    static FigureValue zValue(const BondAdapter& a, const Inputs& in, Metric metric, const std::string& description,
+                              const BondAdapter::ZSpreadResult& z);
 
-    static void priceRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void yieldToWorst(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void positionRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void costRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void couponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void tenorRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void nextCouponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void discountedPv(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void zSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void gSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void iSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void oas(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
-    static void assetSwapSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out);
+    static void priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void positionRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void costRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void termRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void discountedPv(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void spreads(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void oas(const BondAdapter& a, const Inputs& in, Figures& figures);
+    static void assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures);
 };
 
-MetricResult BondValuationMeasures::Inputs::markCost(MetricResult r) const {
+FigureValue BondValuationMeasures::Inputs::markCost(double v) const {
     static const std::string costDetail =
         "no trade price or opening yield: the current clean price stands for the cost";
-    r = mark(r);
-    if (tpFromCurrent && r.provenance == MetricProvenance::NORMAL)
-        setProvenance(r, MetricProvenance::DEGRADED, costDetail);
-    if (!tradeDayDetail.empty() && r.provenance == MetricProvenance::NORMAL)
-        setProvenance(r, MetricProvenance::DEGRADED, tradeDayDetail);
-    return r;
+    if (price.fallback) return FigureValue::degraded(v, degradedDetail);
+    if (tpFromCurrent) return FigureValue::degraded(v, costDetail);
+    if (!tradeDayDetail.empty()) return FigureValue::degraded(v, tradeDayDetail);
+    return v;
 }
 
 BondValuationMeasures::Inputs BondValuationMeasures::inputs(const BondAdapter& a) {
@@ -351,13 +350,6 @@ BondValuationMeasures::Inputs BondValuationMeasures::inputs(const BondAdapter& a
 
     in.accrued = bondValuationAccrued(*in.work);
     in.s = a.positionSign();
-    if (a.valuation_curve_) {
-        try {
-            in.dpv = in.work->DiscountedPV(a.valuation_curve_);
-        } catch (...) {
-            in.dpvFailure = "the valuation curve gave no discounted PV: " + currentExceptionText();
-        }
-    }
     in.pv = in.s * a.settledValue(*in.work, in.price);
 
     if (!a.trade_date_.empty()) {
@@ -439,57 +431,64 @@ void BondValuationMeasures::costBasis(const BondAdapter& a, Inputs& in) {
     in.cleanMV = (N > 0.0 && in.clean100 > 0.0) ? in.clean100 * N / 100.0 * in.s : 0.0;
 }
 
-MetricResult BondValuationMeasures::spreadRecord(const BondAdapter& a, Metric metric, double valueBp,
-                                                 const std::string& description) {
+MetricResult BondValuationMeasures::spreadRecord(const BondAdapter& a, Metric metric, const std::string& description) {
     const std::string ccy = a.getCurrency();
-    return metrics::makeMetricResult(metric, valueBp, description, "bp",
+    return metrics::makeMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, "bp",
                                      MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
 }
 
 // The settled prices and the yield.
-void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    out.push_back(in.mark(coded(
-        a.plainRecord(Metric::DIRTY_PRICE, in.dirty100, "Dirty Price", "currency per 100 face value"), UnitCode::CCY)));
-    out.push_back(in.mark(coded(
-        a.plainRecord(Metric::CLEAN_PRICE, in.clean100, "Clean Price", "currency per 100 face value"), UnitCode::CCY)));
+void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
+    figures.add(plain(a, Metric::DIRTY_PRICE, "Dirty Price", "currency per 100 face value", UnitCode::CCY),
+                [&in] { return in.mark(in.dirty100); });
+    figures.add(plain(a, Metric::CLEAN_PRICE, "Clean Price", "currency per 100 face value", UnitCode::CCY),
+                [&in] { return in.mark(in.clean100); });
     if (in.price.yield_known)
-        out.push_back(in.mark(coded(a.plainRecord(Metric::YIELD, in.y * 100.0, "Yield", "percent"), UnitCode::PCT)));
+        figures.add(plain(a, Metric::YIELD, "Yield", "percent", UnitCode::PCT),
+                    [&in] { return in.mark(in.y * 100.0); });
 }
 
-// The yield to worst over the exercise schedule (a callable bond's through the bond it is built on).
-void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+// The yield to worst over the exercise schedule (a callable bond's through the bond it is built on),
+// with the duration and years to the worst redemption date that the solve gives beside it.
+void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (!(in.dirty100 > 0.0 && !a.exercise_dates_.empty())) return;
     FixedRateBond* fixed = in.frb;
     if (fixed == nullptr && in.callable != nullptr) fixed = in.callable->m_underlyingBond.get();
     if (fixed == nullptr) return;
-    const YieldToWorstResult w = fixed->YieldToWorst(in.dirty100, a.exercise_dates_, a.exercise_prices_);
-    if (!w.found) return;
-    const std::string suffix = w.workoutIsMaturity ? " [worst=maturity]" : " [worst=exercise]";
-    out.push_back(in.mark(coded(a.plainRecord(Metric::YIELD_TO_WORST, w.yield * 100.0,
-                                              "Yield to Worst (exercise convention)" + suffix, "percent"),
-                                UnitCode::PCT)));
-    out.push_back(in.mark(coded(
-        a.plainRecord(Metric::DURATION_TO_WORST, w.modifiedDuration, "Modified Duration to Worst" + suffix, "year"),
-        UnitCode::YEAR)));
-    out.push_back(coded(
-        a.plainRecord(Metric::TENOR_TO_WORST, w.yearsToWorkout, "Years to worst redemption date" + suffix, "year"),
-        UnitCode::YEAR));
+    static const std::string ytw = "Yield to Worst (exercise convention)";
+    std::optional<YieldToWorstResult> worst;
+    std::string suffix;
+    figures.add(plain(a, Metric::YIELD_TO_WORST, ytw, "percent", UnitCode::PCT),
+                "the yield to worst could not be solved", [&]() -> FigureValue {
+                    const YieldToWorstResult w =
+                        fixed->YieldToWorst(in.dirty100, a.exercise_dates_, a.exercise_prices_);
+                    if (!w.found) return FigureValue::absent("no redemption date gives a yield");
+                    worst = w;
+                    suffix = w.workoutIsMaturity ? " [worst=maturity]" : " [worst=exercise]";
+                    // The record names the redemption date the worst yield is at.
+                    return FigureValue::as(plain(a, Metric::YIELD_TO_WORST, ytw + suffix, "percent", UnitCode::PCT),
+                                           in.mark(w.yield * 100.0));
+                });
+    if (!worst) return;
+    figures.add(plain(a, Metric::DURATION_TO_WORST, "Modified Duration to Worst" + suffix, "year", UnitCode::YEAR),
+                [&] { return in.mark(worst->modifiedDuration); });
+    figures.add(plain(a, Metric::TENOR_TO_WORST, "Years to worst redemption date" + suffix, "year", UnitCode::YEAR),
+                [&] { return worst->yearsToWorkout; });
 }
 
 // Accrued interest, the position's value, its weight and quantity, and the trade date.
-void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const double N = in.N;
-    out.push_back(coded(a.plainRecord(Metric::ACCRUED_INTEREST, in.s * in.accrued, "Accrued Interest", "currency"),
-                        UnitCode::CCY));
-    out.push_back(in.mark(
-        coded(a.plainRecord(Metric::PV, in.pv,
-                            "Present Value (CHN quotes or bond_->Price composite/valuation curve; signed by position)",
-                            "currency"),
-              UnitCode::CCY)));
-    out.push_back(in.mark(coded(
-        a.plainRecord(Metric::MARKET_VALUE, in.pv, "Market Value (signed by position)", "currency"), UnitCode::CCY)));
-    out.push_back(coded(a.plainRecord(Metric::AGGREGATION_WEIGHT, N, "Aggregation Weight (Notional)", "currency"),
-                        UnitCode::CCY));
+    figures.add(plain(a, Metric::ACCRUED_INTEREST, "Accrued Interest", "currency", UnitCode::CCY),
+                [&in] { return in.s * in.accrued; });
+    figures.add(plain(a, Metric::PV,
+                      "Present Value (CHN quotes or bond_->Price composite/valuation curve; signed by position)",
+                      "currency", UnitCode::CCY),
+                [&in] { return in.mark(in.pv); });
+    figures.add(plain(a, Metric::MARKET_VALUE, "Market Value (signed by position)", "currency", UnitCode::CCY),
+                [&in] { return in.mark(in.pv); });
+    figures.add(plain(a, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency", UnitCode::CCY),
+                [N] { return N; });
 
     double q = a.bond_quantity_;
     if (!a.hasBondQuantity()) {
@@ -497,171 +496,163 @@ void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& 
         q = (N > 0.0 && u > 0.0) ? N / u : 0.0;
     }
     if (!(N == 0.0 && q == 0.0))
-        out.push_back(a.rateRecord(Metric::QUANTITY, q, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"));
+        figures.add(rate(a, Metric::QUANTITY, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"), [q] { return q; });
 
     // The date read as a date, so that any separator the date texts allow gives YYYYMMDD.
-    if (in.tradeDay && !in.tradeDay->IsNull()) {
-        MetricResult r = a.rateRecord(Metric::TRADE_DATE, bondValuationDateNumber(*in.tradeDay),
-                                      "Trade Date (Latest Buy Date)", "date");
-        out.push_back(r);
-    }
+    if (in.tradeDay && !in.tradeDay->IsNull())
+        figures.add(rate(a, Metric::TRADE_DATE, "Trade Date (Latest Buy Date)", "date"),
+                    [&in] { return bondValuationDateNumber(*in.tradeDay); });
 }
 
 // The market price, the trade price and cost basis, and the PnL since the trade.
-void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const double clean100 = in.clean100, pv = in.pv, cost = in.cost;
     const double cleanCostSigned = in.cleanCostSigned, cleanMV = in.cleanMV;
+    const char* per100 = "currency per 100 face value";
+    auto add = [&](Metric metric, const char* description, const char* unit, FigureValue value) {
+        figures.add(rate(a, metric, description, unit), [&value] { return std::move(value); });
+    };
     if (clean100 > 0.0) {
-        out.push_back(in.mark(
-            a.rateRecord(Metric::FAIR_VALUE, clean100, "Fair Value (Market Price)", "currency per 100 face value")));
-        out.push_back(
-            in.mark(a.rateRecord(Metric::MARKET_PRICE, clean100, "Market Price", "currency per 100 face value")));
+        add(Metric::FAIR_VALUE, "Fair Value (Market Price)", per100, in.mark(clean100));
+        add(Metric::MARKET_PRICE, "Market Price", per100, in.mark(clean100));
     }
-    if (in.tp > 0.0)
-        out.push_back(in.markCost(
-            a.rateRecord(Metric::TRADE_PRICE, in.tp, "Trade Price (at trade date)", "currency per 100 face value")));
-    out.push_back(in.markCost(
-        a.rateRecord(Metric::COST_BASIS, cost, "Cost Basis (dirty at trade date; signed by position)", "currency")));
-    out.push_back(
-        in.markCost(a.rateRecord(Metric::MTM_PNL, pv - cost, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency")));
-    out.push_back(
-        in.markCost(a.rateRecord(Metric::MTM_PNL_DC, pv - cost, "Discounted MTM PnL (approx=MTM_PNL)", "currency")));
-    out.push_back(in.markCost(a.rateRecord(Metric::CLEAN_COST_BASIS, cleanCostSigned,
-                                           "Clean Cost Basis (at trade date; signed by position)", "currency")));
-    out.push_back(in.mark(
-        a.rateRecord(Metric::CLEAN_MARKET_VALUE, cleanMV, "Clean Market Value (signed by position)", "currency")));
-    out.push_back(in.markCost(a.rateRecord(Metric::START_MARKET_VALUE, cleanCostSigned,
-                                           "Start Market Value (signed by position)", "currency")));
-    out.push_back(
-        in.markCost(a.rateRecord(Metric::PRICE_CHANGE_PNL, cleanMV - cleanCostSigned, "Price Change PnL", "currency")));
-    out.push_back(in.markCost(a.rateRecord(Metric::TOTAL_PNL, cleanMV - cleanCostSigned, "Total PnL", "currency")));
+    if (in.tp > 0.0) add(Metric::TRADE_PRICE, "Trade Price (at trade date)", per100, in.markCost(in.tp));
+    add(Metric::COST_BASIS, "Cost Basis (dirty at trade date; signed by position)", "currency", in.markCost(cost));
+    add(Metric::MTM_PNL, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency", in.markCost(pv - cost));
+    add(Metric::MTM_PNL_DC, "Discounted MTM PnL (approx=MTM_PNL)", "currency", in.markCost(pv - cost));
+    add(Metric::CLEAN_COST_BASIS, "Clean Cost Basis (at trade date; signed by position)", "currency",
+        in.markCost(cleanCostSigned));
+    add(Metric::CLEAN_MARKET_VALUE, "Clean Market Value (signed by position)", "currency", in.mark(cleanMV));
+    add(Metric::START_MARKET_VALUE, "Start Market Value (signed by position)", "currency",
+        in.markCost(cleanCostSigned));
+    add(Metric::PRICE_CHANGE_PNL, "Price Change PnL", "currency", in.markCost(cleanMV - cleanCostSigned));
+    add(Metric::TOTAL_PNL, "Total PnL", "currency", in.markCost(cleanMV - cleanCostSigned));
 }
 
-// The coupon rate of a fixed-rate bond.
-void BondValuationMeasures::couponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+// The coupon rate of a fixed-rate bond; the remaining tenor (a fixed-rate bond's by its own day
+// count, another bond's in days / 365.25); the next coupon date, none once the last payment is the
+// settlement day's. They are not the price: their failure leaves the price standing.
+void BondValuationMeasures::termRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (in.frb != nullptr)
-        out.push_back(a.rateRecord(Metric::COUPON_RATE, in.frb->m_coupon * 100.0, "Coupon Rate", "percent"));
-}
-
-// The remaining tenor: a fixed-rate bond's by its own day count, another bond's in days / 365.25.
-void BondValuationMeasures::tenorRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (in.frb != nullptr) {
-        out.push_back(
-            a.rateRecord(Metric::REMAINING_TENOR, BondAdapter::yearsToMaturity(*in.frb), "Remaining Tenor", "years"));
-        return;
-    }
-    const Date from = a.valuation_curve_ ? a.valuation_curve_->m_referenceDate : in.work->SettlementDate();
-    const double days = static_cast<double>(in.work->MaturityDate() - from);
-    if (days >= 1.0) out.push_back(a.rateRecord(Metric::REMAINING_TENOR, days / 365.25, "Remaining Tenor", "years"));
-}
-
-// The next coupon date; none once the last payment is the settlement day's.
-void BondValuationMeasures::nextCouponRecord(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+        figures.add(rate(a, Metric::COUPON_RATE, "Coupon Rate", "percent"), [&in] { return in.frb->m_coupon * 100.0; });
+    figures.add(rate(a, Metric::REMAINING_TENOR, "Remaining Tenor", "years"), [&]() -> FigureValue {
+        if (in.frb != nullptr) return BondAdapter::yearsToMaturity(*in.frb);
+        const Date from = a.valuation_curve_ ? a.valuation_curve_->m_referenceDate : in.work->SettlementDate();
+        const double days = static_cast<double>(in.work->MaturityDate() - from);
+        if (days >= 1.0) return days / 365.25;
+        return FigureValue::absent("a bond within a day of maturity has no tenor left");
+    });
     if (in.frb == nullptr || in.frb->m_paymentSchedule.Size() < 2) return;
-    const Date next = in.frb->NextCouponDate(1);
-    if (!next.IsNull())
-        out.push_back(
-            a.rateRecord(Metric::NEXT_COUPON_DATE, bondValuationDateNumber(next), "Next Coupon Date", "date"));
+    figures.add(rate(a, Metric::NEXT_COUPON_DATE, "Next Coupon Date", "date"), [&in]() -> FigureValue {
+        const Date next = in.frb->NextCouponDate(1);
+        if (next.IsNull()) return FigureValue::absent("no coupon is left to pay");
+        return bondValuationDateNumber(next);
+    });
 }
 
 // The value discounted on the valuation curve, when it differs from the PV or could not be made.
-void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    const double discounted = in.s * std::fabs(in.dpv);
-    if (!in.dpvFailure.empty() || (in.dpv != 0.0 && !(std::fabs(discounted - in.pv) <= 1e-10))) {
-        const std::string ccy = a.getCurrency();
-        MetricResult r = metrics::makeMetricResult(
-            Metric::PV, discounted, "Discounted Present Value (signed by position)", "currency",
-            MetricRecordSpec().currency(ccy).bucket("TOTAL", "DISCOUNTED_PV").riskClass("RATES").measureCurrency(ccy));
-        if (!in.dpvFailure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, in.dpvFailure);
-        out.push_back(r);
-    }
+void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in, Figures& figures) {
+    if (!a.valuation_curve_) return;
+    const std::string ccy = a.getCurrency();
+    figures.add(
+        metrics::makeMetricResult(
+            Metric::PV, std::numeric_limits<double>::quiet_NaN(), "Discounted Present Value (signed by position)",
+            "currency",
+            MetricRecordSpec().currency(ccy).bucket("TOTAL", "DISCOUNTED_PV").riskClass("RATES").measureCurrency(ccy)),
+        "the valuation curve gave no discounted PV", [&]() -> FigureValue {
+            const double dpv = in.work->DiscountedPV(a.valuation_curve_);
+            const double discounted = in.s * std::fabs(dpv);
+            if (dpv == 0.0 || std::fabs(discounted - in.pv) <= 1e-10)
+                return FigureValue::absent("the PV record gives the same value");
+            return discounted;
+        });
 }
 
-// The Z spread over the benchmark (the G spread standing in when it does not solve).
-void BondValuationMeasures::zSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (!(a.benchmark_curve_ && in.y > 0.0)) return;
-    const BondAdapter::ZSpreadResult z =
-        BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
-    MetricResult r = in.mark(spreadRecord(a, Metric::Z_SPREAD, z.value * 10000.0, z.label));
+FigureValue BondValuationMeasures::zValue(const BondAdapter& a, const Inputs& in, Metric metric,
+                                          const std::string& description, const BondAdapter::ZSpreadResult& z) {
+    FigureValue v = in.mark(z.value * 10000.0);
     if (z.used_fallback)
-        setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
+        v = FigureValue::degraded(v.value, "Z spread did not solve: G spread stands in" + z.failure);
     else if (z.label != "Z Spread")
-        r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
-    out.push_back(r);
+        v = FigureValue::failed("neither the Z spread nor the G spread could be solved" + z.failure);
+    return FigureValue::as(spreadRecord(a, metric, description), std::move(v));
 }
 
-// The G (par) spread over the benchmark.
-void BondValuationMeasures::gSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (!(a.benchmark_curve_ && in.y > 0.0)) return;
-    const double g = in.work->GSpread(in.y, a.benchmark_curve_);
-    if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-    out.push_back(in.mark(spreadRecord(a, Metric::PAR_SPREAD, g * 10000.0, "G Spread / Par Spread")));
-}
-
-// The I spread over the swap curve.
-void BondValuationMeasures::iSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (!(a.swap_curve_ && in.y > 0.0)) return;
-    const double i = in.work->ISpread(in.y, a.swap_curve_);
-    if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
-    out.push_back(in.mark(spreadRecord(a, Metric::I_SPREAD, i * 10000.0, "I Spread")));
+// The Z spread over the benchmark (the G spread standing in when it does not solve), the G (par)
+// spread over the benchmark and the I spread over the swap curve.
+void BondValuationMeasures::spreads(const BondAdapter& a, const Inputs& in, Figures& figures) {
+    const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
+    if (onBenchmark) {
+        figures.add(spreadRecord(a, Metric::Z_SPREAD, "Z Spread (unavailable)"), [&] {
+            const BondAdapter::ZSpreadResult z =
+                BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
+            return zValue(a, in, Metric::Z_SPREAD, z.label, z);
+        });
+        figures.add(spreadRecord(a, Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)"), [&] {
+            const double g = in.work->GSpread(in.y, a.benchmark_curve_);
+            if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
+            return FigureValue::as(spreadRecord(a, Metric::PAR_SPREAD, "G Spread / Par Spread"), in.mark(g * 10000.0));
+        });
+    }
+    if (a.swap_curve_ && in.y > 0.0)
+        figures.add(spreadRecord(a, Metric::I_SPREAD, "I Spread (calibration failed)"), [&] {
+            const double i = in.work->ISpread(in.y, a.swap_curve_);
+            if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
+            return FigureValue::as(spreadRecord(a, Metric::I_SPREAD, "I Spread"), in.mark(i * 10000.0));
+        });
 }
 
 // The option-adjusted spread: the G spread in MARKET mode, a callable bond's tree, else the Z spread.
-void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
+void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const bool callableOk = in.callable != nullptr && in.dirty100 > 0.0;
-    if (a.pricing_mode_ == BondAdapter::MARKET && a.benchmark_curve_ && in.y > 0.0) {
-        const double g = in.work->GSpread(in.y, a.benchmark_curve_);
-        if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-        MetricResult r =
-            spreadRecord(a, Metric::OAS, g * 10000.0, "Option-Adjusted Spread (MARKET mode fallback to GSpread)");
-        setProvenance(r, MetricProvenance::DEGRADED, "MARKET mode: the G spread stands for the OAS");
-        out.push_back(r);
-    } else if (callableOk) {
-        double o = 0.0;
-        {
-            // The tree is shared by every copy of the bond and keeps the spreads it solved.
-            const std::lock_guard<std::mutex> guard(bondValuationTreeMutex());
-            o = in.callable->OAS(in.dirty100, 1e-6, 40);
+    const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
+    const bool marketRoute = a.pricing_mode_ == BondAdapter::MARKET && onBenchmark;
+    if (!(marketRoute || callableOk || onBenchmark)) return;
+    figures.add(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread (unavailable)"), [&]() -> FigureValue {
+        if (marketRoute) {
+            const double g = in.work->GSpread(in.y, a.benchmark_curve_);
+            if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
+            return FigureValue::as(
+                spreadRecord(a, Metric::OAS, "Option-Adjusted Spread (MARKET mode fallback to GSpread)"),
+                FigureValue::degraded(g * 10000.0, "MARKET mode: the G spread stands for the OAS"));
         }
-        if (!bondValuationFinite(o)) throw std::runtime_error("OAS is not a number");
-        out.push_back(in.mark(spreadRecord(a, Metric::OAS, o * 10000.0, "Option-Adjusted Spread")));
-    } else if (a.benchmark_curve_ && in.y > 0.0) {
+        if (callableOk) {
+            double o = 0.0;
+            {
+                // The tree is shared by every copy of the bond and keeps the spreads it solved.
+                const std::lock_guard<std::mutex> guard(bondValuationTreeMutex());
+                o = in.callable->OAS(in.dirty100, 1e-6, 40);
+            }
+            if (!bondValuationFinite(o)) throw std::runtime_error("OAS is not a number");
+            return FigureValue::as(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread"), in.mark(o * 10000.0));
+        }
         const BondAdapter::ZSpreadResult z =
             BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
-        MetricResult r = in.mark(
-            spreadRecord(a, Metric::OAS, z.value * 10000.0,
-                         z.used_fallback ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
-                                         : "Option-Adjusted Spread"));
-        if (z.used_fallback)
-            setProvenance(r, MetricProvenance::DEGRADED, "Z spread did not solve: G spread stands in" + z.failure);
-        else if (z.label != "Z Spread")
-            r = failed(r, "neither the Z spread nor the G spread could be solved" + z.failure);
-        out.push_back(r);
-    }
+        return zValue(a, in, Metric::OAS,
+                      z.used_fallback ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
+                                      : "Option-Adjusted Spread",
+                      z);
+    });
 }
 
 // The asset swap spread on the valuation curve; a placeholder without one.
-void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& in, std::vector<MetricResult>& out) {
-    if (!a.valuation_curve_) {
-        MetricResult r =
-            spreadRecord(a, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread (TODO: requires valuation_curve_)");
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no valuation curve");
-        out.push_back(r);
-        return;
-    }
-    // A fixed-rate bond: the par asset swap spread at its settled dirty price against a quarterly
-    // Act/365F floating leg on the valuation curve, in bp; a callable one keeps its own measure.
-    const double aswap = in.frb != nullptr && in.callable == nullptr
-                             ? in.frb->ParAssetSwapSpread(a.valuation_curve_, in.dirty100, 4, 1) * 10000.0
-                             : in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
-    MetricResult r = in.mark(spreadRecord(a, Metric::ASWAP_SPREAD, 0.0, "Asset Swap Spread"));
-    if (!bondValuationFinite(aswap) || std::fabs(aswap) > 1e6) {
-        r = failed(r, "the asset swap spread is not a usable number");
-    } else {
-        r.value = aswap;
-        r.value_measure_ccy = aswap;
-    }
-    out.push_back(r);
+void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures) {
+    figures.add(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (unavailable)"), [&]() -> FigureValue {
+        if (!a.valuation_curve_)
+            return FigureValue::as(
+                spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: requires valuation_curve_)"),
+                FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no valuation curve"));
+        // A fixed-rate bond: the par asset swap spread at its settled dirty price against a
+        // quarterly Act/365F floating leg on the valuation curve, in bp; a callable one keeps its
+        // own measure.
+        const double aswap = in.frb != nullptr && in.callable == nullptr
+                                 ? in.frb->ParAssetSwapSpread(a.valuation_curve_, in.dirty100, 4, 1) * 10000.0
+                                 : in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
+        FigureValue v = !bondValuationFinite(aswap) || std::fabs(aswap) > 1e6
+                            ? FigureValue::failed("the asset swap spread is not a usable number")
+                            : in.mark(aswap);
+        return FigureValue::as(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread"), std::move(v));
+    });
 }
 
 std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
@@ -670,66 +661,20 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     requireFiniteValuationInputs();
     requireCurveBeforeMaturity();
     using M = BondValuationMeasures;
+    // The settled price, the value and the cost every figure reads: their failure is the call's.
     const M::Inputs in = M::inputs(*this);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    // The list is made on every call: its bodies and stand-ins keep two words each, which a
-    // std::function holds without allocating.
-    const std::pair<const BondAdapter*, const M::Inputs*> call(this, &in);
-    auto measure = [&call](void (*body)(const BondAdapter&, const M::Inputs&, std::vector<MetricResult>&)) {
-        return [&call, body](std::vector<MetricResult>& o) { body(*call.first, *call.second, o); };
-    };
-    // The stand-ins, made only when their measure throws. The term records (the tenor, the next
-    // coupon date) and the spreads are not the price: their failure leaves the price standing.
-    struct StandIn {
-        Metric metric;
-        const char* description;
-        const char* unit;
-    };
-    static const StandIn kCoupon{Metric::COUPON_RATE, "Coupon Rate", "percent"},
-        kTenor{Metric::REMAINING_TENOR, "Remaining Tenor", "years"},
-        kNext{Metric::NEXT_COUPON_DATE, "Next Coupon Date", "date"},
-        kZ{Metric::Z_SPREAD, "Z Spread (unavailable)", "bp"},
-        kPar{Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)", "bp"},
-        kI{Metric::I_SPREAD, "I Spread (calibration failed)", "bp"},
-        kOas{Metric::OAS, "Option-Adjusted Spread (unavailable)", "bp"},
-        kAswap{Metric::ASWAP_SPREAD, "Asset Swap Spread (unavailable)", "bp"};
-    auto termStandIn = [this](const StandIn& which) {
-        return Measure::MakeStandIn([this, &which] {
-            return rateRecord(which.metric, std::numeric_limits<double>::quiet_NaN(), which.description, which.unit);
-        });
-    };
-    auto spreadStandIn = [this](const StandIn& which) {
-        return Measure::MakeStandIn(
-            [this, &which] { return M::spreadRecord(*this, which.metric, 0.0, which.description); });
-    };
-    // What a raising measure throws fails the whole valuation; the others leave their stand-in
-    // record, NaN and flagged with the reason.
-    out.reserve(40);
-    runMeasures(out,
-                {Measure::raising(measure(&M::priceRecords)),
-                 Measure(measure(&M::yieldToWorst), Measure::MakeStandIn([this, nan] {
-                             return M::coded(plainRecord(Metric::YIELD_TO_WORST, nan,
-                                                         "Yield to Worst (exercise convention)", "percent"),
-                                             UnitCode::PCT);
-                         }),
-                         [](const std::string& text) { return "the yield to worst could not be solved: " + text; }),
-                 Measure::raising(measure(&M::positionRecords)), Measure::raising(measure(&M::costRecords)),
-                 Measure(measure(&M::couponRecord), termStandIn(kCoupon)),
-                 Measure(measure(&M::tenorRecord), termStandIn(kTenor)),
-                 Measure(measure(&M::nextCouponRecord), termStandIn(kNext)),
-                 Measure(measure(&M::discountedPv), Measure::MakeStandIn([this, nan] {
-                             const std::string ccy = getCurrency();
-                             return metrics::makeMetricResult(
-                                 Metric::PV, nan, "Discounted Present Value (signed by position)", "currency",
-                                 MetricRecordSpec()
-                                     .currency(ccy)
-                                     .bucket("TOTAL", "DISCOUNTED_PV")
-                                     .riskClass("RATES")
-                                     .measureCurrency(ccy));
-                         })),
-                 Measure(measure(&M::zSpread), spreadStandIn(kZ)), Measure(measure(&M::gSpread), spreadStandIn(kPar)),
-                 Measure(measure(&M::iSpread), spreadStandIn(kI)), Measure(measure(&M::oas), spreadStandIn(kOas)),
-                 Measure(measure(&M::assetSwapSpread), spreadStandIn(kAswap))});
+    // A figure that throws leaves its declared record, NaN and flagged with the reason.
+    Figures figures(out);
+    figures.reserve(40);
+    M::priceRecords(*this, in, figures);
+    M::yieldToWorst(*this, in, figures);
+    M::positionRecords(*this, in, figures);
+    M::costRecords(*this, in, figures);
+    M::termRecords(*this, in, figures);
+    M::discountedPv(*this, in, figures);
+    M::spreads(*this, in, figures);
+    M::oas(*this, in, figures);
+    M::assetSwapSpread(*this, in, figures);
     return out;
 }
 

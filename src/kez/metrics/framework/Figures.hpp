@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -56,6 +57,18 @@ struct FigureValue {
         FigureValue v(std::numeric_limits<double>::quiet_NaN());
         v.present = false;
         return v;
+    }
+
+    // The record a route gives the figure under, when it is not the declared one (a fallback
+    // route's own description, unit or bump): it takes the declared record's place, then the
+    // value; the declared record is then only the stand-in's. Null for the usual case.
+    std::shared_ptr<MetricResult> record;
+
+    // `value` under `routeRecord`, made by the adapter's builder as a declaration is (its value
+    // NaN); the value's provenance and reason apply to it as to a declared record.
+    static FigureValue as(MetricResult routeRecord, FigureValue value) {
+        value.record = std::make_shared<MetricResult>(std::move(routeRecord));
+        return value;
     }
 };
 
@@ -271,7 +284,17 @@ private:
         else
             sink_->dropLast();
     }
-    static void fillValue(MetricResult& record, const FigureValue& value) { fillDeclaredRecord(record, value); }
+    static void fillValue(MetricResult& record, const FigureValue& value) {
+        // A route's record that only this value holds is moved; one that is shared (a value kept
+        // by an input several figures read) is copied.
+        if (value.record) {
+            if (value.record.use_count() == 1)
+                record = std::move(*value.record);
+            else
+                record = *value.record;
+        }
+        fillDeclaredRecord(record, value);
+    }
     void standIn(MetricResult& record, const char* context);
     void leftOut(const char* whyAbsent);
 
