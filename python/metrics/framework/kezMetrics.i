@@ -563,7 +563,6 @@ _kez.MetricResult_swigregister(MetricResult)
 %}
 // Helpers for the library's own catch blocks: nothing for Python to call.
 %ignore kez::metrics::currentExceptionText;
-%ignore kez::metrics::appendFlagged;
 %include "kez/metrics/framework/MetricBuilders.hpp"
 %include "kez/metrics/framework/CashFlowRecords.hpp"
 %include "kez/marketdata/UnifiedMarketScenario.hpp"

@@ -236,11 +236,6 @@ std::string currentExceptionText() {
     }
 }
 
-void appendFlagged(std::vector<MetricResult>& out, MetricResult record, const std::string& context) {
-    setProvenance(record, MetricProvenance::ERROR_FALLBACK, context + ": " + currentExceptionText());
-    out.push_back(std::move(record));
-}
-
 MetricResult makeMetricResult(Metric metric, double value, const std::string& description, const std::string& unit,
                               const MetricRecordSpec& spec) {
     MetricResult record;

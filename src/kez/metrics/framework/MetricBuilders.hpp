@@ -84,23 +84,6 @@ std::string calendarCurrency(const Calendar& calendar);
 // it only inside a catch block (C++ only: outside one it would end the process).
 std::string currentExceptionText();
 
-// Inside a catch block: appends `record` flagged ERROR_FALLBACK (its value NaN) with the reason
-// "<context>: <exception text>". The one way a fallback that keeps its record says why.
-void appendFlagged(std::vector<MetricResult>& out, MetricResult record, const std::string& context);
-
-// Appends record(value()); when value() throws, record(NaN) goes in flagged ERROR_FALLBACK with
-// "<context>: <exception text>", so a figure that could not be computed never reads as a result.
-template <class Record, class Value>
-void appendOrFlag(std::vector<MetricResult>& out, const std::string& context, Record&& record, Value&& value) {
-    double v = std::numeric_limits<double>::quiet_NaN();
-    try {
-        v = std::forward<Value>(value)();
-    } catch (...) {
-        appendFlagged(out, record(std::numeric_limits<double>::quiet_NaN()), context);
-        return;
-    }
-    out.push_back(record(v));
-}
 #endif
 
 // The one confidence rule of every VaR, ES and PFE calculator and adapter: NaN takes the
