@@ -36,7 +36,10 @@ note's ACCRUED_INTEREST, the CDS's CLEAN_MTM and PREMIUM flow once the premium r
 accrued, and the swap's rate-split effects in currency with the unified PRICE_CHANGE_PNL and
 TIME_CARRY_PNL no longer adding them to CURVE_PNL and CARRY_PNL (hand sums and QuantLib's
 CreditDefaultSwap with the accrual rebate, test_cds_clean_value_and_effect_units.py,
-tests/crosscheck/test_cds_adapter.py). Every date
+tests/crosscheck/test_cds_adapter.py); the bond future's carry records when its tick value does not read,
+once a failing figure kept the description its declaration gives ("Futures Carry ((Coupon Income -
+Funding Cost) / Conversion Factor)", "Coupon Income (from CTD)") instead of an "(ERROR: calculation
+exception)" text of its own (BondFutureAdapterTest.FailingFiguresKeepTheirDeclaredRecords). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -526,6 +527,77 @@ TEST(BondFutureAdapterTest, PfeFollowsThePositionSign) {
     }
     EXPECT_DOUBLE_EQ(pfe[1.0], 0.0);
     EXPECT_GT(pfe[-1.0], 0.0);
+}
+
+// A tick value that does not read fails every figure on the position's money, not the others: a
+// figure that fails keeps the record it gives when it succeeds (description, unit, bucket), NaN and
+// flagged ERROR_FALLBACK with the failure, one record for each VaR and ES horizon as on success.
+TEST(BondFutureAdapterTest, FailingFiguresKeepTheirDeclaredRecords) {
+    const auto curve = flat(0.022);
+    BondVaRCalculator::VaRConfig config;
+    config.num_simulations = 16;
+    config.pc_volatilities = {0.0, 0.0, 0.0};
+    auto adapter = [&](const char* tickValue) {
+        auto f = contract();
+        f->SetAttribute("fut_traded_price", "97");
+        if (tickValue) f->SetAttribute("fut_tick_value", tickValue);
+        auto a = std::make_unique<BondFutureAdapter>(f, "T2406");
+        a->setValuationCurve(curve.get());
+        a->setVaRCalculator(boost::make_shared<BondVaRCalculator>(config));
+        a->setConfidenceLevels({0.95}, {0.9}, {0.95});
+        a->setMonteCarloMetricsEnabled(true, true, false);
+        return a;
+    };
+    const auto good = adapter(nullptr), bad = adapter("abc");
+    const auto goodRisk = good->calculateRiskMetrics(), badRisk = bad->calculateRiskMetrics();
+    const auto goodCarry = good->calculateCarryMetrics(), badCarry = bad->calculateCarryMetrics();
+    struct Case {
+        const std::vector<MetricResult>* good;
+        const std::vector<MetricResult>* bad;
+        Metric metric;
+        const char* bucket;
+        const char* reasonStart;
+    };
+    const Case cases[] = {
+        {&goodCarry, &badCarry, Metric::THEORETICAL_CARRY, "", "BondFuture"},
+        {&goodCarry, &badCarry, Metric::COUPON_INCOME, "", "BondFuture"},
+        {&goodRisk, &badRisk, Metric::VAR, "1D:95", "VaR failed: "},
+        {&goodRisk, &badRisk, Metric::VAR, "3M:95", "VaR failed: "},
+        {&goodRisk, &badRisk, Metric::ES, "10D:90", "ES failed: "},
+        {&goodRisk, &badRisk, Metric::ES, "1M:90", "ES failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(getMetricName(c.metric) + " " + c.bucket);
+        const MetricResult& ok = find(*c.good, c.metric, c.bucket);
+        const MetricResult& failed = find(*c.bad, c.metric, c.bucket);
+        EXPECT_EQ(ok.provenance, MetricProvenance::NORMAL);
+        EXPECT_TRUE(std::isfinite(ok.value));
+        EXPECT_EQ(failed.description, ok.description);
+        EXPECT_EQ(failed.unit_raw, ok.unit_raw);
+        EXPECT_EQ(failed.bucket_spec.toId(), ok.bucket_spec.toId());
+        EXPECT_EQ(failed.risk_factor_id, ok.risk_factor_id);
+        EXPECT_EQ(failed.run_id, ok.run_id);
+        EXPECT_TRUE(std::isnan(failed.value));
+        EXPECT_TRUE(std::isnan(failed.value_measure_ccy));
+        EXPECT_EQ(failed.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_EQ(failed.provenance_detail.rfind(c.reasonStart, 0), 0u) << failed.provenance_detail;
+        EXPECT_NE(failed.provenance_detail.find("fut_tick_value"), std::string::npos) << failed.provenance_detail;
+    }
+    // Every horizon of every level, as many records as on success.
+    auto count = [](const std::vector<MetricResult>& rows, Metric m) {
+        return std::count_if(rows.begin(), rows.end(), [m](const MetricResult& r) { return r.metric_ == m; });
+    };
+    EXPECT_EQ(count(badRisk, Metric::VAR), 4);
+    EXPECT_EQ(count(badRisk, Metric::ES), 4);
+    EXPECT_EQ(count(goodCarry, Metric::THEORETICAL_CARRY), 1);
+    EXPECT_EQ(count(badCarry, Metric::THEORETICAL_CARRY), 1);
+    // The parallel sensitivities of a position that cannot be priced are left out; the theta and the
+    // time decay say they hold no figure.
+    EXPECT_FALSE(has(badRisk, Metric::DV01));
+    EXPECT_FALSE(has(badRisk, Metric::CONVEXITY));
+    EXPECT_EQ(find(badRisk, Metric::THETA).provenance, MetricProvenance::PLACEHOLDER);
+    EXPECT_EQ(find(badCarry, Metric::TIME_DECAY).provenance, MetricProvenance::PLACEHOLDER);
+    EXPECT_TRUE(std::isnan(find(badCarry, Metric::TIME_DECAY).value));
 }
 
 } // namespace BondFutureAdapterTest

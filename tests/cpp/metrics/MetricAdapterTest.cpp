@@ -250,6 +250,72 @@ TEST(OptionAttribution, GreeksDailyAndHorizon) {
     EXPECT_EQ(o.getHorizonPreviousStates().count("daily"), 1u);
 }
 
+// An input that cannot be had fails the terms that read it, each record in its place, and no other:
+// a current price that cannot be made leaves the residual (and the MTM PnL) flagged, the moves explained.
+class StubOptionWithoutPrice : public StubOption {
+public:
+    bool volatilityFails = false;
+    OptionGreeks getCurrentGreeks() const override { throw std::runtime_error("no price today"); }
+    double getCurrentVolatility() const override {
+        if (volatilityFails) throw std::runtime_error("no surface");
+        return vol;
+    }
+};
+
+TEST(OptionAttribution, AFailedInputFlagsTheTermsThatReadIt) {
+    StubOptionWithoutPrice o;
+    o.spot = 102.0;
+    o.vol = 0.25;
+    OptionPreviousState prev;
+    prev.spot = 100.0;
+    prev.volatility = 0.2;
+    prev.greeks.delta = 0.5;
+    prev.greeks.gamma = 0.02;
+    prev.greeks.vega = 10.0;
+    prev.initialized = true;
+    const struct {
+        bool volatilityFails;
+        double vega;                // NaN: flagged
+        const char* residualReason; // the text the residual's record carries
+    } cases[] = {
+        {false, 0.5, "no price today"},
+        {true, kNaN, "no surface"},
+    };
+    for (const auto& c : cases) {
+        o.volatilityFails = c.volatilityFails;
+        const auto h = o.calculateGreeksAttribution(prev, "1W", 0.0);
+        ASSERT_EQ(h.size(), 6u);
+        // 2 x 0.5; 0.5 x 0.02 x 2^2; 0.05 x 10.
+        EXPECT_DOUBLE_EQ(h[0].value, 1.0);
+        EXPECT_DOUBLE_EQ(h[1].value, 0.04);
+        EXPECT_EQ(h[0].provenance, MetricProvenance::NORMAL);
+        if (std::isnan(c.vega)) {
+            EXPECT_TRUE(std::isnan(h[2].value));
+            EXPECT_EQ(h[2].provenance, MetricProvenance::ERROR_FALLBACK);
+            EXPECT_EQ(h[2].provenance_detail, "no surface");
+        } else {
+            EXPECT_NEAR(h[2].value, c.vega, 1e-12);
+        }
+        EXPECT_EQ(h[3].provenance, MetricProvenance::NORMAL);
+        EXPECT_EQ(h[5].metric_, Metric::OPTION_RESIDUAL_PNL);
+        EXPECT_EQ(h[5].description, "Option Residual PnL (1W)");
+        EXPECT_TRUE(std::isnan(h[5].value));
+        EXPECT_EQ(h[5].provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_EQ(h[5].provenance_detail, c.residualReason);
+    }
+    // Without a previous state the MTM PnL against a trade PV needs the price too.
+    TradeState t;
+    t.has_trade_pv = true;
+    t.trade_pv = 1.0;
+    o.setTradeState(t);
+    const auto fallback = o.calculateAttributionMetrics();
+    ASSERT_EQ(fallback.size(), 7u);
+    EXPECT_EQ(fallback[0].metric_, Metric::MTM_PNL);
+    EXPECT_EQ(fallback[0].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(fallback[0].provenance_detail, "no price today");
+    EXPECT_EQ(fallback[1].provenance, MetricProvenance::PLACEHOLDER);
+}
+
 TEST(AttributionSummary, FamiliesAndFixUps) {
     using UAC = UnifiedAttributionCalculator;
     EXPECT_EQ(UAC::summarizeToSimpleFramework({}, ProductType::FUND, "F").product_type, ProductType::EQUITY_SPOT);

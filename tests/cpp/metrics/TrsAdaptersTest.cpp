@@ -416,20 +416,9 @@ class TrsFailingDiscount : public ::testing::TestWithParam<FailingDiscountCase> 
 
 TEST_P(TrsFailingDiscount, RecordsSayWhyTheyFailed) {
     const std::vector<MetricResult> got = GetParam().run(kez_test::failingCurve(kStart));
-    std::vector<Metric> flagged, given;
-    for (const MetricResult& r : got) {
-        SCOPED_TRACE(r.metric_name);
-        if (r.provenance != MetricProvenance::ERROR_FALLBACK) {
-            EXPECT_TRUE(std::isfinite(r.value));
-            given.push_back(r.metric_);
-            continue;
-        }
-        flagged.push_back(r.metric_);
-        EXPECT_TRUE(std::isnan(r.value));
-        EXPECT_NE(r.provenance_detail.find(kez_test::kFailingCurveText), std::string::npos) << r.provenance_detail;
-    }
-    EXPECT_EQ(flagged, GetParam().flagged);
-    EXPECT_EQ(given, GetParam().given);
+    const kez_test::FlaggedAndGiven split = kez_test::splitOnFailingCurve(got);
+    EXPECT_EQ(split.flagged, GetParam().flagged);
+    EXPECT_EQ(split.given, GetParam().given);
 }
 
 TRSAdapter trsOn(const boost::shared_ptr<kez::YieldCurve>& discount) {

@@ -4,6 +4,7 @@
 #include "kez/core/RegularFile.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 
@@ -111,50 +112,52 @@ MetricResult BondForwardAdapter::makeRecord(Metric metric, double value, const s
 std::vector<MetricResult> BondForwardAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!discount_curve_) return out;
-    // A forward that cannot be priced leaves its PV and market price NaN with the reason; the
-    // position's own figures stay.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    double fwd = nan, pv = nan;
-    std::string failure;
-    try {
-        fwd = forwardPrice(*discount_curve_);
-        pv = fwd / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_);
-    } catch (const std::exception& e) {
-        failure = std::string("the forward price could not be computed: ") + e.what();
-        fwd = pv = nan;
-    }
-    MetricResult value = makeRecord(Metric::PV, pv, "Bond Forward NPV", "currency");
-    if (!failure.empty()) setProvenance(value, MetricProvenance::ERROR_FALLBACK, failure);
-    out.push_back(value);
+    // The forward price and the PV on it, read by the PV and the market price: a forward that
+    // cannot be priced leaves both NaN with the reason; the position's own figures stay.
+    struct Priced {
+        double forward, value;
+    };
+    FigureInput priced([this] {
+        const double forward = forwardPrice(*discount_curve_);
+        return Priced{forward, forward / 100.0 * notional_ * discount_curve_->DiscountFactor(delivery_date_)};
+    });
+    const char* const unpriced = "the forward price could not be computed";
+    Figures figures(out);
+    figures.add(makeRecord(Metric::PV, nan, "Bond Forward NPV", "currency"), unpriced, [&] { return priced().value; });
     if (notional_ != 0.0) {
-        out.push_back(
-            makeRecord(Metric::AGGREGATION_WEIGHT, std::fabs(notional_), "Aggregation Weight (Notional)", "currency"));
-        out.push_back(makeRecord(Metric::QUANTITY, notional_, "Quantity (Notional)", "currency"));
+        figures.add(makeRecord(Metric::AGGREGATION_WEIGHT, nan, "Aggregation Weight (Notional)", "currency"),
+                    [this] { return std::fabs(notional_); });
+        figures.add(makeRecord(Metric::QUANTITY, nan, "Quantity (Notional)", "currency"), [this] { return notional_; });
     }
-    if (fwd > 0.0 || !failure.empty()) {
-        MetricResult r = makeRecord(Metric::MARKET_PRICE, fwd, "Market Price (Forward Clean Price per 100)",
+    MetricResult price = makeRecord(Metric::MARKET_PRICE, nan, "Market Price (Forward Clean Price per 100)",
                                     "currency per 100 face value");
-        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-        r.risk_class = "RATES";
-        if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-        out.push_back(r);
-    }
+    price.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
+    price.risk_class = "RATES";
+    figures.add(std::move(price), unpriced, [&] {
+        const double forward = priced().forward;
+        if (!(forward > 0.0)) return FigureValue::absent("no forward price above 0 to quote");
+        return FigureValue(forward);
+    });
     if (trade_state_.has_trade_price && trade_state_.trade_price > 0.0)
-        out.push_back(makeRecord(Metric::TRADE_PRICE, trade_state_.trade_price, "Trade Price (Agreed Forward Price)",
-                                 "currency per 100 face value"));
+        figures.add(
+            makeRecord(Metric::TRADE_PRICE, nan, "Trade Price (Agreed Forward Price)", "currency per 100 face value"),
+            [this] { return trade_state_.trade_price; });
     return out;
 }
 
 std::vector<MetricResult> BondForwardAdapter::calculateRiskMetrics() const {
-    if (!discount_curve_) return {};
-    try {
-        const YieldCurve up = discount_curve_->BumpCurve(0.0001);
-        const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
-        // The value lost when rates rise 1bp, as every DV01 of the library: positive for a long forward.
-        return {makeRecord(Metric::DV01, (presentValue(down) - presentValue(up)) * 0.5, "DV01", "currency per 1bp")};
-    } catch (const std::exception&) {
-        return {};
-    }
+    std::vector<MetricResult> out;
+    if (!discount_curve_) return out;
+    Figures figures(out);
+    // The value lost when rates rise 1bp, as every DV01 of the library: positive for a long forward.
+    figures.optional(makeRecord(Metric::DV01, std::numeric_limits<double>::quiet_NaN(), "DV01", "currency per 1bp"),
+                     "the forward cannot be priced on the bumped discount curves", [this] {
+                         const YieldCurve up = discount_curve_->BumpCurve(0.0001);
+                         const YieldCurve down = discount_curve_->BumpCurve(-0.0001);
+                         return (presentValue(down) - presentValue(up)) * 0.5;
+                     });
+    return out;
 }
 
 std::vector<std::vector<CashFlow>> BondForwardAdapter::calculateCashflows(bool) const {

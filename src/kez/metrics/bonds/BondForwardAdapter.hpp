@@ -33,8 +33,12 @@ public:
                        const std::string& portfolioKey = "", const std::string& currency = "");
 
     ProductType getProductType() const override { return ProductType::BONDFORWARD; }
+    // PV, aggregation weight, quantity, the forward clean price (MARKET_PRICE, when above 0) and the
+    // agreed trade price. A forward that cannot be priced keeps its PV and MARKET_PRICE records,
+    // NaN and flagged ERROR_FALLBACK with the reason.
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    // DV01 = (PV(+1bp) - PV(-1bp)) / 2: negative for an ordinary forward.
+    // DV01 = (PV(-1bp) - PV(+1bp)) / 2, the value lost on a 1bp rise: positive for a long forward.
+    // No record when the bumped discount curves cannot price it.
     std::vector<MetricResult> calculateRiskMetrics() const override;
     std::vector<MetricResult> calculateAttributionMetrics() const override { return {}; }
     // One delivery flow.

@@ -8,6 +8,7 @@
 #include "kez/marketdata/ValuationSnapshot.hpp"
 #include "kez/metrics/bonds/BondConfidenceLevels.hpp"
 #include "kez/metrics/bonds/BondForwardAdapter.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
@@ -511,15 +512,6 @@ MetricResult BondFutureAdapter::rateRecord(Metric metric, double value, const st
     return r;
 }
 
-MetricResult BondFutureAdapter::flaggedRecord(Metric metric, const std::string& description,
-                                             MetricProvenance provenance, const std::string& detail,
-                                             const std::string& unit) const {
-    // A flagged record stands for a figure that was not computed: NaN, never a 0 that adds up.
-    MetricResult r = rateRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
-    setProvenance(r, provenance, detail);
-    return r;
-}
-
 MetricResult BondFutureAdapter::horizonRecord(Metric metric, double value, const std::string& description,
                                               const std::string& horizon) const {
     MetricResult r = rateRecord(metric, value, description);
@@ -564,6 +556,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateCreditRiskMetrics() const 
     }
     const Date date = valuation_curve_ ? valuation_curve_->m_referenceDate : Date::Today();
     const std::string ccy = getCurrency();
+    Figures figures(out);
+    // One figure a level and horizon: a horizon the engine cannot value is NaN with its reason.
     for (double level : pfe_confidence_levels_) {
         BondPFECalculator::PFEConfig config = pfe_calculator_->getConfig();
         config.confidence_level = level;
@@ -572,24 +566,22 @@ std::vector<MetricResult> BondFutureAdapter::calculateCreditRiskMetrics() const 
         conf << std::fixed << std::setprecision(2) << level;
         const std::string pct = confidenceLevelLabel(level);
         for (const Period& horizon : config.horizons) {
-            MetricResult r =
-                metrics::makeMetricResult(Metric::PFE, 0.0, "PFE at " + horizon.text() + " (" + pct + "%)", "currency",
-                                          MetricRecordSpec()
-                                              .currency(ccy)
-                                              .bucket("BY_HORIZON", horizon.text() + ":" + pct)
-                                              .riskClass("CREDIT")
-                                              .riskFactor("CREDIT:PFE:" + ccy + ":" + conf.str())
-                                              .measureCurrency(ccy));
+            MetricResult r = metrics::makeMetricResult(Metric::PFE, std::numeric_limits<double>::quiet_NaN(),
+                                                       "PFE at " + horizon.text() + " (" + pct + "%)", "currency",
+                                                       MetricRecordSpec()
+                                                           .currency(ccy)
+                                                           .bucket("BY_HORIZON", horizon.text() + ":" + pct)
+                                                           .riskClass("CREDIT")
+                                                           .riskFactor("CREDIT:PFE:" + ccy + ":" + conf.str())
+                                                           .measureCurrency(ccy));
             r.run_id = "bondfuture_pfe_" + horizon.text() + "_" + conf.str();
             r.var_method = "MONTE_CARLO";
             r.confidence_level = level;
-            try {
-                if (!valuation_curve_) throw std::runtime_error("valuation curve not set (setValuationCurve)");
-                r.value = r.value_measure_ccy = calculator.calculateBondFuturePFE(*this, date, horizon);
-            } catch (const std::exception& e) {
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK, std::string("PFE failed: ") + e.what());
-            }
-            out.push_back(r);
+            figures.add(std::move(r), "PFE failed", [&] {
+                if (!valuation_curve_)
+                    return FigureValue::failed("PFE failed: valuation curve not set (setValuationCurve)");
+                return FigureValue(calculator.calculateBondFuturePFE(*this, date, horizon));
+            });
         }
     }
     return out;

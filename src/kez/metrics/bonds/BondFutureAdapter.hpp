@@ -30,6 +30,7 @@ namespace metrics {
 
 class BondPFECalculator;
 class BondVaRCalculator;
+class Figures;
 
 // The metric adapter of one bond-futures position: its own copy of the contract with the
 // deliverable basket, the trade fields kept on the contract's attributes ("fut_contracts",
@@ -68,10 +69,16 @@ public:
     ProductType getProductType() const override { return product_type_; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // DV01 (P(-1bp) - P(+1bp)) / 2, convexity, CTD-switch jump, theta, VaR and ES by level and horizon.
+    // DV01 and convexity are left out when the bumped curves cannot price the position; the other
+    // figures that fail keep their records, NaN and flagged ERROR_FALLBACK with the reason (a VaR
+    // or ES engine that fails as a whole flags each horizon of its level).
     std::vector<MetricResult> calculateRiskMetrics() const override;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateHoldingPeriodAttribution(const std::string& startDate,
                                                                 const std::string& endDate) const override;
+    // Theoretical carry and coupon income of one day on the CTD, convergence to the contract price,
+    // time decay. Carry and coupon income that cannot be computed keep their records, NaN and
+    // flagged ERROR_FALLBACK with the reason.
     std::vector<MetricResult> calculateCarryMetrics() const override;
     // PFE by horizon and confidence level.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
@@ -194,12 +201,10 @@ private:
     double marketQuote() const;
     // "[<level>][BondFutureAdapter] <text>" on the standard error stream; the line is returned.
     std::string logLine(const char* level, const std::string& text) const;
-    void appendTailRiskRecords(std::vector<MetricResult>& out, const YieldCurve& curve, const std::string& ccy) const;
+    // The VaR and ES figures by level and horizon, after the risk list's own.
+    void tailRiskFigures(Figures& figures, const YieldCurve& curve, const std::string& ccy) const;
     MetricResult rateRecord(Metric metric, double value, const std::string& description,
                             const std::string& unit = "currency") const;
-    // A record of value 0 that says why it holds no computed figure (ERROR_FALLBACK turns it NaN).
-    MetricResult flaggedRecord(Metric metric, const std::string& description, MetricProvenance provenance,
-                               const std::string& detail, const std::string& unit = "currency") const;
     MetricResult horizonRecord(Metric metric, double value, const std::string& description,
                                const std::string& horizon) const;
 

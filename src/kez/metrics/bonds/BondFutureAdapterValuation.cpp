@@ -16,7 +16,11 @@
 #include <cstdlib>
 #include <iomanip>
 #include <limits>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace kez {
 namespace metrics {
@@ -282,109 +286,118 @@ std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
 
 // ---------------------------------------------------------------- risk
 
+namespace bond_future_adapter_valuation {
+
+// The price jump of a CTD switch in quote space: the basis the best other deliverable would have
+// over the CTD's, per conversion factor of the CTD. No record without a CTD and a second bond that
+// can be priced on the curve.
+FigureValue ctdSwitchJump(const BondFutureAdapter& a, const YieldCurve& curve) {
+    const boost::shared_ptr<FixedRateBond> ctd = a.getCTD();
+    const BondFuture& future = a.contract();
+    const std::vector<boost::shared_ptr<FixedRateBond>> basket = future.GetDeliverableBonds();
+    if (!ctd || basket.size() < 2) return FigureValue::absent("no CTD, or no other bond to switch to");
+    const Date delivery = future.DeliveryDate();
+    const double F = a.fairValueWithCurve(curve);
+    auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b, double& cf) {
+        const double y = curve.ParRate(b->MaturityDate());
+        const double clean = cleanAt(*b, y);
+        cf = future.ConversionFactor(b, delivery);
+        return clean - cf * F;
+    };
+    bool kept = false;
+    double keptBasis = 0.0;
+    for (const auto& b : basket) {
+        if (!b || b == ctd) continue;
+        try {
+            double cf = 0.0;
+            const double basis = basisOf(b, cf);
+            if (!(cf > 0.0)) continue;
+            if (!kept || basis < keptBasis) keptBasis = basis, kept = true;
+        } catch (const std::exception&) {
+            // A basket bond that cannot be priced on the curve is no candidate to switch to.
+        }
+    }
+    if (!kept || !std::isfinite(keptBasis)) return FigureValue::absent("no other bond priced on the curve");
+    double cfCtd = 0.0, ctdBasis = 0.0;
+    try {
+        ctdBasis = basisOf(ctd, cfCtd);
+    } catch (const std::exception&) {
+        // A CTD that cannot be priced has no factor: the jump is 0 below.
+        ctdBasis = 0.0;
+    }
+    const double d = keptBasis - ctdBasis;
+    return std::fabs(d) > 1e-6 && cfCtd > 0.0 ? d / cfCtd : 0.0;
+}
+
+} // namespace bond_future_adapter_valuation
+
 std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
     using namespace bond_future_adapter_valuation;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<MetricResult> out;
     if (!valuation_curve_ || valuation_curve_->m_variables.empty() || valuation_curve_->m_dates.empty()) return out;
     const YieldCurve& curve = *valuation_curve_;
     const std::string ccy = getCurrency().empty() ? std::string(kDefaultCurrency) : getCurrency();
     const std::string factor = "IR:SWAP_CURVE:" + ccy;
+    auto parallelRecord = [&](Metric metric, const char* description, const char* unit) {
+        MetricResult r = rateRecord(metric, nan, description, unit);
+        r.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
+        r.setRiskFactor(factor);
+        return r;
+    };
+    Figures figures(out);
 
-    try {
+    // The position on the curve 1bp up and 1bp down: DV01 and convexity read it. Neither record is
+    // made when it cannot be priced.
+    struct Bumped {
+        double up, down;
+    };
+    FigureInput bumped([&] {
         YieldCurve up = curve.BumpCurve(0.0001);
         YieldCurve down = curve.BumpCurve(-0.0001);
         const double pUp = calculatePriceWithCurve(&up);
-        const double pDown = calculatePriceWithCurve(&down);
-        MetricResult dv01 = rateRecord(Metric::DV01, (pDown - pUp) * 0.5, "DV01", "currency per 1bp");
-        dv01.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
-        dv01.setRiskFactor(factor);
-        out.push_back(dv01);
+        return Bumped{pUp, calculatePriceWithCurve(&down)};
+    });
+    const char* const unbumped = "the position cannot be priced on the bumped curves";
+    figures.optional(parallelRecord(Metric::DV01, "DV01", "currency per 1bp"), unbumped, [&] {
+        const Bumped& p = bumped();
+        return (p.down - p.up) * 0.5;
+    });
+    MetricResult convexity = parallelRecord(Metric::CONVEXITY, "Convexity", "currency per 1bp^2");
+    // Divided by the value, the second difference over 1bp^2 is a pure number (years squared), as
+    // the bond adapter's convexity is: the code says so beside the unit text as written.
+    convexity.unit_code = UnitCode::COUNT;
+    figures.optional(std::move(convexity), unbumped, [&] {
+        const Bumped& p = bumped();
         const double p0 = calculatePriceWithCurve(valuation_curve_.get());
         // Convexity relative to a position value of (almost) 0 (traded at the fair value, a flat
         // position) has no meaning: no record rather than an infinite or huge one.
-        if (std::fabs(p0) > 1e-9 * std::fabs(fullPositionValue(curve)) && p0 != 0.0) {
-            MetricResult cx = rateRecord(Metric::CONVEXITY, (pUp + pDown - 2.0 * p0) / (p0 * 1e-8), "Convexity",
-                                         "currency per 1bp^2");
-            // Divided by the value, the second difference over 1bp^2 is a pure number (years squared),
-            // as the bond adapter's convexity is: the code says so beside the unit text as written.
-            cx.unit_code = UnitCode::COUNT;
-            cx.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 0.0001);
-            cx.setRiskFactor(factor);
-            out.push_back(cx);
-        }
-    } catch (const std::exception&) {
-        // The records not yet made are dropped; the CTD switch still follows.
-    }
+        if (!(std::fabs(p0) > 1e-9 * std::fabs(fullPositionValue(curve)) && p0 != 0.0))
+            return FigureValue::absent("the position value is (almost) 0");
+        return FigureValue((p.up + p.down - 2.0 * p0) / (p0 * 1e-8));
+    });
 
-    try {
-        const boost::shared_ptr<FixedRateBond> ctd = getCTD();
-        const std::vector<boost::shared_ptr<FixedRateBond>> basket = bondFuture_->GetDeliverableBonds();
-        if (ctd && basket.size() >= 2) {
-            const Date delivery = bondFuture_->DeliveryDate();
-            const double F = fairValueWithCurve(curve);
-            auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b, double& cf) {
-                const double y = curve.ParRate(b->MaturityDate());
-                const double clean = cleanAt(*b, y);
-                cf = bondFuture_->ConversionFactor(b, delivery);
-                return clean - cf * F;
-            };
-            bool kept = false;
-            double keptBasis = 0.0;
-            for (const auto& b : basket) {
-                if (!b || b == ctd) continue;
-                try {
-                    double cf = 0.0;
-                    const double basis = basisOf(b, cf);
-                    if (!(cf > 0.0)) continue;
-                    if (!kept || basis < keptBasis) keptBasis = basis, kept = true;
-                } catch (const std::exception&) {
-                    // A basket bond that cannot be priced on the curve is no candidate to switch to.
-                }
-            }
-            if (kept && std::isfinite(keptBasis)) {
-                double cfCtd = 0.0, ctdBasis = 0.0;
-                try {
-                    ctdBasis = basisOf(ctd, cfCtd);
-                } catch (const std::exception&) {
-                    ctdBasis = 0.0;
-                }
-                const double d = keptBasis - ctdBasis;
-                const double jump = std::fabs(d) > 1e-6 && cfCtd > 0.0 ? d / cfCtd : 0.0;
-                MetricResult r = rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, jump,
-                                            "Bond Future CTD Switch (quote-space jump)", "price points per 100 (not DV01)");
-                r.description = "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)";
-                out.push_back(r);
-            }
-        }
-    } catch (const std::exception& e) {
-        MetricResult r = flaggedRecord(
-            Metric::BOND_FUTURE_CTD_SWITCH_RISK, "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)",
-            MetricProvenance::ERROR_FALLBACK, std::string("the basket could not be priced: ") + e.what(),
-            "price points per 100 (not DV01)");
-        out.push_back(r);
-    }
+    figures.add(rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, nan,
+                           "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)",
+                           "price points per 100 (not DV01)"),
+                "the basket could not be priced", [&] { return ctdSwitchJump(*this, curve); });
 
-    {
-        MetricResult theta = rateRecord(Metric::THETA, 0.0, "Theta (Time Decay)", "currency per day");
-        theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
-        setProvenance(theta, MetricProvenance::PLACEHOLDER, "the futures theta is not modelled");
-        theta.value = theta.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
-        try {
-            fairValueWithCurve(curve);
-        } catch (const std::exception& e) {
-            setProvenance(theta, MetricProvenance::ERROR_FALLBACK,
-                          std::string("the future cannot be priced on the curve: ") + e.what());
-        }
-        out.push_back(theta);
-    }
+    MetricResult theta = rateRecord(Metric::THETA, nan, "Theta (Time Decay)", "currency per day");
+    theta.bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
+    figures.add(std::move(theta), "the future cannot be priced on the curve", [&] {
+        // Not modelled, but a future that cannot even be priced says so.
+        fairValueWithCurve(curve);
+        return FigureValue(nan, MetricProvenance::PLACEHOLDER, "the futures theta is not modelled");
+    });
 
-    appendTailRiskRecords(out, curve, ccy);
+    tailRiskFigures(figures, curve, ccy);
     return out;
 }
 
-// VaR and ES by level and configured horizon, when enabled.
-void BondFutureAdapter::appendTailRiskRecords(std::vector<MetricResult>& out, const YieldCurve& curve,
-                                              const std::string& ccy) const {
+// VaR and ES by level and configured horizon, when enabled: one figure a horizon, so that a
+// horizon the engine could not value, or an engine that fails as a whole, leaves the horizon's
+// record NaN with the engine's reason, never left out silently or set to 0.
+void BondFutureAdapter::tailRiskFigures(Figures& figures, const YieldCurve& curve, const std::string& ccy) const {
     using namespace bond_future_adapter_valuation;
     if (monte_carlo_config_.var_enabled && !var_calculator_) {
         BondVaRCalculator::VaRConfig config;
@@ -393,72 +406,59 @@ void BondFutureAdapter::appendTailRiskRecords(std::vector<MetricResult>& out, co
         var_calculator_ = boost::make_shared<BondVaRCalculator>(config);
     }
     const Date reference = curve.m_referenceDate;
-    // One record per level and configured horizon; a horizon the engine could not value is
-    // reported as NaN with the engine's reason, never left out silently or set to 0.
-    auto tailRecords = [&](const std::vector<double>& levels, bool es) {
-        for (double level : levels) {
-            BondVaRCalculator::VaRConfig config = var_calculator_->getConfig();
-            config.confidence_level = level;
-            const BondVaRCalculator calculator(config);
-            const std::map<Period, double> values = es ? calculator.calculateBondFutureESByHorizon(*this, reference)
-                                                       : calculator.calculateBondFutureVaRByHorizon(*this, reference);
-            std::map<Period, bool> horizons;
-            for (const Period& p : config.horizons) horizons[p] = true;
-            const std::string conf = fixed2(level);
-            const std::string pct = confidenceLevelLabel(level);
-            for (const auto& h : horizons) {
-                const std::string text = h.first.text();
-                const std::string kind = es ? "ES" : "VaR";
-                MetricResult r = metrics::makeMetricResult(es ? Metric::ES : Metric::VAR, 0.0,
-                                                           kind + " at " + text + " (" + pct + "%)", "currency",
-                                                           MetricRecordSpec()
-                                                               .currency(ccy)
-                                                               .bucket("BY_HORIZON", text + ":" + pct)
-                                                               .riskClass("RATES")
-                                                               .measureCurrency(ccy));
-                r.risk_factor_id = std::string(es ? "IR:ES:" : "IR:VAR:") + ccy + ":" + conf;
-                r.run_id = std::string(es ? "bondfuture_es_" : "bondfuture_var_") + text + "_" + conf;
-                r.var_method = "MONTE_CARLO";
-                r.confidence_level = level;
-                const auto found = values.find(h.first);
-                if (found != values.end()) {
-                    r.value = r.value_measure_ccy = found->second;
-                } else {
-                    std::string reason = "the engine gave no value";
-                    try {
-                        if (es) calculator.calculateBondFutureES(*this, reference, h.first);
-                        else calculator.calculateBondFutureVaR(*this, reference, h.first);
-                    } catch (const std::exception& e) {
-                        reason = e.what();
-                    }
-                    setProvenance(r, MetricProvenance::ERROR_FALLBACK, kind + " failed: " + reason);
-                }
-                out.push_back(r);
-            }
+    struct TailRun {
+        boost::shared_ptr<const BondVaRCalculator> calculator;
+        std::map<Period, double> values;
+    };
+    auto levelFigures = [&](double level, bool es) {
+        BondVaRCalculator::VaRConfig config = var_calculator_->getConfig();
+        config.confidence_level = level;
+        // The engine at this level and its values at every horizon, made once the first horizon asks.
+        FigureInput run([&] {
+            TailRun r;
+            r.calculator = boost::make_shared<BondVaRCalculator>(config);
+            r.values = es ? r.calculator->calculateBondFutureESByHorizon(*this, reference)
+                          : r.calculator->calculateBondFutureVaRByHorizon(*this, reference);
+            return r;
+        });
+        std::map<Period, bool> horizons;
+        for (const Period& p : config.horizons) horizons[p] = true;
+        const std::string conf = fixed2(level);
+        const std::string pct = confidenceLevelLabel(level);
+        const std::string kind = es ? "ES" : "VaR";
+        for (const auto& h : horizons) {
+            const Period& horizon = h.first;
+            const std::string text = horizon.text();
+            MetricResult r =
+                metrics::makeMetricResult(es ? Metric::ES : Metric::VAR, std::numeric_limits<double>::quiet_NaN(),
+                                          kind + " at " + text + " (" + pct + "%)", "currency",
+                                          MetricRecordSpec()
+                                              .currency(ccy)
+                                              .bucket("BY_HORIZON", text + ":" + pct)
+                                              .riskClass("RATES")
+                                              .measureCurrency(ccy));
+            r.risk_factor_id = std::string(es ? "IR:ES:" : "IR:VAR:") + ccy + ":" + conf;
+            r.run_id = std::string(es ? "bondfuture_es_" : "bondfuture_var_") + text + "_" + conf;
+            r.var_method = "MONTE_CARLO";
+            r.confidence_level = level;
+            figures.add(std::move(r), es ? "ES failed" : "VaR failed", [&] {
+                const TailRun& got = run();
+                const auto found = got.values.find(horizon);
+                if (found != got.values.end()) return FigureValue(found->second);
+                // The engine leaves out a horizon it could not value: its own run of the horizon
+                // says why (the stand-in's reason), else no reason is known.
+                if (es)
+                    got.calculator->calculateBondFutureES(*this, reference, horizon);
+                else
+                    got.calculator->calculateBondFutureVaR(*this, reference, horizon);
+                return FigureValue::failed(kind + " failed: the engine gave no value");
+            });
         }
     };
-    // A calculator that fails as a whole leaves one NaN record per level, flagged with its reason,
-    // in place of the records it had begun.
-    auto guardedTail = [&](const std::vector<double>& levels, bool es) {
-        const std::size_t first = out.size();
-        try {
-            tailRecords(levels, es);
-        } catch (const std::exception& e) {
-            out.resize(first);
-            const std::string kind = es ? "ES" : "VaR";
-            for (double level : levels) {
-                MetricResult r =
-                    flaggedRecord(es ? Metric::ES : Metric::VAR, kind + " (" + confidenceLevelLabel(level) + "%)",
-                                  MetricProvenance::ERROR_FALLBACK, kind + " failed: " + e.what());
-                r.risk_class = "RATES";
-                r.var_method = "MONTE_CARLO";
-                r.confidence_level = level;
-                out.push_back(r);
-            }
-        }
-    };
-    if (monte_carlo_config_.var_enabled) guardedTail(var_confidence_levels_, false);
-    if (var_calculator_ && monte_carlo_config_.es_enabled) guardedTail(es_confidence_levels_, true);
+    if (monte_carlo_config_.var_enabled)
+        for (double level : var_confidence_levels_) levelFigures(level, false);
+    if (var_calculator_ && monte_carlo_config_.es_enabled)
+        for (double level : es_confidence_levels_) levelFigures(level, true);
 }
 
 // ---------------------------------------------------------------- carry
@@ -469,108 +469,104 @@ double BondFutureAdapter::pointValue() const { return positionValueAt(1.0) - pos
 
 std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
     using namespace bond_future_adapter_valuation;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<MetricResult> out;
+    Figures figures(out);
     const std::string who = "trade=" + trade_id_ + " instrument=" + instrument_id_;
     const char* const perDay = "currency per day";
     if (!valuation_curve_) {
-        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: missing valuation_curve)",
-                                    MetricProvenance::ERROR_FALLBACK,
-                                    logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
-                                                         ": valuation_curve_ not set. Inject via setValuationCurve(). "
-                                                         "The record is NaN, flagged."),
-                                    perDay));
-        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: missing valuation_curve)",
-                                    MetricProvenance::ERROR_FALLBACK,
-                                    logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
-                                                        ": valuation_curve_ not set. The record is NaN, flagged."),
-                                    perDay));
+        figures.add(
+            rateRecord(Metric::THEORETICAL_CARRY, nan, "Futures Carry (ERROR: missing valuation_curve)", perDay), [&] {
+                return FigureValue::failed(
+                    logLine("ERROR", "THEORETICAL_CARRY cannot be computed for " + who +
+                                         ": valuation_curve_ not set. Inject via setValuationCurve(). The record is "
+                                         "NaN, flagged."));
+            });
+        figures.add(rateRecord(Metric::COUPON_INCOME, nan, "Coupon Income (ERROR: missing valuation_curve)", perDay),
+                    [&] {
+                        return FigureValue::failed(
+                            logLine("WARN", "COUPON_INCOME cannot be computed for trade=" + trade_id_ +
+                                                ": valuation_curve_ not set. The record is NaN, flagged."));
+                    });
         return out;
     }
     const YieldCurve& curve = *valuation_curve_;
     const Date ref = curve.m_referenceDate;
     const Date delivery = bondFuture_->DeliveryDate();
     const boost::shared_ptr<FixedRateBond> ctd = getCTD();
-    try {
-        if (!ctd) {
-            const std::string line =
-                logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". The record is NaN, flagged.");
-            out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (WARN: no CTD)",
-                                        MetricProvenance::PLACEHOLDER, line, perDay));
-            out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (WARN: no CTD)",
-                                        MetricProvenance::PLACEHOLDER, line, perDay));
-        } else {
-            const Date settle = ref.Advance(1, Days);
-            const double n = static_cast<double>(settle - ref);
-            const double coupon = ctd->RCPaidInterest(settle);
-            // A funding cost that cannot be computed fails the carry: 0 would report the coupon alone.
-            const double r = curve.ParRate(ref.Advance(1, Months));
-            const double dirty = ctd->DirtyPrice(curve.ParRate(ctd->MaturityDate()));
-            const double funding = n / 365.0 * dirty * r;
-            const double cf = bondFuture_->ConversionFactor(ctd, delivery);
-            double carry = 0.0;
-            if (cf > 0.0) {
-                carry = (coupon - funding) / cf;
-                if (n > 0.0) carry /= n;
-            }
-            // Price points per 100 of face, turned into money for the position like its value.
-            const double perPoint = pointValue();
-            out.push_back(rateRecord(Metric::THEORETICAL_CARRY, carry * perPoint,
-                                     "Futures Carry ((Coupon Income - Funding Cost) / Conversion Factor)",
-                                     "currency per day"));
-            out.push_back(rateRecord(Metric::COUPON_INCOME, coupon / n * perPoint, "Coupon Income (from CTD)",
-                                     "currency per day"));
-        }
-    } catch (const std::exception& e) {
-        logLine("ERROR", "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
-        out.push_back(flaggedRecord(Metric::THEORETICAL_CARRY, "Futures Carry (ERROR: calculation exception)",
-                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
-        out.push_back(flaggedRecord(Metric::COUPON_INCOME, "Coupon Income (ERROR: calculation exception)",
-                                    MetricProvenance::ERROR_FALLBACK, e.what(), perDay));
+    if (!ctd) {
+        const std::string line =
+            logLine("WARN", "THEORETICAL_CARRY: no CTD bond found for " + who + ". The record is NaN, flagged.");
+        const auto noCtd = [&] { return FigureValue(nan, MetricProvenance::PLACEHOLDER, line); };
+        figures.add(rateRecord(Metric::THEORETICAL_CARRY, nan, "Futures Carry (WARN: no CTD)", perDay), noCtd);
+        figures.add(rateRecord(Metric::COUPON_INCOME, nan, "Coupon Income (WARN: no CTD)", perDay), noCtd);
+    } else {
+        // The carry and the coupon income of one day on the CTD, computed together; a failure is
+        // logged once and leaves both records NaN with its text.
+        bool logged = false;
+        figures.onFailure([&](const std::string& text) {
+            if (!logged)
+                logLine("ERROR",
+                        "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
+            logged = true;
+            return text;
+        });
+        figures.family({rateRecord(Metric::THEORETICAL_CARRY, nan,
+                                   "Futures Carry ((Coupon Income - Funding Cost) / Conversion Factor)", perDay),
+                        rateRecord(Metric::COUPON_INCOME, nan, "Coupon Income (from CTD)", perDay)},
+                       [&] {
+                           const Date settle = ref.Advance(1, Days);
+                           const double n = static_cast<double>(settle - ref);
+                           const double coupon = ctd->RCPaidInterest(settle);
+                           // A funding cost that cannot be computed fails the carry: 0 would report
+                           // the coupon alone.
+                           const double r = curve.ParRate(ref.Advance(1, Months));
+                           const double dirty = ctd->DirtyPrice(curve.ParRate(ctd->MaturityDate()));
+                           const double funding = n / 365.0 * dirty * r;
+                           const double cf = bondFuture_->ConversionFactor(ctd, delivery);
+                           double carry = 0.0;
+                           if (cf > 0.0) {
+                               carry = (coupon - funding) / cf;
+                               if (n > 0.0) carry /= n;
+                           }
+                           // Price points per 100 of face, turned into money for the position like its value.
+                           const double perPoint = pointValue();
+                           return std::vector<double>{carry * perPoint, coupon / n * perPoint};
+                       });
+        figures.onFailure(nullptr);
     }
 
-    try {
-        const double tp = getTradePrice();
-        if (tp > 0.0) {
-            const double fv = fairValueWithCurve(curve);
-            out.push_back(rateRecord(Metric::BASIS_LEVEL, fv - tp, "Convergence (Fair Value - Contract Price)",
-                                     "currency per 100 face value"));
-        }
-    } catch (const std::exception& e) {
-        out.push_back(flaggedRecord(
-            Metric::BASIS_LEVEL, "Convergence (Fair Value - Contract Price)", MetricProvenance::ERROR_FALLBACK,
-            std::string("the fair value could not be computed: ") + e.what(), "currency per 100 face value"));
-    }
+    figures.add(rateRecord(Metric::BASIS_LEVEL, nan, "Convergence (Fair Value - Contract Price)",
+                           "currency per 100 face value"),
+                "the fair value could not be computed", [&] {
+                    const double tp = getTradePrice();
+                    if (!(tp > 0.0)) return FigureValue::absent("no contract price to converge to");
+                    return FigureValue(fairValueWithCurve(curve) - tp);
+                });
 
-    double decay = 0.0;
-    bool decayed = false;
-    try {
-        const int D = delivery - ref;
-        if (D > 0 && ctd) {
-            const double cf = bondFuture_->ConversionFactor(ctd, delivery);
-            if (cf > 0.0) {
-                const double c = cleanAt(*ctd, curve.ParRate(ctd->MaturityDate()));
-                decay = (fairValueWithCurve(curve) - c / cf) / D;
-                decayed = true;
-            }
-        }
-    } catch (const std::exception&) {
-        decayed = false;
-    }
-    if (decayed) {
+    // The daily move of the fair value towards the CTD's converted clean price, in money of the
+    // position; none before a delivery still to come, a CTD with a factor and a position value.
+    auto decayPerDay = [&]() -> std::optional<double> {
         try {
-            decay *= pointValue();
+            const int D = delivery - ref;
+            if (!(D > 0 && ctd)) return std::nullopt;
+            const double cf = bondFuture_->ConversionFactor(ctd, delivery);
+            if (!(cf > 0.0)) return std::nullopt;
+            const double c = cleanAt(*ctd, curve.ParRate(ctd->MaturityDate()));
+            const double decay = (fairValueWithCurve(curve) - c / cf) / D;
+            return decay * pointValue();
         } catch (const std::exception&) {
-            decayed = false;
+            // Not computable on these inputs: the figure says it holds no computed value.
+            return std::nullopt;
         }
-    }
-    MetricResult r = rateRecord(Metric::TIME_DECAY, decayed ? decay : 0.0, "Time Decay", "currency per day");
-    if (!decayed)
-        setProvenance(r, MetricProvenance::PLACEHOLDER,
-                      logLine("WARN", "TIME_DECAY cannot be computed for " + who +
-                                          ": requires bondFuture_ + valuation_curve_ + CTD bond. The record is "
-                                          "NaN, provenance PLACEHOLDER."));
-    out.push_back(r);
-    placeholdersToNaN(out);
+    };
+    figures.add(rateRecord(Metric::TIME_DECAY, nan, "Time Decay", perDay), [&] {
+        if (const std::optional<double> decay = decayPerDay()) return FigureValue(*decay);
+        return FigureValue(nan, MetricProvenance::PLACEHOLDER,
+                           logLine("WARN", "TIME_DECAY cannot be computed for " + who +
+                                               ": requires bondFuture_ + valuation_curve_ + CTD bond. The record is "
+                                               "NaN, provenance PLACEHOLDER."));
+    });
     return out;
 }
 

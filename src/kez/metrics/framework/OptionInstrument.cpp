@@ -1,5 +1,7 @@
 #include "kez/metrics/framework/OptionInstrument.hpp"
 
+#include "kez/metrics/framework/Figures.hpp"
+
 #include <limits>
 
 namespace kez {
@@ -10,32 +12,27 @@ void OptionInstrument::setHorizonPreviousState(const std::string& horizon, const
     horizon_states_[horizon] = state;
 }
 
-MetricResult OptionInstrument::makeGreekPnlRecord(Metric metric, double value, const std::string& description,
-                                                  const std::string& riskFactorId, const std::string& bucketValue,
-                                                  const std::string& riskClass) const {
+MetricResult OptionInstrument::greekPnlRecord(Metric metric, const std::string& description,
+                                              const std::string& riskFactorId, const std::string& bucketValue,
+                                              const std::string& riskClass, const std::string* horizon) const {
     MetricResult r;
     r.setMetric(metric);
-    r.value = value;
+    r.value = std::numeric_limits<double>::quiet_NaN();
     r.description = description;
     r.unit_raw = "currency";
     r.currency = greeksPnlCurrency();
     r.bucket_spec = BucketSpec("TOTAL", "", bucketValue);
     r.risk_class = riskClass;
     r.risk_factor_id = riskFactorId;
-    return r;
-}
-
-void OptionInstrument::appendGreekPnlRecord(const std::string& horizon, const std::string& riskClass,
-                                            std::vector<MetricResult>& output, Metric metric, double value,
-                                            const std::string& description, const std::string& riskFactorId,
-                                            const std::string& bucketValue) const {
-    MetricResult r = makeGreekPnlRecord(metric, value, description, riskFactorId, bucketValue, riskClass);
-    if (!horizon.empty()) {
-        r.description = description + " (" + horizon + ")";
-        r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", horizon);
+    if (horizon) {
+        // An explain record: its measure-currency value is its value.
+        r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
+        if (!horizon->empty()) {
+            r.description = description + " (" + *horizon + ")";
+            r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", *horizon);
+        }
     }
-    r.value_measure_ccy = value;
-    output.push_back(std::move(r));
+    return r;
 }
 
 std::vector<MetricResult> OptionInstrument::calculateAttributionMetrics() const {
@@ -45,14 +42,12 @@ std::vector<MetricResult> OptionInstrument::calculateAttributionMetrics() const 
     const std::string U = getUnderlyingId();
     const std::string R = getRiskClass();
     std::vector<MetricResult> out;
-    if (trade_state_.has_trade_pv) {
-        out.push_back(makeGreekPnlRecord(Metric::MTM_PNL, getCurrentGreeks().price - trade_state_.trade_pv, "MTM PnL",
-                                         "", "", R));
-    } else {
-        out.push_back(makeGreekPnlRecord(Metric::MTM_PNL, nan, "MTM PnL", "", "", R));
-        out.back().provenance = MetricProvenance::PLACEHOLDER;
-        out.back().provenance_detail = "no trade PV: the MTM PnL is not computed";
-    }
+    Figures figures(out);
+    figures.add(greekPnlRecord(Metric::MTM_PNL, "MTM PnL", "", "", R, nullptr), [&] {
+        if (!trade_state_.has_trade_pv)
+            return FigureValue(nan, MetricProvenance::PLACEHOLDER, "no trade PV: the MTM PnL is not computed");
+        return FigureValue(getCurrentGreeks().price - trade_state_.trade_pv);
+    });
     // Without a previous state there is no move to explain: the split's records are there, with no
     // figure, and say why (a stand-in number would reach every total they join).
     const struct {
@@ -68,11 +63,10 @@ std::vector<MetricResult> OptionInstrument::calculateAttributionMetrics() const 
         {Metric::RHO_PNL, "Rho PnL", "OP_RHO", ""},
         {Metric::OPTION_RESIDUAL_PNL, "Option Residual PnL", "OP_RESIDUAL", ""},
     };
-    for (const auto& row : rows) {
-        out.push_back(makeGreekPnlRecord(row.metric, nan, row.description, row.factor, row.bucket, R));
-        out.back().provenance = MetricProvenance::PLACEHOLDER;
-        out.back().provenance_detail = "no previous option state: no move to explain";
-    }
+    const FigureValue noMove(nan, MetricProvenance::PLACEHOLDER, "no previous option state: no move to explain");
+    for (const auto& row : rows)
+        figures.add(greekPnlRecord(row.metric, row.description, row.factor, row.bucket, R, nullptr),
+                    [&] { return noMove; });
     return out;
 }
 
@@ -81,29 +75,28 @@ std::vector<MetricResult> OptionInstrument::calculateGreeksAttribution(const Opt
                                                                        double timeDelta) const {
     std::vector<MetricResult> out;
     if (!previous.initialized) return out;
-    const double S1 = getCurrentSpot();
-    const double sigma1 = getCurrentVolatility();
-    const double r1 = getCurrentRate();
-    const OptionGreeks G1 = getCurrentGreeks();
     const std::string U = getUnderlyingId();
     const std::string R = getRiskClass();
-    const double dS = S1 - previous.spot;
     const OptionGreeks& G0 = previous.greeks;
+    // Each term reads the inputs it moves by; the residual reads them all and the current price.
+    FigureInput dS([&] { return getCurrentSpot() - previous.spot; });
+    FigureInput vega([&] { return (getCurrentVolatility() - previous.volatility) * G0.vega; });
+    FigureInput rho([&] { return (getCurrentRate() - previous.rate) * G0.rho; });
+    FigureInput theta([&] { return thetaPnl(previous, timeDelta); });
+    const auto delta = [&] { return dS() * G0.delta; };
+    const auto gamma = [&] { return 0.5 * G0.gamma * dS() * dS(); };
 
-    const double delta = dS * G0.delta;
-    const double gamma = 0.5 * G0.gamma * dS * dS;
-    const double vega = (sigma1 - previous.volatility) * G0.vega;
-    const double theta = thetaPnl(previous, timeDelta);
-    const double rho = (r1 - previous.rate) * G0.rho;
-    const double residual = (G1.price - previous.price) - (gamma + delta + vega + theta + rho);
-
-    appendGreekPnlRecord(horizon, R, out, Metric::DELTA_PNL, delta, "Delta PnL", "OP_DELTA_" + U, U);
-    appendGreekPnlRecord(horizon, R, out, Metric::GAMMA_PNL, gamma, "Gamma PnL", "OP_GAMMA_" + U, U);
-    appendGreekPnlRecord(horizon, R, out, Metric::VEGA_PNL, vega, "Vega PnL", "OP_VEGA_" + U, U);
-    appendGreekPnlRecord(horizon, R, out, Metric::THETA_PNL, theta, "Theta PnL", "OP_THETA", "");
-    appendGreekPnlRecord(horizon, R, out, Metric::RHO_PNL, rho, "Rho PnL", "OP_RHO", "");
-    appendGreekPnlRecord(horizon, R, out, Metric::OPTION_RESIDUAL_PNL, residual, "Option Residual PnL", "OP_RESIDUAL",
-                         "");
+    Figures figures(out);
+    figures.add(greekPnlRecord(Metric::DELTA_PNL, "Delta PnL", "OP_DELTA_" + U, U, R, &horizon), delta);
+    figures.add(greekPnlRecord(Metric::GAMMA_PNL, "Gamma PnL", "OP_GAMMA_" + U, U, R, &horizon), gamma);
+    figures.add(greekPnlRecord(Metric::VEGA_PNL, "Vega PnL", "OP_VEGA_" + U, U, R, &horizon), [&] { return vega(); });
+    figures.add(greekPnlRecord(Metric::THETA_PNL, "Theta PnL", "OP_THETA", "", R, &horizon), [&] { return theta(); });
+    figures.add(greekPnlRecord(Metric::RHO_PNL, "Rho PnL", "OP_RHO", "", R, &horizon), [&] { return rho(); });
+    figures.add(greekPnlRecord(Metric::OPTION_RESIDUAL_PNL, "Option Residual PnL", "OP_RESIDUAL", "", R, &horizon),
+                [&] {
+                    const double explained = gamma() + delta() + vega() + theta() + rho();
+                    return (getCurrentGreeks().price - previous.price) - explained;
+                });
     if (horizon.empty()) {
         std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
         out.insert(out.end(), unified.begin(), unified.end());

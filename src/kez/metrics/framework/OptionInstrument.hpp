@@ -58,7 +58,8 @@ public:
     // from any market move).
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // Delta, gamma, vega, theta, rho and residual PnL since `previous`; per horizon when one is named,
-    // followed by the unified attribution when none is.
+    // followed by the unified attribution when none is. A current input that cannot be had (spot,
+    // volatility, rate, price) flags the terms that read it, the residual among them, in their places.
     std::vector<MetricResult> calculateGreeksAttribution(const OptionPreviousState& previous,
                                                          const std::string& horizon, double timeDelta) const;
 
@@ -71,13 +72,13 @@ public:
     const std::map<std::string, OptionPreviousState>& getHorizonPreviousStates() const { return horizon_states_; }
 
 private:
-    MetricResult makeGreekPnlRecord(Metric metric, double value, const std::string& description,
-                                    const std::string& riskFactorId, const std::string& bucketValue,
-                                    const std::string& riskClass) const;
-    void appendGreekPnlRecord(const std::string& horizon, const std::string& riskClass,
-                              std::vector<MetricResult>& output, Metric metric, double value,
-                              const std::string& description, const std::string& riskFactorId,
-                              const std::string& bucketValue) const;
+    // A Greeks P&L record as declared, its value not known yet (NaN). An explain record (a horizon
+    // given, empty for the daily explain) takes its measure-currency value from its value and, for a
+    // named horizon, says it in its description and bucket; the records without a previous state
+    // (no horizon) carry none in the measure currency.
+    MetricResult greekPnlRecord(Metric metric, const std::string& description, const std::string& riskFactorId,
+                                const std::string& bucketValue, const std::string& riskClass,
+                                const std::string* horizon) const;
 
 protected:
     // The currency of the Greeks P&L records: the option's premium currency where the product names

@@ -76,86 +76,98 @@ std::vector<MetricResult> AsianOptionAdapter::calculateValuationMetrics() const 
     using AsianOptionAdapterDetail::asianRecord;
     std::vector<MetricResult> out;
     if (!option_) return out;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto ccy = currencies();
-    auto add = [&](Metric metric, double value, const char* description, const char* unit) {
-        out.push_back(asianRecord(metric, value, description, unit, ccy.second));
-        out.back().risk_class = "FX";
+    auto declared = [&](Metric metric, const char* description, const char* unit) {
+        MetricResult r = asianRecord(metric, nan, description, unit, ccy.second);
+        r.risk_class = "FX";
+        return r;
     };
-    double pv = 0.0;
-    std::string failure;
-    try {
-        pv = option_->DiscMarketValue(true);
-    } catch (const std::exception& e) {
-        failure = e.what();
+    Figures figures(out);
+    figures.add(declared(Metric::PV, "Present Value (Position, Discounted Market Value)", "currency"), "price failed",
+                [&] { return option_->DiscMarketValue(true); });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value", "currency"), [&] { return option_->MarketValue(true); });
+    const double spot = option_->Spot();
+    if (spot > 0.0) {
+        MetricResult r = declared(Metric::MARKET_PRICE, "Underlying Spot", "currency");
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+        figures.add(std::move(r), [spot] { return spot; });
     }
-    add(Metric::PV, pv, "Present Value (Position, Discounted Market Value)", "currency");
-    if (!failure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "price failed: " + failure);
-    add(Metric::MARKET_VALUE, option_->MarketValue(true), "Market Value", "currency");
-    if (option_->Spot() > 0.0) {
-        add(Metric::MARKET_PRICE, option_->Spot(), "Underlying Spot", "currency");
-        out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
-    }
-    if (option_->Strike() > 0.0)
-        add(Metric::TRADE_PRICE, option_->Strike(), "Strike Price (Trade Reference Price)", "currency");
-    if (option_->FaceValue() > 0.0) {
-        add(Metric::QUANTITY, option_->FaceValue(), "Quantity (Face Value)", "number");
-        out.back().unit_code = UnitCode::CCY;
+    const double strike = option_->Strike();
+    if (strike > 0.0)
+        figures.add(declared(Metric::TRADE_PRICE, "Strike Price (Trade Reference Price)", "currency"),
+                    [strike] { return strike; });
+    const double face = option_->FaceValue();
+    if (face > 0.0) {
+        MetricResult r = declared(Metric::QUANTITY, "Quantity (Face Value)", "number");
+        r.unit_code = UnitCode::CCY;
+        figures.add(std::move(r), [face] { return face; });
     }
     return out;
 }
 
+namespace {
+namespace AsianOptionAdapterDetail {
+
+// One risk figure of the Asian option: its record's identity and the Greek it reads.
+struct RiskRow {
+    const char* description;
+    Metric metric;
+    double (AsianOption::*greek)(bool, bool) const;
+    bool plain; // the Greek's first argument
+    const char* unit;
+    const char* target;
+    const char* bumpUnit;
+    double size;
+    int leg; // 0 currency 1, 1 currency 2, -1 none
+};
+
+} // namespace AsianOptionAdapterDetail
+} // namespace
+
 std::vector<MetricResult> AsianOptionAdapter::calculateRiskMetrics() const {
     using AsianOptionAdapterDetail::asianRecord;
+    using AsianOptionAdapterDetail::RiskRow;
     std::vector<MetricResult> out;
     if (!option_) return out;
     const auto ccy = currencies();
     const std::string factor = "FX:SPOT:" + ccy.first + ccy.second;
     const AsianOption& o = *option_;
-    struct Row {
-        const char* description;
-        Metric metric;
-        double value;
-        const char* unit;
-        const char* target;
-        const char* bumpUnit;
-        double size;
-        int leg; // 0 currency 1, 1 currency 2, -1 none
+    static const RiskRow rows[] = {
+        {"Delta CCY1", Metric::DELTA, &AsianOption::Delta, false, "currency per 1bp", "SPOT", "BP", 1e-4, 0},
+        {"Delta CCY2 (plain delta, CCY1 amount)", Metric::DELTA, &AsianOption::Delta, true, "currency per 1bp", "SPOT",
+         "BP", 1e-4, 1},
+        {"Gamma CCY1", Metric::GAMMA, &AsianOption::Gamma, false, "currency per 1bp^2", "SPOT", "BP", 1e-4, 0},
+        {"Gamma CCY2", Metric::GAMMA, &AsianOption::Gamma, true, "currency per 1bp^2", "SPOT", "BP", 1e-4, 1},
+        {"Vega", Metric::VEGA, &AsianOption::Vega, false, "currency per 1bp", "VOL", "BP", 1e-4, -1},
+        {"Theta", Metric::THETA, &AsianOption::Theta, false, "currency per day", "TIME", "DAY", 1.0, -1},
+        {"Forward Delta CCY1", Metric::FORWARD_DELTA, &AsianOption::ForwardDelta, false, "currency", "SPOT", "BP", 1e-4,
+         0},
+        {"Forward Delta CCY2 (plain delta, CCY1 amount)", Metric::FORWARD_DELTA, &AsianOption::ForwardDelta, true,
+         "currency", "SPOT", "BP", 1e-4, 1},
+        {"Rho CCY1", Metric::RHO, &AsianOption::Rho, false, "currency per 1bp", "RATE", "BP", 1e-4, 0},
+        {"Rho CCY2", Metric::RHO, &AsianOption::Rho, true, "currency per 1bp", "RATE", "BP", 1e-4, 1},
+        {"Phi CCY1", Metric::PHI, &AsianOption::Phi, false, "currency per 1bp", "RATE", "BP", 1e-4, 0},
+        {"Phi CCY2", Metric::PHI, &AsianOption::Phi, true, "currency per 1bp", "RATE", "BP", 1e-4, 1},
+        {"Vanna CCY1", Metric::VANNA, &AsianOption::Vanna, false, "currency per 1bp", "VOL", "BP", 1e-4, 0},
+        {"Vanna CCY2", Metric::VANNA, &AsianOption::Vanna, true, "currency per 1bp", "VOL", "BP", 1e-4, 1},
+        {"Volga CCY1", Metric::VOLGA, &AsianOption::Volga, false, "currency per 1bp", "VOL", "BP", 1e-4, 0},
+        {"Volga CCY2", Metric::VOLGA, &AsianOption::Volga, true, "currency per 1bp", "VOL", "BP", 1e-4, 1},
     };
-    const Row rows[] = {
-        {"Delta CCY1", Metric::DELTA, o.Delta(false, true), "currency per 1bp", "SPOT", "BP", 1e-4, 0},
-        {"Delta CCY2 (plain delta, CCY1 amount)", Metric::DELTA, o.Delta(true, true), "currency per 1bp", "SPOT", "BP",
-         1e-4, 1},
-        {"Gamma CCY1", Metric::GAMMA, o.Gamma(false, true), "currency per 1bp^2", "SPOT", "BP", 1e-4, 0},
-        {"Gamma CCY2", Metric::GAMMA, o.Gamma(true, true), "currency per 1bp^2", "SPOT", "BP", 1e-4, 1},
-        {"Vega", Metric::VEGA, o.Vega(false, true), "currency per 1bp", "VOL", "BP", 1e-4, -1},
-        {"Theta", Metric::THETA, o.Theta(false, true), "currency per day", "TIME", "DAY", 1.0, -1},
-        {"Forward Delta CCY1", Metric::FORWARD_DELTA, o.ForwardDelta(false, true), "currency", "SPOT", "BP", 1e-4, 0},
-        {"Forward Delta CCY2 (plain delta, CCY1 amount)", Metric::FORWARD_DELTA, o.ForwardDelta(true, true), "currency",
-         "SPOT", "BP", 1e-4, 1},
-        {"Rho CCY1", Metric::RHO, o.Rho(false, true), "currency per 1bp", "RATE", "BP", 1e-4, 0},
-        {"Rho CCY2", Metric::RHO, o.Rho(true, true), "currency per 1bp", "RATE", "BP", 1e-4, 1},
-        {"Phi CCY1", Metric::PHI, o.Phi(false, true), "currency per 1bp", "RATE", "BP", 1e-4, 0},
-        {"Phi CCY2", Metric::PHI, o.Phi(true, true), "currency per 1bp", "RATE", "BP", 1e-4, 1},
-        {"Vanna CCY1", Metric::VANNA, o.Vanna(false, true), "currency per 1bp", "VOL", "BP", 1e-4, 0},
-        {"Vanna CCY2", Metric::VANNA, o.Vanna(true, true), "currency per 1bp", "VOL", "BP", 1e-4, 1},
-        {"Volga CCY1", Metric::VOLGA, o.Volga(false, true), "currency per 1bp", "VOL", "BP", 1e-4, 0},
-        {"Volga CCY2", Metric::VOLGA, o.Volga(true, true), "currency per 1bp", "VOL", "BP", 1e-4, 1},
-    };
-    out.reserve(16);
-    for (const Row& row : rows) {
+    Figures figures(out);
+    figures.reserve(16);
+    for (const RiskRow& row : rows) {
         const std::string leg = row.leg == 0 ? ccy.first : row.leg == 1 ? ccy.second : std::string();
         // The plain deltas of the CCY2 leg are dV/dS, amounts of CCY1 as the first leg's are.
         const bool plainDelta = row.metric == Metric::DELTA || row.metric == Metric::FORWARD_DELTA;
-        MetricResult r =
-            asianRecord(row.metric, row.value, row.description, row.unit, row.leg < 0 || plainDelta ? ccy.first : leg);
+        MetricResult r = asianRecord(row.metric, std::numeric_limits<double>::quiet_NaN(), row.description, row.unit,
+                                     row.leg < 0 || plainDelta ? ccy.first : leg);
         r.risk_class = "FX";
         r.risk_factor_id = factor;
         r.leg = leg;
         r.bump_spec = BumpSpec(row.target, "ABSOLUTE", row.bumpUnit, row.size);
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
-        if (!std::isfinite(r.value))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, std::string(row.description) + " is not a finite number");
-        out.push_back(std::move(r));
+        figures.add(std::move(r), [&] { return finiteOptionFigure((o.*row.greek)(row.plain, true), row.description); });
     }
     return out;
 }
@@ -164,10 +176,13 @@ std::vector<MetricResult> AsianOptionAdapter::calculateAttributionMetrics() cons
     using AsianOptionAdapterDetail::asianRecord;
     std::vector<MetricResult> out;
     if (!option_) return out;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string measure = currencies().second;
-    out.push_back(asianRecord(Metric::DAILY_PNL, option_->MarketValue(true), "PNL", "currency", measure));
-    out.push_back(
-        asianRecord(Metric::DISCOUNTED_PNL, option_->DiscMarketValue(true), "Discounted PNL", "currency", measure));
+    Figures figures(out);
+    figures.add(asianRecord(Metric::DAILY_PNL, nan, "PNL", "currency", measure),
+                [&] { return option_->MarketValue(true); });
+    figures.add(asianRecord(Metric::DISCOUNTED_PNL, nan, "Discounted PNL", "currency", measure),
+                [&] { return option_->DiscMarketValue(true); });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -21,13 +22,10 @@ const char* const kName = "CommodityOptionAdapter";
 const double kRateStep = 1e-4;
 const double kVolStep = 1e-4;
 
-// NaN and infinite values stay what they are, flagged; only a rounding-level magnitude becomes 0.
-void cleanCommodityValue(MetricResult& r, const std::string& what) {
-    if (!std::isfinite(r.value)) {
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, what + " is not a finite number");
-        return;
-    }
-    if (std::fabs(r.value) < 1e-10) r.value = r.value_measure_ccy = 0.0;
+// NaN and infinite values are no figure and say so; only a rounding-level magnitude becomes 0.
+FigureValue cleanCommodityValue(double value, const std::string& what) {
+    if (!std::isfinite(value)) return finiteOptionFigure(value, what);
+    return std::fabs(value) < 1e-10 ? 0.0 : value;
 }
 
 // The commodity adapter nets exactly when a netting set is named.
@@ -111,21 +109,26 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateValuationMetrics() co
     using CommodityOptionAdapterDetail::cleanCommodityValue;
     std::vector<MetricResult> out;
     if (!option_) return out;
-    out.push_back(makeOptionMetric(Metric::PV, option_->DiscMarketValue(true), "Present Value (Discounted Market Value)",
-                                   "currency", ""));
-    cleanCommodityValue(out.back(), "the option's price");
-    out.push_back(makeOptionMetric(Metric::MARKET_VALUE, option_->MarketValue(true), "Market Value", "currency", ""));
-    cleanCommodityValue(out.back(), "the option's market value");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures figures(out);
+    figures.add(makeOptionMetric(Metric::PV, nan, "Present Value (Discounted Market Value)", "currency", ""),
+                [&] { return cleanCommodityValue(option_->DiscMarketValue(true), "the option's price"); });
+    figures.add(makeOptionMetric(Metric::MARKET_VALUE, nan, "Market Value", "currency", ""),
+                [&] { return cleanCommodityValue(option_->MarketValue(true), "the option's market value"); });
     const double S = getUnderlyingPrice();
     if (S > 0.0) {
-        out.push_back(makeOptionMetric(Metric::MARKET_PRICE, S, "Underlying Spot", "currency", ""));
-        out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+        MetricResult spot = makeOptionMetric(Metric::MARKET_PRICE, nan, "Underlying Spot", "currency", "");
+        spot.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+        figures.add(std::move(spot), [S] { return S; });
     }
     const double K = getStrike();
     if (K > 0.0)
-        out.push_back(makeOptionMetric(Metric::TRADE_PRICE, K, "Strike Price (Trade Reference Price)", "currency", ""));
+        figures.add(makeOptionMetric(Metric::TRADE_PRICE, nan, "Strike Price (Trade Reference Price)", "currency", ""),
+                    [K] { return K; });
     const double Q = positionQuantity();
-    if (Q > 0.0) out.push_back(makeOptionMetric(Metric::QUANTITY, Q, "Quantity (Contracts or Face Value)", "number", ""));
+    if (Q > 0.0)
+        figures.add(makeOptionMetric(Metric::QUANTITY, nan, "Quantity (Contracts or Face Value)", "number", ""),
+                    [Q] { return Q; });
     return out;
 }
 
@@ -133,6 +136,7 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
     using CommodityOptionAdapterDetail::cleanCommodityValue;
     std::vector<MetricResult> out;
     if (!option_) return out;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     // Delta, gamma, vega and DV01 are central differences of the re-created option, the route of
     // `reprice`: per unit of price, per unit of price squared, per vol point and per basis point.
     const OptionRepricingPoint base = heldOptionPoint(*option_);
@@ -147,44 +151,52 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
     // one (its rounding grows with the inverse step squared).
     const double hd = base.spot * 1e-5;
     const double h = base.spot * 1e-4;
-    const double up = at(h, 0, 0), mid = at(0, 0, 0), dn = at(-h, 0, 0);
     const double v = CommodityOptionAdapterDetail::kVolStep;
     const double r = CommodityOptionAdapterDetail::kRateStep;
-    out.push_back(makeOptionMetric(Metric::DELTA, (at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd), "Delta", "currency", ""));
-    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
-    cleanCommodityValue(out.back(), "the delta");
-    out.push_back(makeOptionMetric(Metric::GAMMA, (up - 2.0 * mid + dn) / (h * h), "Gamma", "currency", ""));
-    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
-    cleanCommodityValue(out.back(), "the gamma");
-    out.push_back(
-        makeOptionMetric(Metric::VEGA, (at(0, v, 0) - at(0, -v, 0)) / (2.0 * v) * 0.01, "Vega", "currency per 1%", ""));
-    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
-    cleanCommodityValue(out.back(), "the vega");
-    out.push_back(makeOptionMetric(Metric::THETA, option_->Theta(true, true), "Theta", "currency per day", ""));
-    out.back().bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
-    out.back().time_unit = "DAY";
-    cleanCommodityValue(out.back(), "the theta");
-    out.push_back(makeOptionMetric(Metric::DV01, (at(0, 0, r) - at(0, 0, -r)) / 2.0, "DV01 Discounting",
-                                   "currency per 1bp", "DISCOUNTING"));
-    out.back().setRiskFactor("IR:DISCOUNT:" + getCurrency());
-    out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    cleanCommodityValue(out.back(), "the discounting DV01");
+    auto declared = [&](Metric metric, const char* description, const char* unit, BumpSpec bump,
+                        const char* bucket = "") {
+        MetricResult record = makeOptionMetric(metric, nan, description, unit, bucket);
+        record.bump_spec = std::move(bump);
+        return record;
+    };
+    const BumpSpec spotBump("SPOT", "RELATIVE", "PRICE_UNIT", 1.0);
+
+    Figures figures(out);
+    figures.reserve(5);
+    figures.add(declared(Metric::DELTA, "Delta", "currency", spotBump),
+                [&] { return cleanCommodityValue((at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd), "the delta"); });
+    figures.add(declared(Metric::GAMMA, "Gamma", "currency", spotBump), [&] {
+        return cleanCommodityValue((at(h, 0, 0) - 2.0 * at(0, 0, 0) + at(-h, 0, 0)) / (h * h), "the gamma");
+    });
+    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", BumpSpec("VOL", "RELATIVE", "PCT", 0.01)),
+                [&] { return cleanCommodityValue((at(0, v, 0) - at(0, -v, 0)) / (2.0 * v) * 0.01, "the vega"); });
+    MetricResult theta =
+        declared(Metric::THETA, "Theta", "currency per day", BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0));
+    theta.time_unit = "DAY";
+    figures.add(std::move(theta), [&] { return cleanCommodityValue(option_->Theta(true, true), "the theta"); });
+    MetricResult dv01 = declared(Metric::DV01, "DV01 Discounting", "currency per 1bp",
+                                 BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001), "DISCOUNTING");
+    dv01.setRiskFactor("IR:DISCOUNT:" + getCurrency());
+    figures.add(std::move(dv01),
+                [&] { return cleanCommodityValue((at(0, 0, r) - at(0, 0, -r)) / 2.0, "the discounting DV01"); });
     return out;
 }
 
 std::vector<MetricResult> CommodityOptionAdapter::calculateConvenienceYieldDV01() const {
     std::vector<MetricResult> out;
     if (!option_ || !underlying_yield_curve_) return out;
-    const OptionRepricingPoint base = heldOptionPoint(*option_);
-    OptionRepricingPoint up = base, dn = base;
-    up.yield += CommodityOptionAdapterDetail::kRateStep;
-    dn.yield -= CommodityOptionAdapterDetail::kRateStep;
-    MetricResult r = makeOptionMetric(Metric::DV01, (valueAt(up) - valueAt(dn)) / 2.0, "DV01 Convenience Yield",
+    MetricResult r = makeOptionMetric(Metric::DV01, std::numeric_limits<double>::quiet_NaN(), "DV01 Convenience Yield",
                                       "currency per 1bp", "CONVENIENCE_YIELD");
     r.risk_factor_id = "CM:CONVENIENCE_YIELD:" + underlying_id_;
     r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-    CommodityOptionAdapterDetail::cleanCommodityValue(r, "the convenience-yield DV01");
-    out.push_back(std::move(r));
+    Figures(out).add(std::move(r), [&] {
+        const OptionRepricingPoint base = heldOptionPoint(*option_);
+        OptionRepricingPoint up = base, dn = base;
+        up.yield += CommodityOptionAdapterDetail::kRateStep;
+        dn.yield -= CommodityOptionAdapterDetail::kRateStep;
+        return CommodityOptionAdapterDetail::cleanCommodityValue((valueAt(up) - valueAt(dn)) / 2.0,
+                                                                 "the convenience-yield DV01");
+    });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -24,11 +25,6 @@ const double kRateStep = 1e-4;
 const double* findPrice(const std::map<std::string, double>& prices, const std::string& key) {
     auto it = prices.find(key);
     return it == prices.end() ? nullptr : &it->second;
-}
-
-// A record that is not a finite number says so rather than passing for a value.
-void flagNonFinite(MetricResult& r, const std::string& what) {
-    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, what + " is not a finite number");
 }
 
 // The equity adapter keeps a netting flag of its own that no operation sets.
@@ -135,89 +131,96 @@ std::vector<std::string> EquityOptionAdapter::getRequiredMarketDataIDs() const {
 // ---- valuation ---------------------------------------------------------------------------------
 
 std::vector<MetricResult> EquityOptionAdapter::calculateValuationMetrics() const {
-    using EquityOptionAdapterDetail::flagNonFinite;
     std::vector<MetricResult> out;
     if (!option_) return out;
-    const double pv = option_->DiscMarketValue(true);
-    const double mv = option_->MarketValue(true);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FigureInput pv([&] { return option_->DiscMarketValue(true); });
+    FigureInput mv([&] { return option_->MarketValue(true); });
     const double S = getUnderlyingPrice();
     const double K = getStrike();
     const double Q = positionQuantity();
     const double M = effectiveMultiplier();
     const double P = trade_premium_;
     const double s = option_->GetBuySell() == 1 ? -1.0 : 1.0;
-
-    out.push_back(makeOptionMetric(Metric::PV, pv, "Present Value (Discounted Market Value)", "currency", ""));
-    flagNonFinite(out.back(), "the option's price");
-    out.push_back(makeOptionMetric(Metric::MARKET_VALUE, mv, "Market Value", "currency", ""));
-    flagNonFinite(out.back(), "the option's market value");
-    out.push_back(makeOptionMetric(Metric::FAIR_VALUE, pv, "Fair Value (Model Price)", "currency", ""));
-    flagNonFinite(out.back(), "the option's price");
-    if (Q > 0.0) {
-        out.push_back(makeOptionMetric(Metric::MARKET_PRICE, std::fabs(pv) / (M * Q),
-                                       "Option Market Price (Points, |PV|/Multiplier/Qty)", "points", ""));
-        flagNonFinite(out.back(), "the option's price");
-    }
-    if (S > 0.0) {
-        out.push_back(makeOptionMetric(Metric::MARKET_PRICE, S, "Underlying Spot", "currency", ""));
-        out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
-    }
     static const char* const kNoPremium = "no trade premium given (setTradePremium)";
-    if (P > 0.0) {
-        out.push_back(
-            makeOptionMetric(Metric::TRADE_PRICE, P / M, "Trade Price (Option Premium Points)", "points", ""));
-    } else if (K > 0.0) {
-        out.push_back(makeOptionMetric(Metric::TRADE_PRICE, K, "Strike Price (fallback, no trade_price provided)",
-                                       "currency", ""));
-        setProvenance(out.back(), MetricProvenance::DEGRADED, std::string(kNoPremium) + ": the strike stands in");
+    // Without a premium there is no cost, and no P&L since the trade to report.
+    const FigureValue notComputed(nan, MetricProvenance::PLACEHOLDER, std::string(kNoPremium) + ": not computed");
+
+    Figures figures(out);
+    figures.add(makeOptionMetric(Metric::PV, nan, "Present Value (Discounted Market Value)", "currency", ""),
+                [&] { return finiteOptionFigure(pv(), "the option's price"); });
+    figures.add(makeOptionMetric(Metric::MARKET_VALUE, nan, "Market Value", "currency", ""),
+                [&] { return finiteOptionFigure(mv(), "the option's market value"); });
+    figures.add(makeOptionMetric(Metric::FAIR_VALUE, nan, "Fair Value (Model Price)", "currency", ""),
+                [&] { return finiteOptionFigure(pv(), "the option's price"); });
+    if (Q > 0.0)
+        figures.add(makeOptionMetric(Metric::MARKET_PRICE, nan, "Option Market Price (Points, |PV|/Multiplier/Qty)",
+                                     "points", ""),
+                    [&] { return finiteOptionFigure(std::fabs(pv()) / (M * Q), "the option's price"); });
+    if (S > 0.0) {
+        MetricResult spot = makeOptionMetric(Metric::MARKET_PRICE, nan, "Underlying Spot", "currency", "");
+        spot.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+        figures.add(std::move(spot), [S] { return S; });
     }
-    if (Q > 0.0) out.push_back(makeOptionMetric(Metric::QUANTITY, Q, "Quantity (Contracts or Face Value)", "number", ""));
+    if (P > 0.0)
+        figures.add(makeOptionMetric(Metric::TRADE_PRICE, nan, "Trade Price (Option Premium Points)", "points", ""),
+                    [P, M] { return P / M; });
+    else if (K > 0.0)
+        figures.add(makeOptionMetric(Metric::TRADE_PRICE, nan, "Strike Price (fallback, no trade_price provided)",
+                                     "currency", ""),
+                    [K] { return FigureValue::degraded(K, std::string(kNoPremium) + ": the strike stands in"); });
+    if (Q > 0.0)
+        figures.add(makeOptionMetric(Metric::QUANTITY, nan, "Quantity (Contracts or Face Value)", "number", ""),
+                    [Q] { return Q; });
     // The cost has the position's sign, as its value has: the premium paid for a bought option,
     // minus the premium received for a sold one (s is -1 for a bought option).
     const double C = P > 0.0 ? -s * P * Q : 0.0;
-    out.push_back(makeOptionMetric(Metric::COST_BASIS, C,
-                                   P > 0.0 ? "Cost Basis (Trade Price × Multiplier × Quantity)"
-                                           : "Cost Basis (no trade_price provided)",
-                                   "currency", ""));
-    if (P > 0.0)
-        flagNonFinite(out.back(), "the cost basis");
-    else
-        setProvenance(out.back(), MetricProvenance::DEGRADED, std::string(kNoPremium) + ": no cost is known");
-    // Without a premium there is no P&L since the trade to report.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    out.push_back(makeOptionMetric(Metric::UNREALIZED_PNL, P > 0.0 ? mv - C : nan,
-                                   "Unrealized PnL (Market Value - Cost Basis)", "currency", ""));
-    if (P > 0.0)
-        flagNonFinite(out.back(), "the unrealized PnL");
-    else
-        setProvenance(out.back(), MetricProvenance::PLACEHOLDER, std::string(kNoPremium) + ": not computed");
-    out.push_back(makeOptionMetric(Metric::MTM_PNL, P > 0.0 ? pv - C : nan, "Mark-to-Market PnL (=PV-COST_BASIS)",
-                                   "currency", ""));
-    if (P > 0.0)
-        flagNonFinite(out.back(), "the MTM PnL");
-    else
-        setProvenance(out.back(), MetricProvenance::PLACEHOLDER, std::string(kNoPremium) + ": not computed");
+    figures.add(makeOptionMetric(Metric::COST_BASIS, nan,
+                                 P > 0.0 ? "Cost Basis (Trade Price × Multiplier × Quantity)"
+                                         : "Cost Basis (no trade_price provided)",
+                                 "currency", ""),
+                [&] {
+                    if (!(P > 0.0)) return FigureValue::degraded(C, std::string(kNoPremium) + ": no cost is known");
+                    return finiteOptionFigure(C, "the cost basis");
+                });
+    figures.add(
+        makeOptionMetric(Metric::UNREALIZED_PNL, nan, "Unrealized PnL (Market Value - Cost Basis)", "currency", ""),
+        [&] { return P > 0.0 ? finiteOptionFigure(mv() - C, "the unrealized PnL") : notComputed; });
+    figures.add(makeOptionMetric(Metric::MTM_PNL, nan, "Mark-to-Market PnL (=PV-COST_BASIS)", "currency", ""),
+                [&] { return P > 0.0 ? finiteOptionFigure(pv() - C, "the MTM PnL") : notComputed; });
     return out;
 }
 
 double EquityOptionAdapter::computeBatchAlignedPv() const {
     if (!option_) return 0.0;
-    try {
-        for (const MetricResult& r : calculateValuationMetrics())
-            if (r.metric_ == Metric::PV) return r.value;
-    } catch (const std::exception&) {
-        // The held option's own value is the same figure by a shorter road; its failure propagates.
-    }
-    return option_->DiscMarketValue(true);
+    for (const MetricResult& r : calculateValuationMetrics())
+        if (r.metric_ == Metric::PV && r.provenance == MetricProvenance::NORMAL) return r.value;
+    // The valuation could not give the figure: the held option's own value is the same figure by a
+    // shorter road, and its failure propagates; a value that is not finite is no value.
+    const double v = option_->DiscMarketValue(true);
+    return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 // ---- risk --------------------------------------------------------------------------------------
 
+namespace {
+namespace EquityOptionAdapterDetail {
+
+// The cash delta and gamma, computed together.
+struct SpotGreeks {
+    double delta;
+    double gamma;
+};
+
+} // namespace EquityOptionAdapterDetail
+} // namespace
+
 std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
-    using EquityOptionAdapterDetail::flagNonFinite;
+    using EquityOptionAdapterDetail::SpotGreeks;
     std::vector<MetricResult> out;
     if (!option_) return out;
     auto* vanilla = dynamic_cast<VanillaOption*>(option_.get());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
 
     // The closed form serves a European vanilla; the cash Greeks of the other kinds (and of early
     // exercise) are central differences of the re-created product, the route
@@ -228,65 +231,71 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         p.spot = spot;
         return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
     };
-    double delta, gamma;
-    if (vanilla && vanilla->GetExerciseStyle() == 0) {
-        delta = vanilla->CashDelta(true);
-        gamma = vanilla->CashGamma(true);
-    } else {
+    FigureInput spotGreeks([&] {
+        if (vanilla && vanilla->GetExerciseStyle() == 0)
+            return SpotGreeks{vanilla->CashDelta(true), vanilla->CashGamma(true)};
         const double S0 = base.spot;
         const double h = S0 * 1e-4, hd = S0 * 1e-5;
         const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
-        delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
-        gamma = (up - 2.0 * mid + dn) / (h * h) * S0;
-    }
-    out.push_back(makeOptionMetric(Metric::DELTA, delta, "Delta (Cash)", "currency", ""));
-    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    flagNonFinite(out.back(), "the cash delta");
-    out.push_back(makeOptionMetric(Metric::GAMMA, gamma, "Gamma (Cash)", "currency", ""));
-    out.back().bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    flagNonFinite(out.back(), "the cash gamma");
-    const double vega = option_->Vega(true, true);
-    out.push_back(makeOptionMetric(Metric::VEGA, vega, "Vega", "currency per 1%", ""));
-    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
-    flagNonFinite(out.back(), "the vega");
-    out.push_back(makeOptionMetric(Metric::THETA, option_->Theta(true, true), "Theta", "currency per day", ""));
-    out.back().bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", EquityOptionAdapterDetail::kOneDay);
-    out.back().time_unit = "DAY";
-    flagNonFinite(out.back(), "the theta");
+        const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
+        return SpotGreeks{delta, (up - 2.0 * mid + dn) / (h * h) * S0};
+    });
+    FigureInput vega([&] { return option_->Vega(true, true); });
+    auto declared = [&](Metric metric, const char* description, const char* unit, BumpSpec bump,
+                        const char* bucket = "") {
+        MetricResult r = makeOptionMetric(metric, nan, description, unit, bucket);
+        r.bump_spec = std::move(bump);
+        return r;
+    };
+    const BumpSpec spotBump("SPOT", "RELATIVE", "PCT", 0.01);
+    const bool withDv01 = discount_curve_ || (vol_surface_ && vol_surface_->HasRiskFreeRateCurve());
 
-    double volga = 0.0;
-    std::string volgaFailure;
-    try {
-        // The product's volga is N d2V/dsigma2 / 100; the record is the change of the per-point vega
-        // for one basis point of volatility, N d2V/dsigma2 x 0.01 x 1e-4.
-        volga = option_->Volga(true, true) * 1e-4;
-    } catch (const std::exception& e) {
-        volgaFailure = e.what();
-    }
-    out.push_back(makeOptionMetric(Metric::VOLGA, volga, "Volga", "currency per 1% per 1bp", ""));
-    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "BP", 0.0001);
-    if (!volgaFailure.empty() || volga == 0.0) {
-        // A stand-in proportional to vega, not a second derivative: marked as such.
-        out.back().value = out.back().value_measure_ccy = vega * 0.001;
-        setProvenance(out.back(), MetricProvenance::PLACEHOLDER,
-                      volgaFailure.empty() ? "volga is 0: vega x 0.001 stands in"
-                                           : "volga failed (" + volgaFailure + "): vega x 0.001 stands in");
-    }
-    flagNonFinite(out.back(), "the volga");
+    Figures figures(out);
+    figures.reserve(withDv01 ? 6 : 5);
+    figures.add(declared(Metric::DELTA, "Delta (Cash)", "currency", spotBump),
+                [&] { return finiteOptionFigure(spotGreeks().delta, "the cash delta"); });
+    figures.add(declared(Metric::GAMMA, "Gamma (Cash)", "currency", spotBump),
+                [&] { return finiteOptionFigure(spotGreeks().gamma, "the cash gamma"); });
+    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", BumpSpec("VOL", "RELATIVE", "PCT", 0.01)),
+                [&] { return finiteOptionFigure(vega(), "the vega"); });
+    MetricResult theta = declared(Metric::THETA, "Theta", "currency per day",
+                                  BumpSpec("TIME", "ABSOLUTE", "DAY", EquityOptionAdapterDetail::kOneDay));
+    theta.time_unit = "DAY";
+    figures.add(std::move(theta), [&] { return finiteOptionFigure(option_->Theta(true, true), "the theta"); });
+    figures.add(declared(Metric::VOLGA, "Volga", "currency per 1% per 1bp", BumpSpec("VOL", "RELATIVE", "BP", 0.0001)),
+                [&]() -> FigureValue {
+                    double volga = 0.0;
+                    std::string failure;
+                    try {
+                        // The product's volga is N d2V/dsigma2 / 100; the record is the change of the
+                        // per-point vega for one basis point of volatility, N d2V/dsigma2 x 0.01 x 1e-4.
+                        volga = option_->Volga(true, true) * 1e-4;
+                    } catch (const std::exception& e) {
+                        // The stand-in below takes over and names the failure.
+                        failure = e.what();
+                    }
+                    if (failure.empty() && volga != 0.0) return finiteOptionFigure(volga, "the volga");
+                    // A stand-in proportional to vega, not a second derivative: marked as such.
+                    const double standIn = vega() * 0.001;
+                    if (!std::isfinite(standIn)) return FigureValue::failed("the volga is not a finite number");
+                    return FigureValue(standIn, MetricProvenance::PLACEHOLDER,
+                                       failure.empty() ? "volga is 0: vega x 0.001 stands in"
+                                                       : "volga failed (" + failure + "): vega x 0.001 stands in");
+                });
 
-    if (discount_curve_ || (vol_surface_ && vol_surface_->HasRiskFreeRateCurve())) {
-        auto valueAtRate = [&](double dr) {
-            OptionRepricingPoint p = base;
-            p.rate += dr;
-            return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
-        };
-        const double dv01 =
-            (valueAtRate(EquityOptionAdapterDetail::kRateStep) - valueAtRate(-EquityOptionAdapterDetail::kRateStep)) /
-            2.0;
-        out.push_back(makeOptionMetric(Metric::DV01, dv01, "DV01 Discounting", "currency per 1bp", "DISCOUNTING"));
-        out.back().setRiskFactor("IR:DISCOUNT:" + getCurrency());
-        out.back().bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001);
-        flagNonFinite(out.back(), "the discounting DV01");
+    if (withDv01) {
+        MetricResult dv01 = declared(Metric::DV01, "DV01 Discounting", "currency per 1bp",
+                                     BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001), "DISCOUNTING");
+        dv01.setRiskFactor("IR:DISCOUNT:" + getCurrency());
+        figures.add(std::move(dv01), [&] {
+            auto valueAtRate = [&](double dr) {
+                OptionRepricingPoint p = base;
+                p.rate += dr;
+                return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+            };
+            const double step = EquityOptionAdapterDetail::kRateStep;
+            return finiteOptionFigure((valueAtRate(step) - valueAtRate(-step)) / 2.0, "the discounting DV01");
+        });
     }
 
     // VaR and ES of an option come from full repricing in the portfolio VaR; the calculator's
@@ -297,26 +306,20 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         const Date today = Date::Today();
         const double level = var_calculator_->config.confidence_level;
         const std::string c = std::to_string(static_cast<long>(level * 100.0 + 1e-9));
-        auto loop = [&](Metric metric, const char* prefix, bool es) {
+        auto horizons = [&](Metric metric, const char* prefix, bool es) {
             for (const Period& h : var_calculator_->config.horizons) {
-                double v = std::numeric_limits<double>::quiet_NaN();
-                std::string failure;
-                try {
-                    v = es ? var_calculator_->calculateEquityOptionES(*this, today, h, -1.0)
-                           : var_calculator_->calculateEquityOptionVaR(*this, today, h, -1.0);
-                } catch (const std::exception& e) {
-                    failure = e.what();
-                }
                 MetricResult r = metrics::makeMetricResult(
-                    metric, v, prefix + h.ToString() + " (" + c + "%)", "currency",
+                    metric, nan, prefix + h.ToString() + " (" + c + "%)", "currency",
                     MetricRecordSpec(record_spec_).bucket("BY_HORIZON", h.ToString() + ":" + c));
                 r.confidence_level = level;
-                if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-                out.push_back(std::move(r));
+                figures.add(std::move(r), [&] {
+                    return es ? var_calculator_->calculateEquityOptionES(*this, today, h, -1.0)
+                              : var_calculator_->calculateEquityOptionVaR(*this, today, h, -1.0);
+                });
             }
         };
-        if (monte_carlo_config_.varEnabled) loop(Metric::VAR, "VaR at ", false);
-        if (monte_carlo_config_.esEnabled) loop(Metric::ES, "ES at ", true);
+        if (monte_carlo_config_.varEnabled) horizons(Metric::VAR, "VaR at ", false);
+        if (monte_carlo_config_.esEnabled) horizons(Metric::ES, "ES at ", true);
     }
     return out;
 }
@@ -325,18 +328,19 @@ std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
     std::vector<MetricResult> out;
     if (!option_ || !underlying_yield_curve_) return out;
     const OptionRepricingPoint base = heldOptionPoint(*option_);
-    auto valueAtYield = [&](double dq) {
-        OptionRepricingPoint p = base;
-        p.yield += dq;
-        return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
-    };
-    const double dv01 =
-        (valueAtYield(EquityOptionAdapterDetail::kRateStep) - valueAtYield(-EquityOptionAdapterDetail::kRateStep)) / 2.0;
-    MetricResult r = makeOptionMetric(Metric::DV01, dv01, "DV01 Dividend", "currency per 1bp", "DIVIDEND");
+    MetricResult r = makeOptionMetric(Metric::DV01, std::numeric_limits<double>::quiet_NaN(), "DV01 Dividend",
+                                      "currency per 1bp", "DIVIDEND");
     r.risk_factor_id = "EQ:DIVIDEND:" + underlying_id_;
     r.bump_spec = BumpSpec("DIVIDEND", "ABSOLUTE", "BP", 0.0001);
-    EquityOptionAdapterDetail::flagNonFinite(r, "the dividend DV01");
-    out.push_back(std::move(r));
+    Figures(out).add(std::move(r), [&] {
+        auto valueAtYield = [&](double dq) {
+            OptionRepricingPoint p = base;
+            p.yield += dq;
+            return recreateOptionAt(*option_, p, EquityOptionAdapterDetail::kName)->DiscMarketValue(true);
+        };
+        const double step = EquityOptionAdapterDetail::kRateStep;
+        return finiteOptionFigure((valueAtYield(step) - valueAtYield(-step)) / 2.0, "the dividend DV01");
+    });
     return out;
 }
 
@@ -345,11 +349,14 @@ std::vector<MetricResult> EquityOptionAdapter::calculateDividendDV01() const {
 std::vector<MetricResult> EquityOptionAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out = HeldOptionAdapter::calculateAttributionMetrics();
     // The value the day's explain starts from: the previous state's price.
-    const bool known = previous_state_.initialized && std::isfinite(previous_state_.price);
-    out.push_back(makeOptionMetric(Metric::START_MARKET_VALUE,
-                                   known ? previous_state_.price : std::numeric_limits<double>::quiet_NaN(),
-                                   "Start Market Value (requires previous state)", "currency", ""));
-    if (!known) setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "no previous state (setPreviousState)");
+    Figures(out).add(makeOptionMetric(Metric::START_MARKET_VALUE, std::numeric_limits<double>::quiet_NaN(),
+                                      "Start Market Value (requires previous state)", "currency", ""),
+                     [&] {
+                         if (previous_state_.initialized && std::isfinite(previous_state_.price))
+                             return FigureValue(previous_state_.price);
+                         return FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
+                                            "no previous state (setPreviousState)");
+                     });
     return out;
 }
 

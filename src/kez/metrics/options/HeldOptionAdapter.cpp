@@ -198,55 +198,63 @@ MetricResult HeldOptionAdapter::makeOptionMetric(Metric metric, double value, co
 // ---- attribution and carry ---------------------------------------------------------------------
 
 std::vector<MetricResult> HeldOptionAdapter::calculateAttributionMetrics() const {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<MetricResult> out = OptionInstrument::calculateAttributionMetrics();
     bool hasRpnl = false;
     for (const MetricResult& r : out)
         if (r.metric_ == Metric::RPNL) hasRpnl = true;
     const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
-    if (!hasRpnl) out.push_back(makeOptionMetric(Metric::RPNL, realized, "Realized PnL", "currency", ""));
+    Figures figures(out);
+    if (!hasRpnl)
+        figures.add(makeOptionMetric(Metric::RPNL, nan, "Realized PnL", "currency", ""),
+                    [realized] { return realized; });
     // The total is the realized P&L and the valuation's mark-to-market P&L since the trade; where the
     // valuation computes none (no premium, or an adapter that keeps no trade price), neither is it.
-    MetricResult total = makeOptionMetric(Metric::TOTAL_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                          "Total P&L (MTM + RPNL)", "currency", "");
-    setProvenance(total, MetricProvenance::PLACEHOLDER, "the valuation gives no MTM PnL");
-    for (const MetricResult& r : calculateValuationMetrics())
-        if (r.metric_ == Metric::MTM_PNL) {
-            total.value = total.value_measure_ccy = realized + r.value;
-            if (r.provenance == MetricProvenance::NORMAL && std::isfinite(total.value))
-                setProvenance(total, MetricProvenance::NORMAL, "");
-            else
-                setProvenance(
+    figures.add(
+        makeOptionMetric(Metric::TOTAL_PNL, nan, "Total P&L (MTM + RPNL)", "currency", ""), [&]() -> FigureValue {
+            for (const MetricResult& r : calculateValuationMetrics()) {
+                if (r.metric_ != Metric::MTM_PNL) continue;
+                const double total = realized + r.value;
+                if (r.provenance == MetricProvenance::NORMAL && std::isfinite(total)) return total;
+                return FigureValue(
                     total, r.provenance == MetricProvenance::NORMAL ? MetricProvenance::ERROR_FALLBACK : r.provenance,
                     "its MTM PnL: " + r.provenance_detail);
-            break;
-        }
-    out.push_back(std::move(total));
+            }
+            return FigureValue(nan, MetricProvenance::PLACEHOLDER, "the valuation gives no MTM PnL");
+        });
     return out;
 }
 
 std::vector<MetricResult> HeldOptionAdapter::calculateCarryMetrics() const {
+    std::vector<MetricResult> out;
+    Figures figures(out);
     if (!option_) {
-        MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, 0.1, "Theoretical Carry", "currency", "");
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no option: a fixed stand-in value");
-        return {r};
+        figures.add(
+            makeOptionMetric(Metric::THEORETICAL_CARRY, std::numeric_limits<double>::quiet_NaN(), "Theoretical Carry",
+                             "currency", ""),
+            [] { return FigureValue(0.1, MetricProvenance::PLACEHOLDER, "no option: a fixed stand-in value"); });
+        return out;
     }
     // Theta is already one calendar day's value change: the carry of a day.
-    double c = 0.0;
-    std::string failure;
-    try {
-        c = option_->Theta(true, true);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    MetricResult r = makeOptionMetric(Metric::THEORETICAL_CARRY, c, "Theoretical Carry", "currency", "");
-    if (!failure.empty() || c == 0.0) {
-        r.value = r.value_measure_ccy = option_->Price(true) * 1e-5;
-        setProvenance(r, MetricProvenance::PLACEHOLDER,
-                      failure.empty() ? "theta is 0: price x 1e-5 stands in"
-                                      : "theta failed (" + failure + "): price x 1e-5 stands in");
-    }
-    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the carry is not a finite number");
-    return {r};
+    figures.add(makeOptionMetric(Metric::THEORETICAL_CARRY, std::numeric_limits<double>::quiet_NaN(),
+                                 "Theoretical Carry", "currency", ""),
+                [&]() -> FigureValue {
+                    double c = 0.0;
+                    std::string failure;
+                    try {
+                        c = option_->Theta(true, true);
+                    } catch (const std::exception& e) {
+                        // The price stand-in below takes over and names the failure.
+                        failure = e.what();
+                    }
+                    if (failure.empty() && c != 0.0) return finiteOptionFigure(c, "the carry");
+                    const double standIn = option_->Price(true) * 1e-5;
+                    if (!std::isfinite(standIn)) return FigureValue::failed("the carry is not a finite number");
+                    return FigureValue(standIn, MetricProvenance::PLACEHOLDER,
+                                       failure.empty() ? "theta is 0: price x 1e-5 stands in"
+                                                       : "theta failed (" + failure + "): price x 1e-5 stands in");
+                });
+    return out;
 }
 
 } // namespace metrics

@@ -180,6 +180,11 @@ double continuousZeroRate(const YieldCurve& curve, const Date& date) {
     return curve.ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);
 }
 
+FigureValue finiteOptionFigure(double value, const std::string& what) {
+    if (!std::isfinite(value)) return FigureValue::failed(what + " is not a finite number");
+    return value;
+}
+
 std::string optionDateText(const Date& date) {
     const std::int32_t serial = date.SerialNumber();
     if (serial < 367 || serial > 109574) return std::string();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/time/Date.hpp"
 
 #include <boost/shared_ptr.hpp>
@@ -77,6 +78,11 @@ bool scenarioCarriesSurfaces(const UnifiedMarketScenario& scenario);
 
 // The curve's continuously compounded zero rate to the date on its own day counter.
 double continuousZeroRate(const YieldCurve& curve, const Date& date);
+
+// A figure's value as the option adapters give it: `value`, or, when it is not a finite number
+// (NaN or infinite), the failure "<what> is not a finite number" (ERROR_FALLBACK, NaN), so that no
+// such value passes for a result.
+FigureValue finiteOptionFigure(double value, const std::string& what);
 
 // "YYYY-MM-DD"; "" for a date outside the valid serial range 367 to 109574 (the null date too).
 std::string optionDateText(const Date& date);

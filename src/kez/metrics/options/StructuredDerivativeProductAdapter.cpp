@@ -1,5 +1,6 @@
 #include "kez/metrics/options/StructuredDerivativeProductAdapter.hpp"
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/options/OptionAdapterSupport.hpp"
@@ -22,8 +23,34 @@ namespace StructuredAdapterDetail {
 // Rounding-level magnitudes read as 0; NaN and infinities stay and are flagged by the caller.
 double cleanStructuredValue(double x) { return std::isfinite(x) && std::fabs(x) < 1e-10 ? 0.0 : x; }
 
-void flagStructuredNonFinite(MetricResult& r, const std::string& what) {
-    if (!std::isfinite(r.value)) setProvenance(r, MetricProvenance::ERROR_FALLBACK, what + " is not a finite number");
+// The product's PV. A failure is logged with the trade and propagates to the figures that read it;
+// an allocation failure reads "out of memory".
+double structuredPv(StructuredDerivativeProduct& p, const std::string& tradeId) {
+    try {
+        return p.PV(true);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("out of memory");
+    } catch (...) {
+        std::cerr << "[StructuredDerivativeProductAdapter] PV() failed for trade " << tradeId << ": "
+                  << currentExceptionText() << std::endl;
+        throw;
+    }
+}
+
+// Days since the last annual coupon date times the daily coupon of the notional, from the trade
+// state's issue and trade dates; 0 without a coupon or either date.
+double bondStyleAccrued(const TradeState& t, double notional) {
+    if (!(t.coupon_rate > 0.0) || t.trade_date.empty() || t.issue_date.empty()) return 0.0;
+    long d = 0;
+    try {
+        d = static_cast<long>(Date(t.trade_date).SerialNumber()) - Date(t.issue_date).SerialNumber();
+    } catch (...) {
+        // An unreadable date text is an error naming the dates, never a cost without accrual.
+        throw std::invalid_argument("StructuredDerivativeProductAdapter: the trade state's trade_date '" +
+                                    t.trade_date + "' or issue_date '" + t.issue_date +
+                                    "' does not read as a date: " + currentExceptionText());
+    }
+    return d >= 1 ? static_cast<double>(d % 365) * (notional * t.coupon_rate) / 365.0 : 0.0;
 }
 
 } // namespace StructuredAdapterDetail
@@ -87,177 +114,168 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateValuation
     std::vector<MetricResult> out;
     if (!hasStructure()) return out;
     StructuredDerivativeProduct& p = *product_;
-
-    double pv = 0.0;
-    std::string pvFailure;
-    try {
-        pv = p.PV(true);
-    } catch (const std::bad_alloc&) {
-        pvFailure = "out of memory";
-    } catch (...) {
-        pvFailure = currentExceptionText();
-        std::cerr << "[StructuredDerivativeProductAdapter] PV() failed for trade " << trade_id_ << ": " << pvFailure
-                  << std::endl;
-    }
-    pv = cleanStructuredValue(pv);
-    double mv = 0.0;
-    std::string mvFailure;
-    try {
-        mv = p.MarketValue(true);
-    } catch (...) {
-        mvFailure = currentExceptionText();
-    }
-    mv = cleanStructuredValue(mv);
-
-    out.push_back(makeRecord(Metric::PV, pv, "currency", "Present Value [Instrument: " + suffix()));
-    if (!pvFailure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "PV() failed: " + pvFailure);
-    flagStructuredNonFinite(out.back(), "the present value");
-    out.push_back(makeRecord(Metric::MARKET_VALUE, mv, "currency", "Market Value [Instrument: " + suffix()));
-    if (!mvFailure.empty())
-        setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "MarketValue() failed: " + mvFailure);
-    flagStructuredNonFinite(out.back(), "the market value");
-
-    const double spot = getUnderlyingPrice();
-    if (!std::isnan(spot) && spot > 0.0) {
-        out.push_back(makeRecord(Metric::MARKET_PRICE, spot, "currency", "Underlying Spot Price"));
-        out.back().bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
-    }
-    if (notional_ > 0.0) {
-        out.push_back(makeRecord(Metric::QUANTITY, notional_, "currency", "Quantity (Notional / 名义本金)"));
-    } else {
-        std::cerr << "[ERROR][StructuredDerivativeProductAdapter] QUANTITY/Notional not set for trade=" << trade_id_
-                  << " instrument=" << instrument_id_
-                  << ": ProductFactory must call adapter->setNotional(notional) after creation. Returning 0."
-                  << std::endl;
-        out.push_back(
-            makeRecord(Metric::QUANTITY, 0.0, "currency", "Quantity (Notional / ERROR: not set by factory)"));
-        out.back().provenance = MetricProvenance::ERROR_FALLBACK;
-        out.back().provenance_detail = "the notional was not set (setNotional) after construction";
-    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const TradeState& t = trade_state_;
-    if (t.has_trade_price && t.trade_price > 0.0)
-        out.push_back(makeRecord(Metric::TRADE_PRICE, t.trade_price, "currency",
-                                 bond_style_cost_basis_ ? "Trade Price (clean per 100 face value)"
-                                                        : "Trade Price (Agreed Strike / Premium)"));
-
     const double n = t.trade_notional > 0.0 ? t.trade_notional : (notional_ > 0.0 ? notional_ : 0.0);
     const bool bondStyle = bond_style_cost_basis_ && t.initialized && t.has_trade_price &&
                            std::isfinite(t.trade_price) && t.trade_price > 0.0 && std::isfinite(n) && n > 0.0;
-    if (bondStyle) {
-        const double clean = t.trade_price * n / 100.0;
-        double accrued = 0.0;
-        if (t.coupon_rate > 0.0 && !t.trade_date.empty() && !t.issue_date.empty()) {
-            try {
-                const long d = static_cast<long>(Date(t.trade_date).SerialNumber()) - Date(t.issue_date).SerialNumber();
-                // Days since the last annual coupon date, as the coupon accrues.
-                if (d >= 1) accrued = static_cast<double>(d % 365) * (n * t.coupon_rate) / 365.0;
-            } catch (...) {
-                // An unreadable date text is an error naming the dates, never a cost without accrual.
-                throw std::invalid_argument("StructuredDerivativeProductAdapter: the trade state's trade_date '" +
-                                            t.trade_date + "' or issue_date '" + t.issue_date +
-                                            "' does not read as a date: " + currentExceptionText());
-            }
-        }
-        const double cost = clean + accrued;
-        out.push_back(makeRecord(Metric::CLEAN_COST_BASIS, clean, "currency",
-                                 "Clean Cost Basis (convertible: trade_price per 100)"));
-        out.push_back(makeRecord(Metric::COST_BASIS, cost, "currency",
-                                 "Cost Basis (convertible: dirty at trade date = clean + accrued)"));
-        out.push_back(makeRecord(Metric::MTM_PNL, pv - cost, "currency", "Mark-to-Market PnL (=PV-COST_BASIS)"));
-    } else {
-        out.push_back(makeRecord(Metric::COST_BASIS, 0.0, "currency", "Cost Basis (SDP zero-cost at inception NPV=0)"));
-        out.push_back(makeRecord(Metric::MTM_PNL, pv, "currency", "Mark-to-Market PnL (=PV-COST_BASIS=PV zero-cost inception)"));
+    const double clean = bondStyle ? t.trade_price * n / 100.0 : 0.0;
+    const double cost = bondStyle ? clean + bondStyleAccrued(t, n) : 0.0;
+
+    FigureInput pv([&] { return cleanStructuredValue(structuredPv(p, trade_id_)); });
+    Figures figures(out);
+    figures.add(makeRecord(Metric::PV, nan, "currency", "Present Value [Instrument: " + suffix()), "PV() failed",
+                [&] { return finiteOptionFigure(pv(), "the present value"); });
+    figures.add(makeRecord(Metric::MARKET_VALUE, nan, "currency", "Market Value [Instrument: " + suffix()),
+                "MarketValue() failed",
+                [&] { return finiteOptionFigure(cleanStructuredValue(p.MarketValue(true)), "the market value"); });
+
+    const double spot = getUnderlyingPrice();
+    if (!std::isnan(spot) && spot > 0.0) {
+        MetricResult r = makeRecord(Metric::MARKET_PRICE, nan, "currency", "Underlying Spot Price");
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
+        figures.add(std::move(r), [spot] { return spot; });
     }
-    if (!pvFailure.empty()) setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "PV() failed: " + pvFailure);
-    flagStructuredNonFinite(out.back(), "the MTM PnL");
+    if (notional_ > 0.0) {
+        figures.add(makeRecord(Metric::QUANTITY, nan, "currency", "Quantity (Notional / 名义本金)"),
+                    [this] { return notional_; });
+    } else {
+        // The record says the notional is missing and keeps the 0 a caller adding quantities reads.
+        MetricResult r =
+            makeRecord(Metric::QUANTITY, nan, "currency", "Quantity (Notional / ERROR: not set by factory)");
+        r.provenance = MetricProvenance::ERROR_FALLBACK;
+        r.provenance_detail = "the notional was not set (setNotional) after construction";
+        figures.add(std::move(r), [this] {
+            std::cerr << "[ERROR][StructuredDerivativeProductAdapter] QUANTITY/Notional not set for trade=" << trade_id_
+                      << " instrument=" << instrument_id_
+                      << ": ProductFactory must call adapter->setNotional(notional) after creation. Returning 0."
+                      << std::endl;
+            return 0.0;
+        });
+    }
+    if (t.has_trade_price && t.trade_price > 0.0)
+        figures.add(makeRecord(Metric::TRADE_PRICE, nan, "currency",
+                               bond_style_cost_basis_ ? "Trade Price (clean per 100 face value)"
+                                                      : "Trade Price (Agreed Strike / Premium)"),
+                    [&] { return t.trade_price; });
+
+    if (bondStyle) {
+        figures.add(makeRecord(Metric::CLEAN_COST_BASIS, nan, "currency",
+                               "Clean Cost Basis (convertible: trade_price per 100)"),
+                    [clean] { return clean; });
+        figures.add(makeRecord(Metric::COST_BASIS, nan, "currency",
+                               "Cost Basis (convertible: dirty at trade date = clean + accrued)"),
+                    [cost] { return cost; });
+        figures.add(makeRecord(Metric::MTM_PNL, nan, "currency", "Mark-to-Market PnL (=PV-COST_BASIS)"), "PV() failed",
+                    [&] { return finiteOptionFigure(pv() - cost, "the MTM PnL"); });
+    } else {
+        figures.add(makeRecord(Metric::COST_BASIS, nan, "currency", "Cost Basis (SDP zero-cost at inception NPV=0)"),
+                    [] { return 0.0; });
+        figures.add(
+            makeRecord(Metric::MTM_PNL, nan, "currency", "Mark-to-Market PnL (=PV-COST_BASIS=PV zero-cost inception)"),
+            "PV() failed", [&] { return finiteOptionFigure(pv(), "the MTM PnL"); });
+    }
     return out;
 }
+
+namespace {
+namespace StructuredAdapterDetail {
+
+// The product's map of Greeks, or the text of its failure (the keyed records then say so).
+struct GreekMap {
+    std::map<std::string, double> values;
+    std::string failure;
+};
+
+// One Greek record of the product: its identity, and the map's key for the Greeks the map gives.
+struct GreekRow {
+    Metric metric;
+    bool clean;
+    const char* unit;
+    const char* target;
+    const char* method;
+    const char* bumpUnit;
+    double size;
+    const char* head;
+    const char* key; // the Greek map's key, or none for the cash Greeks
+};
+
+} // namespace StructuredAdapterDetail
+} // namespace
 
 std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetrics() const {
     using namespace StructuredAdapterDetail;
     std::vector<MetricResult> out;
     if (!hasStructure()) return out;
     StructuredDerivativeProduct& p = *product_;
-    std::map<std::string, double> greeks;
-    std::string mapFailure;
-    // The adapter's value is the product's PV(), whose changes the product's Greeks are.
+    // The adapter's value is the product's PV(), whose changes the product's Greeks are. The map and
+    // the cash Greeks are asked once each, in this order, before the figures read them.
+    GreekMap greeks;
     try {
-        greeks = p.AllGreeks(true);
+        greeks.values = p.AllGreeks(true);
     } catch (const std::exception& e) {
-        mapFailure = e.what();
-        greeks.clear();
+        // Each keyed figure says the map failed.
+        greeks.failure = e.what();
     }
-    auto fromMap = [&](const char* key, bool& found) {
-        auto it = greeks.find(key);
-        found = it != greeks.end();
-        return found ? it->second : 0.0;
+    auto fromMap = [&](const char* key) -> const double* {
+        auto it = greeks.values.find(key);
+        return it == greeks.values.end() ? nullptr : &it->second;
     };
-    double delta = 0.0, gamma = 0.0;
-    bool cashFromMap = false;
+    double cash[2];
     try {
-        delta = p.EquityDeltaCash(true);
-        gamma = p.EquityGammaCash(true);
+        cash[0] = p.EquityDeltaCash(true);
+        cash[1] = p.EquityGammaCash(true);
     } catch (const std::exception&) {
-        cashFromMap = true;
+        // The map's delta and gamma stand in, 0 where it has none.
+        const double* delta = fromMap("delta");
+        const double* gamma = fromMap("gamma");
+        cash[0] = delta ? *delta : 0.0;
+        cash[1] = gamma ? *gamma : 0.0;
     }
-    bool found = false;
-    if (cashFromMap) {
-        delta = fromMap("delta", found);
-        gamma = fromMap("gamma", found);
-    }
-    struct Row {
-        Metric metric;
-        double value;
-        bool clean;
-        const char* unit;
-        const char* target;
-        const char* method;
-        const char* bumpUnit;
-        double size;
-        const char* head;
-        const char* key; // the Greek map's key, or none for the cash Greeks
-    };
-    const Row rows[] = {
-        {Metric::DELTA, delta, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
+    static const GreekRow rows[] = {
+        {Metric::DELTA, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
          "Delta (Cash) [EquityDeltaCash Instrument: ", nullptr},
-        {Metric::GAMMA, gamma, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
+        {Metric::GAMMA, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
          "Gamma (Cash) [EquityGammaCash Instrument: ", nullptr},
-        {Metric::VEGA, 0, true, "currency per 1%", "VOL", "ABSOLUTE", "PCT", 0.01, "Vega [Instrument: ", "vega"},
-        {Metric::THETA, 0, true, "currency per day", "TIME", "ABSOLUTE", "DAY", 1.0, "Theta [Instrument: ", "theta"},
-        {Metric::RHO, 0, true, "currency per 1bp curve shift", "DISCOUNT_CURVE", "ABSOLUTE", "BP", 1.0,
+        {Metric::VEGA, true, "currency per 1%", "VOL", "ABSOLUTE", "PCT", 0.01, "Vega [Instrument: ", "vega"},
+        {Metric::THETA, true, "currency per day", "TIME", "ABSOLUTE", "DAY", 1.0, "Theta [Instrument: ", "theta"},
+        {Metric::RHO, true, "currency per 1bp curve shift", "DISCOUNT_CURVE", "ABSOLUTE", "BP", 1.0,
          "Rho [Instrument: ", "rho"},
-        {Metric::VANNA, 0, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Vanna [Instrument: ", "vanna"},
-        {Metric::VOLGA, 0, false, "currency per 1%", "VOL", "RELATIVE", "PCT", 0.01, "Volga [Instrument: ", "volga"},
-        {Metric::CHARM, 0, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Charm [Instrument: ", "charm"},
-        {Metric::SPEED, 0, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Speed [Instrument: ", "speed"},
-        {Metric::COLOR, 0, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Color [Instrument: ", "color"},
-        {Metric::ULTIMA, 0, false, "currency per 1%", "VOL", "RELATIVE", "PCT", 0.01, "Ultima [Instrument: ",
-         "ultima"},
+        {Metric::VANNA, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Vanna [Instrument: ", "vanna"},
+        {Metric::VOLGA, false, "currency per 1%", "VOL", "RELATIVE", "PCT", 0.01, "Volga [Instrument: ", "volga"},
+        {Metric::CHARM, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Charm [Instrument: ", "charm"},
+        {Metric::SPEED, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Speed [Instrument: ", "speed"},
+        {Metric::COLOR, false, "currency", "SPOT", "RELATIVE", "PRICE_UNIT", 1.0, "Color [Instrument: ", "color"},
+        {Metric::ULTIMA, false, "currency per 1%", "VOL", "RELATIVE", "PCT", 0.01, "Ultima [Instrument: ", "ultima"},
     };
-    out.reserve(11);
-    for (const Row& row : rows) {
-        double v = row.value;
-        bool present = true;
-        if (row.key) v = fromMap(row.key, present);
-        // The map's vega is per unit of volatility; the record is per vol point, as its unit says.
-        if (row.metric == Metric::VEGA) v *= 0.01;
-        if (row.clean) v = cleanStructuredValue(v);
-        MetricResult r = makeRecord(row.metric, v, row.unit, row.head + suffix());
+    const std::string instrument = suffix();
+    Figures figures(out);
+    figures.reserve(11);
+    for (std::size_t i = 0; i < 11; ++i) {
+        const GreekRow& row = rows[i];
+        MetricResult r =
+            makeRecord(row.metric, std::numeric_limits<double>::quiet_NaN(), row.unit, row.head + instrument);
         r.bump_spec = BumpSpec(row.target, row.method, row.bumpUnit, row.size);
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
-        if (row.key && !present)
-            setProvenance(r, MetricProvenance::PLACEHOLDER,
-                          mapFailure.empty() ? std::string("the product reports no '") + row.key + "'"
-                                             : "AllGreeks() failed: " + mapFailure);
-        flagStructuredNonFinite(r, r.metric_name);
-        out.push_back(std::move(r));
+        figures.add(std::move(r), [&]() -> FigureValue {
+            const double* mapped = row.key ? fromMap(row.key) : nullptr;
+            double v = row.key ? (mapped ? *mapped : 0.0) : cash[i];
+            // The map's vega is per unit of volatility; the record is per vol point, as its unit says.
+            if (row.metric == Metric::VEGA) v *= 0.01;
+            if (row.clean) v = cleanStructuredValue(v);
+            const std::string name(getMetricNameView(row.metric));
+            if (row.key && !mapped)
+                return FigureValue(v, MetricProvenance::PLACEHOLDER,
+                                   greeks.failure.empty() ? std::string("the product reports no '") + row.key + "'"
+                                                          : "AllGreeks() failed: " + greeks.failure);
+            return finiteOptionFigure(v, name);
+        });
     }
-    appendVaRRecords(out);
+    appendVaRFigures(figures);
     return out;
 }
 
-void StructuredDerivativeProductAdapter::appendVaRRecords(std::vector<MetricResult>& out) const {
-    using namespace StructuredAdapterDetail;
+void StructuredDerivativeProductAdapter::appendVaRFigures(Figures& figures) const {
     StructuredDerivativeProduct& p = *product_;
     const TradeVaRConfig& config = getTradeVaRConfig();
     std::vector<Period> horizons;
@@ -266,24 +284,20 @@ void StructuredDerivativeProductAdapter::appendVaRRecords(std::vector<MetricResu
         try {
             horizons.emplace_back(config.horizon);
         } catch (const std::exception& e) {
+            // Each level's VaR and ES say the horizon is no period.
             horizonFailure = "the trade VaR horizon '" + config.horizon + "' is not a period (" + e.what() + ")";
         }
     } else {
         horizons = p.VaRHorizons();
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto record = [&](Metric metric, const std::string& horizon, double level, const std::string& percent,
-                      double value, const std::string& failure) {
+    auto declared = [&](Metric metric, const std::string& horizon, double level, const std::string& percent) {
         const std::string name = metric == Metric::VAR ? "VaR" : "ES";
-        MetricResult r = makeRecord(metric, value, "currency",
+        MetricResult r = makeRecord(metric, nan, "currency",
                                     name + " at " + horizon + " (" + percent + "%) [Instrument: " + suffix());
         r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", horizon + ":" + percent);
         r.confidence_level = level;
-        if (!failure.empty())
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
-        else
-            flagStructuredNonFinite(r, r.metric_name);
-        out.push_back(std::move(r));
+        return r;
     };
     for (double configured : config.effectiveConfidenceLevels()) {
         double level = nan;
@@ -291,31 +305,27 @@ void StructuredDerivativeProductAdapter::appendVaRRecords(std::vector<MetricResu
         try {
             level = checkedConfidence(configured, 0.99, "confidence_level");
         } catch (const std::exception& e) {
+            // The level's records say it is no confidence level.
             levelFailure = e.what();
         }
         const std::string percent =
             std::isfinite(level) ? std::to_string(static_cast<int>(level * 100.0)) : std::string("nan");
         if (!horizonFailure.empty()) {
-            record(Metric::VAR, config.horizon, level, percent, nan, horizonFailure);
-            record(Metric::ES, config.horizon, level, percent, nan, horizonFailure);
+            for (Metric metric : {Metric::VAR, Metric::ES})
+                figures.add(declared(metric, config.horizon, level, percent),
+                            [&] { return FigureValue::failed(horizonFailure); });
             continue;
         }
         for (const Period& h : horizons) {
             // A horizon the simulation does not value is NaN with the product's own account of why.
             std::string failure = levelFailure;
             if (failure.empty()) failure = p.RiskUnavailableReason(h.text(), false);
-            for (Metric metric : {Metric::VAR, Metric::ES}) {
-                double v = nan;
-                std::string why = failure;
-                if (why.empty()) {
-                    try {
-                        v = metric == Metric::VAR ? p.VaR(h, level) : p.CVaR(h, level);
-                    } catch (const std::exception& e) {
-                        why = e.what();
-                    }
-                }
-                record(metric, h.text(), level, percent, why.empty() ? v : nan, why);
-            }
+            for (Metric metric : {Metric::VAR, Metric::ES})
+                figures.add(declared(metric, h.text(), level, percent), [&]() -> FigureValue {
+                    if (!failure.empty()) return FigureValue::failed(failure);
+                    const double v = metric == Metric::VAR ? p.VaR(h, level) : p.CVaR(h, level);
+                    return finiteOptionFigure(v, std::string(getMetricNameView(metric)));
+                });
         }
     }
 }

@@ -16,6 +16,8 @@ class StructuredDerivativeProduct;
 
 namespace metrics {
 
+class Figures;
+
 // The metric adapter of one position in a scripted structured product, over its own copy of the
 // product. The asset class picks the product type and risk class (1 Forex: FX_STRUCTURED "FX";
 // 3 Future: COMMODITY_STRUCTURED "COMMODITY"; anything else EQUITY_STRUCTURED "EQUITY"). The
@@ -60,7 +62,8 @@ public:
 
 private:
     bool hasStructure() const;
-    void appendVaRRecords(std::vector<MetricResult>& out) const;
+    // The VaR and ES figures of each confidence level and horizon.
+    void appendVaRFigures(Figures& figures) const;
     MetricResult makeRecord(Metric metric, double value, const std::string& unit,
                             const std::string& description) const;
     std::string suffix() const;
