@@ -100,6 +100,28 @@ TEST(Figures, ARouteRecordTakesTheDeclaredRecordsPlace) {
     EXPECT_EQ(out[2].provenance_detail, "no tree");
 }
 
+// A fallback's number stays beside its flag, in the value and (declared NaN) the measure-currency
+// value; a failed value is NaN in both.
+TEST(Figures, AFallbackKeepsItsNumberAFailureDoesNot) {
+    MetricResult noMeasure = figuresDeclared(Metric::CARRY_PNL);
+    noMeasure.value_measure_ccy = 0.0;
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figures.add(figuresDeclared(Metric::DAILY_PNL), [] { return FigureValue::fallback(0.0, "no previous close"); });
+    figures.add(noMeasure, [] { return FigureValue::fallback(-2.5, "no previous state"); });
+    figures.add(figuresDeclared(Metric::MTM_PNL), [] { return FigureValue::failed("no trade price"); });
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].value, 0.0);
+    EXPECT_EQ(out[0].value_measure_ccy, 0.0);
+    EXPECT_EQ(out[0].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(out[0].provenance_detail, "no previous close");
+    EXPECT_EQ(out[1].value, -2.5);
+    EXPECT_EQ(out[1].value_measure_ccy, 0.0);
+    EXPECT_EQ(out[1].provenance_detail, "no previous state");
+    EXPECT_TRUE(std::isnan(out[2].value));
+    EXPECT_TRUE(std::isnan(out[2].value_measure_ccy));
+}
+
 struct FamilyCase {
     const char* name;
     int kind; // 0 values, 1 throws, 2 too few values

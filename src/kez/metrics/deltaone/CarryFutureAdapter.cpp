@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 
@@ -122,12 +123,17 @@ std::string CarryFutureAdapter<Product>::unknownPrices() const {
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::flagUnknownPrices(std::vector<MetricResult>& out) const {
+std::string CarryFutureAdapter<Product>::unknownPricesReason() const {
     const std::string names = unknownPrices();
-    if (names.empty()) return;
+    return names.empty() ? names : names + " 0 (not known): the figure reads it";
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::flagUnknownPrices(std::vector<MetricResult>& out) const {
+    const std::string reason = unknownPricesReason();
+    if (reason.empty()) return;
     for (MetricResult& r : out)
-        if (std::isnan(r.value) && r.provenance == MetricProvenance::NORMAL)
-            markFallback(r, names + " 0 (not known): the figure reads it");
+        if (std::isnan(r.value) && r.provenance == MetricProvenance::NORMAL) markFallback(r, reason);
 }
 
 template <class Product>
@@ -204,6 +210,8 @@ void CarryFutureAdapter<Product>::markFallback(MetricResult& record, const std::
 
 namespace carry_future_adapter {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // What tells the two kinds of future apart in their records.
 template <class Product>
 struct FutureKind;
@@ -255,50 +263,62 @@ MetricResult CarryFutureAdapter<Product>::makeFutureDV01(double value, const std
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::appendFutureSensitivities(std::vector<MetricResult>& out, double delta,
-                                                            const std::string& deltaDescription,
-                                                            const BumpSpec& spotBump,
-                                                            const std::vector<MetricResult>& dv01s) const {
-    out.push_back(makeFutureMetric(Metric::DELTA, delta, deltaDescription, "currency"));
-    out.back().bump_spec = spotBump;
-    out.push_back(makeFutureMetric(Metric::GAMMA, 0.0, "Gamma", "currency"));
-    out.back().bump_spec = spotBump;
-    out.push_back(makeFutureMetric(Metric::VEGA, 0.0, "Vega", "currency per 1%"));
-    out.back().bump_spec = BumpSpec("VOL", "RELATIVE", "PCT", 0.01);
-    out.insert(out.end(), dv01s.begin(), dv01s.end());
-    out.push_back(makeFutureMetric(Metric::THETA, m_product->Theta(), "Theta (Time Decay)", "currency per day"));
-    out.back().bump_spec = BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0);
-    out.back().time_unit = "DAY";
+void CarryFutureAdapter<Product>::addFutureSensitivities(Figures& figures, const std::string& unknownReason,
+                                                         double deltaScale, const std::string& deltaDescription,
+                                                         const BumpSpec& spotBump,
+                                                         const std::vector<FutureDV01>& dv01s) const {
+    using carry_future_adapter::kNaN;
+    auto sensitivity = [&](Metric metric, const std::string& description, const char* unit, const BumpSpec& bump) {
+        MetricResult r = makeFutureMetric(metric, kNaN, description, unit);
+        r.bump_spec = bump;
+        return r;
+    };
+    figures.add(sensitivity(Metric::DELTA, deltaDescription, "currency", spotBump),
+                [&] { return readingPrices(deltaScale * m_product->Delta(), unknownReason); });
+    figures.add(sensitivity(Metric::GAMMA, "Gamma", "currency", spotBump), [] { return 0.0; });
+    figures.add(sensitivity(Metric::VEGA, "Vega", "currency per 1%", BumpSpec("VOL", "RELATIVE", "PCT", 0.01)),
+                [] { return 0.0; });
+    for (const FutureDV01& dv01 : dv01s)
+        figures.add(makeFutureDV01(kNaN, dv01.description, dv01.label, dv01.riskFactor, dv01.bumpTarget),
+                    [&] { return readingPrices(((*m_product).*dv01.value)(), unknownReason); });
+    MetricResult theta = sensitivity(Metric::THETA, "Theta (Time Decay)", "currency per day",
+                                     BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0));
+    theta.time_unit = "DAY";
+    figures.add(std::move(theta), [&] { return readingPrices(m_product->Theta(), unknownReason); });
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
-                                                   const std::string& missing) const {
-    if (price > 0.0) {
-        out.push_back(makeFutureMetric(Metric::TRADE_PRICE, price, "Trade Price (per unit)", "currency"));
-        return;
-    }
-    const std::string line = logLine("ERROR", className,
-                                     "TRADE_PRICE missing for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                                         ": " + missing + ". Set trade_price in trade CSV. Returning 0.");
-    MetricResult r = makeFutureMetric(Metric::TRADE_PRICE, 0.0, "Trade Price (ERROR: missing data)", "currency");
-    markFallback(r, line);
-    out.push_back(r);
+void CarryFutureAdapter<Product>::addTradePrice(Figures& figures, double price, const char* className,
+                                                const std::string& missing) const {
+    const bool known = price > 0.0;
+    figures.add(makeFutureMetric(Metric::TRADE_PRICE, carry_future_adapter::kNaN,
+                                 known ? "Trade Price (per unit)" : "Trade Price (ERROR: missing data)", "currency"),
+                [&]() -> FigureValue {
+                    if (known) return price;
+                    return FigureValue::fallback(0.0, logLine("ERROR", className,
+                                                              "TRADE_PRICE missing for trade=" + m_tradeId +
+                                                                  " instrument=" + m_instrumentId + ": " + missing +
+                                                                  ". Set trade_price in trade CSV. Returning 0."));
+                });
+}
+
+template <class Product>
+void CarryFutureAdapter<Product>::addDailyCarry(Figures& figures, const std::string& unknownReason) const {
+    figures.add(
+        makeFutureMetric(Metric::CARRY_PNL, carry_future_adapter::kNaN, "Carry PnL", "currency"), [&]() -> FigureValue {
+            if (m_hasPrevState) return readingPrices(m_product->Theta(), unknownReason);
+            return FigureValue::fallback(
+                0.0, logLine("WARN", m_className,
+                             "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                                 ": previous state not set (no historical close price). Returning 0."));
+        });
 }
 
 template <class Product>
 void CarryFutureAdapter<Product>::appendDailyCarry(std::vector<MetricResult>& out) const {
-    if (m_hasPrevState) {
-        out.push_back(makeFutureMetric(Metric::CARRY_PNL, m_product->Theta(), "Carry PnL", "currency"));
-        return;
-    }
-    const std::string line =
-        logLine("WARN", m_className,
-                "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                    ": previous state not set (no historical close price). Returning 0.");
-    MetricResult r = makeFutureMetric(Metric::CARRY_PNL, 0.0, "Carry PnL", "currency");
-    markFallback(r, line);
-    out.push_back(r);
+    // The list flags its NaN figures itself.
+    Figures figures(out);
+    addDailyCarry(figures, std::string());
 }
 
 template <class Product>

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "kez/metrics/deltaone/PositionIdentity.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/FutureInstrument.hpp"
 #include "kez/metrics/framework/Horizons.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 
 #include <boost/shared_ptr.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -95,6 +97,15 @@ protected:
     // computed.
     void flagUnknownPrices(std::vector<MetricResult>& out) const;
     std::string unknownPrices() const;
+    // The reason a figure left NaN by a price of 0 (not known) carries; empty when both are known.
+    std::string unknownPricesReason() const;
+    // A figure's value as the position gives it: a NaN read from a price that is not known says
+    // which price (`unknownReason`, from unknownPricesReason()); any other value is the body's.
+    static FigureValue readingPrices(FigureValue value, const std::string& unknownReason) {
+        if (!unknownReason.empty() && std::isnan(value.value) && value.provenance == MetricProvenance::NORMAL)
+            return FigureValue::fallback(value.value, unknownReason);
+        return value;
+    }
     // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
@@ -103,16 +114,28 @@ protected:
     // one-basis-point bump of `bumpTarget`.
     MetricResult makeFutureDV01(double value, const std::string& description, const std::string& label,
                                 const std::string& riskFactor, const char* bumpTarget) const;
-    // The sensitivities of the position in their order: DELTA (the cash delta given) and GAMMA and
-    // VEGA (0: a future has neither) with the kind's spot bump, the kind's DV01 records, THETA.
-    void appendFutureSensitivities(std::vector<MetricResult>& out, double delta, const std::string& deltaDescription,
-                                   const BumpSpec& spotBump, const std::vector<MetricResult>& dv01s) const;
-    // The TRADE_PRICE record of a positive price; else 0 flagged with the logged line that names the
+    // A DV01 figure of the position: the record makeFutureDV01 makes of the curve, and the product's
+    // figure of it.
+    struct FutureDV01 {
+        const char* description;
+        const char* label;
+        std::string riskFactor;
+        const char* bumpTarget;
+        double (Product::*value)() const;
+    };
+    // The sensitivities of the position in their order: DELTA (`deltaScale` times the product's
+    // delta) and GAMMA and VEGA (0: a future has neither) with the kind's spot bump, the kind's DV01
+    // figures, THETA.
+    void addFutureSensitivities(Figures& figures, const std::string& unknownReason, double deltaScale,
+                                const std::string& deltaDescription, const BumpSpec& spotBump,
+                                const std::vector<FutureDV01>& dv01s) const;
+    // The TRADE_PRICE figure of a positive price; else 0 flagged with the logged line that names the
     // trade and what was `missing`.
-    void appendTradePrice(std::vector<MetricResult>& out, double price, const char* className,
-                          const std::string& missing) const;
+    void addTradePrice(Figures& figures, double price, const char* className, const std::string& missing) const;
     // One day of carry (the product's Theta, already a one-day figure); without a previous state 0,
     // flagged with the logged line.
+    void addDailyCarry(Figures& figures, const std::string& unknownReason) const;
+    // The same figure for a list written record by record.
     void appendDailyCarry(std::vector<MetricResult>& out) const;
     // The position value of a copy of the future whose underlying trades at `price`: the copy's
     // market quote and carry-model spot, and its forward curve moved in proportion.

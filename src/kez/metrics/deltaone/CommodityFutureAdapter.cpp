@@ -21,6 +21,7 @@ namespace metrics {
 namespace commodity_future_adapter {
 
 constexpr const char* kClass = "CommodityFutureAdapter";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<double> levelsOrDefault(const std::vector<double>& levels) {
     return levels.empty() ? std::vector<double>{0.95} : levels;
@@ -95,51 +96,55 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
     const auto [q, m, s, market] = positionScale();
     const double pv = q * m * market * s;
     const double E = getEffectiveTradePrice();
-
-    out.push_back(makeFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
-    out.push_back(makeFutureMetric(Metric::NPV, m_product->Price(), "Net Present Value (MTM)", "currency"));
-    out.push_back(makeFutureMetric(Metric::MARKET_VALUE, pv, "Market Value", "currency"));
-    out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, pv, "Aggregation Weight (Market Value)",
-                                   "currency"));
-    out.push_back(makeFutureMetric(Metric::FAIR_VALUE, m_product->FairValue(), "Fair Value", "currency"));
-    appendTradePrice(out, E, kClass, "trade_price not set in product fields and market_price unavailable");
+    const std::string unknown = unknownPricesReason();
+    auto declared = [&](Metric metric, const char* description, const char* unit = "currency", const char* label = "") {
+        return makeFutureMetric(metric, kNaN, description, unit, label);
+    };
+    Figures figures(out);
+    // A figure of the position, flagged when it is NaN for a price not known.
+    auto add = [&](MetricResult record, auto value) {
+        figures.add(std::move(record), [&] { return readingPrices(value(), unknown); });
+    };
+    add(declared(Metric::PV, "Present Value (signed: long>0, short<0)"), [&] { return pv; });
+    add(declared(Metric::NPV, "Net Present Value (MTM)"), [&] { return m_product->Price(); });
+    add(declared(Metric::MARKET_VALUE, "Market Value"), [&] { return pv; });
+    add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)"), [&] { return pv; });
+    add(declared(Metric::FAIR_VALUE, "Fair Value"), [&] { return m_product->FairValue(); });
+    addTradePrice(figures, E, kClass, "trade_price not set in product fields and market_price unavailable");
     if (market > 0.0)
-        out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
-                                       "MARKET_PRICE"));
-    out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, m_product->Basis(), "Basis (Market - Fair)",
-                                   "currency", "BASIS"));
+        add(declared(Metric::MARKET_PRICE, "Market Price", "currency", "MARKET_PRICE"), [&] { return market; });
+    add(declared(Metric::BASIS_LEVEL, "Basis (Market - Fair)", "currency", "BASIS"),
+        [&] { return m_product->Basis(); });
     if (!m_tradeDate.empty()) {
         if (const auto n = parseDateAsYyyymmdd(m_tradeDate))
-            out.push_back(makeFutureMetric(Metric::TRADE_DATE, static_cast<double>(*n),
-                                           "Trade Date (Latest Buy Date)", "date"));
+            add(declared(Metric::TRADE_DATE, "Trade Date (Latest Buy Date)", "date"),
+                [&] { return static_cast<double>(*n); });
     }
-    out.push_back(makeFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
-                                   "Quantity (Contract Quantity, signed lots)", "contracts"));
+    add(declared(Metric::QUANTITY, "Quantity (Contract Quantity, signed lots)", "contracts"),
+        [&] { return std::fabs(q) * s; });
     if (m_marketDataSnapshot) {
         std::string code = getInstrumentId();
         if (code.empty()) code = getContractSpec();
         if (code.empty()) code = getUnderlying();
         const std::string unit = m_marketDataSnapshot->getContractUnit(code);
         if (!unit.empty()) {
-            MetricResult r = makeFutureMetric(Metric::CONTRACT_UNIT, 0.0, "Contract Unit (交易单位)", "text");
+            // A text figure: the unit is the record's, its value 0.
+            MetricResult r = declared(Metric::CONTRACT_UNIT, "Contract Unit (交易单位)", "text");
             r.unit_raw = unit;
-            out.push_back(r);
+            add(std::move(r), [] { return 0.0; });
         }
     }
     double C = 0.0;
     if (q > 0.0 && E > 0.0) {
         C = E * m * q * s;
-        out.push_back(makeFutureMetric(Metric::COST_BASIS, C, "Cost Basis", "currency"));
-        if (C != 0.0) out.push_back(makeFutureMetric(Metric::CLEAN_COST_BASIS, C, "Clean Cost Basis", "currency"));
+        add(declared(Metric::COST_BASIS, "Cost Basis"), [&] { return C; });
+        if (C != 0.0) add(declared(Metric::CLEAN_COST_BASIS, "Clean Cost Basis"), [&] { return C; });
     }
-    out.push_back(makeFutureMetric(Metric::START_TRANSACTION_COST, 0.0, "Start Transaction Cost", "currency"));
+    add(declared(Metric::START_TRANSACTION_COST, "Start Transaction Cost"), [] { return 0.0; });
     const double cleanMarketValue = std::fabs(q * m * market);
     if (cleanMarketValue != 0.0)
-        out.push_back(makeFutureMetric(Metric::CLEAN_MARKET_VALUE, cleanMarketValue, "Clean Market Value",
-                                       "currency"));
-    out.push_back(makeFutureMetric(Metric::UNREALIZED_PNL, pv - C, "Unrealized PnL (Valuation Gain/Loss)",
-                                   "currency"));
-    flagUnknownPrices(out);
+        add(declared(Metric::CLEAN_MARKET_VALUE, "Clean Market Value"), [&] { return cleanMarketValue; });
+    add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (Valuation Gain/Loss)"), [&] { return pv - C; });
     return out;
 }
 
@@ -149,32 +154,36 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
                                                                     const std::vector<double>& levels,
                                                                     const char* riskClass) const {
     std::vector<MetricResult> out;
+    Figures figures(out);
     const Date today = positionToday();
     const char* word = metric == Metric::VAR ? "VaR" : (metric == Metric::ES ? "ES" : "PFE");
     const std::vector<Period> horizons = simulatedHorizons(base.horizons);
+    // One family a level: a record a horizon, from one simulation.
     for (double level : levels) {
-        CommodityVaRConfig config = base;
-        config.confidence_level = level;
         const std::string p = confidenceLevelLabel(level);
-        std::map<Period, double> values;
-        std::string failure;
-        try {
-            values = monteCarloCurve<CommodityVaRFamily>(metric, config, *this, today);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
+        std::vector<MetricResult> declared;
+        declared.reserve(horizons.size());
         for (const Period& h : horizons) {
-            const auto it = values.find(h);
-            const double value = it != values.end() ? it->second : std::numeric_limits<double>::quiet_NaN();
-            MetricResult r =
-                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                      h.ToString() + ":" + p, riskClass);
+            MetricResult r = positionHorizonRecord(metric, commodity_future_adapter::kNaN,
+                                                   std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                                                   h.ToString() + ":" + p, riskClass);
             r.confidence_level = level;
-            if (it == values.end())
-                setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                              failure.empty() ? std::string("the simulation of this horizon failed") : failure);
-            out.push_back(r);
+            declared.push_back(std::move(r));
         }
+        figures.family(std::move(declared), [&] {
+            CommodityVaRConfig config = base;
+            config.confidence_level = level;
+            const std::map<Period, double> values = monteCarloCurve<CommodityVaRFamily>(metric, config, *this, today);
+            // A horizon the simulation could not value is reported as missing, never dropped.
+            std::vector<FigureValue> got;
+            got.reserve(horizons.size());
+            for (const Period& h : horizons) {
+                const auto it = values.find(h);
+                got.push_back(it != values.end() ? FigureValue(it->second)
+                                                 : FigureValue::failed("the simulation of this horizon failed"));
+            }
+            return got;
+        });
     }
     return out;
 }
@@ -182,16 +191,16 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
 std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
+    Figures figures(out);
 
     // Delta per unit of price; the convenience-yield factor keeps the record's COMMODITY class, the
     // swap curve's makes it RATES.
-    appendFutureSensitivities(
-        out, m_product->Delta(), "Delta", BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0),
-        {makeFutureDV01(m_product->DV01_Discounting(), "DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE"),
-         makeFutureDV01(m_product->DV01_ConvenienceYield(), "DV01 Convenience Yield", "CONVENIENCE_YIELD",
-                        "CO:CONVENIENCE_YIELD:" + getUnderlying(), "RATE")});
+    addFutureSensitivities(
+        figures, unknownPricesReason(), 1.0, "Delta", BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0),
+        {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE", &CommodityFuture::DV01_Discounting},
+         {"DV01 Convenience Yield", "CONVENIENCE_YIELD", "CO:CONVENIENCE_YIELD:" + getUnderlying(), "RATE",
+          &CommodityFuture::DV01_ConvenienceYield}});
 
-    flagUnknownPrices(out);
     if (!(m_volatility > 0.0)) return out;
     if (m_monteCarloConfig.varEnabled) {
         CommodityVaRConfig config;

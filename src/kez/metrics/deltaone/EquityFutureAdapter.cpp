@@ -18,27 +18,9 @@ namespace metrics {
 namespace equity_future_adapter {
 
 constexpr const char* kClass = "EquityFutureAdapter";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The fixed annual volatility of the parametric VaR.
 constexpr double kParametricVolatility = 0.25;
-
-std::string exceptionText(const char* text) { return text ? std::string(text) : std::string("null"); }
-
-// One figure of the product for the valuation records; a failure is raised again naming the figure
-// and the product method behind it.
-template <class Step>
-double valuationFigure(const char* figure, const char* method, Step&& step) {
-    const std::string where =
-        std::string("Failed to calculate ") + figure + " in EquityFutureAdapter::calculateValuationMetrics: ";
-    const std::string location =
-        std::string(" [Location: EquityFutureAdapter::calculateValuationMetrics, Method: ") + method + "()]";
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        throw std::runtime_error(where + e.what() + location);
-    } catch (const char* e) {
-        throw std::runtime_error(where + exceptionText(e) + location);
-    }
-}
 
 } // namespace equity_future_adapter
 
@@ -73,95 +55,69 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
     using namespace equity_future_adapter;
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const char* where = " [Location: EquityFutureAdapter::calculateValuationMetrics]";
-    try {
-        const auto [q, m, s, market] = positionScale();
-        const double S = market > 0.0 ? market : knownPrice(getSpotPrice());
-        const double f = m * q * S;
-        const double pv = std::fabs(f) * s;
+    const auto [q, m, s, market] = positionScale();
+    const double S = market > 0.0 ? market : knownPrice(getSpotPrice());
+    const double f = m * q * S;
+    const double pv = std::fabs(f) * s;
+    // The trade price, else the quote, else the fair value: every figure below reads it.
+    double T = getTradePrice();
+    if (!(T > 0.0)) T = market > 0.0 ? market : m_product->FairValue();
+    const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
+    const std::string unknown = unknownPricesReason();
+    // Without a quote the position is valued at the spot: the figures of its value are a stand-in
+    // for the market value.
+    const bool atSpot = !(market > 0.0) && std::isfinite(S);
+    auto valued = [&](double v) -> FigureValue {
+        if (atSpot) return FigureValue::degraded(v, "marketPrice 0 (not known): valued at the spotPrice");
+        return readingPrices(v, unknown);
+    };
+    auto declared = [&](Metric metric, const char* description, const char* label = "") {
+        return makeFutureMetric(metric, kNaN, description, "currency", label);
+    };
 
-        double T = getTradePrice();
-        if (!(T > 0.0)) {
-            if (market > 0.0) {
-                T = market;
-            } else {
-                T = m_product->FairValue();
-            }
+    Figures figures(out);
+    figures.add(declared(Metric::PV, "Present Value (signed: long>0, short<0)"), [&] { return valued(pv); });
+    figures.add(declared(Metric::NPV, "Net Present Value (MTM)"), "Failed to calculate NPV (Price)",
+                [&] { return readingPrices(m_product->Price(), unknown); });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value"), [&] { return valued(f * s); });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)"),
+                [&] { return valued(f * s); });
+    // A fair value that cannot be made is reported as 0, flagged with the logged line.
+    figures.add(declared(Metric::FAIR_VALUE, "Fair Value"), [&]() -> FigureValue {
+        std::string failure;
+        try {
+            return readingPrices(m_product->FairValue(), unknown);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (const char* e) {
+            failure = e ? e : "unknown error";
         }
-        const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
+        return FigureValue::fallback(0.0, logLine("ERROR", kClass,
+                                                  "FAIR_VALUE calculation threw exception for trade=" + getTradeId() +
+                                                      " instrument=" + getInstrumentId() + ": " + failure +
+                                                      ". Returning 0."));
+    });
+    addTradePrice(figures, T, kClass, "trade_price not set and market_price/FairValue also unavailable");
+    if (market > 0.0)
+        figures.add(declared(Metric::MARKET_PRICE, "Market Price", "MARKET_PRICE"), [&] { return market; });
+    figures.add(makeFutureMetric(Metric::QUANTITY, kNaN, "Quantity (Contract Quantity, signed lots)", "contracts"),
+                [&] { return readingPrices(std::fabs(q) * s, unknown); });
 
-        const double npv = valuationFigure("NPV", "Price", [&] { return m_product->Price(); });
-
-        out.push_back(makeFutureMetric(Metric::PV, pv, "Present Value (signed: long>0, short<0)", "currency"));
-        out.push_back(makeFutureMetric(Metric::NPV, npv, "Net Present Value (MTM)", "currency"));
-        out.push_back(makeFutureMetric(Metric::MARKET_VALUE, f * s, "Market Value", "currency"));
-        out.push_back(makeFutureMetric(Metric::AGGREGATION_WEIGHT, f * s, "Aggregation Weight (Market Value)",
-                                       "currency"));
-        {
-            std::string failure;
-            double fair = 0.0;
-            try {
-                fair = m_product->FairValue();
-            } catch (const std::exception& e) {
-                failure = e.what();
-            } catch (const char* e) {
-                failure = e ? e : "unknown error";
-            }
-            MetricResult r = makeFutureMetric(Metric::FAIR_VALUE, fair, "Fair Value", "currency");
-            if (!failure.empty()) {
-                const std::string line =
-                    logLine("ERROR", kClass,
-                            "FAIR_VALUE calculation threw exception for trade=" + getTradeId() +
-                                " instrument=" + getInstrumentId() + ": " + failure + ". Returning 0.");
-                markFallback(r, line);
-            }
-            out.push_back(r);
-        }
-        appendTradePrice(out, T, kClass, "trade_price not set and market_price/FairValue also unavailable");
-        if (market > 0.0)
-            out.push_back(makeFutureMetric(Metric::MARKET_PRICE, market, "Market Price", "currency",
-                                           "MARKET_PRICE"));
-        out.push_back(makeFutureMetric(Metric::QUANTITY, std::fabs(q) * s,
-                                       "Quantity (Contract Quantity, signed lots)", "contracts"));
-
-        const double C = T > 0.0 ? T : (market > 0.0 ? market : 0.0);
-        if (C > 0.0 && q != 0.0) {
-            const double cb = std::fabs(q) * s * m * C;
-            const double u = pv - cb;
-            out.push_back(makeFutureMetric(Metric::COST_BASIS, cb, "Cost Basis (signed: long>0, short<0)",
-                                           "currency"));
-            out.push_back(makeFutureMetric(Metric::UNREALIZED_PNL, u, "Unrealized PnL (PV - Cost Basis)",
-                                           "currency"));
-            out.push_back(makeFutureMetric(Metric::PRICE_CHANGE_PNL, u, "Price Change PnL", "currency"));
-            out.push_back(makeFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
-            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, R + u, "Total PnL", "currency"));
-        } else if (std::fabs(R) > 1e-12) {
-            out.push_back(makeFutureMetric(Metric::RPNL, R, "Realized PnL", "currency"));
-            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, R, "Total PnL", "currency"));
-        }
-
-        const double basis = valuationFigure("Basis", "Basis", [&] { return m_product->Basis(); });
-        out.push_back(makeFutureMetric(Metric::BASIS_LEVEL, basis, "Basis (Market - Fair)", "currency", "BASIS"));
-        // Without a quote the position is valued at the spot: a stand-in for the market value.
-        if (!(market > 0.0) && std::isfinite(S))
-            for (MetricResult& r : out)
-                if (r.metric_ == Metric::PV || r.metric_ == Metric::MARKET_VALUE ||
-                    r.metric_ == Metric::AGGREGATION_WEIGHT || r.metric_ == Metric::COST_BASIS ||
-                    r.metric_ == Metric::UNREALIZED_PNL || r.metric_ == Metric::PRICE_CHANGE_PNL ||
-                    r.metric_ == Metric::TOTAL_PNL)
-                    if (r.provenance == MetricProvenance::NORMAL)
-                        setProvenance(r, MetricProvenance::DEGRADED,
-                                      "marketPrice 0 (not known): valued at the spotPrice");
-        flagUnknownPrices(out);
-    } catch (const std::exception&) {
-        throw;
-    } catch (const char* e) {
-        throw std::runtime_error("C-string exception in EquityFutureAdapter::calculateValuationMetrics: " +
-                                 exceptionText(e) + where);
-    } catch (...) {
-        throw std::runtime_error(std::string("Unknown exception in EquityFutureAdapter::calculateValuationMetrics") +
-                                 where);
+    const double C = T > 0.0 ? T : (market > 0.0 ? market : 0.0);
+    if (C > 0.0 && q != 0.0) {
+        const double cb = std::fabs(q) * s * m * C;
+        const double u = pv - cb;
+        figures.add(declared(Metric::COST_BASIS, "Cost Basis (signed: long>0, short<0)"), [&] { return valued(cb); });
+        figures.add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (PV - Cost Basis)"), [&] { return valued(u); });
+        figures.add(declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL"), [&] { return valued(u); });
+        figures.add(declared(Metric::RPNL, "Realized PnL"), [&] { return readingPrices(R, unknown); });
+        figures.add(declared(Metric::TOTAL_PNL, "Total PnL"), [&] { return valued(R + u); });
+    } else if (std::fabs(R) > 1e-12) {
+        figures.add(declared(Metric::RPNL, "Realized PnL"), [&] { return readingPrices(R, unknown); });
+        figures.add(declared(Metric::TOTAL_PNL, "Total PnL"), [&] { return valued(R); });
     }
+    figures.add(declared(Metric::BASIS_LEVEL, "Basis (Market - Fair)", "BASIS"), "Failed to calculate Basis (Basis)",
+                [&] { return readingPrices(m_product->Basis(), unknown); });
     return out;
 }
 
@@ -172,23 +128,22 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
     const double spot = knownPrice(getSpotPrice());
+    const std::string unknown = unknownPricesReason();
+    Figures figures(out);
 
     // The cash delta; the dividend factor keeps the record's EQUITY class, the two curves' factors
     // make it RATES.
-    appendFutureSensitivities(
-        out, spot * m_product->Delta(), "Delta (Cash = Qty × Multiplier × Spot)",
-        BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
-        {makeFutureDV01(m_product->DV01_Discounting(), "DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE"),
-         makeFutureDV01(m_product->DV01_Dividend(), "DV01 Dividend", "DIVIDEND", "EQ:DIVIDEND:" + getUnderlying(),
-                        "DIVIDEND"),
-         makeFutureDV01(m_product->DV01_Funding(), "DV01 Funding", "FUNDING", "IR:SWAP_CURVE:CNY", "FUNDING")});
+    addFutureSensitivities(
+        figures, unknown, spot, "Delta (Cash = Qty × Multiplier × Spot)", BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
+        {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE", &EquityFuture::DV01_Discounting},
+         {"DV01 Dividend", "DIVIDEND", "EQ:DIVIDEND:" + getUnderlying(), "DIVIDEND", &EquityFuture::DV01_Dividend},
+         {"DV01 Funding", "FUNDING", "IR:SWAP_CURVE:CNY", "FUNDING", &EquityFuture::DV01_Funding}});
 
     // Parametric VaR and ES of the cash delta at a fixed volatility. The level follows the one
     // confidence rule (checkedConfidence, NaN the default 0.95); a setting that cannot be read, and
     // level 1 (whose normal quantile is infinite, so the figure is not finite), give the records as
     // NaN with the reason.
     const double D = std::fabs(m_product->Delta() * spot);
-    flagUnknownPrices(out);
     if (D == 0.0) return out;
     std::string h = "1D";
     double c = 0.95;
@@ -197,40 +152,42 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
         if (!std::isnan(trade_var_config_.confidence_level)) c = trade_var_config_.confidence_level;
     }
     const double cashVol = D * kParametricVolatility;
-    double V = std::numeric_limits<double>::quiet_NaN();
-    std::string failure;
-    try {
+    auto cashDelta = [&] {
         if (!std::isfinite(D)) throw std::runtime_error("the cash delta is not a number");
-        checkedConfidence(c, c, "confidence_level");
+    };
+    FigureInput var([&] {
+        cashDelta();
+        double level = c;
+        checkedConfidence(level, level, "confidence_level");
         const int days = horizonToTradingDays(h);
-        if (c == 1.0)
+        if (level == 1.0)
             throw std::invalid_argument("confidence_level 1 has no parametric normal VaR: the normal quantile of 1 "
                                         "is infinite");
-        V = parametricZScore(c) * (cashVol * std::sqrt(days / 252.0));
-    } catch (const std::exception& e) {
-        failure = std::string("parametric VaR not computed: ") + e.what();
-    }
+        return parametricZScore(level) * (cashVol * std::sqrt(days / 252.0));
+    });
     // A refused level keeps its own labels.
     const std::string p = confidenceLevelLabel(c);
     const std::string label = h + ":" + p;
-    auto tail = [&](Metric metric, double value, const std::string& word) {
-        MetricResult r = makeFutureMetric(metric, value, word + " " + h + " (" + p + "%, Parametric)", "currency", label);
+    auto tail = [&](Metric metric, const std::string& word) {
+        MetricResult r =
+            makeFutureMetric(metric, kNaN, word + " " + h + " (" + p + "%, Parametric)", "currency", label);
         r.confidence_level = c;
         r.time_unit = label;
-        if (!failure.empty()) setProvenance(r, MetricProvenance::ERROR_FALLBACK, failure);
         return r;
     };
-    out.push_back(tail(Metric::VAR, V, "VaR"));
+    const char* notComputed = "parametric VaR not computed";
+    figures.add(tail(Metric::VAR, "VaR"), notComputed, [&] { return readingPrices(var(), unknown); });
     if (!(h == "10D" && std::fabs(c - 0.99) <= 1e-6)) {
-        MetricResult reg = makeFutureMetric(Metric::VAR, cashVol * std::sqrt(10.0 / 252.0) * 2.326,
-                                            "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
+        MetricResult reg =
+            makeFutureMetric(Metric::VAR, kNaN, "VaR 10D (99%, Parametric, Regulatory)", "currency", "10D:99");
         reg.confidence_level = 0.99;
         reg.time_unit = "10D:99";
-        if (!std::isfinite(D)) setProvenance(reg, MetricProvenance::ERROR_FALLBACK, failure);
-        out.push_back(reg);
+        figures.add(std::move(reg), notComputed, [&] {
+            cashDelta();
+            return readingPrices(cashVol * std::sqrt(10.0 / 252.0) * 2.326, unknown);
+        });
     }
-    out.push_back(tail(Metric::ES, V * 1.25, "ES"));
-    flagUnknownPrices(out);
+    figures.add(tail(Metric::ES, "ES"), notComputed, [&] { return readingPrices(var() * 1.25, unknown); });
     return out;
 }
 
@@ -256,21 +213,25 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
     const auto [q, m, s, M] = positionScale();
     const double P0 = getTradePrice();
     const bool isLong = getDirection() == 1;
+    const std::string unknown = unknownPricesReason();
+    auto declared = [&](Metric metric, const char* description) {
+        return makeFutureMetric(metric, kNaN, description, "currency");
+    };
 
-    if (m_hasPrevState && m_prevState2 > 0.0) {
-        out.push_back(makeFutureMetric(Metric::DAILY_PNL, m * q * (M - m_prevState2) * s, "Daily PnL", "currency"));
-    } else {
-        MetricResult r = makeFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
-        markFallback(r, m_hasPrevState ? "previous close price not above 0" : "previous state not set");
-        out.push_back(r);
-    }
-    out.push_back(makeFutureMetric(Metric::MTM_PNL, m * q * (M - P0) * s, "MTM PnL (=PV-COST_BASIS)", "currency"));
+    Figures figures(out);
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL"), [&]() -> FigureValue {
+        if (m_hasPrevState && m_prevState2 > 0.0) return readingPrices(m * q * (M - m_prevState2) * s, unknown);
+        return FigureValue::fallback(0.0,
+                                     m_hasPrevState ? "previous close price not above 0" : "previous state not set");
+    });
+    figures.add(declared(Metric::MTM_PNL, "MTM PnL (=PV-COST_BASIS)"),
+                [&] { return readingPrices(m * q * (M - P0) * s, unknown); });
     const double K = transactionCost();
-    out.push_back(makeFutureMetric(Metric::TRANSACTION_COST_PNL, K > 0.0 ? -std::fabs(K) : 0.0,
-                                   "Transaction Cost PnL", "currency"));
+    figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL"),
+                [&] { return readingPrices(K > 0.0 ? -std::fabs(K) : 0.0, unknown); });
     if (isLong && K > 0.0)
-        out.push_back(makeFutureMetric(Metric::START_TRANSACTION_COST, K, "Start Transaction Cost", "currency"));
-    appendDailyCarry(out);
+        figures.add(declared(Metric::START_TRANSACTION_COST, "Start Transaction Cost"), [&] { return K; });
+    addDailyCarry(figures, unknown);
     // Equity attribution effects do not apply to a single future: the records are kept for the
     // reports' layout, with value 0 and marked as placeholders.
     static const std::pair<Metric, const char*> kEffects[] = {
@@ -284,21 +245,26 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
         {Metric::EQUITY_QUALITY_FACTOR_PNL, "Quality Factor PnL (mock for future)"},
         {Metric::EQUITY_VOLATILITY_FACTOR_PNL, "Volatility Factor PnL (mock for future)"},
     };
-    for (const auto& effect : kEffects) {
-        MetricResult r = makeFutureMetric(effect.first, 0.0, effect.second, "currency");
-        setProvenance(r, MetricProvenance::PLACEHOLDER, "no benchmark or factor data for a future position");
-        out.push_back(r);
-    }
-    for (MetricResult& r : calculateUnifiedAttributionMetrics()) out.push_back(std::move(r));
-    flagUnknownPrices(out);
+    for (const auto& effect : kEffects)
+        figures.add(declared(effect.first, effect.second), [] {
+            return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no benchmark or factor data for a future position");
+        });
+    // The unified records are made by the repricing run; a NaN among them that reads a price not
+    // known says so as the figures above do.
+    std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
+    flagUnknownPrices(unified);
+    for (MetricResult& r : unified) out.push_back(std::move(r));
     return out;
 }
 
 std::vector<MetricResult> EquityFutureAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    out.push_back(makeFutureMetric(Metric::THEORETICAL_CARRY, m_product->Theta(), "Theoretical Carry", "currency"));
-    flagUnknownPrices(out);
+    const std::string unknown = unknownPricesReason();
+    Figures figures(out);
+    figures.add(
+        makeFutureMetric(Metric::THEORETICAL_CARRY, equity_future_adapter::kNaN, "Theoretical Carry", "currency"),
+        [&] { return readingPrices(m_product->Theta(), unknown); });
     return out;
 }
 

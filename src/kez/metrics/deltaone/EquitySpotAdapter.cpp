@@ -260,35 +260,44 @@ double EquitySpotAdapter::signedPresentValue() const {
 }
 
 std::vector<MetricResult> EquitySpotAdapter::calculateValuationMetrics() const {
+    using equity_spot_adapter::kNaN;
     std::vector<MetricResult> out;
     if (!m_product) return out;
     const double q = getNotional();
     const double p = getSpotPrice();
     const double s = equity_spot_adapter::directionSign(m_product->getDirection());
-    const double mv = m_product->FairValue();
-    out.push_back(makeEquitySpotMetric(Metric::PV, signedPresentValue(), "Present Value (signed: long>0, short<0)", "currency"));
-    out.push_back(makeEquitySpotMetric(Metric::MARKET_VALUE, mv, "Market Value", "currency"));
-    out.push_back(makeEquitySpotMetric(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)", "currency"));
-    if (q != 0.0) out.push_back(makeEquitySpotMetric(Metric::QUANTITY, s * q, "Quantity (Notional, signed)", "shares"));
-    if (p > 0.0) out.push_back(makeEquitySpotMetric(Metric::MARKET_PRICE, p, "Market Price", "currency", "MARKET_PRICE"));
     const double d = equity_spot_adapter::tradeDateNumber(m_buyDate, m_tradeId);
-    if (d != 0.0) out.push_back(makeEquitySpotMetric(Metric::TRADE_DATE, d, "Trade Date (Latest Buy Date)", "date"));
     const double t = tradePriceForMetrics();
-    if (t > 0.0) out.push_back(makeEquitySpotMetric(Metric::TRADE_PRICE, t, "Trade Price", "currency"));
+    FigureInput marketValue([&] { return m_product->FairValue(); });
+    auto declared = [&](Metric metric, const char* description, const char* unit = "currency", const char* label = "") {
+        return makeEquitySpotMetric(metric, kNaN, description, unit, label);
+    };
+
+    Figures figures(out);
+    figures.add(declared(Metric::PV, "Present Value (signed: long>0, short<0)"), [&] { return signedPresentValue(); });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value"), [&] { return marketValue(); });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)"),
+                [&] { return marketValue(); });
+    if (q != 0.0)
+        figures.add(declared(Metric::QUANTITY, "Quantity (Notional, signed)", "shares"), [&] { return s * q; });
+    if (p > 0.0)
+        figures.add(declared(Metric::MARKET_PRICE, "Market Price", "currency", "MARKET_PRICE"), [&] { return p; });
+    if (d != 0.0) figures.add(declared(Metric::TRADE_DATE, "Trade Date (Latest Buy Date)", "date"), [&] { return d; });
+    if (t > 0.0) figures.add(declared(Metric::TRADE_PRICE, "Trade Price"), [&] { return t; });
     if (p > 0.0 && t > 0.0)
-        out.push_back(makeEquitySpotMetric(Metric::PRICE_CHANGE_RATE, (p - t) / t,
-                                           "Price Change Rate (\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "fraction"));
-    out.push_back(makeEquitySpotMetric(Metric::FAIR_VALUE, mv, "Fair Value (Market Value)", "currency"));
+        figures.add(
+            declared(Metric::PRICE_CHANGE_RATE, "Price Change Rate (\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "fraction"),
+            [&] { return (p - t) / t; });
+    figures.add(declared(Metric::FAIR_VALUE, "Fair Value (Market Value)"), [&] { return marketValue(); });
     if (t > 0.0 && q != 0.0) {
-        const double cost = t * std::fabs(q);
-        out.push_back(makeEquitySpotMetric(Metric::COST_BASIS, cost, "Cost Basis (Quantity \xc3\x97 Trade Price)",
-                                           "currency"));
+        figures.add(declared(Metric::COST_BASIS, "Cost Basis (Quantity \xc3\x97 Trade Price)"),
+                    [&] { return t * std::fabs(q); });
         // Gains follow the position's side, as its value does: a short loses when the price rises.
-        out.push_back(makeEquitySpotMetric(Metric::UNREALIZED_PNL, (p - t) * q * s,
-                                           "Unrealized PnL (Market Value - Cost)", "currency"));
+        figures.add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (Market Value - Cost)"),
+                    [&] { return (p - t) * q * s; });
     }
-    out.push_back(makeEquitySpotMetric(Metric::RPNL, trade_state_.initialized ? trade_state_.realized_pnl : 0.0,
-                                       "Realized PnL", "currency"));
+    figures.add(declared(Metric::RPNL, "Realized PnL"),
+                [&] { return trade_state_.initialized ? trade_state_.realized_pnl : 0.0; });
     return out;
 }
 
@@ -339,23 +348,26 @@ std::vector<MetricResult> EquitySpotAdapter::calculateRiskMetrics() const {
     if (!m_product) return out;
     const std::string code = getUnderlying();
     const double p = getSpotPrice();
-    MetricResult delta = makeEquitySpotMetric(Metric::DELTA, m_product->Delta() * p, "Delta (Cash = Qty \xc3\x97 Spot)",
-                                              "currency");
-    delta.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    out.push_back(delta);
-    MetricResult gamma = makeEquitySpotMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
-    gamma.bump_spec = BumpSpec("SPOT", "RELATIVE", "PCT", 0.01);
-    out.push_back(gamma);
-    MetricResult dividend = makeEquitySpotMetric(Metric::DV01, m_product->DV01_Dividend(), "DV01 Dividend",
-                                                 "currency per 1bp", "DIVIDEND");
+    auto sensitivity = [&](Metric metric, const char* description, const char* unit, const char* label,
+                           const char* bumpTarget, const char* method, const char* bumpUnit, double size) {
+        MetricResult r = makeEquitySpotMetric(metric, equity_spot_adapter::kNaN, description, unit, label);
+        r.bump_spec = BumpSpec(bumpTarget, method, bumpUnit, size);
+        return r;
+    };
+    Figures figures(out);
+    figures.add(
+        sensitivity(Metric::DELTA, "Delta (Cash = Qty \xc3\x97 Spot)", "currency", "", "SPOT", "RELATIVE", "PCT", 0.01),
+        [&] { return m_product->Delta() * p; });
+    figures.add(sensitivity(Metric::GAMMA, "Gamma", "currency", "", "SPOT", "RELATIVE", "PCT", 0.01),
+                [] { return 0.0; });
+    MetricResult dividend = sensitivity(Metric::DV01, "DV01 Dividend", "currency per 1bp", "DIVIDEND", "DIVIDEND",
+                                        "ABSOLUTE", "BP", 0.0001);
     dividend.risk_factor_id = "EQ:DIVIDEND:" + code;
-    dividend.bump_spec = BumpSpec("DIVIDEND", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(dividend);
-    MetricResult funding = makeEquitySpotMetric(Metric::DV01, m_product->DV01_Funding(), "DV01 Funding",
-                                                "currency per 1bp", "FUNDING");
+    figures.add(std::move(dividend), [&] { return m_product->DV01_Dividend(); });
+    MetricResult funding =
+        sensitivity(Metric::DV01, "DV01 Funding", "currency per 1bp", "FUNDING", "FUNDING", "ABSOLUTE", "BP", 0.0001);
     funding.setRiskFactor("IR:SWAP_CURVE:" + m_quoteCurrency);
-    funding.bump_spec = BumpSpec("FUNDING", "ABSOLUTE", "BP", 0.0001);
-    out.push_back(funding);
+    figures.add(std::move(funding), [&] { return m_product->DV01_Funding(); });
 
     if (!m_varCalculator && m_monteCarloConfig.varEnabled) {
         EquityVaRCalculator::VaRConfig config;

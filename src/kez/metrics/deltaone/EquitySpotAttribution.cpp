@@ -5,6 +5,7 @@
 #include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
 
 #include "kez/marketdata/ValuationSnapshot.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/IPriceDataProvider.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/SnapshotAttribution.hpp"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -22,7 +24,26 @@ namespace metrics {
 namespace {
 namespace equity_spot_attribution {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 double directionSign(int direction) { return direction == 1 ? 1.0 : -1.0; }
+
+// A record of `metric` declared where it stays: `fill` lays it out in the sink with the value NaN
+// (the attribution's records are many and cheap to compute: none is built only to be moved in).
+template <class Fill>
+struct InPlace {
+    Metric metric;
+    Fill fill;
+    MetricResult& into(MetricRecordSink& sink) const {
+        MetricResult& r = sink.add(metric, kNaN, std::string(), UnitCode::CCY);
+        fill(r);
+        return r;
+    }
+};
+template <class Fill>
+InPlace<Fill> inPlace(Metric metric, Fill fill) {
+    return InPlace<Fill>{metric, std::move(fill)};
+}
 
 double valueOr(const std::map<std::string, double>& map, const std::string& key, double fallback) {
     const auto it = map.find(key);
@@ -55,16 +76,23 @@ void EquitySpotAdapter::appendBrinson(std::vector<MetricResult>& out, const std:
     const double wp = m_portfolioWeight;
     const double wb = equity_spot_attribution::valueOr(m_benchmarkSectorWeights, k, 0.0);
     const std::string suffix = label.empty() ? std::string() : " (" + label + ")";
-    auto add = [&](Metric metric, double value, const char* word, const char* factorKind) {
-        MetricResult& r = addEquitySpotMetric(out, metric, value, std::string(word) + ": " + k + suffix, "currency", k);
-        r.risk_factor_id = std::string("EQ:") + factorKind + ":" + k;
-        r.risk_class = "EQUITY";
-        if (!horizon.empty()) equity_spot_attribution::setHorizonBucket(r, horizon);
+    auto effect = [&](Metric metric, const char* word, const char* factorKind) {
+        return equity_spot_attribution::inPlace(metric, [&, metric, word, factorKind](MetricResult& r) {
+            fillEquitySpotMetric(r, metric, equity_spot_attribution::kNaN, std::string(word) + ": " + k + suffix,
+                                 "currency", k);
+            r.risk_factor_id = std::string("EQ:") + factorKind + ":" + k;
+            r.risk_class = "EQUITY";
+            if (!horizon.empty()) equity_spot_attribution::setHorizonBucket(r, horizon);
+        });
     };
     // Brinson with the benchmark weight in the selection term: the three add up to wp rp - wb rb.
-    add(Metric::EQUITY_ALLOCATION_EFFECT, (wp - wb) * rb, "Allocation Effect", "ALLOCATION");
-    add(Metric::EQUITY_SELECTION_EFFECT, (rp - rb) * wb, "Selection Effect", "SELECTION");
-    add(Metric::EQUITY_INTERACTION_EFFECT, (wp - wb) * (rp - rb), "Interaction Effect", "INTERACTION");
+    Figures figures(out);
+    figures.add(effect(Metric::EQUITY_ALLOCATION_EFFECT, "Allocation Effect", "ALLOCATION"),
+                [&] { return (wp - wb) * rb; });
+    figures.add(effect(Metric::EQUITY_SELECTION_EFFECT, "Selection Effect", "SELECTION"),
+                [&] { return (rp - rb) * wb; });
+    figures.add(effect(Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect", "INTERACTION"),
+                [&] { return (wp - wb) * (rp - rb); });
 }
 
 void EquitySpotAdapter::appendSectorAttribution(std::vector<MetricResult>& out, const std::string& horizon) const {
@@ -112,15 +140,22 @@ std::vector<MetricResult> EquitySpotAdapter::calculateHoldingPeriodSectorAttribu
 
 void EquitySpotAdapter::appendFactorAttribution(std::vector<MetricResult>& out) const {
     if (m_factorExposures.empty() || m_factorReturns.empty() || !m_hasPrevState || m_prevState3 == 0.0) return;
+    Figures figures(out);
     for (const auto& [name, exposure] : m_factorExposures) {
         const auto r = m_factorReturns.find(name);
         if (r == m_factorReturns.end()) continue;
         for (const auto& factor : equity_spot_attribution::kFactors) {
             if (name != factor.name) continue;
-            MetricResult& record = addEquitySpotMetric(out, factor.metric, exposure * m_prevState3 * r->second,
-                                                       name + " Factor PnL", "currency", name);
-            record.risk_factor_id = "EQ:FACTOR:" + name;
-            record.risk_class = "EQUITY";
+            const std::string& factorName = name;
+            figures.add(equity_spot_attribution::inPlace(factor.metric,
+                                                         [&](MetricResult& record) {
+                                                             fillEquitySpotMetric(
+                                                                 record, factor.metric, equity_spot_attribution::kNaN,
+                                                                 factorName + " Factor PnL", "currency", factorName);
+                                                             record.risk_factor_id = "EQ:FACTOR:" + factorName;
+                                                             record.risk_class = "EQUITY";
+                                                         }),
+                        [&, e = exposure] { return e * m_prevState3 * r->second; });
             break;
         }
     }
@@ -168,39 +203,40 @@ void EquitySpotAdapter::appendSectorSection(std::vector<MetricResult>& out) cons
 // ---- the attribution ----
 
 std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const {
+    using equity_spot_attribution::kNaN;
     std::vector<MetricResult> out;
+    Figures figures(out);
+    // A record of the position, value not yet known, bucketed by the horizon when one is given.
+    auto declared = [this](Metric metric, const char* description, const char* unit = "currency",
+                           const char* horizon = nullptr) {
+        return equity_spot_attribution::inPlace(metric, [this, metric, description, unit, horizon](MetricResult& r) {
+            fillEquitySpotMetric(r, metric, kNaN, description, unit, std::string());
+            if (horizon != nullptr) equity_spot_attribution::setHorizonBucket(r, horizon);
+        });
+    };
+    // Effects whose data are not set: 0, flagged PLACEHOLDER with the reason.
+    const auto placeholders = [&](std::initializer_list<std::pair<Metric, const char*>> rows, const char* reason,
+                                  const char* horizon) {
+        for (const auto& [metric, description] : rows)
+            figures.add(declared(metric, description, "currency", horizon),
+                        [reason] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, reason); });
+    };
     if (!m_product) {
-        for (const auto& [metric, description] :
-             {std::pair<Metric, const char*>{Metric::DAILY_PNL, "Daily PnL (no pricing object)"},
-              {Metric::MTM_PNL, "MTM PnL (PV - Cost Basis)"},
-              {Metric::EQUITY_ALLOCATION_EFFECT, "Allocation Effect (no pricing object)"},
-              {Metric::EQUITY_SELECTION_EFFECT, "Selection Effect (no pricing object)"},
-              {Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect (no pricing object)"}}) {
-            out.push_back(makeEquitySpotMetric(metric, 0.0, description, "currency"));
-            setProvenance(out.back(), MetricProvenance::PLACEHOLDER, "the adapter holds no position");
-        }
+        placeholders({{Metric::DAILY_PNL, "Daily PnL (no pricing object)"},
+                      {Metric::MTM_PNL, "MTM PnL (PV - Cost Basis)"},
+                      {Metric::EQUITY_ALLOCATION_EFFECT, "Allocation Effect (no pricing object)"},
+                      {Metric::EQUITY_SELECTION_EFFECT, "Selection Effect (no pricing object)"},
+                      {Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect (no pricing object)"}},
+                     "the adapter holds no position", nullptr);
         return out;
     }
-    out.reserve(48);
+    figures.reserve(48);
     const std::string code = getUnderlying();
     const double q = getNotional();
     const double p = getSpotPrice();
     const double s = equity_spot_attribution::directionSign(m_product->getDirection());
     const double mv = m_product->FairValue();
     const bool isLong = m_product->getDirection() == 1;
-    auto add = [&](Metric metric, double value, const char* description, const char* unit) -> MetricResult& {
-        return addEquitySpotMetric(out, metric, value, description, unit);
-    };
-    // Effects whose data are not set: 0, flagged PLACEHOLDER with the reason, bucketed by the horizon
-    // when one is given.
-    const auto placeholders = [&](std::initializer_list<std::pair<Metric, const char*>> rows, const char* reason,
-                                  const char* horizon) {
-        for (const auto& [metric, description] : rows) {
-            MetricResult& r = add(metric, 0.0, description, "currency");
-            if (horizon != nullptr) equity_spot_attribution::setHorizonBucket(r, horizon);
-            setProvenance(r, MetricProvenance::PLACEHOLDER, reason);
-        }
-    };
 
     // Previous close: the stored one, else the snapshot's or the provider's close of the day before.
     double k = 0.0;
@@ -231,11 +267,12 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
     else if (getTradePrice() > 0.0) n = getTradePrice();
     else if (m_marketDataSnapshot && !m_buyDate.empty()) n = m_marketDataSnapshot->getClosePrice(code, m_buyDate);
 
-    add(Metric::DAILY_PNL, k > 0.0 && p > 0.0 && q > 0.0 ? (p - k) * q * s : 0.0, "Daily PnL", "currency");
-    double mtm = 0.0;
-    if (n > 0.0 && p > 0.0 && q > 0.0) mtm = (p - n) * q * s;
-    else if (trade_state_.has_trade_pv) mtm = mv - trade_state_.trade_pv;
-    add(Metric::MTM_PNL, mtm, "MTM PnL", "currency");
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL"),
+                [&] { return k > 0.0 && p > 0.0 && q > 0.0 ? (p - k) * q * s : 0.0; });
+    figures.add(declared(Metric::MTM_PNL, "MTM PnL"), [&] {
+        if (n > 0.0 && p > 0.0 && q > 0.0) return (p - n) * q * s;
+        return trade_state_.has_trade_pv ? mv - trade_state_.trade_pv : 0.0;
+    });
 
     // The holding window from the buy date, priced from the valuation snapshot.
     if (!m_buyDate.empty() && m_marketDataSnapshot) {
@@ -260,16 +297,23 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
                 const double p1 = snapshot.getClosePrice(indexCode, m_valuationDate);
                 if (p0 > 0.0) benchmark = (p1 - p0) / p0;
             }
-            add(Metric::PRICE_CHANGE_PNL, y, "Price Change PnL", "currency");
-            add(Metric::DIVIDEND_PNL, dividend, "Dividend PnL", "currency");
-            add(Metric::TRANSACTION_COST_PNL, t, "Transaction Cost PnL", "currency");
-            if (c0 > 0.0) add(Metric::START_TRANSACTION_COST, c0, "Start Transaction Cost", "currency");
-            add(Metric::TOTAL_PNL, t + dividend + y, "Total PnL", "currency");
-            add(Metric::START_MARKET_VALUE, r0, "Start Market Value", "currency");
-            add(Metric::INSTRUMENT_RETURN, r, "Instrument Return", "fraction");
+            // The list on its own carries the total price change of the unified records below; the
+            // holding window's is given within the unified run.
+            figures.add(declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL"), [&]() -> FigureValue {
+                if (!in_unified_attribution_) return FigureValue::absent("the unified records carry it");
+                return y;
+            });
+            figures.add(declared(Metric::DIVIDEND_PNL, "Dividend PnL"), [&] { return dividend; });
+            figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL"), [&] { return t; });
+            if (c0 > 0.0)
+                figures.add(declared(Metric::START_TRANSACTION_COST, "Start Transaction Cost"), [&] { return c0; });
+            figures.add(declared(Metric::TOTAL_PNL, "Total PnL"), [&] { return t + dividend + y; });
+            figures.add(declared(Metric::START_MARKET_VALUE, "Start Market Value"), [&] { return r0; });
+            figures.add(declared(Metric::INSTRUMENT_RETURN, "Instrument Return", "fraction"), [&] { return r; });
             if (benchmark) {
-                add(Metric::BENCHMARK_RETURN, *benchmark, "Benchmark Return", "fraction");
-                add(Metric::EXCESS_PNL, (r - *benchmark) * r0, "Excess PnL", "currency");
+                figures.add(declared(Metric::BENCHMARK_RETURN, "Benchmark Return", "fraction"),
+                            [&] { return *benchmark; });
+                figures.add(declared(Metric::EXCESS_PNL, "Excess PnL"), [&] { return (r - *benchmark) * r0; });
             }
         }
     }
@@ -297,8 +341,10 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
                      "no factor exposures and returns are set (setFactorExposures, setFactorReturns)", nullptr);
     }
 
-    appendRecords(out, calculateUnifiedAttributionMetrics());
-    if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
+    // The unified run's own total price change is the attribution's when the list stands alone.
+    std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
+    if (!in_unified_attribution_) removeTotalPriceChangePnL(unified);
+    appendRecords(out, std::move(unified));
     return out;
 }
 

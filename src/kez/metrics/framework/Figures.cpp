@@ -11,7 +11,14 @@ namespace metrics {
 void fillDeclaredRecord(MetricResult& record, const FigureValue& value) {
     record.value = value.value;
     if (std::isnan(record.value_measure_ccy)) record.value_measure_ccy = value.value;
-    if (value.provenance != MetricProvenance::NORMAL) setProvenance(record, value.provenance, value.reason);
+    if (value.provenance == MetricProvenance::NORMAL) return;
+    const double measure = record.value_measure_ccy;
+    setProvenance(record, value.provenance, value.reason);
+    // A fallback's number stays beside its flag.
+    if (value.keepsValue) {
+        record.value = value.value;
+        record.value_measure_ccy = measure;
+    }
 }
 
 void Figures::noteFailure() { failure_ = currentExceptionText(); }

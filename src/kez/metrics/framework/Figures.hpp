@@ -40,6 +40,9 @@ struct FigureValue {
     MetricProvenance provenance = MetricProvenance::NORMAL;
     std::string reason;
     bool present = true;
+    // An ERROR_FALLBACK value that keeps its number (see fallback); every other flagged value is
+    // NaN.
+    bool keepsValue = false;
 
     FigureValue(double v) : value(v) {} // NOLINT(google-explicit-constructor): a number is a value
     FigureValue(double v, MetricProvenance p, std::string why) : value(v), provenance(p), reason(std::move(why)) {}
@@ -49,6 +52,13 @@ struct FigureValue {
     }
     static FigureValue failed(std::string why) {
         return FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::ERROR_FALLBACK, std::move(why));
+    }
+    // The number a route gives in place of a figure it could not make (a 0 laid out for a report),
+    // flagged ERROR_FALLBACK with the reason: unlike `failed`, the record keeps the number.
+    static FigureValue fallback(double v, std::string why) {
+        FigureValue f(v, MetricProvenance::ERROR_FALLBACK, std::move(why));
+        f.keepsValue = true;
+        return f;
     }
     // The figure does not apply (a quantity of a flat position): no record. `why` is for the reader
     // of the code; nothing records it.
@@ -108,7 +118,7 @@ private:
 // Fills a declared record with its value: the value, the measure-currency value when the
 // declaration left it NaN (a record in its measure currency; one declared with a number there, 0
 // for a record without a measure currency, keeps it), and the provenance and reason of a value
-// that is not NORMAL.
+// that is not NORMAL (an ERROR_FALLBACK value is NaN, but for FigureValue::fallback's number).
 void fillDeclaredRecord(MetricResult& record, const FigureValue& value);
 
 // The reason text of a stand-in from the text of the exception the body threw.
