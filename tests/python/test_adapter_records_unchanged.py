@@ -39,7 +39,9 @@ CreditDefaultSwap with the accrual rebate, test_cds_clean_value_and_effect_units
 tests/crosscheck/test_cds_adapter.py); the bond future's carry records when its tick value does not read,
 once a failing figure kept the description its declaration gives ("Futures Carry ((Coupon Income -
 Funding Cost) / Conversion Factor)", "Coupon Income (from CTD)") instead of an "(ERROR: calculation
-exception)" text of its own (BondFutureAdapterTest.FailingFiguresKeepTheirDeclaredRecords). Every date
+exception)" text of its own (BondFutureAdapterTest.FailingFiguresKeepTheirDeclaredRecords), and the
+bond adapter's CONVEXITY, DV01 and CS01 stand-ins, which gained the bump their computed records carry
+once a figure's stand-in was its declared record (FiguresTest). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

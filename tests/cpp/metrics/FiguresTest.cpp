@@ -72,32 +72,39 @@ TEST(Figures, AMeasureCurrencyValueDeclaredAsANumberStays) {
     EXPECT_EQ(out[0].value_measure_ccy, 0.0);
 }
 
-// A route that names its record itself puts that record in the declared one's place, with the
-// value and its provenance; the declared record stays the stand-in.
-TEST(Figures, ARouteRecordTakesTheDeclaredRecordsPlace) {
-    MetricResult route = figuresDeclared(Metric::CONVEXITY);
-    route.description = "closed form";
-    route.bump_spec = BumpSpec("RATE", "PARALLEL", "BP", 1e-4);
+// An input that decides a figure's declaration (the record of the route it took) is made once,
+// whether it was made is known before the figure is added, and the figure that reads an input that
+// failed stands in with the input's text.
+TEST(Figures, AnInputThatDecidesTheDeclarationIsMadeOnce) {
+    int made = 0;
+    FigureInput routed([&] {
+        ++made;
+        return 12.5;
+    });
+    FigureInput failing([&]() -> double {
+        ++made;
+        throw std::runtime_error("no tree");
+    });
     std::vector<MetricResult> out;
     Figures figures(out);
-    figures.add(figuresDeclared(Metric::CONVEXITY), [&] { return FigureValue::as(route, 12.5); });
-    figures.add(figuresDeclared(Metric::CONVEXITY),
-                [&] { return FigureValue::as(route, FigureValue::degraded(3.0, "bumped prices")); });
-    figures.add(figuresDeclared(Metric::CONVEXITY), []() -> FigureValue { throw std::runtime_error("no tree"); });
-    ASSERT_EQ(out.size(), 3u);
+    auto declared = [](bool closedForm) {
+        MetricResult r = figuresDeclared(Metric::CONVEXITY);
+        r.description = closedForm ? "closed form" : "bumped";
+        return r;
+    };
+    figures.add(declared(routed.ok()), [&] { return routed(); });
+    figures.add(declared(failing.ok()), [&] { return failing(); });
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(routed.ok());
+    EXPECT_FALSE(failing.ok());
+    ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].description, "closed form");
-    EXPECT_EQ(out[0].bump_spec.bump_size, 1e-4);
     EXPECT_EQ(out[0].value, 12.5);
-    EXPECT_EQ(out[0].value_measure_ccy, 12.5);
     EXPECT_EQ(out[0].provenance, MetricProvenance::NORMAL);
-    EXPECT_EQ(out[1].description, "closed form");
-    EXPECT_EQ(out[1].value, 3.0);
-    EXPECT_EQ(out[1].provenance, MetricProvenance::DEGRADED);
-    EXPECT_EQ(out[1].provenance_detail, "bumped prices");
-    EXPECT_EQ(out[2].description, "d");
-    EXPECT_EQ(out[2].bump_spec.bump_target, "");
-    EXPECT_TRUE(std::isnan(out[2].value));
-    EXPECT_EQ(out[2].provenance_detail, "no tree");
+    EXPECT_EQ(out[1].description, "bumped");
+    EXPECT_TRUE(std::isnan(out[1].value));
+    EXPECT_EQ(out[1].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(out[1].provenance_detail, "no tree");
 }
 
 // A fallback's number stays beside its flag, in the value and (declared NaN) the measure-currency

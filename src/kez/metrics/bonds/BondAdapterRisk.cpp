@@ -44,6 +44,7 @@ namespace {
 
 constexpr double kBondRiskBp = 0.0001;
 constexpr const char* kBondRiskPlainDuration = "Effective duration (modified duration of the bond; no option)";
+constexpr const char* kBondRiskTreeDuration = "Effective Duration (Callable, BDT bump)";
 
 bool bondRiskUsable(double x) { return std::isfinite(x) && x != 0.0; }
 
@@ -188,23 +189,23 @@ struct BondRiskMeasures {
     static MetricResult record(const Inputs& in, Metric metric, double value, const std::string& description,
                                const std::string& unit, UnitCode code, const std::string& riskClass,
                                const std::string& factor, const BumpSpec& bump, bool measured = true);
-    static MetricResult lead(const Inputs& in, Metric metric, const char* description, const char* unit, UnitCode code,
-                             const std::string& riskClass, const std::string& factor);
-    // A route's record: `record` with its value NaN, as a declaration is.
-    static MetricResult route(const Inputs& in, Metric metric, const std::string& description, const char* unit,
-                              UnitCode code, const std::string& riskClass, const std::string& factor,
-                              const BumpSpec& bump, bool measured = true) {
+    // A figure's declaration: the record its value goes into, the value NaN. The record is the same
+    // whether a fallback made the value or none did (then it stands in, flagged).
+    static MetricResult declared(const Inputs& in, Metric metric, const std::string& description, const char* unit,
+                                 UnitCode code, const std::string& riskClass, const std::string& factor,
+                                 const BumpSpec& bump, bool measured = true) {
         return record(in, metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, riskClass, factor,
                       bump, measured);
     }
     // The value a figure's routes gave, marked by what their failed steps (`stepFailures`) and the
-    // base steps absorbed: DEGRADED when a fallback made it, the lead record flagged when none did.
+    // base steps absorbed: DEGRADED when a fallback made it, the declared record flagged when none
+    // did.
     static FigureValue settled(const Inputs& in, const std::string& stepFailures, FigureValue v);
-    // One figure of the list, declared by its lead record: its steps start afresh, and its value
-    // is settled by what they absorbed.
+    // One figure of the list, declared once: its steps start afresh, and its value is settled by
+    // what they absorbed.
     template <class Body>
-    static void figure(Figures& figures, const Inputs& in, Steps& st, MetricResult lead, Body body) {
-        figures.add(std::move(lead), [&in, &st, &body]() -> FigureValue {
+    static void figure(Figures& figures, const Inputs& in, Steps& st, MetricResult declaration, Body body) {
+        figures.add(std::move(declaration), [&in, &st, &body]() -> FigureValue {
             st.failures.clear();
             FigureValue v = body();
             return settled(in, st.failures, std::move(v));
@@ -214,7 +215,8 @@ struct BondRiskMeasures {
     static FigureValue delta(const Inputs& in, Steps& st);
     static FigureValue effectiveDuration(const Inputs& in, Steps& st);
     static FigureValue macaulayDuration(const Inputs& in, Steps& st);
-    static FigureValue convexity(const Inputs& in, Steps& st);
+    static void convexity(Figures& figures, const Inputs& in, Steps& st);
+    static FigureValue perBp2Convexity(const Inputs& in, Steps& st);
     static FigureValue dv01(const Inputs& in, Steps& st);
     static FigureValue cs01(const Inputs& in, Steps& st);
     static FigureValue oasDuration(const Inputs& in, Steps& st);
@@ -286,15 +288,9 @@ MetricResult BondRiskMeasures::record(const Inputs& in, Metric metric, double va
     return r;
 }
 
-MetricResult BondRiskMeasures::lead(const Inputs& in, Metric metric, const char* description, const char* unit,
-                                    UnitCode code, const std::string& riskClass, const std::string& factor) {
-    return record(in, metric, std::numeric_limits<double>::quiet_NaN(), description, unit, code, riskClass, factor,
-                  BumpSpec());
-}
-
 // One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
 // A figure a fallback made after failed steps is DEGRADED with them; one that no route made keeps
-// its lead record flagged.
+// its declared record flagged.
 FigureValue BondRiskMeasures::settled(const Inputs& in, const std::string& stepFailures, FigureValue v) {
     std::string failures = stepFailures;
     if (!in.baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + in.baseFailure;
@@ -347,23 +343,16 @@ FigureValue BondRiskMeasures::delta(const Inputs& in, Steps& st) {
     const double delta = -D1 * price * h * in.s;
     if (!(bondRiskUsable(price) && bondRiskUsable(D1) && std::isfinite(delta)))
         return FigureValue::absent("no route gave a usable price and duration");
-    return FigureValue::as(route(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp",
-                                 UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)),
-                           delta);
+    return delta;
 }
 
-// Effective (callable) or modified duration.
+// Effective (callable) or modified duration; the record says which (see calculateRiskMetrics).
 FigureValue BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st) {
-    const double h = kBondRiskBp;
     double t = 0.0;
-    const char* description = kBondRiskPlainDuration;
     std::string treeFailure;
     const double e = treeDuration(in, &treeFailure);
     const bool treeThrew = !treeFailure.empty();
-    if (std::isfinite(e)) {
-        t = e;
-        description = "Effective Duration (Callable, BDT bump)";
-    }
+    if (std::isfinite(e)) t = e;
     if (treeThrew) st.say(treeFailure);
     if (t == 0.0 && !treeThrew) t = st.orZero([&] { return in.work->MDuration(in.C); });
     if (t == 0.0) {
@@ -373,9 +362,7 @@ FigureValue BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st) {
             t = in.frb->MDurationCHN(in.y);
     }
     if (!bondRiskUsable(t)) return FigureValue::absent("no route gave a usable duration");
-    return FigureValue::as(route(in, Metric::EFFECTIVE_DURATION, description, "years", UnitCode::YEAR, "RATES",
-                                 in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", h)),
-                           t);
+    return t;
 }
 
 // Macaulay duration.
@@ -391,20 +378,43 @@ FigureValue BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st) {
         }
     }
     if (!bondRiskUsable(d)) return FigureValue::absent("no route gave a usable duration");
-    return FigureValue::as(route(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES",
-                                 in.irFactor, BumpSpec("RATE", "ABSOLUTE", "BP", kBondRiskBp)),
-                           d);
+    return d;
 }
 
-// Convexity: the tree, the CHN closed form, then bumped prices.
-FigureValue BondRiskMeasures::convexity(const Inputs& in, Steps& st) {
+// Convexity: a fixed-rate bond's CHN closed form, a record of its own (a ratio in years^2, the same
+// for every face) when it gives a number; else the tree, then bumped prices, per 1bp^2. The closed
+// form is worked out before the figure is declared, as the route that decides its record.
+void BondRiskMeasures::convexity(Figures& figures, const Inputs& in, Steps& st) {
+    std::optional<double> closedForm;
+    std::string closedFormFailure;
+    if (in.frb != nullptr) {
+        try {
+            const double v = in.frb->ConvexityCHN(in.y);
+            if (std::isfinite(v)) closedForm = v;
+        } catch (...) {
+            // The bumped prices take over; their record says why.
+            bondRiskNote(closedFormFailure, "closed-form convexity");
+        }
+    }
+    if (closedForm) {
+        MetricResult r = declared(in, Metric::CONVEXITY, "Convexity (FixedRateBond ConvexityCHN, face-free)", "years^2",
+                                  UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
+        r.unit_raw = "years^2";
+        figure(figures, in, st, std::move(r), [&closedForm] { return FigureValue(*closedForm); });
+        return;
+    }
+    figure(figures, in, st,
+           declared(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES",
+                    in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", kBondRiskBp)),
+           [&] {
+               if (!closedFormFailure.empty()) st.say(closedFormFailure);
+               return perBp2Convexity(in, st);
+           });
+}
+
+// Convexity per 1bp^2: the tree, then bumped prices.
+FigureValue BondRiskMeasures::perBp2Convexity(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
-    const BumpSpec rateParallel("RATE", "PARALLEL", "BP", h);
-    auto perBp2 = [&](double v) {
-        return FigureValue::as(route(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2,
-                                     "RATES", in.irFactor, rateParallel),
-                               v);
-    };
     if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
         try {
             double v;
@@ -412,25 +422,10 @@ FigureValue BondRiskMeasures::convexity(const Inputs& in, Steps& st) {
                 const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
                 v = in.callable->m_tree->Convexity(in.p100, h, 1e-6);
             }
-            if (std::isfinite(v)) return perBp2(v);
-        } catch (...) {
-            // The closed form or the bumped prices take over; the record says why.
-            st.note("tree convexity");
-        }
-    }
-    if (in.frb != nullptr) {
-        try {
-            // A ratio in years^2, the same for every face: no rescaling.
-            const double v = in.frb->ConvexityCHN(in.y);
-            if (std::isfinite(v)) {
-                MetricResult r = route(in, Metric::CONVEXITY, "Convexity (FixedRateBond ConvexityCHN, face-free)",
-                                       "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
-                r.unit_raw = "years^2";
-                return FigureValue::as(std::move(r), v);
-            }
+            if (std::isfinite(v)) return v;
         } catch (...) {
             // The bumped prices take over; the record says why.
-            st.note("closed-form convexity");
+            st.note("tree convexity");
         }
     }
     double p0 = in.work->Price(in.C);
@@ -442,7 +437,7 @@ FigureValue BondRiskMeasures::convexity(const Inputs& in, Steps& st) {
     }
     const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
     if (!std::isfinite(v)) return FigureValue::absent("the bumped prices gave no finite convexity");
-    return perBp2(v);
+    return v;
 }
 
 // DV01: the tree, the bumped curve, then bumped yields.
@@ -467,21 +462,15 @@ FigureValue BondRiskMeasures::dv01(const Inputs& in, Steps& st) {
         }
     }
     if (!std::isfinite(dv01)) return FigureValue::absent("the bumped prices gave no finite DV01");
-    return FigureValue::as(route(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES",
-                                 in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", h)),
-                           dv01 * in.s);
+    return dv01 * in.s;
 }
 
-// CS01 over the bond spread curve.
+// CS01 over the bond spread curve; a placeholder without one.
 FigureValue BondRiskMeasures::cs01(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
-    const BumpSpec spread("SPREAD", "ABSOLUTE", "BP", h);
-    const std::string factor = "CREDIT:SPREAD:" + in.ccy;
     if (!in.spreadCurve)
-        return FigureValue::as(route(in, Metric::CS01, "CS01 (no spread curve; not applicable)", "currency per 1bp",
-                                     UnitCode::CCY_PER_BP, "CREDIT", factor, spread),
-                               FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
-                                           "no bond spread curve: credit spread risk not applicable"));
+        return FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
+                           "no bond spread curve: credit spread risk not applicable");
     if (!in.C) return FigureValue::absent("no pricing curve to price the spread moves on");
     const Date R = in.C->m_referenceDate;
     const Date Mt = in.work->MaturityDate();
@@ -516,9 +505,7 @@ FigureValue BondRiskMeasures::cs01(const Inputs& in, Steps& st) {
     // Per basis point, as its unit says: half the two-sided difference of one-basis-point moves.
     const double cs01 = (pd - pu) * 0.5 * in.s;
     if (!std::isfinite(cs01)) return FigureValue::absent("the spread moves gave no finite CS01");
-    return FigureValue::as(route(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp",
-                                 UnitCode::CCY_PER_BP, "CREDIT", factor, spread),
-                           cs01);
+    return cs01;
 }
 
 // Option-adjusted-spread duration.
@@ -543,11 +530,7 @@ FigureValue BondRiskMeasures::oasDuration(const Inputs& in, Steps& st) {
         if (O == 0.0) O = st.yieldDuration(yw);
     }
     if (!bondRiskUsable(O)) return FigureValue::absent("no route gave a usable duration");
-    return FigureValue::as(
-        route(in, Metric::OASD,
-              in.marketMode ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration", "years",
-              UnitCode::YEAR, "RATES", in.irFactor, BumpSpec("OAS", "ABSOLUTE", "BP", h)),
-        O);
+    return O;
 }
 
 // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the unchanged
@@ -569,10 +552,7 @@ FigureValue BondRiskMeasures::rollDown(const Inputs& in, Steps&) {
         value = in.frb->RCRolldown(in.y, in.y, H);
     }
     if (!std::isfinite(value)) return FigureValue::absent("the roll-down is not a number");
-    // An amount of the day's carry, not of a measure currency.
-    return FigureValue::as(
-        route(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", in.irFactor, BumpSpec(), false),
-        value * in.s);
+    return value * in.s;
 }
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
@@ -634,36 +614,48 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     const std::string& factor = in.irFactor;
     std::vector<MetricResult> out;
     Figures figures(out);
-    // A figure that throws leaves its lead record flagged with the text, the steps it had absorbed
+    // A figure that throws leaves its declared record flagged with the text, the steps it had absorbed
     // and the base's.
     figures.onFailure([&in, &st](const std::string& text) {
         return "the figure could not be computed: " + text +
                (st.failures.empty() ? std::string() : "; after " + st.failures) +
                (in.baseFailure.empty() ? std::string() : "; base: " + in.baseFailure);
     });
-    auto figure = [&](MetricResult lead, FigureValue (*measure)(const M::Inputs&, M::Steps&)) {
-        M::figure(figures, in, st, std::move(lead), [&in, &st, measure] { return measure(in, st); });
+    auto figure = [&](MetricResult declaration, FigureValue (*measure)(const M::Inputs&, M::Steps&)) {
+        M::figure(figures, in, st, std::move(declaration), [&in, &st, measure] { return measure(in, st); });
     };
+    const BumpSpec rateBp("RATE", "ABSOLUTE", "BP", kBondRiskBp);
     if (in.C) {
-        figure(M::lead(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP,
-                       "RATES", factor),
+        figure(M::declared(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP,
+                           "RATES", factor, rateBp),
                &M::delta);
-        figure(
-            M::lead(in, Metric::EFFECTIVE_DURATION, kBondRiskPlainDuration, "years", UnitCode::YEAR, "RATES", factor),
-            &M::effectiveDuration);
-        figure(M::lead(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", factor),
+        // A callable whose tree gives its effective duration is the tree's record; another bond's is
+        // its modified duration's.
+        const bool onTree = std::isfinite(M::treeDuration(in));
+        figure(M::declared(in, Metric::EFFECTIVE_DURATION, onTree ? kBondRiskTreeDuration : kBondRiskPlainDuration,
+                           "years", UnitCode::YEAR, "RATES", factor, rateBp),
+               &M::effectiveDuration);
+        figure(M::declared(in, Metric::DURATION, "Macaulay Duration", "years", UnitCode::YEAR, "RATES", factor, rateBp),
                &M::macaulayDuration);
-        figure(
-            M::lead(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES", factor),
-            &M::convexity);
-        figure(M::lead(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", factor), &M::dv01);
+        M::convexity(figures, in, st);
+        figure(M::declared(in, Metric::DV01, "DV01", "currency per 1bp", UnitCode::CCY_PER_BP, "RATES", factor,
+                           BumpSpec("RATE", "PARALLEL", "BP", kBondRiskBp)),
+               &M::dv01);
     }
-    figure(M::lead(in, Metric::CS01, "CS01 (from BondSpreadCurve)", "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT",
-                   "CREDIT:SPREAD:" + in.ccy),
+    figure(M::declared(in, Metric::CS01,
+                       in.spreadCurve ? "CS01 (from BondSpreadCurve)" : "CS01 (no spread curve; not applicable)",
+                       "currency per 1bp", UnitCode::CCY_PER_BP, "CREDIT", "CREDIT:SPREAD:" + in.ccy,
+                       BumpSpec("SPREAD", "ABSOLUTE", "BP", kBondRiskBp)),
            &M::cs01);
-    figure(M::lead(in, Metric::OASD, "OAS Duration", "years", UnitCode::YEAR, "RATES", factor), &M::oasDuration);
+    figure(M::declared(in, Metric::OASD,
+                       in.marketMode ? "OAS Duration (MARKET mode fallback to ModifiedDuration)" : "OAS Duration",
+                       "years", UnitCode::YEAR, "RATES", factor, BumpSpec("OAS", "ABSOLUTE", "BP", kBondRiskBp)),
+           &M::oasDuration);
+    // The roll-down is an amount of the day's carry, not of a measure currency.
     if (in.C && in.frb != nullptr)
-        figure(M::lead(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", factor), &M::rollDown);
+        figure(M::declared(in, Metric::ROLL_DOWN, "Roll Down", "currency", UnitCode::CCY, "RATES", factor, BumpSpec(),
+                           false),
+               &M::rollDown);
     // The key rates, the simulated records and the audit trail are steps of the call: what they
     // throw fails it.
     const std::vector<MetricResult> krd = calculateKRDMetrics();

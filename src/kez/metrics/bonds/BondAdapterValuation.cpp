@@ -308,10 +308,8 @@ struct BondValuationMeasures {
         return a.rateRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, unit);
     }
     static MetricResult spreadRecord(const BondAdapter& a, Metric metric, const std::string& description);
-    // The Z spread's value (the G spread standing in, DEGRADED; neither, flagged) under its route's
-    // record.
-    static FigureValue zValue(const BondAdapter& a, const Inputs& in, Metric metric, const std::string& description,
-                              const BondAdapter::ZSpreadResult& z);
+    // The Z spread's value: the G spread standing in, DEGRADED; neither, flagged.
+    static FigureValue zValue(const Inputs& in, const BondAdapter::ZSpreadResult& z);
 
     static void priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
     static void yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures);
@@ -456,24 +454,21 @@ void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in,
     if (fixed == nullptr && in.callable != nullptr) fixed = in.callable->m_underlyingBond.get();
     if (fixed == nullptr) return;
     static const std::string ytw = "Yield to Worst (exercise convention)";
-    std::optional<YieldToWorstResult> worst;
-    std::string suffix;
-    figures.add(plain(a, Metric::YIELD_TO_WORST, ytw, "percent", UnitCode::PCT),
-                "the yield to worst could not be solved", [&]() -> FigureValue {
-                    const YieldToWorstResult w =
-                        fixed->YieldToWorst(in.dirty100, a.exercise_dates_, a.exercise_prices_);
-                    if (!w.found) return FigureValue::absent("no redemption date gives a yield");
-                    worst = w;
-                    suffix = w.workoutIsMaturity ? " [worst=maturity]" : " [worst=exercise]";
-                    // The record names the redemption date the worst yield is at.
-                    return FigureValue::as(plain(a, Metric::YIELD_TO_WORST, ytw + suffix, "percent", UnitCode::PCT),
-                                           in.mark(w.yield * 100.0));
-                });
-    if (!worst) return;
+    // The record names the redemption date the worst yield is at: the solve decides the declaration.
+    FigureInput solve([&] { return fixed->YieldToWorst(in.dirty100, a.exercise_dates_, a.exercise_prices_); });
+    const bool solved = solve.ok();
+    if (solved && !solve().found) return;
+    const std::string suffix = !solved                     ? std::string()
+                               : solve().workoutIsMaturity ? " [worst=maturity]"
+                                                           : " [worst=exercise]";
+    figures.add(plain(a, Metric::YIELD_TO_WORST, ytw + suffix, "percent", UnitCode::PCT),
+                "the yield to worst could not be solved", [&] { return in.mark(solve().yield * 100.0); });
+    if (!solved) return;
+    const YieldToWorstResult& worst = solve();
     figures.add(plain(a, Metric::DURATION_TO_WORST, "Modified Duration to Worst" + suffix, "year", UnitCode::YEAR),
-                [&] { return in.mark(worst->modifiedDuration); });
+                [&] { return in.mark(worst.modifiedDuration); });
     figures.add(plain(a, Metric::TENOR_TO_WORST, "Years to worst redemption date" + suffix, "year", UnitCode::YEAR),
-                [&] { return worst->yearsToWorkout; });
+                [&] { return worst.yearsToWorkout; });
 }
 
 // Accrued interest, the position's value, its weight and quantity, and the trade date.
@@ -568,14 +563,13 @@ void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in,
         });
 }
 
-FigureValue BondValuationMeasures::zValue(const BondAdapter& a, const Inputs& in, Metric metric,
-                                          const std::string& description, const BondAdapter::ZSpreadResult& z) {
+FigureValue BondValuationMeasures::zValue(const Inputs& in, const BondAdapter::ZSpreadResult& z) {
     FigureValue v = in.mark(z.value * 10000.0);
     if (z.used_fallback)
         v = FigureValue::degraded(v.value, "Z spread did not solve: G spread stands in" + z.failure);
     else if (z.label != "Z Spread")
         v = FigureValue::failed("neither the Z spread nor the G spread could be solved" + z.failure);
-    return FigureValue::as(spreadRecord(a, metric, description), std::move(v));
+    return v;
 }
 
 // The Z spread over the benchmark (the G spread standing in when it does not solve), the G (par)
@@ -583,40 +577,39 @@ FigureValue BondValuationMeasures::zValue(const BondAdapter& a, const Inputs& in
 void BondValuationMeasures::spreads(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
     if (onBenchmark) {
-        figures.add(spreadRecord(a, Metric::Z_SPREAD, "Z Spread (unavailable)"), [&] {
-            const BondAdapter::ZSpreadResult z =
-                BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
-            return zValue(a, in, Metric::Z_SPREAD, z.label, z);
-        });
-        figures.add(spreadRecord(a, Metric::PAR_SPREAD, "G Spread / Par Spread (calibration failed)"), [&] {
+        // The solve absorbs its own failures and names the spread it gave: its label is the record's.
+        const BondAdapter::ZSpreadResult z =
+            BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
+        figures.add(spreadRecord(a, Metric::Z_SPREAD, z.label), [&] { return zValue(in, z); });
+        figures.add(spreadRecord(a, Metric::PAR_SPREAD, "G Spread / Par Spread"), [&] {
             const double g = in.work->GSpread(in.y, a.benchmark_curve_);
             if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-            return FigureValue::as(spreadRecord(a, Metric::PAR_SPREAD, "G Spread / Par Spread"), in.mark(g * 10000.0));
+            return in.mark(g * 10000.0);
         });
     }
     if (a.swap_curve_ && in.y > 0.0)
-        figures.add(spreadRecord(a, Metric::I_SPREAD, "I Spread (calibration failed)"), [&] {
+        figures.add(spreadRecord(a, Metric::I_SPREAD, "I Spread"), [&] {
             const double i = in.work->ISpread(in.y, a.swap_curve_);
             if (!bondValuationFinite(i)) throw std::runtime_error("I spread is not a number");
-            return FigureValue::as(spreadRecord(a, Metric::I_SPREAD, "I Spread"), in.mark(i * 10000.0));
+            return in.mark(i * 10000.0);
         });
 }
 
-// The option-adjusted spread: the G spread in MARKET mode, a callable bond's tree, else the Z spread.
+// The option-adjusted spread: the G spread in MARKET mode, a callable bond's tree, else the Z spread
+// (the G spread standing in when it does not solve). The route, and so the record, is chosen first.
 void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const bool callableOk = in.callable != nullptr && in.dirty100 > 0.0;
     const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
     const bool marketRoute = a.pricing_mode_ == BondAdapter::MARKET && onBenchmark;
-    if (!(marketRoute || callableOk || onBenchmark)) return;
-    figures.add(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread (unavailable)"), [&]() -> FigureValue {
-        if (marketRoute) {
-            const double g = in.work->GSpread(in.y, a.benchmark_curve_);
-            if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
-            return FigureValue::as(
-                spreadRecord(a, Metric::OAS, "Option-Adjusted Spread (MARKET mode fallback to GSpread)"),
-                FigureValue::degraded(g * 10000.0, "MARKET mode: the G spread stands for the OAS"));
-        }
-        if (callableOk) {
+    if (marketRoute) {
+        figures.add(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread (MARKET mode fallback to GSpread)"),
+                    [&]() -> FigureValue {
+                        const double g = in.work->GSpread(in.y, a.benchmark_curve_);
+                        if (!bondValuationFinite(g)) throw std::runtime_error("G spread is not a number");
+                        return FigureValue::degraded(g * 10000.0, "MARKET mode: the G spread stands for the OAS");
+                    });
+    } else if (callableOk) {
+        figures.add(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread"), [&] {
             double o = 0.0;
             {
                 // The tree is shared by every copy of the bond and keeps the spreads it solved.
@@ -624,34 +617,37 @@ void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, Figures&
                 o = in.callable->OAS(in.dirty100, 1e-6, 40);
             }
             if (!bondValuationFinite(o)) throw std::runtime_error("OAS is not a number");
-            return FigureValue::as(spreadRecord(a, Metric::OAS, "Option-Adjusted Spread"), in.mark(o * 10000.0));
-        }
+            return in.mark(o * 10000.0);
+        });
+    } else if (onBenchmark) {
+        // The solve absorbs its own failures and says whether the G spread stood in.
         const BondAdapter::ZSpreadResult z =
             BondAdapter::computeZSpreadWithFallback(in.work.get(), in.y, a.benchmark_curve_);
-        return zValue(a, in, Metric::OAS,
-                      z.used_fallback ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
-                                      : "Option-Adjusted Spread",
-                      z);
-    });
+        figures.add(spreadRecord(a, Metric::OAS,
+                                 z.used_fallback
+                                     ? "Option-Adjusted Spread (fallback to GSpread; ZSpread calibration failed)"
+                                     : "Option-Adjusted Spread"),
+                    [&] { return zValue(in, z); });
+    }
 }
 
 // The asset swap spread on the valuation curve; a placeholder without one.
 void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures) {
-    figures.add(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (unavailable)"), [&]() -> FigureValue {
-        if (!a.valuation_curve_)
-            return FigureValue::as(
-                spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: requires valuation_curve_)"),
-                FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no valuation curve"));
+    if (!a.valuation_curve_) {
+        figures.add(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: requires valuation_curve_)"),
+                    [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no valuation curve"); });
+        return;
+    }
+    figures.add(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread"), [&]() -> FigureValue {
         // A fixed-rate bond: the par asset swap spread at its settled dirty price against a
         // quarterly Act/365F floating leg on the valuation curve, in bp; a callable one keeps its
         // own measure.
         const double aswap = in.frb != nullptr && in.callable == nullptr
                                  ? in.frb->ParAssetSwapSpread(a.valuation_curve_, in.dirty100, 4, 1) * 10000.0
                                  : in.work->ASwapSpread(a.valuation_curve_, a.valuation_curve_, 4, 1);
-        FigureValue v = !bondValuationFinite(aswap) || std::fabs(aswap) > 1e6
-                            ? FigureValue::failed("the asset swap spread is not a usable number")
-                            : in.mark(aswap);
-        return FigureValue::as(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread"), std::move(v));
+        if (!bondValuationFinite(aswap) || std::fabs(aswap) > 1e6)
+            return FigureValue::failed("the asset swap spread is not a usable number");
+        return in.mark(aswap);
     });
 }
 

@@ -68,18 +68,6 @@ struct FigureValue {
         v.present = false;
         return v;
     }
-
-    // The record a route gives the figure under, when it is not the declared one (a fallback
-    // route's own description, unit or bump): it takes the declared record's place, then the
-    // value; the declared record is then only the stand-in's. Null for the usual case.
-    std::shared_ptr<MetricResult> record;
-
-    // `value` under `routeRecord`, made by the adapter's builder as a declaration is (its value
-    // NaN); the value's provenance and reason apply to it as to a declared record.
-    static FigureValue as(MetricResult routeRecord, FigureValue value) {
-        value.record = std::make_shared<MetricResult>(std::move(routeRecord));
-        return value;
-    }
 };
 
 // An input that several figures read, made once by the first that asks: a failure to make it is
@@ -106,6 +94,20 @@ public:
         }
         if (error_) std::rethrow_exception(error_);
         return *value_;
+    }
+
+    // Whether the input could be made, making it on the first ask. For a declaration that the
+    // input decides (the record of the route it took), chosen before the figure that reads it;
+    // that figure then stands in, with the failure's text, when the input could not be made.
+    bool ok() {
+        if (!tried_) {
+            try {
+                (void)(*this)();
+            } catch (...) {
+                // Kept in error_: the figure that reads the input rethrows it.
+            }
+        }
+        return !error_;
     }
 
 private:
@@ -294,17 +296,7 @@ private:
         else
             sink_->dropLast();
     }
-    static void fillValue(MetricResult& record, const FigureValue& value) {
-        // A route's record that only this value holds is moved; one that is shared (a value kept
-        // by an input several figures read) is copied.
-        if (value.record) {
-            if (value.record.use_count() == 1)
-                record = std::move(*value.record);
-            else
-                record = *value.record;
-        }
-        fillDeclaredRecord(record, value);
-    }
+    static void fillValue(MetricResult& record, const FigureValue& value) { fillDeclaredRecord(record, value); }
     void standIn(MetricResult& record, const char* context);
     void leftOut(const char* whyAbsent);
 
