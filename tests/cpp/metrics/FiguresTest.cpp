@@ -58,6 +58,31 @@ TEST(Figures, RecordsAndStandInsComeFromTheDeclaration) {
     EXPECT_EQ(out[4].provenance_detail, "no second difference");
 }
 
+// A fallback value is flagged ERROR_FALLBACK yet keeps its stated value in a family too, and a
+// measure-currency value declared as a number stays.
+TEST(Figures, AFallbackInAFamilyKeepsItsStatedValue) {
+    MetricResult noMeasure = figuresDeclared(Metric::SPOT_PNL);
+    noMeasure.value_measure_ccy = 0.0;
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figures.add(figuresDeclared(Metric::PV), [] { return FigureValue::fallback(0.0, "reported as 0"); });
+    figures.family({noMeasure, figuresDeclared(Metric::RESIDUAL_PNL)}, [] {
+        return std::vector<FigureValue>{FigureValue::fallback(-3.0, "stated"), 7.0};
+    });
+    ASSERT_EQ(out.size(), 3u);
+    const double values[] = {0.0, -3.0, 7.0};
+    const double measures[] = {0.0, 0.0, 7.0};
+    const MetricProvenance flags[] = {MetricProvenance::ERROR_FALLBACK, MetricProvenance::ERROR_FALLBACK,
+                                      MetricProvenance::NORMAL};
+    const char* details[] = {"reported as 0", "stated", ""};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out[i].value, values[i]) << i;
+        EXPECT_EQ(out[i].value_measure_ccy, measures[i]) << i;
+        EXPECT_EQ(out[i].provenance, flags[i]) << i;
+        EXPECT_EQ(out[i].provenance_detail, details[i]) << i;
+    }
+}
+
 // A measure-currency value declared as a number (a record without a measure currency holds 0)
 // keeps it; one declared NaN takes the value.
 TEST(Figures, AMeasureCurrencyValueDeclaredAsANumberStays) {

@@ -148,14 +148,6 @@ double fxFwdSwapMarketForward(const FXForwardOutright& leg, const FXForwardPoint
     return points.FXForwardOutright(leg.m_endDate, "MID");
 }
 
-// Puts the failure that made the window's flagged components (from `first` on) in front of what
-// the split itself says about them.
-void fxFwdSwapTellWhy(std::vector<MetricResult>& records, std::size_t first, const std::string& failure) {
-    for (std::size_t i = first; i < records.size(); ++i)
-        if (records[i].provenance != MetricProvenance::NORMAL)
-            records[i].provenance_detail = failure + "; " + records[i].provenance_detail;
-}
-
 } // namespace
 
 namespace {
@@ -382,36 +374,45 @@ double FXForwardSwapAdapter::computePvUnderScenario(const UnifiedMarketScenario&
 
 namespace {
 
-void fxFwdSwapAddQuantities(std::vector<MetricResult>& out, const std::string& label, double n, double r,
-                            const std::string& ccy1, const std::string& ccy2) {
-    if (!(std::fabs(n) >= 1e-15)) return;
+// The quantities of one leg (of the whole forward when `label` is empty): its CCY1 notional and,
+// with a deal rate, the CCY2 amount it is exchanged for. A leg of no notional has neither.
+void fxFwdSwapAddQuantities(Figures& figures, const std::string& label, double n, double r, const std::string& ccy1,
+                            const std::string& ccy2) {
     const std::string suffix = label.empty() ? std::string() : " [" + label + "]";
-    auto bucket = [&](MetricResult& m) {
+    const auto declared = [&](const std::string& description, const std::string& ccy) {
+        MetricResult m = makeFxMetricResult(Metric::QUANTITY, std::numeric_limits<double>::quiet_NaN(),
+                                            description + suffix, "currency", ccy);
+        m.leg = ccy;
         if (!label.empty()) m.bucket_spec = BucketSpec("SWAP_LEG", "LEG", label);
+        return m;
     };
-    MetricResult q1 =
-        makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)" + suffix, "currency", ccy1);
-    q1.leg = ccy1;
-    bucket(q1);
-    out.push_back(q1);
-    if (r > 0.0) {
-        MetricResult q2 =
-            makeFxMetricResult(Metric::QUANTITY, -n * r, "Quantity (Notional CCY2)" + suffix, "currency", ccy2);
-        q2.leg = ccy2;
-        bucket(q2);
-        out.push_back(q2);
-    }
+    const bool held = std::fabs(n) >= 1e-15;
+    figures.add(declared("Quantity (Notional CCY1 / 名义本金)", ccy1), [&]() -> FigureValue {
+        if (!held) return FigureValue::absent("a leg of no notional has no quantity");
+        return n;
+    });
+    figures.add(declared("Quantity (Notional CCY2)", ccy2), [&]() -> FigureValue {
+        if (!held || !(r > 0.0)) return FigureValue::absent("no notional or no deal rate to exchange it at");
+        return -n * r;
+    });
 }
 
-// A rate in CCY2 per CCY1, so its currency is the term currency.
-MetricResult fxFwdSwapRate(const std::string& currency, Metric metric, double value, const std::string& description,
+// A rate in CCY2 per CCY1, so its currency is the term currency; declared with its value NaN.
+MetricResult fxFwdSwapRate(const std::string& currency, Metric metric, const std::string& description,
                            const std::string& schema, const std::string& type, const std::string& bucketValue,
                            const std::string& leg, const std::string& riskFactor = std::string()) {
-    MetricResult m = makeFxMetricResult(metric, value, description, "rate", currency);
+    MetricResult m =
+        makeFxMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, "rate", currency);
     m.bucket_spec = BucketSpec(schema, type, bucketValue);
     m.leg = leg;
     if (!riskFactor.empty()) m.risk_factor_id = riskFactor;
     return m;
+}
+
+// A rate figure given only when it is above 0 (a rate of 0 or below is no rate).
+FigureValue fxFwdSwapPositiveRate(double rate) {
+    if (!(rate > 0.0)) return FigureValue::absent("no rate above 0");
+    return rate;
 }
 
 } // namespace
@@ -421,66 +422,81 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateValuationMetrics() cons
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return out;
     std::string ccy1, ccy2;
     currencies(ccy1, ccy2, kDefaultCurrency);
+    Figures figures(out);
     if (is_swap_) {
-        fxFwdSwapAddQuantities(out, "NEAR", swap_->m_near.m_notional, swap_->m_near.m_forwardOutright, ccy1, ccy2);
-        fxFwdSwapAddQuantities(out, "FAR", swap_->m_far.m_notional, swap_->m_far.m_forwardOutright, ccy1, ccy2);
+        fxFwdSwapAddQuantities(figures, "NEAR", swap_->m_near.m_notional, swap_->m_near.m_forwardOutright, ccy1, ccy2);
+        fxFwdSwapAddQuantities(figures, "FAR", swap_->m_far.m_notional, swap_->m_far.m_forwardOutright, ccy1, ccy2);
     } else {
-        fxFwdSwapAddQuantities(out, "", forward_->m_notional, forward_->m_forwardOutright, ccy1, ccy2);
+        fxFwdSwapAddQuantities(figures, "", forward_->m_notional, forward_->m_forwardOutright, ccy1, ccy2);
     }
+    // Without the points curve only the quantities are given; with none of them either, the call fails.
     if (!forward_points_curve_) {
         if (out.empty()) throw std::runtime_error(kFxFwdSwapNoPointsCurve);
         return out;
     }
+    // The value is read by three figures: a position that cannot be valued fails the call.
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
-    out.push_back(
-        makeFxMetricResult(Metric::PV, pv, "Present Value (Discounted Market Value) (CCY2)", "currency", ccy2));
-    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency", ccy2));
-    out.push_back(makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)",
-                                     "currency", ccy2));
+    const auto value = [&](Metric metric, const char* description) {
+        return makeFxMetricResult(metric, nan, description, "currency", ccy2);
+    };
+    figures.add(value(Metric::PV, "Present Value (Discounted Market Value) (CCY2)"), [pv] { return pv; });
+    figures.add(value(Metric::MARKET_VALUE, "Market Value (CCY2)"), [pv] { return pv; });
+    figures.add(value(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)"), [pv] { return std::fabs(pv); });
     const FXForwardPointsCurve& pc = *forward_points_curve_;
-    if (fx_rate_ > 0.0)
-        out.push_back(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "TOTAL", "PRICE_TYPE",
-                                    "FXSPOT", ccy2));
+    figures.add(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, "Spot Rate (FXSPOT)", "TOTAL", "PRICE_TYPE", "FXSPOT", ccy2),
+                [this] { return fxFwdSwapPositiveRate(fx_rate_); });
     if (is_swap_) {
-        const double mn = fxFwdSwapMarketForward(swap_->m_near, pc);
-        const double mf = fxFwdSwapMarketForward(swap_->m_far, pc);
+        // Each leg's market forward is read by its two rate figures and the swap points: a forward the
+        // curve cannot give fails each figure that reads it.
+        FigureInput nearForward([&] { return fxFwdSwapMarketForward(swap_->m_near, pc); });
+        FigureInput farForward([&] { return fxFwdSwapMarketForward(swap_->m_far, pc); });
         const double tn = swap_->m_near.m_forwardOutright;
         const double tf = swap_->m_far.m_forwardOutright;
-        out.push_back(
-            fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, mn, "Market Forward (Near)", "SWAP_LEG", "LEG", "NEAR", "NEAR"));
-        out.push_back(
-            fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, mf, "Market Forward (Far)", "SWAP_LEG", "LEG", "FAR", "FAR"));
-        if (tn > 0.0)
-            out.push_back(fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, tn, "Trade Price (Near Forward)", "SWAP_LEG", "LEG",
-                                        "NEAR", "NEAR"));
-        if (tf > 0.0)
-            out.push_back(fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, tf, "Trade Price (Far Forward)", "SWAP_LEG", "LEG",
-                                        "FAR", "FAR"));
-        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, mn, "Market Near Forward", "TOTAL", "PRICE_TYPE",
-                                    "MARKET", "NEAR", key));
-        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, mf, "Market Far Forward", "TOTAL", "PRICE_TYPE",
-                                    "MARKET", "FAR", key));
-        out.push_back(makeFxMetricResult(Metric::SWAP_PRICE, mf - mn, "Market Swap Points", "rate", ccy2));
-        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, tn, "Trade Near Forward", "TOTAL", "PRICE_TYPE",
-                                    "TRADE", "NEAR", key));
-        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, tf, "Trade Far Forward", "TOTAL", "PRICE_TYPE", "TRADE",
-                                    "FAR", key));
+        figures.add(
+            fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, "Market Forward (Near)", "SWAP_LEG", "LEG", "NEAR", "NEAR"),
+            [&] { return nearForward(); });
+        figures.add(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, "Market Forward (Far)", "SWAP_LEG", "LEG", "FAR", "FAR"),
+                    [&] { return farForward(); });
+        figures.add(
+            fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, "Trade Price (Near Forward)", "SWAP_LEG", "LEG", "NEAR", "NEAR"),
+            [tn] { return fxFwdSwapPositiveRate(tn); });
+        figures.add(
+            fxFwdSwapRate(ccy2, Metric::TRADE_PRICE, "Trade Price (Far Forward)", "SWAP_LEG", "LEG", "FAR", "FAR"),
+            [tf] { return fxFwdSwapPositiveRate(tf); });
+        figures.add(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Market Near Forward", "TOTAL", "PRICE_TYPE", "MARKET",
+                                  "NEAR", key),
+                    [&] { return nearForward(); });
+        figures.add(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Market Far Forward", "TOTAL", "PRICE_TYPE", "MARKET",
+                                  "FAR", key),
+                    [&] { return farForward(); });
+        figures.add(makeFxMetricResult(Metric::SWAP_PRICE, nan, "Market Swap Points", "rate", ccy2),
+                    [&] { return farForward() - nearForward(); });
+        figures.add(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Trade Near Forward", "TOTAL", "PRICE_TYPE", "TRADE",
+                                  "NEAR", key),
+                    [tn] { return tn; });
+        figures.add(
+            fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Trade Far Forward", "TOTAL", "PRICE_TYPE", "TRADE", "FAR", key),
+            [tf] { return tf; });
     } else {
-        const double m = fxFwdSwapMarketForward(*forward_, pc);
+        FigureInput market([&] { return fxFwdSwapMarketForward(*forward_, pc); });
         const double t = has_trade_price_ ? trade_price_ : forward_->m_forwardOutright;
-        if (!(fx_rate_ > 0.0) && m > 0.0)
-            out.push_back(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, m, "Market Forward Rate (FXFORWARD)", "TOTAL",
-                                        "PRICE_TYPE", "MARKET_FORWARD", ccy2));
-        if (t > 0.0) {
-            MetricResult r = makeFxMetricResult(Metric::TRADE_PRICE, t, "Trade Price (Forward Rate)", "rate", ccy2);
-            r.leg = ccy2;
-            out.push_back(r);
-        }
-        out.push_back(
-            fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, m, "Market Forward", "TOTAL", "PRICE_TYPE", "MARKET", "", key));
-        out.push_back(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, forward_->m_forwardOutright, "Trade Forward", "TOTAL",
-                                    "PRICE_TYPE", "TRADE", "", key));
+        // The market forward stands as the market price only where no spot is given.
+        figures.add(fxFwdSwapRate(ccy2, Metric::MARKET_PRICE, "Market Forward Rate (FXFORWARD)", "TOTAL", "PRICE_TYPE",
+                                  "MARKET_FORWARD", ccy2),
+                    [&]() -> FigureValue {
+                        if (fx_rate_ > 0.0) return FigureValue::absent("the spot is the market price");
+                        return fxFwdSwapPositiveRate(market());
+                    });
+        MetricResult trade = makeFxMetricResult(Metric::TRADE_PRICE, nan, "Trade Price (Forward Rate)", "rate", ccy2);
+        trade.leg = ccy2;
+        figures.add(std::move(trade), [t] { return fxFwdSwapPositiveRate(t); });
+        figures.add(
+            fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Market Forward", "TOTAL", "PRICE_TYPE", "MARKET", "", key),
+            [&] { return market(); });
+        figures.add(fxFwdSwapRate(ccy2, Metric::FORWARD_RATE, "Trade Forward", "TOTAL", "PRICE_TYPE", "TRADE", "", key),
+                    [this] { return forward_->m_forwardOutright; });
     }
     return out;
 }
@@ -640,21 +656,16 @@ void FXForwardSwapAdapter::appendWindow(std::vector<MetricResult>& records, cons
             fullRevalFailure = "the full revaluation failed, the split is from greeks: " + currentExceptionText();
         }
     }
-    const std::size_t first = records.size();
     if (greeks) {
+        // A forward that failed is the failure of the parts it made NaN; a split from greeks in
+        // place of the full revaluation says so in each part it leaves unflagged.
         decomposeWindowPnL(records, horizon, windowPnL, delta * dS, fdelta * (dF - dS), rho1 * dr1, rho2 * dr2, theta,
-                           ccy1, ccy2, "Spot PnL");
-        if (!forwardFailure.empty() && std::isnan(dF)) fxFwdSwapTellWhy(records, first, forwardFailure);
-        if (!fullRevalFailure.empty())
-            for (std::size_t i = first; i < records.size(); ++i)
-                if (records[i].provenance == MetricProvenance::NORMAL)
-                    setProvenance(records[i], MetricProvenance::DEGRADED, fullRevalFailure);
+                           ccy1, ccy2, "Spot PnL", std::isnan(dF) ? forwardFailure : std::string(), fullRevalFailure);
     } else if (!greeksFailure.empty()) {
-        // Components that could not be formed: flagged, the residual then carries the window.
+        // Components that could not be formed: flagged with the failure, the residual then carries the window.
         const double nan = std::numeric_limits<double>::quiet_NaN();
         decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2,
-                           "Spot PnL (greeks unavailable)");
-        fxFwdSwapTellWhy(records, first, greeksFailure);
+                           "Spot PnL (greeks unavailable)", greeksFailure);
     } else {
         decomposeWindowPnL(records, horizon, windowPnL, 0, 0, 0, 0, 0, ccy1, ccy2, "Spot PnL (greeks unavailable)");
     }
@@ -694,28 +705,28 @@ std::vector<MetricResult> FXForwardSwapAdapter::calculateAttributionMetrics() co
     currencies(ccy1, ccy2, "USD");
     // The previous PV is the stored one; a zero stored PV is taken as given (a flat position).
     const double daily = has_previous_state_ ? pv - previous_pv_ : 0.0;
-    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency", ccy2));
-    appendDailyPnLDecomposition(out, daily);
-    for (const auto& entry : horizon_anchors_) appendHorizonPnLDecomposition(out, entry.first, pv, entry.second);
-    const double tradePV =
-        (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
+    const double tradePV = (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
     const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
     const double mtm = pv - tradePV;
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency", ccy2));
-    out.push_back(
-        makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency", ccy2));
-    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency", ccy2));
-    out.push_back(
-        makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency", ccy2));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto declared = [&](Metric metric, const char* description) {
+        return makeFxMetricResult(metric, nan, description, "currency", ccy2);
+    };
+    Figures figures(out);
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL (CCY2)"), [daily] { return daily; });
+    // The split of each window: its seven records, made together.
+    appendDailyPnLDecomposition(out, daily);
+    for (const auto& entry : horizon_anchors_) appendHorizonPnLDecomposition(out, entry.first, pv, entry.second);
+    figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL (CCY2)"), [mtm] { return mtm; });
+    figures.add(declared(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL (CCY2)"), [mtm] { return mtm; });
+    figures.add(declared(Metric::RPNL, "Realized PnL (CCY2)"), [realized] { return realized; });
+    figures.add(declared(Metric::TOTAL_PNL, "Total PnL (MTM + RPNL) (CCY2)"), [=] { return realized + mtm; });
     return out;
 }
 
 std::vector<MetricResult> FXForwardSwapAdapter::calculateCarryMetrics() const {
     if (!(is_swap_ ? static_cast<bool>(swap_) : static_cast<bool>(forward_))) return {};
-    MetricResult r = makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency",
-                                        getRepricingCurrency());
-    setProvenance(r, MetricProvenance::PLACEHOLDER, "carry of FX linear positions is not computed");
-    return {r};
+    return fxLinearCarryMetrics(getRepricingCurrency());
 }
 
 std::vector<std::vector<CashFlow>> FXForwardSwapAdapter::calculateCashflows(bool) const {

@@ -165,45 +165,50 @@ std::vector<MetricResult> FXNDFAdapter::calculateValuationMetrics() const {
     const std::string ccy1 = ndf_->BaseCurrency().empty() ? std::string("USD") : ndf_->BaseCurrency();
     const std::string ccy2 = ndf_->TermCurrency().empty() ? std::string(kDefaultCurrency) : ndf_->TermCurrency();
     const std::string key = "FX:FORWARD:" + ccy1 + ccy2;
+    // The value is read by three figures: an NDF that cannot be valued fails the call.
     const double pv = computePvUnderScenario(buildAdapterBaseScenario());
-    out.push_back(makeFxMetricResult(Metric::PV, pv, "Present Value (NDF Settlement CCY2)", "currency", ccy2));
-    out.push_back(makeFxMetricResult(Metric::MARKET_VALUE, pv, "Market Value (CCY2)", "currency", ccy2));
-    out.push_back(makeFxMetricResult(Metric::AGGREGATION_WEIGHT, std::fabs(pv), "Aggregation Weight (Market Value)",
-                                     "currency", ccy2));
-    if (fx_rate_ > 0.0) {
-        MetricResult r = makeFxMetricResult(Metric::MARKET_PRICE, fx_rate_, "Spot Rate (FXSPOT)", "rate", ccy2);
-        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "FXSPOT");
-        r.leg = ccy2;
-        out.push_back(r);
-    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto declared = [&](Metric metric, const char* description, const char* unit, const std::string& ccy,
+                              const std::string& leg) {
+        MetricResult r = makeFxMetricResult(metric, nan, description, unit, ccy);
+        r.leg = leg;
+        return r;
+    };
+    const auto priceType = [&](Metric metric, const char* description, const char* type, const std::string& leg,
+                               const std::string& factor) {
+        MetricResult r = declared(metric, description, "rate", ccy2, leg);
+        r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", type);
+        if (!factor.empty()) r.risk_factor_id = factor;
+        return r;
+    };
     const double n = ndf_->NotionalAmount();
     const double k = ndf_->Strike();
-    if (std::fabs(n) > 1e-15) {
-        MetricResult q1 =
-            makeFxMetricResult(Metric::QUANTITY, n, "Quantity (Notional CCY1 / 名义本金)", "currency", ccy1);
-        q1.leg = ccy1;
-        out.push_back(q1);
-        if (k > 0.0) {
-            MetricResult q2 =
-                makeFxMetricResult(Metric::QUANTITY, -n * k, "Quantity (Notional CCY2)", "currency", ccy2);
-            q2.leg = ccy2;
-            out.push_back(q2);
-        }
-    }
-    if (k > 0.0) {
-        MetricResult t = makeFxMetricResult(Metric::TRADE_PRICE, k, "Trade Price (Strike)", "rate", ccy2);
-        t.leg = ccy2;
-        out.push_back(t);
-    }
-    MetricResult m = makeFxMetricResult(Metric::FORWARD_RATE, ndfMarketForward(base_curve_, term_curve_, fx_rate_),
-                                        "Market Forward", "rate", ccy2);
-    m.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET");
-    m.risk_factor_id = key;
-    out.push_back(m);
-    MetricResult s = makeFxMetricResult(Metric::FORWARD_RATE, k, "Trade Strike", "rate", ccy2);
-    s.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "TRADE");
-    s.risk_factor_id = key;
-    out.push_back(s);
+    const bool held = std::fabs(n) > 1e-15;
+    Figures figures(out);
+    figures.add(declared(Metric::PV, "Present Value (NDF Settlement CCY2)", "currency", ccy2, ""), [pv] { return pv; });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value (CCY2)", "currency", ccy2, ""), [pv] { return pv; });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)", "currency", ccy2, ""),
+                [pv] { return std::fabs(pv); });
+    figures.add(priceType(Metric::MARKET_PRICE, "Spot Rate (FXSPOT)", "FXSPOT", ccy2, ""), [this]() -> FigureValue {
+        if (!(fx_rate_ > 0.0)) return FigureValue::absent("no spot given");
+        return fx_rate_;
+    });
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional CCY1 / 名义本金)", "currency", ccy1, ccy1),
+                [&]() -> FigureValue {
+                    if (!held) return FigureValue::absent("an NDF of no notional has no quantity");
+                    return n;
+                });
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional CCY2)", "currency", ccy2, ccy2), [&]() -> FigureValue {
+        if (!held || !(k > 0.0)) return FigureValue::absent("no notional or no strike to exchange it at");
+        return -n * k;
+    });
+    figures.add(declared(Metric::TRADE_PRICE, "Trade Price (Strike)", "rate", ccy2, ccy2), [k]() -> FigureValue {
+        if (!(k > 0.0)) return FigureValue::absent("no strike above 0");
+        return k;
+    });
+    figures.add(priceType(Metric::FORWARD_RATE, "Market Forward", "MARKET", "", key),
+                [this] { return ndfMarketForward(base_curve_, term_curve_, fx_rate_); });
+    figures.add(priceType(Metric::FORWARD_RATE, "Trade Strike", "TRADE", "", key), [k] { return k; });
     return out;
 }
 
@@ -356,13 +361,9 @@ void FXNDFAdapter::appendWindow(std::vector<MetricResult>& records, const std::s
                            ccy2, "Spot PnL");
     } else {
         // Components that could not be formed: flagged with the failure, the residual carries the window.
-        const std::size_t first = records.size();
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2, "Spot PnL");
-        for (std::size_t i = first; i < records.size(); ++i)
-            if (records[i].provenance != MetricProvenance::NORMAL)
-                records[i].provenance_detail =
-                    "sensitivities failed: " + blockFailure + "; " + records[i].provenance_detail;
+        decomposeWindowPnL(records, horizon, windowPnL, nan, nan, nan, nan, nan, ccy1, ccy2, "Spot PnL",
+                           "sensitivities failed: " + blockFailure);
     }
 }
 
@@ -371,7 +372,17 @@ std::vector<MetricResult> FXNDFAdapter::calculateAttributionMetrics() const {
     if (!ndf_) return out;
     const double pv = ndfPvWithCurves(base_curve_, base_discount_curve_, term_curve_, term_discount_curve_);
     const double daily = has_previous_state_ ? pv - previous_pv_ : 0.0;
-    out.push_back(makeFxMetricResult(Metric::DAILY_PNL, daily, "Daily PnL (CCY2)", "currency", termCurrency()));
+    const double tradePV = (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
+    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
+    const double mtm = pv - tradePV;
+    const std::string ccy = termCurrency();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto declared = [&](Metric metric, const char* description) {
+        return makeFxMetricResult(metric, nan, description, "currency", ccy);
+    };
+    Figures figures(out);
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL (CCY2)"), [daily] { return daily; });
+    // The split of each window: its seven records, made together.
     if (has_previous_state_)
         appendWindow(out, "DAILY", daily, previous_spot_, previous_forward_, has_previous_market_state_,
                      previous_base_rate_, previous_term_rate_, has_previous_market_state_);
@@ -380,24 +391,16 @@ std::vector<MetricResult> FXNDFAdapter::calculateAttributionMetrics() const {
         if (!a.initialized) continue;
         appendWindow(out, entry.first, pv - a.pv, a.spot, a.forward_outright, true, a.base_rate, a.term_rate, true);
     }
-    const double tradePV = (trade_state_.initialized && trade_state_.has_trade_pv) ? trade_state_.trade_pv : 0.0;
-    const double realized = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
-    const double mtm = pv - tradePV;
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL, mtm, "Mark-to-market PnL (CCY2)", "currency", termCurrency()));
-    out.push_back(makeFxMetricResult(Metric::MTM_PNL_DC, mtm, "Discounted Mark-to-market PnL (CCY2)", "currency",
-                                     termCurrency()));
-    out.push_back(makeFxMetricResult(Metric::RPNL, realized, "Realized PnL (CCY2)", "currency", termCurrency()));
-    out.push_back(makeFxMetricResult(Metric::TOTAL_PNL, realized + mtm, "Total PnL (MTM + RPNL) (CCY2)", "currency",
-                                     termCurrency()));
+    figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL (CCY2)"), [mtm] { return mtm; });
+    figures.add(declared(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL (CCY2)"), [mtm] { return mtm; });
+    figures.add(declared(Metric::RPNL, "Realized PnL (CCY2)"), [realized] { return realized; });
+    figures.add(declared(Metric::TOTAL_PNL, "Total PnL (MTM + RPNL) (CCY2)"), [=] { return realized + mtm; });
     return out;
 }
 
 std::vector<MetricResult> FXNDFAdapter::calculateCarryMetrics() const {
     if (!ndf_) return {};
-    MetricResult r =
-        makeFxMetricResult(Metric::THEORETICAL_CARRY, 0.0, "Carry (Not implemented)", "currency", termCurrency());
-    setProvenance(r, MetricProvenance::PLACEHOLDER, "carry of FX linear positions is not computed");
-    return {r};
+    return fxLinearCarryMetrics(termCurrency());
 }
 
 std::vector<std::vector<CashFlow>> FXNDFAdapter::calculateCashflows(bool) const {

@@ -1,6 +1,7 @@
 #include "kez/metrics/fx/FxLinearSupport.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -46,6 +47,16 @@ MetricResult makeFxDiscountDv01(double value, const std::string& termCurrency) {
     return r;
 }
 
+std::vector<MetricResult> fxLinearCarryMetrics(const std::string& currency) {
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figures.add(
+        makeFxMetricResult(Metric::THEORETICAL_CARRY, std::numeric_limits<double>::quiet_NaN(),
+                           "Carry (Not implemented)", "currency", currency),
+        [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "carry of FX linear positions is not computed"); });
+    return out;
+}
+
 std::string currencyOrUsd(const std::string& text) { return text.empty() ? std::string("USD") : text; }
 
 std::string normalizeCurrencyPairText(const std::string& text) {
@@ -88,7 +99,7 @@ std::int64_t fxLinearSupportCents(double x) {
 void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& horizon, double windowPnL,
                         double spotPnL, double forwardPointsPnL, double ratePnLCcy1, double ratePnLCcy2,
                         double timeCarryPnL, const std::string& ccy1, const std::string& ccy2,
-                        const std::string& spotLabel) {
+                        const std::string& spotLabel, const std::string& failedWhy, const std::string& fallbackWhy) {
     const double inputs[6] = {windowPnL, spotPnL, forwardPointsPnL, ratePnLCcy1, ratePnLCcy2, timeCarryPnL};
     double v[6];
     bool bad[6];
@@ -109,34 +120,46 @@ void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& h
                                 fxLinearSupportCents(P) - fxLinearSupportCents(S) - tc) /
             100.0;
     }
-    const std::size_t first = records.size();
-    records.push_back(makeFxHorizonMetricResult(Metric::WINDOW_PNL, W, "Window PnL", horizon, "", ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::SPOT_PNL, S, spotLabel, horizon, "", ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::FWD_PTS_PNL, P, "Forward Points PnL", horizon, "", ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R1, "Rate PnL CCY1", horizon, ccy1, ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::RATE_PNL, R2, "Rate PnL CCY2", horizon, ccy2, ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::TIME_CARRY_PNL, T, "Time/Carry PnL", horizon, "", ccy2));
-    records.push_back(makeFxHorizonMetricResult(Metric::RESIDUAL_PNL, E, "Residual PnL", horizon, "", ccy2));
-    if (bad[0]) {
-        // Without a window PnL no split means anything.
-        for (std::size_t i = first; i < records.size(); ++i)
-            setProvenance(records[i], MetricProvenance::ERROR_FALLBACK, "window PnL is not finite");
-        return;
-    }
-    bool anyBad = false;
-    for (int i = 1; i < 6; ++i) {
-        if (!bad[i]) continue;
-        anyBad = true;
-        // The substitute is 0 (stated), so that the seven values still add up in cents.
-        MetricResult& r = records[first + static_cast<std::size_t>(i)];
-        r.provenance = MetricProvenance::ERROR_FALLBACK;
-        r.provenance_detail = "component is not finite; reported as 0 and carried by the residual";
-    }
-    if (anyBad) {
-        MetricResult& r = records.back();
-        r.provenance = MetricProvenance::DEGRADED;
-        r.provenance_detail = "includes the share of a component that is not finite";
-    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto declared = [&](Metric metric, const std::string& description, const std::string& leg) {
+        return makeFxHorizonMetricResult(metric, nan, description, horizon, leg, ccy2);
+    };
+    // The seven are one split, made together: each part's value and what it says of itself.
+    std::vector<MetricResult> split;
+    split.reserve(7);
+    split.push_back(declared(Metric::WINDOW_PNL, "Window PnL", ""));
+    split.push_back(declared(Metric::SPOT_PNL, spotLabel, ""));
+    split.push_back(declared(Metric::FWD_PTS_PNL, "Forward Points PnL", ""));
+    split.push_back(declared(Metric::RATE_PNL, "Rate PnL CCY1", ccy1));
+    split.push_back(declared(Metric::RATE_PNL, "Rate PnL CCY2", ccy2));
+    split.push_back(declared(Metric::TIME_CARRY_PNL, "Time/Carry PnL", ""));
+    split.push_back(declared(Metric::RESIDUAL_PNL, "Residual PnL", ""));
+    const double parts[7] = {W, S, P, R1, R2, T, E};
+    const bool anyBad = bad[1] || bad[2] || bad[3] || bad[4] || bad[5];
+    const std::string why = failedWhy.empty() ? std::string() : failedWhy + "; ";
+    Figures figures(records);
+    figures.family(std::move(split), [&] {
+        std::vector<FigureValue> values;
+        values.reserve(7);
+        for (int i = 0; i < 7; ++i) {
+            if (bad[0]) {
+                // Without a window PnL no split means anything.
+                values.push_back(FigureValue::failed(why + "window PnL is not finite"));
+            } else if (i >= 1 && i <= 5 && bad[i]) {
+                // The substitute is 0 (stated), so that the seven values still add up in cents.
+                values.push_back(FigureValue::fallback(
+                    0.0, why + "component is not finite; reported as 0 and carried by the residual"));
+            } else if (i == 6 && anyBad) {
+                values.push_back(
+                    FigureValue::degraded(parts[i], why + "includes the share of a component that is not finite"));
+            } else if (!fallbackWhy.empty()) {
+                values.push_back(FigureValue::degraded(parts[i], fallbackWhy));
+            } else {
+                values.push_back(parts[i]);
+            }
+        }
+        return values;
+    });
 }
 
 void setScenarioFxSpot(UnifiedMarketScenario& scenario, const std::string& key, double spot) {

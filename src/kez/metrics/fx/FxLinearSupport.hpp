@@ -67,6 +67,10 @@ MetricResult makeFxHorizonMetricResult(Metric metric, double value, const std::s
 // The discount-curve DV01 record: per 1bp of the term currency's swap curve, in that currency.
 MetricResult makeFxDiscountDv01(double value, const std::string& termCurrency);
 
+// The carry list of an FX linear position: one placeholder record, 0 in the currency given, as the
+// carry of these positions is not computed.
+std::vector<MetricResult> fxLinearCarryMetrics(const std::string& currency);
+
 std::string currencyOrUsd(const std::string& text);
 // Slashes and blanks dropped, upper-cased ("usd/cny" gives "USDCNY").
 std::string normalizeCurrencyPairText(const std::string& text);
@@ -80,11 +84,14 @@ bool datesDiffer(const Date& a, const Date& b);
 // rate CCY2, time/carry, residual), all amounts in ccy2, rounded to cents so that the seven add up exactly in cents. A
 // component that is not finite is reported as 0 flagged ERROR_FALLBACK (its share then sits in the
 // residual, which is flagged DEGRADED); a window PnL that is not finite makes every record
-// ERROR_FALLBACK.
+// ERROR_FALLBACK. `failedWhy`, when given, is the failure that made a flagged record's component
+// (it heads that record's reason); `fallbackWhy`, when given, says that the split came from a
+// fallback route, and every record it leaves unflagged is DEGRADED with it.
 void decomposeWindowPnL(std::vector<MetricResult>& records, const std::string& horizon, double windowPnL,
                         double spotPnL, double forwardPointsPnL, double ratePnLCcy1, double ratePnLCcy2,
                         double timeCarryPnL, const std::string& ccy1, const std::string& ccy2,
-                        const std::string& spotLabel);
+                        const std::string& spotLabel, const std::string& failedWhy = std::string(),
+                        const std::string& fallbackWhy = std::string());
 
 // Writes the spot under the key, its normalised form, the slash form and every existing key of
 // the same pair.

@@ -556,69 +556,6 @@ void FXOptionsAdapter::setHorizonPreviousStateFromScenario(const std::string& ho
     if (resolved) setHorizonPreviousState(horizon, s);
 }
 
-// ---- valuation ---------------------------------------------------------------------------------
-
-std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
-    std::vector<MetricResult> out;
-    double pv;
-    try {
-        pv = option_->DiscMarketValue(true);
-    } catch (const std::exception&) {
-        return out;
-    }
-    const BucketSpec total("TOTAL", "", "");
-    out.push_back(FXOptionsAdapterDetail::valuationRecord(
-        Metric::PV, pv, "Present Value (Discounted Market Value) (CCY2)", "currency", total, ""));
-    double mv = 0.0;
-    bool mvOk = true;
-    try {
-        mv = option_->MarketValue(true);
-    } catch (const std::exception& e) {
-        mvOk = false;
-        mv = 0.0;
-        out.back().provenance_detail = std::string("market value failed: ") + e.what();
-    }
-    out.push_back(FXOptionsAdapterDetail::valuationRecord(Metric::MARKET_VALUE, mv, "Market Value (CCY2)", "currency",
-                                                          total, ""));
-    if (!mvOk) {
-        out.back().provenance = MetricProvenance::PLACEHOLDER;
-        out.back().provenance_detail = out[0].provenance_detail;
-        out[0].provenance_detail.clear();
-    }
-    const double N = positionNotional();
-    if (N > 0.0)
-        out.push_back(FXOptionsAdapterDetail::valuationRecord(Metric::MARKET_PRICE, std::fabs(pv) / N,
-                                                              "Option Market Price (CCY2/CCY1, |PV|/Notional)", "rate",
-                                                              BucketSpec("TOTAL", "PRICE_TYPE", "OPTION_PREMIUM"), ""));
-    const double S = option_->GetSpot();
-    if (S > 0.0)
-        out.push_back(
-            FXOptionsAdapterDetail::valuationRecord(Metric::MARKET_PRICE, S, "Underlying Spot (FX Rate)", "rate",
-                                                    BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT"), ""));
-    out.push_back(FXOptionsAdapterDetail::valuationRecord(Metric::AGGREGATION_WEIGHT, mv,
-                                                          "Aggregation Weight (Market Value)", "currency", total, ""));
-    if (!mvOk) {
-        out.back().provenance = MetricProvenance::PLACEHOLDER;
-        out.back().provenance_detail = out[1].provenance_detail;
-    }
-    const auto ccy = currencies();
-    if (N > 0.0) {
-        const double d = option_->GetBuySell() == -1 ? -1.0 : 1.0;
-        const double q1 = d * N;
-        out.push_back(FXOptionsAdapterDetail::valuationRecord(
-            Metric::QUANTITY, q1, "Quantity (Notional CCY1 / 名义本金)", "currency", total, ccy.first));
-        if (S > 0.0)
-            out.push_back(FXOptionsAdapterDetail::valuationRecord(Metric::QUANTITY, -q1 * S, "Quantity (Notional CCY2)",
-                                                                  "currency", total, ccy.second));
-    }
-    if (trade_premium_ > 0.0)
-        out.push_back(FXOptionsAdapterDetail::valuationRecord(
-            Metric::TRADE_PRICE, trade_premium_, "Trade Price (Option Premium, CCY2/CCY1)", "rate", total, ""));
-    // Values and prices are in the premium currency (CCY2); the quantity in CCY1 is an amount of CCY1.
-    for (MetricResult& r : out) r.currency = !r.leg.empty() && r.leg == ccy.first ? ccy.first : ccy.second;
-    return out;
-}
-
 // ---- risk --------------------------------------------------------------------------------------
 
 std::vector<MetricResult> FXOptionsAdapter::calculateRiskMetrics() const {
@@ -775,25 +712,32 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
     const double R = trade_state_.initialized ? trade_state_.realized_pnl : 0.0;
 
     std::vector<MetricResult> out;
-    auto headline = [&](Metric metric, double value, const char* description, const char* missing) {
-        out.push_back(
-            metrics::makeMetricResult(metric, value, description, "currency", MetricRecordSpec().currency(ccy2)));
-        // These headline records name no measure currency, and so carry no value in it.
-        out.back().value_measure_ccy = 0.0;
-        if (missing != nullptr) {
-            out.back().provenance = MetricProvenance::PLACEHOLDER;
-            out.back().provenance_detail = missing;
-        }
+    // These headline records name no measure currency, and so carry no value in it.
+    const auto headline = [&](Metric metric, const char* description) {
+        MetricResult r =
+            metrics::makeMetricResult(metric, nan, description, "currency", MetricRecordSpec().currency(ccy2));
+        r.value_measure_ccy = 0.0;
+        return r;
+    };
+    // A P&L whose starting point is not known stands NaN, a placeholder that says what is missing.
+    const auto known = [](bool has, double value, const char* missing) -> FigureValue {
+        if (!has) return FigureValue(value, MetricProvenance::PLACEHOLDER, missing);
+        return value;
     };
     const char* const noPrevious = "no previous state: the daily PnL is not computed";
     const char* const noTrade = "no trade PV: the MTM PnL is not computed";
-    headline(Metric::DAILY_PNL, D, "Daily PnL (CCY2)", hasD ? nullptr : noPrevious);
-    headline(Metric::DISCOUNTED_PNL, df * D, "Discounted PnL (CCY2)", hasD ? nullptr : noPrevious);
-    headline(Metric::MTM_PNL, M, "MTM PnL (CCY2)", hasM ? nullptr : noTrade);
-    headline(Metric::MTM_PNL_DC, df * M, "Discounted MTM PnL (CCY2)", hasM ? nullptr : noTrade);
-    headline(Metric::RPNL, R, "Realized PnL (CCY2)", nullptr);
-    headline(Metric::TOTAL_PNL, R + M, "Total PnL (MTM + RPNL) (CCY2)", hasM ? nullptr : noTrade);
+    Figures figures(out);
+    figures.add(headline(Metric::DAILY_PNL, "Daily PnL (CCY2)"), [&] { return known(hasD, D, noPrevious); });
+    figures.add(headline(Metric::DISCOUNTED_PNL, "Discounted PnL (CCY2)"),
+                [&] { return known(hasD, df * D, noPrevious); });
+    figures.add(headline(Metric::MTM_PNL, "MTM PnL (CCY2)"), [&] { return known(hasM, M, noTrade); });
+    figures.add(headline(Metric::MTM_PNL_DC, "Discounted MTM PnL (CCY2)"),
+                [&] { return known(hasM, df * M, noTrade); });
+    figures.add(headline(Metric::RPNL, "Realized PnL (CCY2)"), [R] { return R; });
+    figures.add(headline(Metric::TOTAL_PNL, "Total PnL (MTM + RPNL) (CCY2)"),
+                [&] { return known(hasM, R + M, noTrade); });
 
+    // The option's own explain records, as every option position gives them.
     const std::vector<MetricResult> base = OptionInstrument::calculateAttributionMetrics();
     out.insert(out.end(), base.begin(), base.end());
 
@@ -802,10 +746,12 @@ std::vector<MetricResult> FXOptionsAdapter::calculateAttributionMetrics() const 
         const OptionPreviousState& s = entry.second;
         if (!s.initialized) continue;
         const std::string& h = entry.first;
-        MetricResult w = metrics::makeMetricResult(
-            Metric::WINDOW_PNL, pv - s.price, "Window PnL (" + h + ")", "currency",
-            MetricRecordSpec().currency(repCcy).measureCurrency(repCcy).bucket("BY_HORIZON", h).riskClass("FX"));
-        out.push_back(std::move(w));
+        figures.add(
+            metrics::makeMetricResult(
+                Metric::WINDOW_PNL, nan, "Window PnL (" + h + ")", "currency",
+                MetricRecordSpec().currency(repCcy).measureCurrency(repCcy).bucket("BY_HORIZON", h).riskClass("FX")),
+            [&] { return pv - s.price; });
+        // The window's Greeks explain, made by the option's own attribution.
         const std::vector<MetricResult> explain = calculateGreeksAttribution(s, h, yearsSinceSnapshot(s.snapshot_date));
         out.insert(out.end(), explain.begin(), explain.end());
     }
@@ -846,6 +792,79 @@ std::vector<std::vector<CashFlow>> FXOptionsAdapter::calculateCashflows(bool) co
     }
     outer.push_back(std::move(flows));
     return outer;
+}
+
+// ---- valuation ---------------------------------------------------------------------------------
+
+std::vector<MetricResult> FXOptionsAdapter::calculateValuationMetrics() const {
+    std::vector<MetricResult> out;
+    double pv;
+    try {
+        pv = option_->DiscMarketValue(true);
+    } catch (const std::exception&) {
+        // An option that cannot be valued gives no valuation records: every figure here reads the value.
+        return out;
+    }
+    // The market value, when the product cannot give it, stands as a placeholder 0 that says why.
+    double mv = 0.0;
+    std::string mvFailure;
+    try {
+        mv = option_->MarketValue(true);
+    } catch (const std::exception& e) {
+        mv = 0.0;
+        mvFailure = std::string("market value failed: ") + e.what();
+    }
+    const auto marketValue = [&]() -> FigureValue {
+        if (!mvFailure.empty()) return FigureValue(0.0, MetricProvenance::PLACEHOLDER, mvFailure);
+        return mv;
+    };
+    // Values and prices are in the premium currency (CCY2); the quantity in CCY1 is an amount of CCY1.
+    const auto ccy = currencies();
+    const BucketSpec total("TOTAL", "", "");
+    const auto declared = [&](Metric metric, const char* description, const char* unit, const BucketSpec& bucket,
+                              const std::string& leg) {
+        MetricResult r = FXOptionsAdapterDetail::valuationRecord(metric, std::numeric_limits<double>::quiet_NaN(),
+                                                                 description, unit, bucket, leg);
+        r.currency = !leg.empty() && leg == ccy.first ? ccy.first : ccy.second;
+        return r;
+    };
+    const double N = positionNotional();
+    const double S = option_->GetSpot();
+    const double q1 = (option_->GetBuySell() == -1 ? -1.0 : 1.0) * N;
+    Figures figures(out);
+    figures.add(declared(Metric::PV, "Present Value (Discounted Market Value) (CCY2)", "currency", total, ""),
+                [pv] { return pv; });
+    figures.add(declared(Metric::MARKET_VALUE, "Market Value (CCY2)", "currency", total, ""), marketValue);
+    figures.add(declared(Metric::MARKET_PRICE, "Option Market Price (CCY2/CCY1, |PV|/Notional)", "rate",
+                         BucketSpec("TOTAL", "PRICE_TYPE", "OPTION_PREMIUM"), ""),
+                [&]() -> FigureValue {
+                    if (!(N > 0.0)) return FigureValue::absent("no notional to price per unit");
+                    return std::fabs(pv) / N;
+                });
+    figures.add(declared(Metric::MARKET_PRICE, "Underlying Spot (FX Rate)", "rate",
+                         BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT"), ""),
+                [S]() -> FigureValue {
+                    if (!(S > 0.0)) return FigureValue::absent("no spot");
+                    return S;
+                });
+    figures.add(declared(Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Market Value)", "currency", total, ""),
+                marketValue);
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional CCY1 / 名义本金)", "currency", total, ccy.first),
+                [&]() -> FigureValue {
+                    if (!(N > 0.0)) return FigureValue::absent("no notional");
+                    return q1;
+                });
+    figures.add(declared(Metric::QUANTITY, "Quantity (Notional CCY2)", "currency", total, ccy.second),
+                [&]() -> FigureValue {
+                    if (!(N > 0.0) || !(S > 0.0)) return FigureValue::absent("no notional or no spot to convert it at");
+                    return -q1 * S;
+                });
+    figures.add(declared(Metric::TRADE_PRICE, "Trade Price (Option Premium, CCY2/CCY1)", "rate", total, ""),
+                [this]() -> FigureValue {
+                    if (!(trade_premium_ > 0.0)) return FigureValue::absent("no trade premium");
+                    return trade_premium_;
+                });
+    return out;
 }
 
 } // namespace metrics
