@@ -21,7 +21,6 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -33,8 +32,9 @@ namespace metrics {
 
 // A figure's value as its body returns it: a number (the usual case, converted implicitly), a
 // number a fallback route made (DEGRADED with the reason), a value that could not be made
-// (ERROR_FALLBACK, NaN, with the reason, for a body that knows without throwing), or no record at
-// all for a figure that does not apply to the position.
+// (ERROR_FALLBACK, NaN, with the reason, for a body that knows without throwing; `fallback` keeps
+// the number a stored record has always carried beside that flag), or no record at all for a
+// figure that does not apply to the position.
 struct FigureValue {
     double value = std::numeric_limits<double>::quiet_NaN();
     MetricProvenance provenance = MetricProvenance::NORMAL;
