@@ -328,14 +328,11 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     // computed, so a figure that cannot be computed says why, notional or not; with a notional the
     // figure stays a plain number.
     const bool notional = hasNotional();
-    const auto amount = [&figures, notional](const cds_adapter::CdsValuationRecord& record, auto value) {
+    const auto amount = [this, &figures, notional](const cds_adapter::CdsValuationRecord& record, auto value) {
         if (notional)
             figures.add(record, value);
         else
-            figures.add(record, [&value]() -> FigureValue {
-                (void)value();
-                return FigureValue::failed(cds_adapter::kNoNotional);
-            });
+            figures.add(record, [this, &value] { return notionalAmount(value()); });
     };
     amount(declared(Metric::PV, "Present Value"), [&legs] { return legs.pv; });
     amount(declared(Metric::DIRTY_MTM, "Dirty MTM"), [&legs] { return legs.pv; });
@@ -396,17 +393,17 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // An amount's value is computed before the notional is looked at: a figure that cannot be
     // computed says why, notional or not.
-    const auto amount = [this](double value) { return notionalAmount(value); };
     FigureInput probability([&] { return credit_curve_->DefaultProbability(M); });
     Figures figures(out);
     figures.add(makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
                 [&] { return probability(); });
     // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
     if (yield_curve_)
-        figures.add(makeMetric(Metric::JUMP_TO_DEFAULT, nan, "Jump-to-Default ((1 - R) x notional - PV)", "currency"),
-                    [&] { return amount((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv); });
+        figures.add(
+            makeMetric(Metric::JUMP_TO_DEFAULT, nan, "Jump-to-Default ((1 - R) x notional - PV)", "currency"),
+            [&] { return notionalAmount((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv); });
     figures.add(makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency"),
-                [&] { return amount(probability() * (1.0 - R) * notional_); });
+                [&] { return notionalAmount(probability() * (1.0 - R) * notional_); });
     return out;
 }
 
@@ -461,13 +458,12 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
     };
     const double rpv01 = prem0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto amount = [this](double value) { return notionalAmount(value); };
     Figures figures(out);
     figures.add(makeMetric(Metric::CS01, nan, "Credit spread sensitivity 1bp", "currency per 1bp"),
-                [&] { return amount(-0.0001 * N * rpv01); });
+                [&] { return notionalAmount(-0.0001 * N * rpv01); });
     // The value lost when rates rise 1bp, as for every other product: positive when a rise hurts.
     figures.add(makeMetric(Metric::DV01, nan, "Interest rate sensitivity 1bp", "currency per 1bp"),
-                [&] { return amount(pv0 - reweighted(0, true)); });
+                [&] { return notionalAmount(pv0 - reweighted(0, true)); });
     for (std::size_t k = 0; k < nk; ++k) {
         MetricResult r =
             metrics::makeMetricResult(Metric::DV01, nan, std::string("DV01 ") + kBuckets[k].second, "currency per 1bp",
@@ -478,7 +474,7 @@ std::vector<MetricResult> CdsAdapter::calculateRiskMetrics() const {
                                           .bump(kBuckets[k].second, 0.0001));
         // These rows have always carried no measure-currency figure; stored reports expect it so.
         r.value_measure_ccy = 0.0;
-        figures.add(std::move(r), [&, k] { return amount(pv0 - reweighted(k, false)); });
+        figures.add(std::move(r), [&, k] { return notionalAmount(pv0 - reweighted(k, false)); });
     }
     return out;
 }
@@ -498,14 +494,17 @@ std::vector<MetricResult> CdsAdapter::calculateAttributionMetrics() const {
     const double credit = pvCur - pvMid;
     const double total = pvCur - pvPrev;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto amount = [this](double value) { return notionalAmount(value); };
     Figures figures(out);
-    figures.add(makeMetric(Metric::ATTRIBUTION_CARRY, nan, "Carry PnL", "currency"), [&] { return amount(carry); });
-    figures.add(makeMetric(Metric::ATTRIBUTION_RATES, nan, "Rates PnL", "currency"), [&] { return amount(rates); });
-    figures.add(makeMetric(Metric::ATTRIBUTION_CREDIT, nan, "Credit PnL", "currency"), [&] { return amount(credit); });
-    figures.add(makeMetric(Metric::ATTRIBUTION_TOTAL, nan, "Total PnL", "currency"), [&] { return amount(total); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_CARRY, nan, "Carry PnL", "currency"),
+                [&] { return notionalAmount(carry); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_RATES, nan, "Rates PnL", "currency"),
+                [&] { return notionalAmount(rates); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_CREDIT, nan, "Credit PnL", "currency"),
+                [&] { return notionalAmount(credit); });
+    figures.add(makeMetric(Metric::ATTRIBUTION_TOTAL, nan, "Total PnL", "currency"),
+                [&] { return notionalAmount(total); });
     figures.add(makeMetric(Metric::ATTRIBUTION_RESIDUAL, nan, "Residual", "currency"),
-                [&] { return amount(total - (rates + carry + credit)); });
+                [&] { return notionalAmount(total - (rates + carry + credit)); });
     return out;
 }
 

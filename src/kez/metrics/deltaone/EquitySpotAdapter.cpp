@@ -237,14 +237,6 @@ MetricResult EquitySpotAdapter::makeEquitySpotMetric(Metric metric, double value
     return record;
 }
 
-MetricResult& EquitySpotAdapter::addEquitySpotMetric(std::vector<MetricResult>& out, Metric metric, double value,
-                                                     std::string description, const std::string& unit,
-                                                     const std::string& label) const {
-    MetricResult& record = out.emplace_back();
-    fillEquitySpotMetric(record, metric, value, std::move(description), unit, label);
-    return record;
-}
-
 // ---- valuation ----
 
 double EquitySpotAdapter::tradePriceForMetrics() const {

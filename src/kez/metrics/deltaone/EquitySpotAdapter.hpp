@@ -149,10 +149,6 @@ public:
     std::vector<MetricResult> calculateFactorAttribution() const;
 
 private:
-    // The records are built in place at the end of the list: a metric record is heavy to move.
-    MetricResult& addEquitySpotMetric(std::vector<MetricResult>& out, Metric metric, double value,
-                                      std::string description, const std::string& unit,
-                                      const std::string& label = std::string()) const;
     void fillEquitySpotMetric(MetricResult& record, Metric metric, double value, std::string description,
                               const std::string& unit, const std::string& label) const;
     // A non-empty horizon replaces the builder's bucket with that horizon's.
