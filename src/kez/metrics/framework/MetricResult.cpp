@@ -99,9 +99,9 @@ std::string BumpSpec::toId() const {
     return bump_target + ':' + bump_method + ':' + bump_unit + ':' + size;
 }
 
-MetricResult::MetricResult(Metric metric, double value_, std::string currency_, UnitCode unitCode)
-    : metric_(metric), metric_id(static_cast<std::int32_t>(metric)), metric_name(getMetricNameView(metric)), value(value_),
-      unit_code(unitCode), currency(std::move(currency_)) {}
+MetricResult::MetricResult(Metric metric, double value_, const std::string& currency_, UnitCode unitCode)
+    : metric_(metric), metric_id(static_cast<std::int32_t>(metric)), metric_name(getMetricNameView(metric)),
+      value(value_), unit_code(unitCode), currency(currency_) {}
 
 void MetricResult::setMetric(Metric metric) {
     metric_ = metric;

@@ -82,7 +82,14 @@ struct MetricResult {
     std::string provenance_detail; // why, when provenance is not NORMAL
 
     MetricResult() = default;
+#ifndef SWIG
+    // The currency is copied: it is short (held in the text itself), and a copy made from a
+    // reference costs less than one made into a parameter and then moved.
+    MetricResult(Metric metric, double value, const std::string& currency, UnitCode unitCode);
+#else
+    // To Python the text is a value either way; its signature stays the one help() has shown.
     MetricResult(Metric metric, double value, std::string currency, UnitCode unitCode);
+#endif
     // Most of a record's texts are empty, and adapters hand out copies of laid-out records by the
     // dozen: the copy constructor copies only the texts that hold something (a field added above
     // must be added to it; MetricResult.cpp checks the size).

@@ -5,10 +5,8 @@
 namespace kez {
 namespace metrics {
 
-namespace {
-
 // Indexed by value; string views carry their lengths, so a name is copied without a scan.
-constexpr std::string_view kMetricTypesMetricNames[] = {
+constexpr std::string_view kMetricNames[kMetricCount] = {
     "PV",
     "MARKET_VALUE",
     "NPV",
@@ -268,8 +266,10 @@ constexpr std::string_view kMetricTypesMetricNames[] = {
     "DURATION_TO_WORST",
     "TENOR_TO_WORST",
 };
-static_assert(sizeof(kMetricTypesMetricNames) / sizeof(kMetricTypesMetricNames[0]) == kMetricCount,
-              "one name per metric");
+// The bound is the count: a missing name would leave the last entries empty.
+static_assert(!kMetricNames[kMetricCount - 1].empty(), "one name per metric");
+
+namespace {
 
 constexpr int kMetricTypesProductTypeCount = 62;
 // Empty entries are the values no product type carries.
@@ -366,11 +366,6 @@ struct MetricTypesAggregationTable {
 constexpr MetricTypesAggregationTable kMetricTypesAggregation{};
 
 } // namespace
-
-std::string_view getMetricNameView(Metric metric) {
-    const int value = static_cast<int>(metric);
-    return value >= 0 && value < kMetricCount ? kMetricTypesMetricNames[value] : kMetricTypesUnknown;
-}
 
 std::string getMetricName(Metric metric) { return std::string(getMetricNameView(metric)); }
 

@@ -381,8 +381,14 @@ enum class MetricAggregationType : std::int32_t {
 // The canonical name of a metric (the enumerator's name); "UNKNOWN" for any other integer.
 std::string getMetricName(Metric metric);
 #ifndef SWIG
-// The same name without a copy: it lives as long as the program.
-std::string_view getMetricNameView(Metric metric);
+// The names by value, defined with the enumeration's other tables.
+extern const std::string_view kMetricNames[kMetricCount];
+// The same name without a copy: it lives as long as the program. Inline, so that a record made
+// anywhere copies its name straight from the table.
+inline std::string_view getMetricNameView(Metric metric) {
+    const int value = static_cast<int>(metric);
+    return value >= 0 && value < kMetricCount ? kMetricNames[value] : std::string_view("UNKNOWN");
+}
 #endif
 // The name of a product type; "UNKNOWN" for the unnamed values and any other integer.
 std::string getProductTypeName(ProductType productType);
