@@ -112,6 +112,34 @@ TEST(FundValuation, RecordsInOrderAndMoneyMarket) {
     EXPECT_EQ(pnl->provenance, MetricProvenance::NORMAL);
 }
 
+// A fee rate the snapshot holds as text cannot be read: that record alone is NaN, naming the rate,
+// and the rates beside it and the rest of the valuation stand.
+TEST(FundValuation, AnUnreadableFeeRateFlagsOnlyItsRecord) {
+    auto snapshot = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    snapshot->instrument_properties_["510300"] = {
+        {"management_fee_rate", "0.015"}, {"subscription_fee_rate", 0.012}, {"redemption_fee_rate", 0.005}};
+    FundAdapter adapter(makeFund(1, 1000, 1.25));
+    adapter.setMarketDataSnapshot(snapshot);
+    const auto records = adapter.calculateValuationMetrics();
+    const MetricResult* management = find(records, Metric::MANAGEMENT_FEE_RATE);
+    ASSERT_NE(management, nullptr);
+    EXPECT_TRUE(std::isnan(management->value));
+    EXPECT_EQ(management->provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_EQ(management->provenance_detail.rfind("the management fee rate could not be read: ", 0), 0u)
+        << management->provenance_detail;
+    struct Row {
+        Metric metric;
+        double value;
+    };
+    for (const Row& row : {Row{Metric::PV, 1250.0}, Row{Metric::SUBSCRIPTION_FEE_RATE, 0.012},
+                           Row{Metric::REDEMPTION_FEE_RATE, 0.005}, Row{Metric::CURRENT_NAV, 1.25}}) {
+        const MetricResult* r = find(records, row.metric);
+        ASSERT_NE(r, nullptr) << getMetricName(row.metric);
+        EXPECT_DOUBLE_EQ(r->value, row.value) << getMetricName(row.metric);
+        EXPECT_NE(r->provenance, MetricProvenance::ERROR_FALLBACK) << getMetricName(row.metric);
+    }
+}
+
 TEST(FundValuation, TradeDateDigitsAndProvider) {
     struct Row {
         const char* text;

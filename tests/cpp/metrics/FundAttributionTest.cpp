@@ -261,14 +261,16 @@ TEST(FundAttribution, BondEtfEffectsAtTheValuationDate) {
     EXPECT_NEAR(records[3].value, (current->ParRate(h) - current->ParRate(t.Advance(1, kez::Days))) * 2.0 / 365.0,
                 1e-16);
 
-    // A tenor that names no period is refused by name, and the attribution then reports the bond
-    // records as NaN with that reason.
+    // A tenor that names no period is refused by name: each bond record is NaN with that reason,
+    // from the section itself and in the attribution.
     adapter.setKRD({{"10Y", 1.0}, {"3X", 0.2}});
-    try {
-        adapter.calculateBondETFAttribution();
-        FAIL() << "tenor 3X was accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("'3X'"), std::string::npos) << e.what();
+    const auto refused = adapter.calculateBondETFAttribution();
+    ASSERT_EQ(refused.size(), 4u);
+    for (const MetricResult& r : refused) {
+        EXPECT_TRUE(std::isnan(r.value)) << getMetricName(r.metric_);
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_EQ(r.provenance_detail.rfind("Bond ETF effects: ", 0), 0u) << r.provenance_detail;
+        EXPECT_NE(r.provenance_detail.find("'3X'"), std::string::npos) << r.provenance_detail;
     }
     const auto explain = adapter.calculateAttributionMetrics();
     ASSERT_EQ(all(explain, Metric::RATE_LEVEL_EFFECT_PORTFOLIO).size(), 1u);

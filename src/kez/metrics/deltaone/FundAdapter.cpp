@@ -319,71 +319,76 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     // Units held but no price at all (the NAV never given, no market, quoted or trade price): the
     // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
     const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
+    const char* const noPrice = "no price: the fund's nav was never given (setNAV) and it has no market or trade price";
     // No NAV, market price or quote: the position stands at what it cost, which is no valuation.
     const bool atTradePrice = !(p > 0.0) && tradePrice > 0.0;
-    const char* const atTradePriceReason =
-        "valued at the trade price: the fund has no nav (setNAV), market price or quote, so its value is its "
-        "cost and its unrealised P&L 0 by construction";
-    auto markTradePrice = [&](MetricResult r) {
-        if (atTradePrice) setProvenance(r, MetricProvenance::DEGRADED, atTradePriceReason);
-        return r;
+    auto atCost = [atTradePrice](double value) -> FigureValue {
+        if (!atTradePrice) return value;
+        return FigureValue::degraded(value,
+                                     "valued at the trade price: the fund has no nav (setNAV), market price or quote, "
+                                     "so its value is its cost and its unrealised P&L 0 by construction");
     };
-    auto valueRecord = [&](Metric metric, double value, const char* description) {
-        MetricResult r = makeFundMetric(metric, unpriced ? fund_adapter::kNaN : value, description, "currency");
-        if (unpriced)
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
-        return markTradePrice(r);
+    auto valued = [&](double value) -> FigureValue {
+        if (unpriced) return FigureValue::failed(noPrice);
+        return atCost(value);
     };
-    out.push_back(valueRecord(Metric::PV, pv, "Present Value (signed: long>0, short<0)"));
-    out.push_back(valueRecord(Metric::MARKET_VALUE, mv, "Market Value"));
-    out.push_back(valueRecord(Metric::AGGREGATION_WEIGHT, mv, "Aggregation Weight (Market Value)"));
-    if (method == 1) {
-        if (nav > 0.0)
-            out.push_back(makeFundMetric(Metric::FAIR_VALUE, nav, "NAV (Net Asset Value)", "currency", "NAV"));
-        else
-            out.push_back(markTradePrice(
-                makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "MARKET_PRICE")));
-    } else if (method == 2) {
-        if (p > 0.0)
-            out.push_back(makeFundMetric(Metric::FAIR_VALUE, p, "Fair Value (Market Price)", "currency", "MARKET_PRICE"));
-        else
-            out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Fallback)", "currency", "NAV")));
-    } else {
-        out.push_back(markTradePrice(makeFundMetric(Metric::FAIR_VALUE, v, "Fair Value (Current Price)", "currency",
-                                                    p > 0.0 ? "MARKET_PRICE" : "PRICE")));
-    }
-    // No NAV and no other price: the fair value per unit is as unknown as the position's value.
-    if (!(v > 0.0) && !std::isnan(v)) {
-        out.back().value = out.back().value_measure_ccy = fund_adapter::kNaN;
-        setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK,
-                      "no price: the fund's nav was never given (setNAV) and it has no market or trade price");
-    }
+    constexpr double kNaN = fund_adapter::kNaN;
+    Figures figures(out);
+    figures.add(makeFundMetric(Metric::PV, kNaN, "Present Value (signed: long>0, short<0)", "currency"),
+                [&] { return valued(pv); });
+    figures.add(makeFundMetric(Metric::MARKET_VALUE, kNaN, "Market Value", "currency"), [&] { return valued(mv); });
+    figures.add(makeFundMetric(Metric::AGGREGATION_WEIGHT, kNaN, "Aggregation Weight (Market Value)", "currency"),
+                [&] { return valued(mv); });
+    // The fair value per unit: the price the pricing method names, else the price it falls back to.
+    const bool byNav = method == 1 && nav > 0.0;
+    const bool byMarket = method == 2 && p > 0.0;
+    MetricResult fairValue =
+        byNav      ? makeFundMetric(Metric::FAIR_VALUE, kNaN, "NAV (Net Asset Value)", "currency", "NAV")
+        : byMarket ? makeFundMetric(Metric::FAIR_VALUE, kNaN, "Fair Value (Market Price)", "currency", "MARKET_PRICE")
+        : method == 1 ? makeFundMetric(Metric::FAIR_VALUE, kNaN, "Fair Value (Fallback)", "currency", "MARKET_PRICE")
+        : method == 2 ? makeFundMetric(Metric::FAIR_VALUE, kNaN, "Fair Value (Fallback)", "currency", "NAV")
+                      : makeFundMetric(Metric::FAIR_VALUE, kNaN, "Fair Value (Current Price)", "currency",
+                                       p > 0.0 ? "MARKET_PRICE" : "PRICE");
+    figures.add(std::move(fairValue), [&]() -> FigureValue {
+        // No NAV and no other price: the fair value per unit is as unknown as the position's value.
+        if (!(v > 0.0) && !std::isnan(v)) return FigureValue::failed(noPrice);
+        return atCost(byNav ? nav : byMarket ? p : v);
+    });
     if (p > 0.0)
-        out.push_back(makeFundMetric(Metric::MARKET_PRICE, p, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
-                                     "currency", method == 1 ? "NAV" : "MARKET_PRICE"));
+        figures.add(makeFundMetric(Metric::MARKET_PRICE, kNaN, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
+                                   "currency", method == 1 ? "NAV" : "MARKET_PRICE"),
+                    [&] { return p; });
     const double tradeDate = fund_adapter::tradeDateNumber(m_tradeDate);
     if (tradeDate > 0.0)
-        out.push_back(makeFundMetric(Metric::TRADE_DATE, tradeDate, "Trade Date (Latest Buy Date)", "date"));
-    if (l > 0.0) out.push_back(makeFundMetric(Metric::QUANTITY, s * l, "Quantity (Notional, signed)", "shares"));
-    if (y > 0.0) out.push_back(makeFundMetric(Metric::COST_BASIS, y, "Cost Basis", "currency"));
-    if (tradePrice > 0.0) out.push_back(makeFundMetric(Metric::TRADE_PRICE, tradePrice, "Trade Price", "currency"));
-    if (y > 0.0) out.push_back(makeFundMetric(Metric::CLEAN_COST_BASIS, y, "Clean Cost Basis", "currency"));
+        figures.add(makeFundMetric(Metric::TRADE_DATE, kNaN, "Trade Date (Latest Buy Date)", "date"),
+                    [&] { return tradeDate; });
+    if (l > 0.0)
+        figures.add(makeFundMetric(Metric::QUANTITY, kNaN, "Quantity (Notional, signed)", "shares"),
+                    [&] { return s * l; });
+    if (y > 0.0) figures.add(makeFundMetric(Metric::COST_BASIS, kNaN, "Cost Basis", "currency"), [&] { return y; });
+    if (tradePrice > 0.0)
+        figures.add(makeFundMetric(Metric::TRADE_PRICE, kNaN, "Trade Price", "currency"), [&] { return tradePrice; });
+    if (y > 0.0)
+        figures.add(makeFundMetric(Metric::CLEAN_COST_BASIS, kNaN, "Clean Cost Basis", "currency"), [&] { return y; });
     if (mv != 0.0)
-        out.push_back(markTradePrice(makeFundMetric(Metric::CLEAN_MARKET_VALUE, mv, "Clean Market Value", "currency")));
-    MetricResult unrealized = valueRecord(Metric::UNREALIZED_PNL, mv - s * y, "Unrealized PnL (Valuation Gain/Loss)");
-    // Without a cost basis the whole market value reads as gain: say so rather than pass it as P&L.
-    if (!unpriced && !(y > 0.0) && mv != 0.0)
-        setProvenance(unrealized, MetricProvenance::DEGRADED,
-                      "no cost basis (trade price or quantity missing): the market value stands for the unrealised P&L");
-    out.push_back(unrealized);
-    out.push_back(makeFundMetric(Metric::RPNL, trade_state_.initialized ? trade_state_.realized_pnl : 0.0,
-                                 "Realized PnL", "currency"));
+        figures.add(makeFundMetric(Metric::CLEAN_MARKET_VALUE, kNaN, "Clean Market Value", "currency"),
+                    [&] { return atCost(mv); });
+    figures.add(makeFundMetric(Metric::UNREALIZED_PNL, kNaN, "Unrealized PnL (Valuation Gain/Loss)", "currency"),
+                [&]() -> FigureValue {
+                    if (unpriced) return FigureValue::failed(noPrice);
+                    // Without a cost basis the whole market value reads as gain: say so rather than
+                    // pass it as P&L.
+                    if (!(y > 0.0) && mv != 0.0)
+                        return FigureValue::degraded(mv - s * y, "no cost basis (trade price or quantity missing): "
+                                                                 "the market value stands for the unrealised P&L");
+                    return atCost(mv - s * y);
+                });
+    figures.add(makeFundMetric(Metric::RPNL, kNaN, "Realized PnL", "currency"),
+                [&] { return trade_state_.initialized ? trade_state_.realized_pnl : 0.0; });
 
     if (m_marketDataSnapshot && !m_valuationDate.empty() && p > 0.0 && !code.empty()) {
         // The daily return is optional when there is no earlier close; a lookup that fails says so.
-        Figures figures(out);
-        figures.add(makeFundMetric(Metric::PRICE_CHANGE_RATE, fund_adapter::kNaN,
+        figures.add(makeFundMetric(Metric::PRICE_CHANGE_RATE, kNaN,
                                    "Daily Return (\xe6\x97\xa5\xe6\xb6\xa8\xe8\xb7\x8c\xe5\xb9\x85)", "pct"),
                     "the previous close could not be read", [&]() -> FigureValue {
                         const Date valuation(m_valuationDate);
@@ -394,40 +399,48 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
                     });
     }
     if (m_marketDataSnapshot && !code.empty()) {
+        const valuation::MarketDataSnapshot& snapshot = *m_marketDataSnapshot;
         const std::string plain = code.substr(0, code.find('.'));
-        const double management = m_marketDataSnapshot->getManagementFeeRate(plain);
-        if (management >= 0.0)
-            out.push_back(makeFundMetric(Metric::MANAGEMENT_FEE_RATE, management,
-                                         "Management Fee Rate (\xe5\xb9\xb4\xe5\x8c\x96)", "pct"));
-        const double subscription = m_marketDataSnapshot->getSubscriptionFeeRate(plain);
-        if (subscription >= 0.0)
-            out.push_back(makeFundMetric(Metric::SUBSCRIPTION_FEE_RATE, subscription,
-                                         "Subscription Fee Rate (\xe7\x94\xb3\xe8\xb4\xad\xe8\xb4\xb9\xe7\x8e\x87)",
-                                         "pct"));
-        const double redemption = m_marketDataSnapshot->getRedemptionFeeRate(plain);
-        if (redemption >= 0.0)
-            out.push_back(makeFundMetric(Metric::REDEMPTION_FEE_RATE, redemption,
-                                         "Redemption Fee Rate (\xe8\xb5\x8e\xe5\x9b\x9e\xe8\xb4\xb9\xe7\x8e\x87)",
-                                         "pct"));
-        if (const std::optional<double> accumulated = m_marketDataSnapshot->getAccumulatedNav(plain))
-            out.push_back(makeFundMetric(Metric::ACCUMULATED_NAV, *accumulated,
-                                         "Accumulated NAV (\xe7\xb4\xaf\xe8\xae\xa1\xe5\x87\x80\xe5\x80\xbc)",
-                                         "currency"));
+        // A rate the snapshot does not hold (negative) gives no record.
+        auto rate = [](double r) -> FigureValue {
+            if (!(r >= 0.0)) return FigureValue::absent("the snapshot holds no such rate");
+            return r;
+        };
+        figures.add(
+            makeFundMetric(Metric::MANAGEMENT_FEE_RATE, kNaN, "Management Fee Rate (\xe5\xb9\xb4\xe5\x8c\x96)", "pct"),
+            "the management fee rate could not be read", [&] { return rate(snapshot.getManagementFeeRate(plain)); });
+        figures.add(makeFundMetric(Metric::SUBSCRIPTION_FEE_RATE, kNaN,
+                                   "Subscription Fee Rate (\xe7\x94\xb3\xe8\xb4\xad\xe8\xb4\xb9\xe7\x8e\x87)", "pct"),
+                    "the subscription fee rate could not be read",
+                    [&] { return rate(snapshot.getSubscriptionFeeRate(plain)); });
+        figures.add(makeFundMetric(Metric::REDEMPTION_FEE_RATE, kNaN,
+                                   "Redemption Fee Rate (\xe8\xb5\x8e\xe5\x9b\x9e\xe8\xb4\xb9\xe7\x8e\x87)", "pct"),
+                    "the redemption fee rate could not be read",
+                    [&] { return rate(snapshot.getRedemptionFeeRate(plain)); });
+        figures.add(makeFundMetric(Metric::ACCUMULATED_NAV, kNaN,
+                                   "Accumulated NAV (\xe7\xb4\xaf\xe8\xae\xa1\xe5\x87\x80\xe5\x80\xbc)", "currency"),
+                    "the accumulated nav could not be read", [&]() -> FigureValue {
+                        const std::optional<double> accumulated = snapshot.getAccumulatedNav(plain);
+                        if (!accumulated) return FigureValue::absent("the snapshot holds no accumulated nav");
+                        return *accumulated;
+                    });
     }
-    if (y > 0.0 && l > 0.0) {
-        const double average = y / l * s;
-        if (average > 0.0)
-            out.push_back(makeFundMetric(Metric::AVERAGE_COST, average,
-                                         "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7)", "currency"));
-    } else if (tradePrice > 0.0) {
-        out.push_back(makeFundMetric(
-            Metric::AVERAGE_COST, tradePrice,
-            "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7, from TradePrice)", "currency"));
-    }
+    // The cost per unit held; a short's is no average cost. Without a cost basis, the trade price.
+    const bool costed = y > 0.0 && l > 0.0;
+    if (costed && y / l * s > 0.0)
+        figures.add(makeFundMetric(Metric::AVERAGE_COST, kNaN,
+                                   "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7)", "currency"),
+                    [&] { return y / l * s; });
+    else if (!costed && tradePrice > 0.0)
+        figures.add(makeFundMetric(Metric::AVERAGE_COST, kNaN,
+                                   "Average Cost (\xe6\x8c\x81\xe4\xbb\x93\xe5\x9d\x87\xe4\xbb\xb7, from TradePrice)",
+                                   "currency"),
+                    [&] { return tradePrice; });
     const double current = method == 1 ? (nav > 0.0 ? nav : p) : (p > 0.0 ? p : nav);
     if (current > 0.0)
-        out.push_back(makeFundMetric(Metric::CURRENT_NAV, current,
-                                     "Current NAV (\xe5\xbd\x93\xe5\x89\x8d\xe5\x87\x80\xe5\x80\xbc)", "currency"));
+        figures.add(makeFundMetric(Metric::CURRENT_NAV, kNaN,
+                                   "Current NAV (\xe5\xbd\x93\xe5\x89\x8d\xe5\x87\x80\xe5\x80\xbc)", "currency"),
+                    [&] { return current; });
     return out;
 }
 
@@ -450,40 +463,46 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
     std::vector<MetricResult> out;
     const Date today = positionToday();
     const std::vector<Period> horizons = simulatedHorizons(base.horizons);
+    Figures figures(out);
     for (double level : levels) {
         FundVaRCalculator::VaRConfig config = base;
         config.confidence_level = level;
         const std::string p = confidenceLevelLabel(level);
-        auto record = [&](const Period& h, double value) {
-            MetricResult r =
-                positionHorizonRecord(metric, value, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
-                                      h.ToString() + ":" + p, riskClass);
-            r.confidence_level = level;
-            return r;
-        };
-        // Without a volatility there is nothing to simulate, and the simulation drifts at the
-        // fund's discount rate: without either each figure is reported as missing, never dropped.
-        const char* missing = !fund_adapter::volatilityGiven(config.volatility)
-                                  ? "volatility not set: setVolatility takes the annual volatility (> 0)"
-                              : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
-                                                 : nullptr;
-        if (missing != nullptr) {
-            for (const Period& h : horizons) {
-                out.push_back(record(h, fund_adapter::kNaN));
-                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, missing);
-            }
-            continue;
-        }
-        const std::map<Period, double> values = monteCarloCurve<FundVaRFamily>(metric, config, *this, today);
+        // One record a horizon, in the order of the calculators' maps, equal horizons once.
+        std::vector<MetricResult> declared;
+        declared.reserve(horizons.size());
         for (const Period& h : horizons) {
-            const auto it = values.find(h);
-            out.push_back(record(h, it != values.end() ? it->second : fund_adapter::kNaN));
-            if (it == values.end())
-                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK, "the simulation of this horizon failed");
-            else if (std::isnan(it->second))
-                setProvenance(out.back(), MetricProvenance::ERROR_FALLBACK,
-                              "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN");
+            MetricResult& r = declared.emplace_back(positionHorizonRecord(
+                metric, fund_adapter::kNaN, std::string(word) + " at " + h.ToString() + " (" + p + "%)",
+                h.ToString() + ":" + p, riskClass));
+            r.confidence_level = level;
         }
+        figures.family(std::move(declared), [&] {
+            std::vector<FigureValue> got;
+            got.reserve(horizons.size());
+            // Without a volatility there is nothing to simulate, and the simulation drifts at the
+            // fund's discount rate: without either each figure is reported as missing, never dropped.
+            const char* missing = !fund_adapter::volatilityGiven(config.volatility)
+                                      ? "volatility not set: setVolatility takes the annual volatility (> 0)"
+                                  : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
+                                                     : nullptr;
+            if (missing != nullptr) {
+                got.assign(horizons.size(), FigureValue::failed(missing));
+                return got;
+            }
+            const std::map<Period, double> values = monteCarloCurve<FundVaRFamily>(metric, config, *this, today);
+            for (const Period& h : horizons) {
+                const auto it = values.find(h);
+                if (it == values.end())
+                    got.push_back(FigureValue::failed("the simulation of this horizon failed"));
+                else if (std::isnan(it->second))
+                    got.push_back(FigureValue::failed(
+                        "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN"));
+                else
+                    got.push_back(it->second);
+            }
+            return got;
+        });
     }
     return out;
 }
@@ -491,20 +510,21 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
 std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
-    const double delta = getNotional() * directionSign(getDirection()) * getSpotPrice();
     const BumpSpec bump(isETF() && getMarketPrice() > 0.0 ? "MARKET_PRICE" : "NAV", "RELATIVE", "PCT", 0.01);
-    MetricResult deltaRecord = makeFundMetric(Metric::DELTA, delta, "Delta (Cash = Qty \xc3\x97 NAV/Price)", "currency");
-    deltaRecord.bump_spec = bump;
-    // Units held at a NAV not known have an exposure nobody can state: never a delta of 0.
-    if (getNotional() > 0.0 && !(getSpotPrice() > 0.0) && !std::isnan(getSpotPrice())) {
-        deltaRecord.value = deltaRecord.value_measure_ccy = fund_adapter::kNaN;
-        setProvenance(deltaRecord, MetricProvenance::ERROR_FALLBACK,
-                      "no price: the fund's nav was never given (setNAV) and it has no market price");
-    }
-    out.push_back(deltaRecord);
-    MetricResult gammaRecord = makeFundMetric(Metric::GAMMA, 0.0, "Gamma", "currency");
-    gammaRecord.bump_spec = bump;
-    out.push_back(gammaRecord);
+    auto sensitivity = [&](Metric metric, const char* description) {
+        MetricResult r = makeFundMetric(metric, fund_adapter::kNaN, description, "currency");
+        r.bump_spec = bump;
+        return r;
+    };
+    Figures figures(out);
+    figures.add(sensitivity(Metric::DELTA, "Delta (Cash = Qty \xc3\x97 NAV/Price)"), [&]() -> FigureValue {
+        const double spot = getSpotPrice();
+        // Units held at a NAV not known have an exposure nobody can state: never a delta of 0.
+        if (getNotional() > 0.0 && !(spot > 0.0) && !std::isnan(spot))
+            return FigureValue::failed("no price: the fund's nav was never given (setNAV) and it has no market price");
+        return getNotional() * directionSign(getDirection()) * spot;
+    });
+    figures.add(sensitivity(Metric::GAMMA, "Gamma"), [] { return 0.0; });
     // A NaN volatility goes on to NaN figures (flagged); a volatility never given leaves each
     // enabled VaR and ES figure as NaN with the reason, and ends the list.
     const bool volatilityGiven = fund_adapter::volatilityGiven(m_volatility);
@@ -525,21 +545,26 @@ std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
     if (!volatilityGiven) return out;
 
     const std::string category = m_fundCategory.empty() ? getClassification("CATEGORY") : m_fundCategory;
+    constexpr double kNaN = fund_adapter::kNaN;
     if (category == "EQUITY" || category == "STOCK") {
-        out.push_back(makeFundMetric(Metric::BETA, m_beta, "Beta (\xe8\xb4\x9d\xe5\xa1\x94\xe7\xb3\xbb\xe6\x95\xb0)",
-                                     "fraction"));
-        out.push_back(makeFundMetric(Metric::FUND_VOLATILITY, m_fundVolatility,
-                                     "Volatility (\xe5\xb9\xb4\xe5\x8c\x96\xe6\xb3\xa2\xe5\x8a\xa8\xe7\x8e\x87)", "pct"));
-        out.push_back(makeFundMetric(Metric::SORTINO_RATIO, m_sortinoRatio,
-                                     "Sortino Ratio (\xe7\xb4\xa2\xe6\x8f\x90\xe8\xaf\xba\xe6\xaf\x94\xe7\x8e\x87)",
-                                     "fraction"));
-        out.push_back(makeFundMetric(Metric::ALPHA, m_alpha,
-                                     "Alpha (\xe9\x98\xbf\xe5\xb0\x94\xe6\xb3\x95\xe7\xb3\xbb\xe6\x95\xb0)", "fraction"));
+        figures.add(
+            makeFundMetric(Metric::BETA, kNaN, "Beta (\xe8\xb4\x9d\xe5\xa1\x94\xe7\xb3\xbb\xe6\x95\xb0)", "fraction"),
+            [&] { return m_beta; });
+        figures.add(makeFundMetric(Metric::FUND_VOLATILITY, kNaN,
+                                   "Volatility (\xe5\xb9\xb4\xe5\x8c\x96\xe6\xb3\xa2\xe5\x8a\xa8\xe7\x8e\x87)", "pct"),
+                    [&] { return m_fundVolatility; });
+        figures.add(makeFundMetric(Metric::SORTINO_RATIO, kNaN,
+                                   "Sortino Ratio (\xe7\xb4\xa2\xe6\x8f\x90\xe8\xaf\xba\xe6\xaf\x94\xe7\x8e\x87)",
+                                   "fraction"),
+                    [&] { return m_sortinoRatio; });
+        figures.add(makeFundMetric(Metric::ALPHA, kNaN,
+                                   "Alpha (\xe9\x98\xbf\xe5\xb0\x94\xe6\xb3\x95\xe7\xb3\xbb\xe6\x95\xb0)", "fraction"),
+                    [&] { return m_alpha; });
     } else if (category == "BOND" || category == "FIXED_INCOME") {
-        out.push_back(makeFundMetric(Metric::DURATION, m_fundDuration,
-                                     "Duration (\xe4\xb9\x85\xe6\x9c\x9f, \xe5\xb9\xb4)", "year"));
-        out.push_back(makeFundMetric(Metric::CONVEXITY, m_fundConvexity, "Convexity (\xe5\x87\xb8\xe6\x80\xa7)",
-                                     "year_per_bp"));
+        figures.add(makeFundMetric(Metric::DURATION, kNaN, "Duration (\xe4\xb9\x85\xe6\x9c\x9f, \xe5\xb9\xb4)", "year"),
+                    [&] { return m_fundDuration; });
+        figures.add(makeFundMetric(Metric::CONVEXITY, kNaN, "Convexity (\xe5\x87\xb8\xe6\x80\xa7)", "year_per_bp"),
+                    [&] { return m_fundConvexity; });
     }
     return out;
 }

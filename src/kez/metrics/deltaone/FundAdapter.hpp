@@ -163,9 +163,9 @@ public:
     // the par rates of the discount curve and the two previous-day curves at the valuation date of
     // setTradeDates, else at the fund's reference date. None without a discount curve or a positive
     // duration; without the previous state or curves, or when the par rates cannot be read, the
-    // records come as NaN, ERROR_FALLBACK, naming the missing input. Throws std::invalid_argument
+    // records come as NaN, ERROR_FALLBACK, naming the missing input; so do they, naming the text,
     // for a key-rate tenor that is not "O/N" or a count of D, W, M or Y and for an unreadable
-    // valuation date (the attribution turns these into the same NaN records).
+    // valuation date.
     std::vector<MetricResult> calculateBondETFAttribution() const;
 
     // A record in the fund conventions (CNY, risk class FUND, total bucket with the label).

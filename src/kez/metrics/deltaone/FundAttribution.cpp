@@ -147,21 +147,6 @@ void requireReadableQuote(const valuation::MarketDataSnapshot& snapshot, const s
     }
 }
 
-// The bond-fund effects when the section cannot be computed: each record it would give, NaN with
-// the reason, so that a missing input shows instead of the records vanishing.
-void addBondETFFailure(std::vector<MetricResult>& out, const std::string& code, bool creditSpread, bool curveShape,
-                       const std::string& reason) {
-    auto fail = [&](Metric metric, const char* description) {
-        MetricResult& r = addFundRecord(out, code, metric, std::numeric_limits<double>::quiet_NaN(), description,
-                                        "fraction");
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, "Bond ETF effects: " + reason);
-    };
-    fail(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Bond ETF)");
-    if (creditSpread) fail(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)");
-    if (curveShape) fail(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)");
-    fail(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)");
-}
-
 } // namespace fund_attribution
 } // namespace
 
@@ -277,42 +262,47 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     std::vector<MetricResult> out;
     if (!m_product || !m_discountCurve || !(m_duration > 0.0)) return out;
     const std::string code = getUnderlying();
-    auto failAll = [&](const std::string& reason) {
-        fund_attribution::addBondETFFailure(out, code, static_cast<bool>(m_prevMarketCurve1), !m_krd.empty(), reason);
-        return out;
-    };
-    if (!m_hasPrevState) return failAll("the previous state is not set (setPreviousState)");
-    if (!m_prevMarketCurve2) return failAll("the previous day's curves are not set (setPreviousMarketData)");
-    // Without trade dates the effects are read at the fund's own reference date.
-    std::optional<Date> valuation;
-    if (m_valuationDate.empty())
-        valuation = m_product->getReferenceDate();
-    else
-        valuation = readDateText(m_valuationDate);
-    if (!valuation || valuation->IsNull())
-        throw std::invalid_argument("FundAdapter::calculateBondETFAttribution: valuation date '" + m_valuationDate +
-                                    "' does not read as a date");
-    const Date t = *valuation;
-    std::vector<std::pair<Date, double>> tenors;
-    tenors.reserve(m_krd.size());
-    for (const auto& [tenor, krd] : m_krd) {
-        std::optional<Date> date;
-        try {
-            date = fund_attribution::tenorDate(t, tenor);
-        } catch (const char*) {
-            continue; // a tenor beyond the calendar's range takes no part (the date's bare text)
-        }
-        tenors.emplace_back(*date, krd);
-    }
     const double d = m_duration;
-    Date h;
-    try {
-        h = t.Advance(static_cast<std::int32_t>(std::trunc(d * 365.0)), Days);
-    } catch (const char* text) {
-        throw std::invalid_argument(std::string("FundAdapter::calculateBondETFAttribution: horizon date: ") + text);
-    }
     const YieldCurve& c = *m_discountCurve;
-    const YieldCurve& p2 = *m_prevMarketCurve2;
+    // The dates every figure reads: the valuation date, the duration horizon and the key-rate
+    // tenors. Without the previous state or curves, or with a date that does not read, each figure
+    // stands in naming what is missing.
+    struct Dates {
+        Date t, h;
+        std::vector<std::pair<Date, double>> tenors;
+    };
+    FigureInput dates([&] {
+        if (!m_hasPrevState) throw std::invalid_argument("the previous state is not set (setPreviousState)");
+        if (!m_prevMarketCurve2)
+            throw std::invalid_argument("the previous day's curves are not set (setPreviousMarketData)");
+        // Without trade dates the effects are read at the fund's own reference date.
+        std::optional<Date> valuation;
+        if (m_valuationDate.empty())
+            valuation = m_product->getReferenceDate();
+        else
+            valuation = readDateText(m_valuationDate);
+        if (!valuation || valuation->IsNull())
+            throw std::invalid_argument("FundAdapter::calculateBondETFAttribution: valuation date '" + m_valuationDate +
+                                        "' does not read as a date");
+        Dates in;
+        in.t = *valuation;
+        in.tenors.reserve(m_krd.size());
+        for (const auto& [tenor, krd] : m_krd) {
+            std::optional<Date> date;
+            try {
+                date = fund_attribution::tenorDate(in.t, tenor);
+            } catch (const char*) {
+                continue; // a tenor beyond the calendar's range takes no part (the date's bare text)
+            }
+            in.tenors.emplace_back(*date, krd);
+        }
+        try {
+            in.h = in.t.Advance(static_cast<std::int32_t>(std::trunc(d * 365.0)), Days);
+        } catch (const char* text) {
+            throw std::invalid_argument(std::string("FundAdapter::calculateBondETFAttribution: horizon date: ") + text);
+        }
+        return in;
+    });
     const auto declared = [&code](Metric metric, const char* description) {
         return fund_attribution::FundFigure{code, metric, description, "fraction"};
     };
@@ -321,10 +311,19 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
     const char* failedRead = "";
     Figures figures(out);
     figures.onFailure([&failedRead](const std::string& text) {
+        if (*failedRead == '\0') return "Bond ETF effects: " + text;
         return std::string("Bond ETF effects: ") + failedRead + ": " + text;
     });
-    FigureInput rates([&] { return std::make_pair(p2.ParRate(h), c.ParRate(h)); });
+    const auto inputs = [&]() -> const Dates& {
+        failedRead = "";
+        return dates();
+    };
+    FigureInput rates([&] {
+        const Date& h = dates().h;
+        return std::make_pair(m_prevMarketCurve2->ParRate(h), c.ParRate(h));
+    });
     const auto dR = [&] {
+        inputs();
         failedRead = "the par rates at the duration horizon cannot be read";
         const auto& [r0, r1] = rates();
         return r1 - r0;
@@ -335,6 +334,7 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
         figures.add(declared(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond ETF)"), [&] {
             dR();
             const auto& [r0, r1] = rates();
+            const Date& h = dates().h;
             failedRead = "the previous day's spread curve has no par rate at the duration horizon";
             // The discount curve serves as both current curves, so the current spread is nil.
             const double s1 = c.ParRate(h) - r1;
@@ -347,20 +347,22 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
         figures.add(declared(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond ETF)"),
                     [&]() -> FigureValue {
                         const double move = dR();
+                        const auto& tenors = dates().tenors;
                         if (tenors.empty()) return FigureValue::absent("no key-rate tenor reads as a date");
                         double k = 0.0;
                         for (const auto& [date, krd] : tenors) {
                             shapeRead = "the curves have no par rate at " + date.ToISOString();
                             failedRead = shapeRead.c_str();
-                            k -= krd * ((c.ParRate(date) - p2.ParRate(date)) - move);
+                            k -= krd * ((c.ParRate(date) - m_prevMarketCurve2->ParRate(date)) - move);
                         }
                         if (k == 0.0) return FigureValue::absent("a nil shape effect");
                         return k;
                     });
     figures.add(declared(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond ETF)"), [&] {
         dR();
+        const Dates& in = dates();
         failedRead = "the discount curve has no par rate one day after the valuation date";
-        return (c.ParRate(h) - c.ParRate(t.Advance(1, Days))) * d / 365.0;
+        return (c.ParRate(in.h) - c.ParRate(in.t.Advance(1, Days))) * d / 365.0;
     });
     return out;
 }
@@ -535,14 +537,10 @@ struct FundAdapter::AttributionMeasures {
         return in.fund.getFundType() == 1 && in.adapter.m_duration > 0.0 && in.adapter.m_discountCurve;
     }
 
-    // Bond-fund effects: a failure (an unreadable tenor or valuation date) gives the section's
+    // Bond-fund effects: a failure (an unreadable tenor or valuation date) gives the section's own
     // records as NaN with the reason, the rest of the explain stands.
     static void bondEtfEffects(const Inputs& in, std::vector<MetricResult>& out) {
-        std::vector<MetricResult> standIns;
-        fund_attribution::addBondETFFailure(standIns, in.code, static_cast<bool>(in.adapter.m_prevMarketCurve1),
-                                            !in.adapter.m_krd.empty(), std::string());
-        Figures(out).records(std::move(standIns), "Bond ETF effects",
-                             [&in] { return in.adapter.calculateBondETFAttribution(); });
+        appendRecords(out, in.adapter.calculateBondETFAttribution());
     }
 
     static void unified(const Inputs& in, std::vector<MetricResult>& out) {
