@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
                                          const boost::shared_ptr<YieldCurve>&) { a.setValuationCurve(f); },
                                       &BondAdapter::calculateCarryMetrics,
-                                      {Metric::TIME_DECAY, Metric::THEORETICAL_CARRY}},
+                                      {Metric::TIME_DECAY, Metric::THEORETICAL_CARRY, Metric::CONVERGENCE_YIELD}},
                       BondFailingCase{"AttributionCampisiAgainstTheDayBefore",
                                       [](BondAdapter& a, const boost::shared_ptr<YieldCurve>& f,
                                          const boost::shared_ptr<YieldCurve>& g) {
@@ -685,6 +687,53 @@ TEST(BondAdapterRisk, CreditProfilesAndTheirLabels) {
         EXPECT_TRUE(r.metric_ == Metric::DEFAULT_PROBABILITY || r.metric_ == Metric::EXPECTED_LOSS ||
                     r.metric_ == Metric::JUMP_TO_DEFAULT || r.metric_ == Metric::EE || r.metric_ == Metric::PFE)
             << getMetricName(r.metric_);
+}
+
+// A profile that cannot be made (here: no date to simulate from) stands in with the record of
+// each configured horizon, NaN with the reason, and the next profile is still made.
+TEST(BondAdapterRisk, CreditProfilesStandInPerHorizon) {
+    struct StoppedClock {
+        StoppedClock() {
+            setPositionClock([]() -> Date { throw std::runtime_error("the clock stopped"); });
+        }
+        ~StoppedClock() { setPositionClock(nullptr); }
+    } stopped;
+    BondAdapter adapter(fiveYearBond());
+    adapter.SetBenchmarkCurve(keyPillarCurve(0.025));
+    adapter.setMonteCarloSimulationCount(50);
+    adapter.setConfidenceLevels({}, {}, {0.95, 0.99});
+    const auto records = adapter.calculateCreditRiskMetrics();
+    struct Row {
+        Metric metric;
+        const char *description, *bucket, *context;
+    };
+    const Row expected[] = {
+        {Metric::EE, "EE at 1M", "1M", "the EE profile"},
+        {Metric::EE, "EE at 3M", "3M", "the EE profile"},
+        {Metric::EE, "EE at 6M", "6M", "the EE profile"},
+        {Metric::EE, "EE at 1Y", "1Y", "the EE profile"},
+        {Metric::PFE, "PFE at 1M (95%)", "1M:95", "the PFE profile"},
+        {Metric::PFE, "PFE at 3M (95%)", "3M:95", "the PFE profile"},
+        {Metric::PFE, "PFE at 6M (95%)", "6M:95", "the PFE profile"},
+        {Metric::PFE, "PFE at 1Y (95%)", "1Y:95", "the PFE profile"},
+        {Metric::PFE, "PFE at 1M (99%)", "1M:99", "the PFE profile"},
+        {Metric::PFE, "PFE at 3M (99%)", "3M:99", "the PFE profile"},
+        {Metric::PFE, "PFE at 6M (99%)", "6M:99", "the PFE profile"},
+        {Metric::PFE, "PFE at 1Y (99%)", "1Y:99", "the PFE profile"},
+    };
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const MetricResult& r = records[i];
+        SCOPED_TRACE(r.description);
+        EXPECT_EQ(r.metric_, expected[i].metric);
+        EXPECT_EQ(r.description, expected[i].description);
+        EXPECT_EQ(r.bucket_spec.bucket_value, expected[i].bucket);
+        EXPECT_EQ(r.risk_class, "CREDIT");
+        EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+        EXPECT_TRUE(std::isnan(r.value));
+        EXPECT_EQ(r.provenance_detail.rfind(expected[i].context, 0), 0u) << r.provenance_detail;
+        EXPECT_NE(r.provenance_detail.find("the clock stopped"), std::string::npos) << r.provenance_detail;
+    }
 }
 
 // ---------------------------------------------------------------- bad input

@@ -14,6 +14,8 @@
 #include "kez/swaps/XCurrencySwap.hpp"
 #include "swaps/XccyFixtures.hpp"
 
+#include "FailingCurve.hpp"
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -662,6 +664,25 @@ TEST_F(VanillaSwapAdapterFixture, CarryFollowsTheFixedLegSide) {
     EXPECT_NEAR(p, kNotional * 0.015 / 360.0, 0.1 * kNotional * 0.015 / 360.0);
     EXPECT_NEAR(r, -p, 1e-9);
     EXPECT_EQ(payer.calculateCarryMetrics()[1].provenance, MetricProvenance::PLACEHOLDER);
+}
+
+// A forward the estimation curve cannot give fails the carry alone: its record stays, NaN and
+// flagged with the curve's text, beside the basis and funding placeholders.
+TEST_F(VanillaSwapAdapterFixture, CarryOnACurveThatFailsIsFlagged) {
+    swap->m_floatingEstimationCurve = kez_test::failingCurve(kStart);
+    VanillaSwapAdapter a(swap);
+    const auto carry = a.calculateCarryMetrics();
+    ASSERT_EQ(carry.size(), 3u);
+    EXPECT_EQ(carry[0].metric_, Metric::CARRY_PNL);
+    EXPECT_EQ(carry[0].description, "Carry PNL");
+    EXPECT_EQ(carry[0].provenance, MetricProvenance::ERROR_FALLBACK);
+    EXPECT_TRUE(std::isnan(carry[0].value));
+    EXPECT_NE(carry[0].provenance_detail.find(kez_test::kFailingCurveText), std::string::npos)
+        << carry[0].provenance_detail;
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(carry[i].provenance, MetricProvenance::PLACEHOLDER);
+        EXPECT_EQ(carry[i].value, 0.0);
+    }
 }
 
 TEST_F(VanillaSwapAdapterFixture, CashFlowsAndScheduleRows) {

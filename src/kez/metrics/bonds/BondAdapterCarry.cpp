@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace kez {
 namespace metrics {
@@ -65,25 +66,33 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Figures figures(out);
 
-    // 1. Coupon income.
-    double h = N * c / 365.0 * sign;
-    if (h == 0.0) h = P->RCPaidInterest(h1) * a / days;
-    out.push_back(plain(Metric::COUPON_INCOME, h, "Coupon Income"));
+    // 1. Coupon income, read by the carry and the taxes as well.
+    FigureInput income([&] {
+        double h = N * c / 365.0 * sign;
+        if (h == 0.0) h = P->RCPaidInterest(h1) * a / days;
+        return h;
+    });
+    figures.add(plain(Metric::COUPON_INCOME, nan, "Coupon Income"), [&] { return income(); });
 
-    // 2. Time decay: the price's pull to par over the horizon; none when it is not a number.
+    // 2. Time decay: the price's pull to par over the horizon, per day; none when it is not a number.
+    // The convergence yield of the TIME_DECAY formula reads it too.
+    FigureInput decay([&]() -> std::optional<double> {
+        double k = 0.0;
+        if (const auto* bondCurve = dynamic_cast<const BondCurve*>(K.get())) {
+            const BondCurve copy(*bondCurve);
+            k = P->RCConvergence(copy, h1);
+        } else {
+            k = P->RCConvergence(parRateToMaturity(), h1);
+        }
+        if (!std::isfinite(k)) return std::nullopt;
+        return k * a / days;
+    });
+    const char* pullContext = "the pull to par could not be made";
     if (K)
-        figures.add(plain(Metric::TIME_DECAY, nan, "Time Decay"), "the pull to par could not be made",
-                    [&]() -> FigureValue {
-                        double k = 0.0;
-                        if (const auto* bondCurve = dynamic_cast<const BondCurve*>(K.get())) {
-                            const BondCurve copy(*bondCurve);
-                            k = P->RCConvergence(copy, h1);
-                        } else {
-                            k = P->RCConvergence(parRateToMaturity(), h1);
-                        }
-                        if (!std::isfinite(k)) return FigureValue::absent("a pull to par that is not a number");
-                        return k * a / days;
-                    });
+        figures.add(plain(Metric::TIME_DECAY, nan, "Time Decay"), pullContext, [&]() -> FigureValue {
+            if (!decay()) return FigureValue::absent("a pull to par that is not a number");
+            return *decay();
+        });
 
     // 3. Theoretical carry: coupon plus reinvestment less funding over the horizon, per day. One
     // month's par rate stands for an unset reinvestment or funding rate; when the curve cannot give
@@ -103,64 +112,63 @@ std::vector<MetricResult> BondAdapter::calculateCarryMetrics() const {
         const double R = P->RCReinvestReturn(h1, q) * a;
         double L = 0.0;
         if (u > 0.0 && K) L = P->DirtyPrice(parRateToMaturity()) * a * u * f;
-        return (h * days + R - L) / days;
+        return (income() * days + R - L) / days;
     });
 
-    // 4. Convergence.
-    if (convergence_formula_yield_gap_ && K) {
-        figures.add(plain(Metric::CONVERGENCE_YIELD, nan, "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)"),
-                    "the par rate to maturity could not be read", [&] {
+    // 4. Convergence: the yield gap over the dirty value when so configured, else the time decay
+    // itself (a placeholder 0 when there is none).
+    const bool yieldGap = convergence_formula_yield_gap_ && K;
+    figures.add(plain(Metric::CONVERGENCE_YIELD, nan,
+                      yieldGap ? "Convergence Yield (= (YTM - coupon) x dirtyMV x days/365)"
+                               : "Convergence Yield (= TIME_DECAY / RCConvergence)"),
+                yieldGap ? "the par rate to maturity could not be read" : pullContext, [&]() -> FigureValue {
+                    if (yieldGap) {
                         const double r = parRateToMaturity();
                         const double value = (r - c) * P->DirtyPrice(r) * a / 365.0;
                         return std::isfinite(value) ? value : 0.0;
-                    });
-    } else {
-        double value = 0.0;
-        bool found = false;
-        for (const MetricResult& r : out)
-            if (r.metric_ == Metric::TIME_DECAY && r.bucket_spec.isTotal()) {
-                value = r.value;
-                found = true;
-                break;
-            }
-        MetricResult r = plain(Metric::CONVERGENCE_YIELD, value, "Convergence Yield (= TIME_DECAY / RCConvergence)");
-        if (!found) setProvenance(r, MetricProvenance::PLACEHOLDER, "no time decay (no curve or no horizon)");
-        out.push_back(r);
-    }
+                    }
+                    if (!K || (decay.ok() && !decay()))
+                        return FigureValue(0.0, MetricProvenance::PLACEHOLDER,
+                                           "no time decay (no curve or no horizon)");
+                    // A pull to par that could not be made fails this figure as it fails the time decay.
+                    return *decay();
+                });
 
-    // 5 to 9. Taxes from the rules of a snapshot.
+    // 5 to 9. Taxes from the rules of a snapshot; without a rule each is a placeholder 0.
     const valuation::MarketDataSnapshot* taxSnapshot = selectTaxRuleSnapshot(bucket_snapshots_);
     const valuation::TaxRule* rule = nullptr;
     if (taxSnapshot != nullptr) {
         const std::string key = instrument_id_.empty() ? getInstrumentId() : instrument_id_;
         rule = taxSnapshot->findTaxRule(key, getBondTaxCategory(), getInvestorType());
     }
-    double couponVat = 0.0, couponTax = 0.0, gainsVat = 0.0, gainsTax = 0.0, afterTax = 0.0;
-    if (rule != nullptr) {
-        couponVat = h * rule->coupon_vat_rate;
-        couponTax = h * rule->coupon_income_tax_rate;
+    const std::string why = taxSnapshot == nullptr ? "no snapshot with tax rules" : "no tax rule applies";
+    // The value change since opening per day held, read by the gains taxes and the after-tax return.
+    FigureInput gain([&] {
         const ValueChangeSinceOpening change = computeValueChangeSinceOpening(
             F, work.get(), K, N, opening_yield_, opening_trade_price_, trade_date_);
         std::string end = valuation_date_;
         if (end.empty() && K) end = K->m_referenceDate.ToString("-");
         const int held = holdingDays(trade_date_, end, S);
-        const double g = change.change * sign / held;
-        const double gain = std::max(g, 0.0);
-        gainsVat = gain * rule->capital_gains_vat_rate;
-        gainsTax = gain * rule->capital_gains_income_tax_rate;
-        afterTax = g + h - couponVat - couponTax - gainsVat - gainsTax;
-    }
-    const std::string why = taxSnapshot == nullptr ? "no snapshot with tax rules" : "no tax rule applies";
-    auto tax = [&](Metric metric, double value, const std::string& description) {
-        MetricResult r = makeRateMetricResult(metric, value, description, unit);
-        if (rule == nullptr) setProvenance(r, MetricProvenance::PLACEHOLDER, why);
-        return r;
+        return change.change * sign / held;
+    });
+    auto tax = [&](Metric metric, const char* description, auto value) {
+        figures.add(plain(metric, nan, description), [&]() -> FigureValue {
+            if (rule == nullptr) return FigureValue(0.0, MetricProvenance::PLACEHOLDER, why);
+            return value();
+        });
     };
-    out.push_back(tax(Metric::COUPON_VAT, couponVat, "Coupon VAT (bond_tax_rates.csv)"));
-    out.push_back(tax(Metric::COUPON_INCOME_TAX, couponTax, "Coupon Income Tax (bond_tax_rates.csv)"));
-    out.push_back(tax(Metric::CAPITAL_GAINS_VAT, gainsVat, "Capital Gains VAT (bond_tax_rates.csv)"));
-    out.push_back(tax(Metric::CAPITAL_GAINS_INCOME_TAX, gainsTax, "Capital Gains Income Tax (bond_tax_rates.csv)"));
-    out.push_back(tax(Metric::AFTER_TAX_TOTAL_RETURN, afterTax, "After-Tax Total Return (bond_tax_rates.csv)"));
+    tax(Metric::COUPON_VAT, "Coupon VAT (bond_tax_rates.csv)", [&] { return income() * rule->coupon_vat_rate; });
+    tax(Metric::COUPON_INCOME_TAX, "Coupon Income Tax (bond_tax_rates.csv)",
+        [&] { return income() * rule->coupon_income_tax_rate; });
+    tax(Metric::CAPITAL_GAINS_VAT, "Capital Gains VAT (bond_tax_rates.csv)",
+        [&] { return std::max(gain(), 0.0) * rule->capital_gains_vat_rate; });
+    tax(Metric::CAPITAL_GAINS_INCOME_TAX, "Capital Gains Income Tax (bond_tax_rates.csv)",
+        [&] { return std::max(gain(), 0.0) * rule->capital_gains_income_tax_rate; });
+    tax(Metric::AFTER_TAX_TOTAL_RETURN, "After-Tax Total Return (bond_tax_rates.csv)", [&] {
+        const double h = income(), g = gain(), up = std::max(g, 0.0);
+        return g + h - h * rule->coupon_vat_rate - h * rule->coupon_income_tax_rate -
+               up * rule->capital_gains_vat_rate - up * rule->capital_gains_income_tax_rate;
+    });
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace kez {
@@ -97,26 +98,31 @@ std::vector<MetricResult> BondAdapter::calculateAccountingMetrics() const {
     in.openingOci = 0.0;
     in.eirOverride = 0.0;
 
+    // The accounting every figure below reads: its failure is the call's.
     const BondAccountingResult a = ComputeBondAccounting(in);
     const std::string tag = " [" + Ifrs9ClassificationToString(category) + ", FICC-1.1]";
-    auto add = [&](Metric metric, double value, const std::string& unit, const std::string& text) {
-        out.push_back(rateRecord(metric, value, text + tag, unit));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures figures(out);
+    auto add = [&](Metric metric, const char* unit, const char* text, auto value) {
+        figures.add(rateRecord(metric, nan, text + tag, unit), value);
     };
-    add(Metric::AMORTIZED_COST, a.amortizedCostPer100, "percent", "Amortized cost (per 100)");
-    add(Metric::EFFECTIVE_INTEREST_RATE, a.eir, "rate", "Effective interest rate (EIR)");
-    add(Metric::DAILY_ACCRUAL, a.dailyCouponAccrual, "currency", "Daily coupon accrual");
-    add(Metric::INTEREST_INCOME, a.interestIncome, "currency", "Interest income (EIR)");
-    add(Metric::PREMIUM_DISCOUNT_AMORTIZATION, a.amortization, "currency", "Premium/discount amortization (EIR)");
-    add(Metric::FAIR_VALUE_CHANGE, a.fairValueChange, "currency", "Fair value change (clean)");
-    add(Metric::UNREALIZED_PNL, a.unrealizedPnl, "currency", "Unrealized PnL (accounting)");
-    add(Metric::RPNL, a.realizedPnl, "currency", "Realized PnL");
-    add(Metric::PANDL_IMPACT, a.pnlImpact, "currency", "P&L impact (FICC-1.1)");
-    add(Metric::OCI_IMPACT, a.ociImpact, "currency", "OCI impact (FICC-1.1)");
-    add(Metric::ACCOUNTING_PNL, a.accountingPnl, "currency", "Accounting PnL (FICC-1.1)");
+    add(Metric::AMORTIZED_COST, "percent", "Amortized cost (per 100)", [&] { return a.amortizedCostPer100; });
+    add(Metric::EFFECTIVE_INTEREST_RATE, "rate", "Effective interest rate (EIR)", [&] { return a.eir; });
+    add(Metric::DAILY_ACCRUAL, "currency", "Daily coupon accrual", [&] { return a.dailyCouponAccrual; });
+    add(Metric::INTEREST_INCOME, "currency", "Interest income (EIR)", [&] { return a.interestIncome; });
+    add(Metric::PREMIUM_DISCOUNT_AMORTIZATION, "currency", "Premium/discount amortization (EIR)",
+        [&] { return a.amortization; });
+    add(Metric::FAIR_VALUE_CHANGE, "currency", "Fair value change (clean)", [&] { return a.fairValueChange; });
+    add(Metric::UNREALIZED_PNL, "currency", "Unrealized PnL (accounting)", [&] { return a.unrealizedPnl; });
+    add(Metric::RPNL, "currency", "Realized PnL", [&] { return a.realizedPnl; });
+    add(Metric::PANDL_IMPACT, "currency", "P&L impact (FICC-1.1)", [&] { return a.pnlImpact; });
+    add(Metric::OCI_IMPACT, "currency", "OCI impact (FICC-1.1)", [&] { return a.ociImpact; });
+    add(Metric::ACCOUNTING_PNL, "currency", "Accounting PnL (FICC-1.1)", [&] { return a.accountingPnl; });
     // No expected-credit-loss model stands behind the allowance: its 0 is a stub in every category.
-    add(Metric::IMPAIRMENT_ALLOWANCE, 0.0, "currency", "Impairment allowance (DEFER stub)");
-    setProvenance(out.back(), MetricProvenance::PLACEHOLDER,
-                  "impairment allowance not modelled: no expected-credit-loss stage or provision is computed");
+    add(Metric::IMPAIRMENT_ALLOWANCE, "currency", "Impairment allowance (DEFER stub)", [] {
+        return FigureValue(0.0, MetricProvenance::PLACEHOLDER,
+                           "impairment allowance not modelled: no expected-credit-loss stage or provision is computed");
+    });
     return out;
 }
 
@@ -189,29 +195,51 @@ std::vector<MetricResult> BondAdapter::calculateCreditRiskMetrics() const {
 
     installDefaultPFECalculator();
     if (!pfe_calculator_ || !monte_carlo_config_.pfe_enabled) return out;
-    // The profiles are as many records as the calculator's grids give, appended as they are made. A
-    // failure ends them: what was made stays, and a PFE record after it says why.
-    std::vector<MetricResult> ended;
-    Figures(ended).add(record(Metric::PFE, nan, "currency", "PFE"), "the exposure profiles ended at a failure", [&] {
-        appendCreditExposureRecords(out);
-        return FigureValue::absent("the profiles were all made: no record says they ended");
-    });
-    for (MetricResult& r : ended) out.push_back(std::move(r));
+    appendCreditExposureRecords(out);
     return out;
 }
 
+// The EE profile, then the PFE profile of each confidence level: a record per horizon the
+// calculator values, in horizon order (a horizon it cannot value it leaves out). A profile that
+// cannot be made at all stands in with a record per configured horizon, NaN with the reason, and
+// the other profiles go on.
 void BondAdapter::appendCreditExposureRecords(std::vector<MetricResult>& out) const {
-    const Date D = valuation_curve_ ? valuation_curve_->m_referenceDate : positionToday();
+    // The date every profile simulates from: a clock that cannot be read fails each profile.
+    FigureInput date([&] { return valuation_curve_ ? valuation_curve_->m_referenceDate : positionToday(); });
     const std::string ccy = getCurrency();
-    for (const auto& point : pfe_calculator_->calculateBondEECurve(*this, D))
-        out.push_back(horizonLevelRecord(Metric::EE, "EE", "CREDIT", "CREDIT:EE:" + ccy, "bond_ee_", point.first, -1.0,
-                                         point.second));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures figures(out);
+    auto profile = [&](Metric metric, double level, const std::vector<Period>& configured, auto curve) {
+        const bool ee = metric == Metric::EE;
+        FigureInput made(curve);
+        std::vector<Period> horizons;
+        if (made.ok()) {
+            for (const auto& point : made()) horizons.push_back(point.first);
+        } else {
+            const std::set<Period> distinct(configured.begin(), configured.end());
+            horizons.assign(distinct.begin(), distinct.end());
+        }
+        std::vector<MetricResult> declared;
+        declared.reserve(horizons.size());
+        for (const Period& p : horizons)
+            declared.push_back(
+                ee ? horizonLevelRecord(Metric::EE, "EE", "CREDIT", "CREDIT:EE:" + ccy, "bond_ee_", p, -1.0, nan)
+                   : horizonLevelRecord(Metric::PFE, "PFE", "CREDIT", "CREDIT:PFE:" + ccy + ":", "bond_pfe_", p, level,
+                                        nan));
+        figures.family(std::move(declared),
+                       ee ? "the EE profile could not be made" : "the PFE profile could not be made", [&] {
+                           std::vector<double> values;
+                           for (const auto& point : made()) values.push_back(point.second);
+                           return values;
+                       });
+    };
+    const BondPFECalculator::PFEConfig base = pfe_calculator_->getConfig();
+    profile(Metric::EE, -1.0, base.horizons, [&] { return pfe_calculator_->calculateBondEECurve(*this, date()); });
     for (double c : pfe_confidence_levels_) {
-        BondPFECalculator::PFEConfig config = pfe_calculator_->getConfig();
+        BondPFECalculator::PFEConfig config = base;
         config.confidence_level = c;
-        for (const auto& point : BondPFECalculator(config).calculateBondPFECurve(*this, D))
-            out.push_back(horizonLevelRecord(Metric::PFE, "PFE", "CREDIT", "CREDIT:PFE:" + ccy + ":", "bond_pfe_",
-                                             point.first, c, point.second));
+        profile(Metric::PFE, c, config.horizons,
+                [&] { return BondPFECalculator(config).calculateBondPFECurve(*this, date()); });
     }
 }
 

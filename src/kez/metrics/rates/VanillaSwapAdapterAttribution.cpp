@@ -33,11 +33,6 @@ using vanilla_swap_adapter_detail::vanillaSwapAdapterCopy;
 
 namespace {
 
-void vanillaSwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
-    r.provenance = p;
-    r.provenance_detail = detail;
-}
-
 // The average par-rate change over 1Y, 3Y, 5Y and 10Y. A tenor the curves cannot answer leaves the
 // average to the others (to the swap's end when none answers), and NOTE says which it left out and
 // why, for the records built on the average.
@@ -76,44 +71,6 @@ std::vector<std::pair<std::string, std::string>> VanillaSwapAdapter::attribution
     return out;
 }
 
-std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
-    std::vector<MetricResult> out;
-    if (!swap_) return out;
-    VanillaSwap& s = *swap_;
-    const CurvePtr c1 = s.m_fixedDiscountCurve, c2 = s.m_floatingEstimationCurve, c3 = s.m_floatingDiscountCurve;
-    auto make = [&](Metric m, double v, const std::string& d, const std::string& unit) {
-        MetricResult r = metrics::makeMetricResult(m, v, d, unit, MetricRecordSpec().riskClass("RATES"));
-        r.value_measure_ccy = 0.0;
-        return r;
-    };
-    if (!(c1 && c2 && c3)) {
-        const char* why = "swap curves missing: nothing to carry on";
-        out.push_back(make(Metric::CARRY_PNL, 0.0, "Carry PNL (requires curves)", "currency per day"));
-        out.push_back(make(Metric::BASIS_PNL, 0.0, "Basis PNL (requires curves)", "currency"));
-        out.push_back(make(Metric::FUNDING_PNL, 0.0, "Funding PNL (requires curves)", "currency"));
-        for (MetricResult& r : out) vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, why);
-        return out;
-    }
-    const std::vector<double> rates = s.FixedLegAccrRates();
-    const double rFixed = rates.empty() ? 0.0 : rates.front();
-    double f = 0.0;
-    if (!s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty())
-        f = c2->ForwardRate(s.m_floatingResetStartDates.front(), s.m_floatingResetEndDates.front(),
-                            s.m_floatingDayCounter, false, NoFrequency);
-    const Date d = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
-    const double y = s.DayCounter().YearFraction(d, d + 1);
-    // The fixed leg's side: -1 pays fixed (earns the float rate over the fixed), +1 receives it.
-    const double side = s.m_fixedPayReceive < 0 ? -1.0 : 1.0;
-    out.push_back(make(Metric::CARRY_PNL, side * (rFixed - f) * getNotional() * y, "Carry PNL", "currency per day"));
-    MetricResult basis = make(Metric::BASIS_PNL, 0.0, "Basis PNL", "currency");
-    vanillaSwapAdapterMark(basis, MetricProvenance::PLACEHOLDER, "single-curve swap: no basis carry is modelled");
-    out.push_back(basis);
-    MetricResult funding = make(Metric::FUNDING_PNL, 0.0, "Funding PNL", "currency");
-    vanillaSwapAdapterMark(funding, MetricProvenance::PLACEHOLDER, "no funding leg is modelled for the swap");
-    out.push_back(funding);
-    return out;
-}
-
 // The attribution's inputs and figures: a member of the adapter, for the private state they read.
 struct VanillaSwapAdapter::AttributionMeasures {
     // What every figure reads, priced once: the swap's value on its own curves and, with a previous
@@ -130,6 +87,7 @@ struct VanillaSwapAdapter::AttributionMeasures {
         boost::shared_ptr<VanillaSwap> copy;
         double onCurves = 0.0;
         double onPrevious = std::numeric_limits<double>::quiet_NaN();
+        bool curves() const { return c1 && c2 && c3; }
     };
 
     static Inputs inputs(const VanillaSwapAdapter& a) {
@@ -160,19 +118,6 @@ struct VanillaSwapAdapter::AttributionMeasures {
         return FigureValue(v, MetricProvenance::PLACEHOLDER, why);
     }
 
-    static std::vector<MetricResult> withoutCurves() {
-        std::vector<MetricResult> out;
-        for (auto e :
-             {std::make_pair(Metric::DAILY_PNL, "Daily PNL"), std::make_pair(Metric::MTM_PNL, "Mark-to-market PnL"),
-              std::make_pair(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"),
-              std::make_pair(Metric::RPNL, "Realized PnL")}) {
-            MetricResult r = plain(e.first, 0.0, e.second);
-            vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "swap curves missing: no P&L computed");
-            out.push_back(r);
-        }
-        return out;
-    }
-
     static void resetPnl(Figures& figures, const Inputs& in) {
         MetricResult r = declared(Metric::RESET_PNL, "Reset PNL", "RATES");
         r.leg = "FLOATING";
@@ -190,18 +135,24 @@ struct VanillaSwapAdapter::AttributionMeasures {
         });
     }
 
-    // The day's P&L, the mark and what was realized.
+    // The day's P&L, the mark and what was realized; without the swap's curves each is a
+    // placeholder 0 (and there is no discounted P&L).
     static void dailyPnl(Figures& figures, const Inputs& in) {
+        const bool curves = in.curves();
+        const char* missing = "swap curves missing: no P&L computed";
         // The swap's NPV is already a present value: the P&L needs no second discounting.
-        const auto daily = [&in]() -> FigureValue {
+        const auto daily = [&]() -> FigureValue {
+            if (!curves) return placeholder(0.0, missing);
             if (!in.adapter.previous_curve_) return placeholder(0.0, "no previous curve set");
             return in.npv - in.onPrevious;
         };
+        const auto mark = [&]() -> FigureValue { return curves ? FigureValue(in.npv) : placeholder(0.0, missing); };
         figures.add(declared(Metric::DAILY_PNL, "Daily PNL"), daily);
-        figures.add(declared(Metric::DISCOUNTED_PNL, "Discounted Daily PnL"), daily);
-        figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL"), [&in] { return in.npv; });
-        figures.add(declared(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"), [&in] { return in.npv; });
-        figures.add(declared(Metric::RPNL, "Realized PnL"), [&in]() -> FigureValue {
+        if (curves) figures.add(declared(Metric::DISCOUNTED_PNL, "Discounted Daily PnL"), daily);
+        figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL"), mark);
+        figures.add(declared(Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL"), mark);
+        figures.add(declared(Metric::RPNL, "Realized PnL"), [&]() -> FigureValue {
+            if (!curves) return placeholder(0.0, missing);
             const TradeState& state = in.adapter.getTradeState();
             if (!state.initialized) return placeholder(state.realized_pnl, "no trade state: nothing realized recorded");
             return state.realized_pnl;
@@ -286,11 +237,7 @@ struct VanillaSwapAdapter::AttributionMeasures {
                     for (auto& e : *byTenor) e.second *= 1e4;
             }
         }
-        double c = 0.0;
-        for (const MetricResult& r : a.calculateCarryMetrics())
-            if (r.metric_ == Metric::CARRY_PNL && r.bucket_spec.bucket_schema == "TOTAL" &&
-                r.bucket_spec.bucket_value.empty())
-                c = r.value;
+        const double c = carryPnl(a);
         // One unit whichever way it is found: currency per day.
         if (std::fabs(c) >= 1e-18) {
             d.carry = c;
@@ -351,19 +298,47 @@ struct VanillaSwapAdapter::AttributionMeasures {
         return values;
     }
 
-    static void carryAndBasis(const Inputs& in, std::vector<MetricResult>& out) {
-        bool basis = false;
-        for (const MetricResult& r : in.adapter.calculateCarryMetrics())
-            if (r.metric_ == Metric::CARRY_PNL || r.metric_ == Metric::BASIS_PNL) {
-                basis = basis || r.metric_ == Metric::BASIS_PNL;
-                out.push_back(r);
-            }
-        if (basis) return;
-        MetricResult r = plain(Metric::BASIS_PNL, 0.0, "Basis PNL");
-        r.risk_class = "RATES";
-        r.measure_currency = in.ccy;
-        vanillaSwapAdapterMark(r, MetricProvenance::PLACEHOLDER, "no basis carry is modelled");
-        out.push_back(r);
+    // The day's carry of the fixed rate over the first floating period's forward, in currency per
+    // day; throws when a curve cannot give the forward.
+    static double carryPnl(const VanillaSwapAdapter& a) {
+        VanillaSwap& s = *a.swap_;
+        const std::vector<double> rates = s.FixedLegAccrRates();
+        const double rFixed = rates.empty() ? 0.0 : rates.front();
+        double f = 0.0;
+        if (!s.m_floatingResetStartDates.empty() && !s.m_floatingResetEndDates.empty())
+            f = s.m_floatingEstimationCurve->ForwardRate(s.m_floatingResetStartDates.front(),
+                                                         s.m_floatingResetEndDates.front(), s.m_floatingDayCounter,
+                                                         false, NoFrequency);
+        const Date d = s.m_referenceDate.IsNull() ? s.m_SettlementDate : s.m_referenceDate;
+        const double y = s.DayCounter().YearFraction(d, d + 1);
+        // The fixed leg's side: -1 pays fixed (earns the float rate over the fixed), +1 receives it.
+        const double side = s.m_fixedPayReceive < 0 ? -1.0 : 1.0;
+        return side * (rFixed - f) * a.getNotional() * y;
+    }
+
+    // The carry records: the carry itself, and the basis and funding carry the swap does not model
+    // (the attribution lists the first two). Without the swap's curves each is a placeholder 0.
+    static void carry(Figures& figures, const VanillaSwapAdapter& a, bool funding) {
+        const VanillaSwap& s = *a.swap_;
+        const bool curves = s.m_fixedDiscountCurve && s.m_floatingEstimationCurve && s.m_floatingDiscountCurve;
+        const char* missing = "swap curves missing: nothing to carry on";
+        const auto record = [curves](Metric m, const char* d, const char* unit) {
+            MetricResult r = metrics::makeMetricResult(m, std::numeric_limits<double>::quiet_NaN(),
+                                                       std::string(d) + (curves ? "" : " (requires curves)"), unit,
+                                                       MetricRecordSpec().riskClass("RATES"));
+            r.value_measure_ccy = 0.0;
+            return r;
+        };
+        figures.add(record(Metric::CARRY_PNL, "Carry PNL", "currency per day"), [&]() -> FigureValue {
+            if (!curves) return placeholder(0.0, missing);
+            return carryPnl(a);
+        });
+        figures.add(record(Metric::BASIS_PNL, "Basis PNL", "currency"), [&] {
+            return placeholder(0.0, curves ? "single-curve swap: no basis carry is modelled" : missing);
+        });
+        if (funding)
+            figures.add(record(Metric::FUNDING_PNL, "Funding PNL", "currency"),
+                        [&] { return placeholder(0.0, curves ? "no funding leg is modelled for the swap" : missing); });
     }
 };
 
@@ -373,9 +348,12 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
     // The swap's values on its curves are read by most figures: a swap that cannot be valued fails
     // the call.
     const M::Inputs in = M::inputs(*this);
-    if (!(in.c1 && in.c2 && in.c3)) return M::withoutCurves();
     std::vector<MetricResult> out;
     Figures figures(out);
+    if (!in.curves()) {
+        M::dailyPnl(figures, in);
+        return out;
+    }
     if (previous_curve_)
         figures.add(M::declared(Metric::CURVE_PNL, "Curve PNL", "RATES"),
                     [&in] { return in.onCurves - in.onPrevious; });
@@ -391,13 +369,21 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() cons
     if (previous_curve_)
         figures.family(M::rateSplitDeclared(in), "VanillaSwapAdapter: rate attribution",
                        [&in] { return M::rateSplitValues(in); });
-    // The carry and the unified attribution are lists of their own, whose failure is the call's.
-    M::carryAndBasis(in, out);
+    M::carry(figures, *this, false);
     figures.add(metrics::makeMetricResult(Metric::TRADE_COUNT, std::numeric_limits<double>::quiet_NaN(), "Trade Count",
                                           "count", MetricRecordSpec().measureCurrency(in.ccy)),
                 [] { return 1.0; });
+    // The unified attribution is a list of its own, whose failure is the call's.
     const std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
     out.insert(out.end(), unified.begin(), unified.end());
+    return out;
+}
+
+std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
+    std::vector<MetricResult> out;
+    if (!swap_) return out;
+    Figures figures(out);
+    AttributionMeasures::carry(figures, *this, true);
     return out;
 }
 

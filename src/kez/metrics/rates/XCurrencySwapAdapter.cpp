@@ -40,11 +40,6 @@ std::string xCurrencySwapAdapterLabelCode(const YieldCurve& curve) {
     return curve.m_label.size() >= 3 ? curve.m_label.substr(0, 3) : std::string();
 }
 
-void xCurrencySwapAdapterMark(MetricResult& r, MetricProvenance p, const std::string& detail) {
-    r.provenance = p;
-    r.provenance_detail = detail;
-}
-
 } // namespace
 
 XCurrencySwapAdapter::XCurrencySwapAdapter(const boost::shared_ptr<XCurrencySwap>& swap,
@@ -315,25 +310,34 @@ std::vector<MetricResult> XCurrencySwapAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> XCurrencySwapAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
-    MetricResult daily = makeXccyMetricResult(Metric::DAILY_PNL, 0.0, "Daily PNL", "currency");
-    xCurrencySwapAdapterMark(daily, MetricProvenance::PLACEHOLDER, "no previous-day state is kept for the swap");
-    out.push_back(daily);
-    out.push_back(makeXccyMetricResult(Metric::MTM_PNL, npv(), "Mark-to-market PnL", "currency"));
-    MetricResult realized = makeXccyMetricResult(Metric::RPNL, 0.0, "Realized PnL", "currency");
-    xCurrencySwapAdapterMark(realized, MetricProvenance::PLACEHOLDER, "no realized flows are tracked for the swap");
-    out.push_back(realized);
+    const auto declared = [&](Metric m, const char* d) {
+        return makeXccyMetricResult(m, std::numeric_limits<double>::quiet_NaN(), d, "currency");
+    };
+    Figures figures(out);
+    figures.add(declared(Metric::DAILY_PNL, "Daily PNL"), [] {
+        return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no previous-day state is kept for the swap");
+    });
+    figures.add(declared(Metric::MTM_PNL, "Mark-to-market PnL"), [&] { return npv(); });
+    figures.add(declared(Metric::RPNL, "Realized PnL"), [] {
+        return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no realized flows are tracked for the swap");
+    });
     return out;
 }
 
+// Neither carry is modelled: each record is a placeholder 0.
 std::vector<MetricResult> XCurrencySwapAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
-    MetricResult carry = makeXccyMetricResult(Metric::CARRY_PNL, 0.0, "Carry PNL", "currency per day");
-    xCurrencySwapAdapterMark(carry, MetricProvenance::PLACEHOLDER, "carry of the cross-currency swap is not modelled");
-    MetricResult basis = makeXccyMetricResult(Metric::BASIS_PNL, 0.0, "Basis PNL", "currency");
-    xCurrencySwapAdapterMark(basis, MetricProvenance::PLACEHOLDER, "basis carry of the swap is not modelled");
-    out.push_back(carry);
-    out.push_back(basis);
+    const auto notModelled = [](const char* why) {
+        return [why] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, why); };
+    };
+    Figures figures(out);
+    figures.add(makeXccyMetricResult(Metric::CARRY_PNL, std::numeric_limits<double>::quiet_NaN(), "Carry PNL",
+                                     "currency per day"),
+                notModelled("carry of the cross-currency swap is not modelled"));
+    figures.add(
+        makeXccyMetricResult(Metric::BASIS_PNL, std::numeric_limits<double>::quiet_NaN(), "Basis PNL", "currency"),
+        notModelled("basis carry of the swap is not modelled"));
     return out;
 }
 
