@@ -154,6 +154,36 @@ TEST(Brinson, NaNInputsGiveNaNOrAnError) {
     EXPECT_THROW(calculateBrinsonPortfolioAttribution(nanValue, {{"A", 1.0, 0.01}}, none, none), std::invalid_argument);
 }
 
+// A stock whose spot cannot be read.
+class UnreadableSpot : public EquitySpotAdapter {
+public:
+    using EquitySpotAdapter::EquitySpotAdapter;
+    double getSpotPrice() const override { throw std::runtime_error("no quote"); }
+};
+
+// A stock whose spot throws is left out of both returns (it still weighs in its sector), and every
+// figure says so beside the assumed previous price. By hand: only A (weight 0.5, share 0.5) adds to
+// R_p, 0.5 * (0.01 * 0.5) = 0.0025; sector B's return is 0, so its allocation is (0.5 - 0) * 0 = 0.
+TEST(Brinson, StockWhoseSpotThrowsIsNamedByEveryFigure) {
+    auto priced = stock(100.0, 10.0, "A");
+    auto product = boost::make_shared<kez::EquitySpot>("600001", 10.0, 1, kRef, 10.0, 0.0, kez::Calendar(),
+                                                       kez::DayCounter(kez::DayCounter::Act365Fixed));
+    auto unreadable = boost::make_shared<UnreadableSpot>(product, "SB", "TB", "");
+    const std::vector<EquityPosition> positions = {{priced, 100.0, 0.5, "A", ""}, {unreadable, 100.0, 0.5, "B", ""}};
+    const auto r = calculateBrinsonPortfolioAttribution(positions, {{"A", 1.0, 0.01}}, EquityMarketSnapshot(),
+                                                        EquityMarketSnapshot());
+    ASSERT_EQ(r.size(), 3u + 6u + 4u);
+    EXPECT_NEAR(r[0].value, 0.0025, 1e-14);
+    EXPECT_EQ(r[6].description, "Allocation Effect: B");
+    EXPECT_DOUBLE_EQ(r[6].value, 0.0);
+    for (const MetricResult& record : r) {
+        EXPECT_EQ(record.provenance, MetricProvenance::DEGRADED) << record.description;
+        EXPECT_EQ(record.provenance_detail,
+                  "previous price assumed 0.95 x spot; spot prices missing from the returns: position 1: no quote")
+            << record.description;
+    }
+}
+
 TEST(EquityPortfolio, PositionsCarryMarketValueSharesAndClassifications) {
     EquityPortfolioAdapter book("BOOK2");
     auto a = stock(100.0, 10.0, "A");

@@ -150,11 +150,8 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
 
 // ---------------------------------------------------------------- risk
 
-std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metric, const CommodityVaRConfig& base,
-                                                                    const std::vector<double>& levels,
-                                                                    const char* riskClass) const {
-    std::vector<MetricResult> out;
-    Figures figures(out);
+void CommodityFutureAdapter::addMonteCarlo(Figures& figures, Metric metric, const CommodityVaRConfig& base,
+                                           const std::vector<double>& levels, const char* riskClass) const {
     const Date today = positionToday();
     const char* word = metric == Metric::VAR ? "VaR" : (metric == Metric::ES ? "ES" : "PFE");
     const std::vector<Period> horizons = simulatedHorizons(base.horizons);
@@ -185,7 +182,6 @@ std::vector<MetricResult> CommodityFutureAdapter::monteCarloRecords(Metric metri
             return got;
         });
     }
-    return out;
 }
 
 std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
@@ -207,13 +203,10 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
         if (m_varCalculator) config = m_varCalculator->config;
         config.volatility = m_volatility;
         m_varCalculator = std::make_shared<CommodityVaRCalculator>(config);
-        for (MetricResult& r : monteCarloRecords(Metric::VAR, config, m_varConfidenceLevels, "COMMODITY"))
-            out.push_back(std::move(r));
+        addMonteCarlo(figures, Metric::VAR, config, m_varConfidenceLevels, "COMMODITY");
     }
-    if (m_varCalculator && m_monteCarloConfig.esEnabled) {
-        for (MetricResult& r : monteCarloRecords(Metric::ES, m_varCalculator->config, m_esConfidenceLevels, "COMMODITY"))
-            out.push_back(std::move(r));
-    }
+    if (m_varCalculator && m_monteCarloConfig.esEnabled)
+        addMonteCarlo(figures, Metric::ES, m_varCalculator->config, m_esConfidenceLevels, "COMMODITY");
     return out;
 }
 
@@ -224,7 +217,9 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCreditRiskMetrics() c
     if (m_pfeCalculator) config = m_pfeCalculator->config;
     config.volatility = m_volatility;
     m_pfeCalculator = std::make_shared<CommodityPFECalculator>(config);
-    return monteCarloRecords(Metric::PFE, config, m_pfeConfidenceLevels, "CREDIT");
+    Figures figures(out);
+    addMonteCarlo(figures, Metric::PFE, config, m_pfeConfidenceLevels, "CREDIT");
+    return out;
 }
 
 // ---------------------------------------------------------------- repricing

@@ -105,10 +105,14 @@ public:
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
 
 private:
-    // The records of one Monte Carlo measure at each level, in horizon order; a horizon the
+    // The figures of one Monte Carlo measure at each level, in horizon order; a horizon the
     // simulation could not value is reported as NaN with provenance ERROR_FALLBACK.
-    std::vector<MetricResult> monteCarloRecords(Metric metric, const CommodityVaRConfig& base,
-                                                const std::vector<double>& levels, const char* riskClass) const;
+    void addMonteCarlo(Figures& figures, Metric metric, const CommodityVaRConfig& base,
+                       const std::vector<double>& levels, const char* riskClass) const;
+    // The two records of calculateHoldingPeriodAttribution, as figures; a NaN read from a price not
+    // known says `unknownReason` (none when it is empty).
+    void addHoldingPeriod(Figures& figures, const std::string& startDate, const std::string& endDate,
+                          const std::string& unknownReason) const;
     // Z of the price-change records: multiplier x quantity x sign x (last positive close of the
     // window - first close).
     double priceChangeSinceBuy(double firstClose) const;

@@ -82,6 +82,15 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
     if (!m_product) return out;
     const auto [q, m, s, market] = positionScale();
     const double N = m_product->Price();
+    // A figure that reads NaN from a price not known says which price.
+    const std::string unknown = unknownPricesReason();
+    Figures figures(out);
+    auto add = [&](MetricResult record, auto value) {
+        figures.add(std::move(record), [&] { return readingPrices(value(), unknown); });
+    };
+    auto declared = [&](Metric metric, const std::string& description) {
+        return makeFutureMetric(metric, kNaN, description, "currency");
+    };
 
     // 1. The price change since the buy date, from the snapshot's closes.
     if (!m_buyDate.empty() && m_marketDataSnapshot && !m_valuationDate.empty()) {
@@ -89,55 +98,45 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
         if (W0 > 0.0) {
             const double Z = priceChangeSinceBuy(W0);
             const double fee = m_marketDataSnapshot->getFee(getUnderlying(), "COMMODITYFUTURE", q, W0, "BOTH");
-            auto component = [&](double value, const char* description, const char* part) {
-                MetricResult r = makeFutureMetric(Metric::PRICE_CHANGE_PNL, value, description, "currency");
+            auto component = [&](const char* description, const char* part) {
+                MetricResult r = declared(Metric::PRICE_CHANGE_PNL, description);
                 r.bucket_spec = BucketSpec("BY_COMPONENT", "COMPONENT", part);
                 return r;
             };
-            out.push_back(component(Z, "Price Change PnL", "TOTAL"));
-            out.push_back(component(Z, "Direction PnL", "DIRECTION"));
-            out.push_back(component(0.0, "Roll PnL", "ROLL"));
-            out.push_back(makeFutureMetric(Metric::TRANSACTION_COST_PNL, -fee, "Transaction Cost PnL", "currency"));
-            out.push_back(makeFutureMetric(Metric::TOTAL_PNL, Z - fee, "Total PnL", "currency"));
-            out.push_back(makeFutureMetric(Metric::START_MARKET_VALUE, m * q * W0, "Start Market Value",
-                                           "currency"));
+            add(component("Price Change PnL", "TOTAL"), [&] { return Z; });
+            add(component("Direction PnL", "DIRECTION"), [&] { return Z; });
+            add(component("Roll PnL", "ROLL"), [] { return 0.0; });
+            add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL"), [&] { return -fee; });
+            add(declared(Metric::TOTAL_PNL, "Total PnL"), [&] { return Z - fee; });
+            add(declared(Metric::START_MARKET_VALUE, "Start Market Value"), [&] { return m * q * W0; });
         }
     }
 
     // 2. Daily P&L against the previous position value.
-    if (m_hasPrevState) {
-        out.push_back(makeFutureMetric(Metric::DAILY_PNL, N - m_prevState3, "Daily PnL", "currency"));
-    } else {
-        const std::string line =
-            logLine("ERROR", kClass,
-                    "DAILY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
-                        ": previous closing price not found in historical price data. Check COMMODITYFUTURE price "
-                        "CSV contains entry for this contract or underlying. Returning 0.");
-        MetricResult r = makeFutureMetric(Metric::DAILY_PNL, 0.0, "Daily PnL", "currency");
-        markFallback(r, line);
-        out.push_back(r);
-    }
+    figures.add(declared(Metric::DAILY_PNL, "Daily PnL"), [&]() -> FigureValue {
+        if (m_hasPrevState) return readingPrices(N - m_prevState3, unknown);
+        return FigureValue::fallback(
+            0.0, logLine("ERROR", kClass,
+                         "DAILY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
+                             ": previous closing price not found in historical price data. Check COMMODITYFUTURE "
+                             "price CSV contains entry for this contract or underlying. Returning 0."));
+    });
 
     // 3. Mark to market against the entry price.
-    {
+    add(declared(Metric::MTM_PNL, "MTM PnL"), [&] {
         const double E = getEffectiveTradePrice();
         const double tradeValue = (q > 0.0 && E > 0.0) ? q * m * E * s : 0.0;
         const double marketValue = q * m * market * s;
-        double mtm;
-        if (tradeValue == 0.0 && marketValue == 0.0)
-            mtm = trade_state_.has_trade_pv ? N - trade_state_.trade_pv : 0.0;
-        else
-            mtm = marketValue - tradeValue;
-        out.push_back(makeFutureMetric(Metric::MTM_PNL, mtm, "MTM PnL", "currency"));
-    }
+        if (tradeValue == 0.0 && marketValue == 0.0) return trade_state_.has_trade_pv ? N - trade_state_.trade_pv : 0.0;
+        return marketValue - tradeValue;
+    });
 
     // 4. One day of carry.
-    appendDailyCarry(out);
+    addDailyCarry(figures, unknown);
 
     // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction. A horizon that
     // cannot be valued leaves its two P&L records flagged, naming it; the others still come.
     if (m_bucketSnapshots && !m_bucketSnapshots->empty()) {
-        Figures figures(out);
         const double A = std::fabs(m * q * market);
         const double direction = s;
         for (const auto& horizon : getHorizonSnapshotKeys()) {
@@ -145,98 +144,104 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
             if (it == m_bucketSnapshots->end() || !it->second) continue;
             const valuation::MarketDataSnapshot& snapshot = *it->second;
             const std::string& label = horizon.first;
-            auto declared = [&](Metric metric, const std::string& description) {
-                MetricResult r = makeFutureMetric(metric, kNaN, description, "currency");
+            auto atHorizon = [&](Metric metric, const std::string& description) {
+                MetricResult r = declared(metric, description);
                 r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", label);
                 return r;
             };
             const std::string unvalued = "the horizon " + label + " could not be valued";
-            figures.family({declared(Metric::HORIZON_PNL, "Horizon PNL: " + label),
-                            declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL (" + label + ")")},
+            figures.family({atHorizon(Metric::HORIZON_PNL, "Horizon PNL: " + label),
+                            atHorizon(Metric::PRICE_CHANGE_PNL, "Price Change PnL (" + label + ")")},
                            unvalued.c_str(), [&] {
-                               const double H = direction * (A - calculatePVWithSnapshot(snapshot));
-                               return std::array<double, 2>{H, H};
+                               const FigureValue H =
+                                   readingPrices(direction * (A - calculatePVWithSnapshot(snapshot)), unknown);
+                               return std::array<FigureValue, 2>{H, H};
                            });
-            figures.add(declared(Metric::TIME_CARRY_PNL, "Time/Carry PnL (" + label + ")"),
+            figures.add(atHorizon(Metric::TIME_CARRY_PNL, "Time/Carry PnL (" + label + ")"),
                         "the carry over the horizon could not be made", [&]() -> FigureValue {
                             // The carry earned over the horizon: one day of carry per calendar day
                             // since the snapshot's date.
                             const double theta = m_product->Theta();
                             const std::optional<Date> from = valuation::parseDateText(snapshot.valuation_date_);
                             const Date to = m_product->getReferenceDate();
-                            if (from && *from < to) return theta * static_cast<double>(to - *from);
+                            if (from && *from < to)
+                                return readingPrices(theta * static_cast<double>(to - *from), unknown);
                             return FigureValue::degraded(
                                 theta, "one day of carry: the horizon snapshot has no earlier valuation date");
                         });
-            figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL (" + label + ")"),
+            figures.add(atHorizon(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL (" + label + ")"),
                         [] { return 0.0; });
         }
     }
 
     // 6. Since the trade.
     if (!m_tradeDate.empty() && !m_valuationDate.empty())
-        for (MetricResult& r : calculateHoldingPeriodAttribution(m_tradeDate, m_valuationDate))
-            out.push_back(std::move(r));
+        addHoldingPeriod(figures, m_tradeDate, m_valuationDate, unknown);
 
     // 7. The unified attribution.
-    for (MetricResult& r : calculateUnifiedAttributionMetrics()) out.push_back(std::move(r));
-    flagUnknownPrices(out);
+    addUnifiedAttribution(figures);
     return out;
 }
 
 std::vector<MetricResult> CommodityFutureAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,
                                                                                     const std::string& endDate) const {
     std::vector<MetricResult> out;
-    if (!m_product || startDate.empty() || endDate.empty()) return out;
+    Figures figures(out);
+    addHoldingPeriod(figures, startDate, endDate, std::string());
+    return out;
+}
+
+void CommodityFutureAdapter::addHoldingPeriod(Figures& figures, const std::string& startDate,
+                                              const std::string& endDate, const std::string& unknownReason) const {
+    if (!m_product || startDate.empty() || endDate.empty()) return;
     using commodity_future_attribution::kNaN;
     auto declared = [this](Metric metric, const char* description) {
         MetricResult r = makeFutureMetric(metric, kNaN, description, "currency");
         r.bucket_spec = BucketSpec("BY_HORIZON", "HORIZON", "SINCE_TRADE");
         return r;
     };
-    Figures figures(out);
     figures.family({declared(Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"),
                     declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)")},
-                   "the holding-period P&L could not be made", [this] {
+                   "the holding-period P&L could not be made", [&] {
                        const double q = getContractQuantity();
                        const double m = getContractMultiplier();
                        const double A = std::fabs(m * q * knownPrice(getMarketPrice()));
                        const double E = getEffectiveTradePrice();
                        const double B = E > 0.0 ? std::fabs(E * m * q) : 0.0;
-                       const double H = sign() * (A - B);
-                       return std::array<double, 2>{H, H};
+                       const FigureValue H = readingPrices(sign() * (A - B), unknownReason);
+                       return std::array<FigureValue, 2>{H, H};
                    });
-    return out;
 }
 
 std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
+    const std::string unknown = unknownPricesReason();
+    auto carry = [this] {
+        const double T = getTimeToDelivery();
+        const double S = knownPrice(getSpotPrice());
+        const double X = getContractMultiplier() * getContractQuantity() * S;
+        if (std::isnan(X)) return X;
+        if (!(T > 0.0 && X > 0.0)) return 0.0;
+        double r = 0.0;
+        if (m_discountCurve) {
+            const Date d = m_discountCurve->m_referenceDate;
+            const Date e = d + static_cast<std::int64_t>(std::trunc(365.0 * T));
+            const double df = m_discountCurve->DiscountFactor(d, e);
+            if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
+        }
+        const double F = m_product->FairValue();
+        double y = 0.0;
+        if (F > 0.0 && S > 0.0) {
+            y = r - std::log(F / S) / T;
+            y = std::isnan(y) ? 0.5 : std::clamp(y, -0.5, 0.5);
+        }
+        return (y - r) * X / 365.0 * sign();
+    };
     Figures figures(out);
     figures.add(makeFutureMetric(Metric::THEORETICAL_CARRY, commodity_future_attribution::kNaN,
                                  "Theoretical Carry (Convenience Yield - Financing Cost, Daily)", "currency"),
-                "the convenience yield could not be made", [this] {
-                    const double T = getTimeToDelivery();
-                    const double S = knownPrice(getSpotPrice());
-                    const double X = getContractMultiplier() * getContractQuantity() * S;
-                    if (std::isnan(X)) return X;
-                    if (!(T > 0.0 && X > 0.0)) return 0.0;
-                    double r = 0.0;
-                    if (m_discountCurve) {
-                        const Date d = m_discountCurve->m_referenceDate;
-                        const Date e = d + static_cast<std::int64_t>(std::trunc(365.0 * T));
-                        const double df = m_discountCurve->DiscountFactor(d, e);
-                        if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
-                    }
-                    const double F = m_product->FairValue();
-                    double y = 0.0;
-                    if (F > 0.0 && S > 0.0) {
-                        y = r - std::log(F / S) / T;
-                        y = std::isnan(y) ? 0.5 : std::clamp(y, -0.5, 0.5);
-                    }
-                    return (y - r) * X / 365.0 * sign();
-                });
-    flagUnknownPrices(out);
+                "the convenience yield could not be made", [&] { return readingPrices(carry(), unknown); });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "kez/metrics/framework/Instrument.hpp"
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
@@ -43,7 +44,14 @@ MetricResult instrumentUnifiedRecord(Metric metric, double value, const std::str
 } // namespace
 
 std::vector<MetricResult> Instrument::calculateUnifiedAttributionMetrics() const {
-    if (in_unified_attribution_) return {};
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    addUnifiedAttribution(figures);
+    return out;
+}
+
+void Instrument::addUnifiedAttribution(Figures& figures) const {
+    if (in_unified_attribution_) return;
     std::vector<MetricResult> attribution;
     {
         InstrumentGuardRelease guard(in_unified_attribution_);
@@ -109,34 +117,33 @@ std::vector<MetricResult> Instrument::calculateUnifiedAttributionMetrics() const
             }
     }
 
-    std::vector<MetricResult> out;
-    out.push_back(instrumentUnifiedRecord(Metric::PRICE_CHANGE_PNL, priceChange,
-                                          holding ? "Price Change PnL (HOLDING_PERIOD)"
-                                                  : "Price Change PnL (Unified Attribution)",
-                                          currency, riskClass));
-    out.back().risk_factor_id = priceRiskFactor;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    auto declared = [&](Metric metric, const char* description) {
+        return instrumentUnifiedRecord(metric, kNaN, description, currency, riskClass);
+    };
+    // A sum over a P&L figure that was never computed is no figure either: NaN, and it says so.
+    auto sum = [](double value) -> FigureValue {
+        if (std::isfinite(value)) return value;
+        return FigureValue::failed("an attribution figure it is made of was not computed");
+    };
+    MetricResult price = declared(Metric::PRICE_CHANGE_PNL, holding ? "Price Change PnL (HOLDING_PERIOD)"
+                                                                    : "Price Change PnL (Unified Attribution)");
+    price.risk_factor_id = priceRiskFactor;
+    figures.add(std::move(price), [&] { return sum(priceChange); });
     switch (type) {
     case ProductType::RATES_OPTIONS: case ProductType::FX_OPTIONS: case ProductType::COMMODITIES_OPTIONS:
     case ProductType::COMMODITY_OPTIONS: case ProductType::EQUITY_OPTIONS: case ProductType::EQUITY_STRUCTURED:
-        out.push_back(instrumentUnifiedRecord(Metric::VOLATILITY_CHANGE_PNL, row.volatility_change_pnl,
-                                              "Volatility Change PnL (Unified Attribution)", currency, riskClass));
+        figures.add(declared(Metric::VOLATILITY_CHANGE_PNL, "Volatility Change PnL (Unified Attribution)"),
+                    [&] { return sum(row.volatility_change_pnl); });
         break;
     default: break;
     }
-    out.push_back(instrumentUnifiedRecord(Metric::TIME_CARRY_PNL, row.time_carry_pnl,
-                                          "Time/Carry PnL (Unified Attribution)", currency, riskClass));
-    out.push_back(instrumentUnifiedRecord(Metric::TRANSACTION_COST_PNL, row.transaction_cost_pnl,
-                                          "Transaction Cost PnL (Unified Attribution)", currency, riskClass));
-    out.push_back(instrumentUnifiedRecord(Metric::RESIDUAL_PNL, row.residual_pnl, "Residual PnL (Unified Attribution)",
-                                          currency, riskClass));
-    // A sum over a P&L figure that was never computed is no figure either: NaN, and it says so.
-    for (MetricResult& r : out) {
-        if (std::isfinite(r.value) || r.provenance != MetricProvenance::NORMAL) continue;
-        r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
-        r.provenance = MetricProvenance::ERROR_FALLBACK;
-        r.provenance_detail = "an attribution figure it is made of was not computed";
-    }
-    return out;
+    figures.add(declared(Metric::TIME_CARRY_PNL, "Time/Carry PnL (Unified Attribution)"),
+                [&] { return sum(row.time_carry_pnl); });
+    figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL (Unified Attribution)"),
+                [&] { return sum(row.transaction_cost_pnl); });
+    figures.add(declared(Metric::RESIDUAL_PNL, "Residual PnL (Unified Attribution)"),
+                [&] { return sum(row.residual_pnl); });
 }
 
 std::vector<MetricResult> Instrument::calculateHoldingPeriodAttribution(const std::string&, const std::string&) const {

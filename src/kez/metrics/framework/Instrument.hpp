@@ -17,6 +17,8 @@ struct DiscountedFlows;
 
 namespace metrics {
 
+class Figures;
+
 // The root of every position adapter: one product and its market data turned into lists of
 // metric records, with the per-trade state and VaR settings.
 class Instrument {
@@ -70,6 +72,10 @@ public:
 protected:
     Instrument(const Instrument&) = default;
     Instrument& operator=(const Instrument&) = default;
+
+    // The records of calculateUnifiedAttributionMetrics (this class's), written as figures into an
+    // adapter's own attribution list; nothing while they are being made.
+    void addUnifiedAttribution(Figures& figures) const;
 
     // True only while calculateUnifiedAttributionMetrics runs the adapter's own attribution.
     mutable bool in_unified_attribution_ = false;

@@ -1,13 +1,18 @@
 #include "kez/metrics/portfolio/BondPortfolioAdapter.hpp"
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/PositionClock.hpp"
 #include "kez/metrics/portfolio/PortfolioBondScenarios.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
 
+#include <functional>
 #include <limits>
+#include <list>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kez {
@@ -21,24 +26,10 @@ MetricResult portfolioRecord(Metric metric, double value, const std::string& des
                                      MetricRecordSpec().bucket("PORTFOLIO", label).riskClass("RATES"));
 }
 
-MetricResult failedRecord(Metric metric, const std::string& description, const std::string& label,
-                          const std::string& error) {
-    MetricResult record = portfolioRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, label);
-    setProvenance(record, MetricProvenance::ERROR_FALLBACK, error);
-    return record;
-}
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The text of what the step threw; empty when it ran through.
-template <class Step>
-std::string failureOf(Step&& step) {
-    try {
-        step();
-        return std::string();
-    } catch (...) {
-        const std::string text = currentExceptionText();
-        return text.empty() ? std::string("unknown error") : text;
-    }
-}
+// The reason a stand-in of the book's figures carries: the text of what its step threw.
+std::string failureText(const std::string& text) { return text.empty() ? std::string("unknown error") : text; }
 
 } // namespace BondPortfolioAdapterLocal
 } // namespace
@@ -62,70 +53,86 @@ std::vector<MetricResult> BondPortfolioAdapter::calculateRiskMetrics() const {
 }
 
 void BondPortfolioAdapter::appendPortfolioVaR(std::vector<MetricResult>& records) const {
-    Date today;
-    std::vector<Period> horizons;
-    const std::string setupError = failureOf([&] {
-        today = positionToday();
-        horizons = var_source_.horizons();
-    });
-    if (!setupError.empty()) {
-        records.push_back(failedRecord(Metric::PORTFOLIO_VAR, "Portfolio VaR", std::string(), setupError));
+    Figures figures(records);
+    figures.onFailure(failureText);
+    struct Setup {
+        Date today;
+        std::vector<Period> horizons;
+    };
+    FigureInput setup([&] { return Setup{positionToday(), var_source_.horizons()}; });
+    if (!setup.ok()) {
+        // No horizon is known: the book's VaR is one record, which reads the setup and so stands
+        // in with what failed.
+        figures.add(portfolioRecord(Metric::PORTFOLIO_VAR, kNaN, "Portfolio VaR", std::string()), [&] {
+            (void)setup();
+            return kNaN;
+        });
         return;
     }
-    // Horizons that order as equal ("1M", "30D") share one entry: the first text, the last figure.
-    std::map<Period, std::pair<double, std::string>> outcomes;
-    for (const Period& horizon : horizons) {
-        double value = 0.0;
-        const std::string error = failureOf([&] { value = var_source_.valueAtRisk(members(), today, horizon); });
-        outcomes[horizon] = std::make_pair(value, error);
+    const Date& today = setup().today;
+    // Each horizon is valued in the order given. Horizons that order as equal ("1M", "30D") share
+    // one record: the first text, the last figure.
+    using HorizonVaR = FigureInput<std::function<double()>>;
+    std::list<HorizonVaR> valued;
+    std::map<Period, HorizonVaR*> outcomes;
+    for (const Period& horizon : setup().horizons) {
+        HorizonVaR& var = valued.emplace_back(
+            std::function<double()>([&, horizon] { return var_source_.valueAtRisk(members(), today, horizon); }));
+        (void)var.ok();
+        outcomes[horizon] = &var;
     }
-    for (const auto& entry : outcomes) {
-        const std::string& text = entry.first.text();
-        const std::string description = "Portfolio VaR at " + text;
-        records.push_back(entry.second.second.empty()
-                              ? portfolioRecord(Metric::PORTFOLIO_VAR, entry.second.first, description, text)
-                              : failedRecord(Metric::PORTFOLIO_VAR, description, text, entry.second.second));
+    for (const auto& [horizon, var] : outcomes) {
+        const std::string& text = horizon.text();
+        figures.add(portfolioRecord(Metric::PORTFOLIO_VAR, kNaN, "Portfolio VaR at " + text, text),
+                    [&, var = var] { return (*var)(); });
     }
 }
 
 void BondPortfolioAdapter::appendPortfolioPFE(std::vector<MetricResult>& records) const {
     static const char* const kHorizons[] = {"1M", "3M", "6M", "1Y"};
     const BondPositions& bonds = members();
-    Date valuation;
-    const std::string dateError = failureOf([&] {
+    Figures figures(records);
+    figures.onFailure(failureText);
+    FigureInput valuation([&] {
         const boost::shared_ptr<YieldCurve> curve = bonds.empty() ? nullptr : bonds.front()->getValuationCurve();
-        valuation = curve ? curve->m_referenceDate : positionToday();
+        return curve ? curve->m_referenceDate : positionToday();
     });
-    for (const char* text : kHorizons) {
+    struct Setup {
         std::map<std::string, BondPositions> groups;
         bool netting = false;
         Date horizonDate;
-        const std::string setupError = !dateError.empty() ? dateError : failureOf([&] {
+    };
+    for (const char* text : kHorizons) {
+        FigureInput setup([&] {
+            Setup made;
             const Period horizon(text);
-            horizonDate = valuation.Advance(horizon.length(), horizon.units());
-            netting = pfe_source_.nettingEnabled && pfe_source_.nettingEnabled();
-            if (!netting)
-                groups["DEFAULT"] = bonds;
+            made.horizonDate = valuation().Advance(horizon.length(), horizon.units());
+            made.netting = pfe_source_.nettingEnabled && pfe_source_.nettingEnabled();
+            if (!made.netting)
+                made.groups["DEFAULT"] = bonds;
             else if (pfe_source_.groupByNettingSet)
-                groups = pfe_source_.groupByNettingSet(bonds);
+                made.groups = pfe_source_.groupByNettingSet(bonds);
             else
                 throw std::runtime_error("netting is on but no netting sets are available");
+            return made;
         });
-        if (!setupError.empty()) {
-            records.push_back(failedRecord(Metric::PORTFOLIO_PFE, "Portfolio PFE at " + std::string(text), text,
-                                           setupError));
+        if (!setup.ok()) {
+            // The netting sets of the horizon are not known: its PFE is one record, which reads
+            // the setup and so stands in with what failed.
+            figures.add(portfolioRecord(Metric::PORTFOLIO_PFE, kNaN, "Portfolio PFE at " + std::string(text), text),
+                        [&] {
+                            (void)setup();
+                            return kNaN;
+                        });
             continue;
         }
-        for (const auto& group : groups) {
-            if (netting && group.second.empty()) continue;
-            const std::string label = std::string(text) + "|" + group.first;
-            const std::string description =
-                "Portfolio PFE at " + std::string(text) + " (Netting Set: " + group.first + ")";
-            double pfe = 0.0;
-            const std::string error =
-                failureOf([&] { pfe = pfe_source_.groupPFE(group.second, group.first, valuation, horizonDate); });
-            records.push_back(error.empty() ? portfolioRecord(Metric::PORTFOLIO_PFE, pfe, description, label)
-                                            : failedRecord(Metric::PORTFOLIO_PFE, description, label, error));
+        for (const auto& group : setup().groups) {
+            if (setup().netting && group.second.empty()) continue;
+            figures.add(
+                portfolioRecord(Metric::PORTFOLIO_PFE, kNaN,
+                                "Portfolio PFE at " + std::string(text) + " (Netting Set: " + group.first + ")",
+                                std::string(text) + "|" + group.first),
+                [&] { return pfe_source_.groupPFE(group.second, group.first, valuation(), setup().horizonDate); });
         }
     }
 }

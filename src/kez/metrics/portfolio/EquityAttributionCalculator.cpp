@@ -1,6 +1,7 @@
 #include "kez/metrics/portfolio/EquityAttributionCalculator.hpp"
 
 #include "kez/metrics/deltaone/EquitySpotAdapter.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
@@ -17,6 +18,7 @@ const char* const kBrinsonPreviousPriceDetail = "previous price assumed 0.95 x s
 
 namespace {
 
+// A Brinson record, DEGRADED as each is: its previous price is assumed, never observed.
 MetricResult makeBrinsonRecord(Metric metric, double value, const std::string& description, const char* unit) {
     return makePortfolioMetricResult(
         metric, value, description, unit,
@@ -24,9 +26,11 @@ MetricResult makeBrinsonRecord(Metric metric, double value, const std::string& d
         MetricProvenance::DEGRADED, kBrinsonPreviousPriceDetail);
 }
 
-MetricResult makeBrinsonSectorRecord(Metric metric, double value, const std::string& label, const std::string& factor,
+// The declared record of one sector's effect (its value NaN).
+MetricResult makeBrinsonSectorRecord(Metric metric, const std::string& label, const std::string& factor,
                                      const std::string& sector) {
-    MetricResult record = makeBrinsonRecord(metric, value, label + ": " + sector, "currency");
+    MetricResult record =
+        makeBrinsonRecord(metric, std::numeric_limits<double>::quiet_NaN(), label + ": " + sector, "currency");
     record.risk_factor_id = factor + sector;
     record.bucket_spec = BucketSpec("TOTAL", std::string(), sector);
     return record;
@@ -85,10 +89,21 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
     for (const EquityBenchmarkPosition& b : benchmark) benchmarkReturn += b.weight * b.return_rate;
     const double excess = portfolioReturn - benchmarkReturn;
 
-    records.reserve(7);
-    records.push_back(makeBrinsonRecord(Metric::PORTFOLIO_RETURN, portfolioReturn, "Portfolio Total Return", "fraction"));
-    records.push_back(makeBrinsonRecord(Metric::BENCHMARK_RETURN, benchmarkReturn, "Benchmark Total Return", "fraction"));
-    records.push_back(makeBrinsonRecord(Metric::EXCESS_RETURN, excess, "Excess Return", "fraction"));
+    // No figure is a market result: every record is declared DEGRADED, its previous price assumed.
+    // The stocks whose spot failed are left out of the returns, and then every figure says which.
+    const std::string why =
+        std::string(kBrinsonPreviousPriceDetail) + "; spot prices missing from the returns: " + unpriced;
+    Figures figures(records);
+    auto add = [&](MetricResult declared, double value) {
+        if (unpriced.empty())
+            figures.add(std::move(declared), [&] { return value; });
+        else
+            figures.add(std::move(declared), [&] { return FigureValue::degraded(value, why); });
+    };
+    figures.reserve(7);
+    add(makeBrinsonRecord(Metric::PORTFOLIO_RETURN, nan, "Portfolio Total Return", "fraction"), portfolioReturn);
+    add(makeBrinsonRecord(Metric::BENCHMARK_RETURN, nan, "Benchmark Total Return", "fraction"), benchmarkReturn);
+    add(makeBrinsonRecord(Metric::EXCESS_RETURN, nan, "Excess Return", "fraction"), excess);
 
     std::map<std::string, BrinsonSector> sectors;
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -105,7 +120,7 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
             s.weightedReturn += ((spot - previous) / previous) * (p.market_value / total);
     }
 
-    records.reserve(records.size() + 3 * sectors.size() + 4);
+    figures.reserve(3 * sectors.size() + 4);
     double allocationTotal = 0.0, selectionTotal = 0.0, interactionTotal = 0.0;
     for (const auto& entry : sectors) {
         const std::string& name = entry.first;
@@ -119,25 +134,19 @@ std::vector<MetricResult> calculateBrinsonPortfolioAttribution(const std::vector
         allocationTotal += allocation;
         selectionTotal += selection;
         interactionTotal += interaction;
-        records.push_back(makeBrinsonSectorRecord(Metric::EQUITY_ALLOCATION_EFFECT, allocation, "Allocation Effect",
-                                                  "EQ:ALLOCATION:", name));
-        records.push_back(makeBrinsonSectorRecord(Metric::EQUITY_SELECTION_EFFECT, selection, "Selection Effect",
-                                                  "EQ:SELECTION:", name));
-        records.push_back(makeBrinsonSectorRecord(Metric::EQUITY_INTERACTION_EFFECT, interaction,
-                                                  "Interaction Effect", "EQ:INTERACTION:", name));
+        add(makeBrinsonSectorRecord(Metric::EQUITY_ALLOCATION_EFFECT, "Allocation Effect", "EQ:ALLOCATION:", name),
+            allocation);
+        add(makeBrinsonSectorRecord(Metric::EQUITY_SELECTION_EFFECT, "Selection Effect", "EQ:SELECTION:", name),
+            selection);
+        add(makeBrinsonSectorRecord(Metric::EQUITY_INTERACTION_EFFECT, "Interaction Effect", "EQ:INTERACTION:", name),
+            interaction);
     }
-    records.push_back(makeBrinsonRecord(Metric::ALLOCATION_EFFECT, allocationTotal, "Total Allocation Effect", "currency"));
-    records.push_back(makeBrinsonRecord(Metric::SELECTION_EFFECT, selectionTotal, "Total Selection Effect", "currency"));
-    records.push_back(
-        makeBrinsonRecord(Metric::EQUITY_INTERACTION_EFFECT, interactionTotal, "Total Interaction Effect", "currency"));
-    records.push_back(makeBrinsonRecord(Metric::RESIDUAL_EFFECT,
-                                        excess - (selectionTotal + allocationTotal + interactionTotal),
-                                        "Residual Effect", "currency"));
-    // The stocks whose spot failed are left out of the returns: every figure says which.
-    if (!unpriced.empty())
-        for (MetricResult& r : records)
-            if (r.provenance == MetricProvenance::NORMAL)
-                setProvenance(r, MetricProvenance::DEGRADED, "spot prices missing from the returns: " + unpriced);
+    add(makeBrinsonRecord(Metric::ALLOCATION_EFFECT, nan, "Total Allocation Effect", "currency"), allocationTotal);
+    add(makeBrinsonRecord(Metric::SELECTION_EFFECT, nan, "Total Selection Effect", "currency"), selectionTotal);
+    add(makeBrinsonRecord(Metric::EQUITY_INTERACTION_EFFECT, nan, "Total Interaction Effect", "currency"),
+        interactionTotal);
+    add(makeBrinsonRecord(Metric::RESIDUAL_EFFECT, nan, "Residual Effect", "currency"),
+        excess - (selectionTotal + allocationTotal + interactionTotal));
     return records;
 }
 
