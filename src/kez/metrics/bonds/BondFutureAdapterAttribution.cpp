@@ -639,9 +639,14 @@ std::vector<MetricResult> BondFutureAdapter::calculateHoldingPeriodAttribution(c
     }
     if (!(p0 > 0.0)) p0 = getTradePrice();
     if (!(p0 > 0.0)) return out;
-    const double pnl = tickPnL(p1, p0);
-    out.push_back(horizonRecord(Metric::HORIZON_PNL, pnl, "Horizon PnL (SINCE_TRADE)", "SINCE_TRADE"));
-    out.push_back(horizonRecord(Metric::PRICE_CHANGE_PNL, pnl, "Price Change PnL (SINCE_TRADE)", "SINCE_TRADE"));
+    // The horizon's P&L is all price change: one value, two records.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Figures(out).family({horizonRecord(Metric::HORIZON_PNL, nan, "Horizon PnL (SINCE_TRADE)", "SINCE_TRADE"),
+                         horizonRecord(Metric::PRICE_CHANGE_PNL, nan, "Price Change PnL (SINCE_TRADE)", "SINCE_TRADE")},
+                        [&] {
+                            const double pnl = tickPnL(p1, p0);
+                            return std::vector<double>{pnl, pnl};
+                        });
     return out;
 }
 

@@ -1,9 +1,11 @@
 #include "kez/metrics/portfolio/PortfolioConcentration.hpp"
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kez {
@@ -67,16 +69,22 @@ std::vector<MetricResult> concentrationMetrics(const ConcentrationResult& c, con
         return makePortfolioMetricResult(metric, value, description, unit,
                                          MetricRecordSpec().bucket("CONCENTRATION", label).riskClass("CONCENTRATION"));
     };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<MetricResult> records;
-    records.reserve(4);
-    records.push_back(record(Metric::CONCENTRATION_HHI, c.hhi, "HHI Concentration for " + n + " (" + c.dimension + ")",
-                             "index", c.dimension));
-    records.push_back(record(Metric::CONCENTRATION_TOP_N_RATIO, c.top_n_ratio,
-                             "Top " + std::to_string(c.top_n) + " Ratio for " + n, "fraction", c.dimension));
-    records.push_back(record(Metric::CONCENTRATION_MAX_BUCKET_RATIO, c.max_bucket_ratio, "Max Bucket Ratio for " + n,
-                             "fraction", c.max_bucket));
-    records.push_back(record(Metric::CONCENTRATION_EFFECTIVE_BUCKETS, c.effective_buckets,
-                             "Effective Buckets for " + n, "count", c.dimension));
+    Figures figures(records);
+    figures.reserve(4);
+    figures.add(record(Metric::CONCENTRATION_HHI, nan, "HHI Concentration for " + n + " (" + c.dimension + ")", "index",
+                       c.dimension),
+                [&] { return c.hhi; });
+    figures.add(record(Metric::CONCENTRATION_TOP_N_RATIO, nan, "Top " + std::to_string(c.top_n) + " Ratio for " + n,
+                       "fraction", c.dimension),
+                [&] { return c.top_n_ratio; });
+    figures.add(
+        record(Metric::CONCENTRATION_MAX_BUCKET_RATIO, nan, "Max Bucket Ratio for " + n, "fraction", c.max_bucket),
+        [&] { return c.max_bucket_ratio; });
+    figures.add(
+        record(Metric::CONCENTRATION_EFFECTIVE_BUCKETS, nan, "Effective Buckets for " + n, "count", c.dimension),
+        [&] { return c.effective_buckets; });
     return records;
 }
 

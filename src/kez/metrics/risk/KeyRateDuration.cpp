@@ -1,6 +1,7 @@
 #include "kez/metrics/risk/KeyRateDuration.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/time/Calendar.hpp"
@@ -165,41 +166,42 @@ std::vector<MetricResult> calculateKeyRateDurationMetrics(const RateInstrument* 
         return r;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto allFailed = [&](const std::string& why) {
-        std::vector<MetricResult> failed;
-        for (const std::string& tenor : tenors) {
-            MetricResult r = record(tenor, nan);
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, why);
-            failed.push_back(std::move(r));
-        }
-        return failed;
-    };
-
+    // The base value every duration divides by: a price that fails is the call's failure.
     const double P0 = instrument->calculatePriceWithCurve(curve.get());
     const std::string base = "base value " + keyRateNumber(P0);
     const char* const useDv01 = ": no key-rate duration; use the key-rate DV01s (calculateKRDMetrics)";
-    if (keyRateValueCanBeNearZero(instrument->getProductType()))
-        return allFailed(base + " of a position whose value can be near or below zero" + useDv01);
-    if (!(P0 > 1e-10) || !std::isfinite(P0)) return allFailed(base + " is not a positive number" + useDv01);
 
-    std::vector<Period> periods;
-    for (const std::string& tenor : tenors) periods.emplace_back(tenor);
-    const KeyRateGrid grid(*curve, periods);
-    for (std::size_t k = 0; k < tenors.size(); ++k) {
-        YieldCurve up = grid.bumped(k, bump);
-        YieldCurve down = grid.bumped(k, -bump);
-        const double Pup = instrument->calculatePriceWithCurve(&up);
-        const double Pdown = instrument->calculatePriceWithCurve(&down);
-        const double krd = (Pdown - Pup) / (2.0 * bump * P0);
-        if (std::isfinite(krd) && std::fabs(krd) > 100.0)
-            return allFailed(base + " is small against its rate risk (" + tenors[k] + " duration " +
-                             keyRateNumber(krd) + " years)" + useDv01);
-        MetricResult r = record(tenors[k], krd);
-        if (!std::isfinite(krd))
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                          "the position could not be priced with the " + tenors[k] + " key rate bumped");
-        out.push_back(std::move(r));
-    }
+    // One record a tenor, computed together: a base value no duration can be read from, or one
+    // bucket whose duration says so, leaves every tenor NaN with the reason.
+    std::vector<MetricResult> declared;
+    declared.reserve(tenors.size());
+    for (const std::string& tenor : tenors) declared.push_back(record(tenor, nan));
+    Figures(out).family(std::move(declared), [&] {
+        if (keyRateValueCanBeNearZero(instrument->getProductType()))
+            throw std::runtime_error(base + " of a position whose value can be near or below zero" + useDv01);
+        if (!(P0 > 1e-10) || !std::isfinite(P0)) throw std::runtime_error(base + " is not a positive number" + useDv01);
+        std::vector<Period> periods;
+        for (const std::string& tenor : tenors) periods.emplace_back(tenor);
+        const KeyRateGrid grid(*curve, periods);
+        std::vector<FigureValue> values;
+        values.reserve(tenors.size());
+        for (std::size_t k = 0; k < tenors.size(); ++k) {
+            YieldCurve up = grid.bumped(k, bump);
+            YieldCurve down = grid.bumped(k, -bump);
+            const double Pup = instrument->calculatePriceWithCurve(&up);
+            const double Pdown = instrument->calculatePriceWithCurve(&down);
+            const double krd = (Pdown - Pup) / (2.0 * bump * P0);
+            if (std::isfinite(krd) && std::fabs(krd) > 100.0)
+                throw std::runtime_error(base + " is small against its rate risk (" + tenors[k] + " duration " +
+                                         keyRateNumber(krd) + " years)" + useDv01);
+            if (std::isfinite(krd))
+                values.push_back(krd);
+            else
+                values.push_back(
+                    FigureValue::failed("the position could not be priced with the " + tenors[k] + " key rate bumped"));
+        }
+        return values;
+    });
     return out;
 }
 
