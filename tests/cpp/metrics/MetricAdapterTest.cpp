@@ -484,20 +484,22 @@ TEST(KeyRateDurations, BaseValueNotPositiveFlagsEveryTenor) {
 
 // A price that moves by more than 100 years of duration has a base too small for a duration: every
 // tenor is flagged with the base value. A price that is not a number on a bumped curve flags that
-// tenor alone. No tenor is dropped.
+// tenor alone. A repricing that throws on a bumped curve flags every tenor with its text. No tenor
+// is dropped, and nothing raises out of the call.
 class JumpyRate : public StubRate {
 public:
     double calculatePriceWithCurve(YieldCurve* c) const override {
         const double df = c->DiscountFactor(pillar);
         const double base = curve->DiscountFactor(pillar);
         if (df == base) return 1.0;
+        if (mode == 2) throw std::runtime_error("bumped curve refused");
         return mode == 0 ? 1.0 + (df - base) * 1e6 : kNaN;
     }
     int mode = 0;
 };
 
 TEST(KeyRateDurations, HugeAndNaNTenorsFlaggedNeverDropped) {
-    for (int mode : {0, 1}) {
+    for (int mode : {0, 1, 2}) {
         JumpyRate j;
         KrdFixture f;
         j.curve = f.stub.curve;
@@ -513,6 +515,12 @@ TEST(KeyRateDurations, HugeAndNaNTenorsFlaggedNeverDropped) {
         if (mode == 0) {
             EXPECT_TRUE(std::isnan(out[0].value));
             EXPECT_NE(out[1].provenance_detail.find("base value 1"), std::string::npos) << out[1].provenance_detail;
+        } else if (mode == 2) {
+            for (const MetricResult& r : out) {
+                EXPECT_TRUE(std::isnan(r.value));
+                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+                EXPECT_NE(r.provenance_detail.find("bumped curve refused"), std::string::npos) << r.provenance_detail;
+            }
         } else {
             EXPECT_EQ(out[0].value, 0.0);
             EXPECT_EQ(out[0].provenance, MetricProvenance::NORMAL);
