@@ -41,7 +41,11 @@ once a failing figure kept the description its declaration gives ("Futures Carry
 Funding Cost) / Conversion Factor)", "Coupon Income (from CTD)") instead of an "(ERROR: calculation
 exception)" text of its own (BondFutureAdapterTest.FailingFiguresKeepTheirDeclaredRecords), and the
 bond adapter's CONVEXITY, DV01 and CS01 stand-ins, which gained the bump their computed records carry
-once a figure's stand-in was its declared record (FiguresTest). Every date
+once a figure's stand-in was its declared record (FiguresTest), and the bond adapter's Campisi section
+against the previous day, whose closing price change fails in the "failing previous curve" case: each
+of its declared figures stands in (Rate Level, Credit Spread and Carry Effect) where one Rate Level
+Effect row stood for the whole section (BondAttribution.CampisiHorizonFigureThatFailsStandsInAlone
+checks that a failing Campisi figure stands in for itself). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,61 @@ TEST(BondAttribution, CampisiPerHorizonSnapshot) {
         EXPECT_EQ(expected[1].metric_, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO);
         EXPECT_EQ(expected[1].value, 0.0);
         EXPECT_NE(expected[0].value, 0.0);
+    }
+}
+
+// Key-rate durations that cannot be read: the curve shape of a horizon's split has nothing to split
+// by, and the split's other figures have no need of them.
+class FailingKrdAdapter : public BondAdapter {
+public:
+    using BondAdapter::BondAdapter;
+    std::vector<MetricResult> calculateKRDMetrics() const override { throw std::runtime_error("no key rates"); }
+};
+
+// In the attribution list a figure of a horizon's split that cannot be made stands in alone, its
+// record as declared; the horizon form on its own still raises.
+TEST(BondAttribution, CampisiHorizonFigureThatFailsStandsInAlone) {
+    const KrdSwitch off(false);
+    FailingKrdAdapter adapter(bond(), "B", "", ProductType::CORPORATE_CREDIT);
+    const auto now = curve(0.028, 0.036);
+    adapter.setValuationCurve(now);
+    adapter.setPreviousMarketData(curve(0.03, 0.034, kSettle - 1), curve(0.029, 0.033, kSettle - 1));
+    auto snapshots = boost::make_shared<BondAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = snapshotOn("2024-12-31", 0.026);
+    (*snapshots)["QTD"] = snapshotOn("2024-09-30", 0.031);
+    adapter.setBucketSnapshots(snapshots);
+    const auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
+    adapter.setMarketDataConverter(converter, "CNY_BOND");
+    adapter.setBenchmarkCurveKey("CNY_BOND");
+    adapter.setAttributionHorizons({"MTD", "QTD"});
+    const auto records = adapter.calculateAttributionMetrics();
+
+    const double y = now->ParRate(kMaturity);
+    FixedRateBond reference(*bond());
+    const double D = reference.MDurationCHN(y);
+    const double C = reference.ToFixedRateBond(kSettle).ConvexityCHN(y);
+    for (const std::string label : {"MTD", "QTD"}) {
+        const auto start = converter->createYieldCurve(*snapshots->at(label), "CNY_BOND");
+        const double db = now->ParRate(kMaturity) - start->ParRate(kMaturity);
+        const auto level = select(records, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "BY_HORIZON", label);
+        ASSERT_EQ(level.size(), 1u) << label;
+        EXPECT_EQ(level.front()->provenance, MetricProvenance::NORMAL) << label;
+        EXPECT_NEAR(level.front()->value, C / 2.0 * db * db - D * db, 1e-12) << label;
+        for (const Metric m : {Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, Metric::CARRY_EFFECT_PORTFOLIO}) {
+            const auto found = select(records, m, "BY_HORIZON", label);
+            ASSERT_EQ(found.size(), 1u) << getMetricName(m) << " " << label;
+            EXPECT_EQ(found.front()->provenance, MetricProvenance::NORMAL) << getMetricName(m) << " " << label;
+            EXPECT_TRUE(std::isfinite(found.front()->value)) << getMetricName(m) << " " << label;
+        }
+        const auto shape = select(records, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "BY_HORIZON", label);
+        ASSERT_EQ(shape.size(), 1u) << label;
+        EXPECT_EQ(shape.front()->provenance, MetricProvenance::ERROR_FALLBACK) << label;
+        EXPECT_TRUE(std::isnan(shape.front()->value)) << label;
+        EXPECT_EQ(shape.front()->description, "Curve Shape Effect (Bond)") << label;
+        EXPECT_EQ(shape.front()->unit_raw, "fraction") << label;
+        EXPECT_EQ(shape.front()->provenance_detail,
+                  "the Campisi attribution of the horizon " + std::string(label) + " failed: no key rates");
+        EXPECT_THROW(adapter.calculateCampisiAttributionForHorizon(start, start, label), std::runtime_error) << label;
     }
 }
 

@@ -209,45 +209,6 @@ TEST(Figures, AnOptionalFigureThatThrowsLeavesNothing) {
     EXPECT_EQ(out[0].metric_, Metric::DV01);
 }
 
-// Records whose number the computation decides: laid out as made, or the stand-ins in their place
-// (the list's reason or the call's context, the stand-ins made only on a failure when a function).
-TEST(Figures, RecordsAreLaidOutAsMadeOrStandIn) {
-    std::vector<MetricResult> out;
-    Figures figures(out);
-    figures.onFailure([](const std::string& text) { return "section: " + text; });
-    int standInsMade = 0;
-    const auto standIns = [&standInsMade] {
-        ++standInsMade;
-        return std::vector<MetricResult>{figuresDeclared(Metric::CS01, "1Y"), figuresDeclared(Metric::CS01, "2Y")};
-    };
-    figures.records(standIns, nullptr, [] {
-        std::vector<MetricResult> made{figuresDeclared(Metric::PV), figuresDeclared(Metric::DV01),
-                                       figuresDeclared(Metric::DURATION)};
-        for (MetricResult& r : made) r.value = 2.0;
-        return made;
-    });
-    EXPECT_EQ(standInsMade, 0);
-    figures.records(standIns, nullptr, []() -> std::vector<MetricResult> { throw std::runtime_error("no curve"); });
-    figures.records(std::vector<MetricResult>{figuresDeclared(Metric::CONVEXITY)}, "convexity",
-                    []() -> std::vector<MetricResult> { throw std::runtime_error("no bump"); });
-    EXPECT_EQ(standInsMade, 1);
-    ASSERT_EQ(out.size(), 6u);
-    const Metric metrics[] = {Metric::PV,   Metric::DV01, Metric::DURATION,
-                              Metric::CS01, Metric::CS01, Metric::CONVEXITY};
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].metric_, metrics[i]) << i;
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(out[i].value, 2.0);
-        EXPECT_EQ(out[i].provenance, MetricProvenance::NORMAL);
-    }
-    EXPECT_EQ(out[4].bucket_spec.bucket_value, "2Y");
-    for (std::size_t i = 3; i < 6; ++i) {
-        EXPECT_TRUE(std::isnan(out[i].value));
-        EXPECT_EQ(out[i].provenance, MetricProvenance::ERROR_FALLBACK);
-    }
-    EXPECT_EQ(out[3].provenance_detail, "section: no curve");
-    EXPECT_EQ(out[5].provenance_detail, "convexity: no bump");
-}
-
 } // namespace
 } // namespace metrics
 } // namespace kez

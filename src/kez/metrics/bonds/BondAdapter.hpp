@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -36,6 +37,16 @@ namespace metrics {
 class BondPFECalculator;
 class BondVaRCalculator;
 class IPriceDataProvider;
+
+class Figures;
+
+// The start of one horizon's Campisi split: its benchmark (none: no split), its total curve (may be
+// null) and why a stand-in gave the total curve (empty when none did).
+struct BondCampisiStart {
+    boost::shared_ptr<YieldCurve> benchmark;
+    boost::shared_ptr<YieldCurve> total;
+    std::string why;
+};
 
 // The metric adapter of one bond position. It keeps its own copy of the bond and of every curve it
 // is given; calculators, snapshots and the converter are shared, the price provider is borrowed.
@@ -173,6 +184,13 @@ public:
     // The measures that calculateAttributionMetrics and calculateCampisiAttribution run.
     friend class BondAttributionMeasures;
     friend class BondCampisiMeasures;
+    // The Campisi split's figures written into a list: with `whole` a step's failure is the call's
+    // (and the unified attribution's terms close the split), else each figure that cannot be made
+    // stands in with `context`. The horizon's start curves come from `start`, made by the first
+    // figure.
+    void writeCampisiAttribution(Figures& figures, const char* context, bool whole) const;
+    void writeCampisiAttributionForHorizon(Figures& figures, const char* context, bool whole, const std::string& label,
+                                           const std::function<BondCampisiStart()>& start) const;
 
     // ---- snapshot curves, horizons, classifications
     boost::shared_ptr<YieldCurve> createYieldCurveFromSnapshot(const valuation::MarketDataSnapshot& snapshot) const;

@@ -117,8 +117,8 @@ std::unique_ptr<FixedRateBond> bondAttributionPer100(const Bond& bond) {
 } // namespace
 
 // The sections of the daily and horizon attribution, in the order calculateAttributionMetrics
-// writes them. Each reads the inputs made once and appends its records; a section that fails leaves
-// its stand-ins, flagged with the reason the call gives them.
+// writes them. Each reads the inputs made once and writes its figures, each declared once: a figure
+// that cannot be made stands in for itself, flagged with the reason its section gives.
 class BondAttributionMeasures {
 public:
     struct Inputs {
@@ -147,162 +147,157 @@ public:
     }
 
     // No fixed-rate view: nothing here can be computed, and the zeros say so.
-    static std::vector<MetricResult> withoutFixedRateView(const Inputs& in) {
+    static void withoutFixedRateView(const Inputs& in, Figures& figures) {
         const BondAdapter& a = in.adapter;
-        std::vector<MetricResult> out;
-        const char* why = "no fixed-rate view of the bond";
-        out.push_back(bondAttributionRecord(Metric::DAILY_PNL, 0.0, "Daily PNL", a.getCurrency(), BucketSpec(), ""));
-        out.push_back(bondAttributionRecord(Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PNL", a.getCurrency(),
-                                            BucketSpec(), ""));
-        out.push_back(a.makeRateMetricResult(Metric::MTM_PNL, 0.0, "Mark-to-market PnL", "currency"));
-        out.push_back(a.makeRateMetricResult(Metric::MTM_PNL_DC, 0.0, "Discounted Mark-to-market PnL", "currency"));
-        for (MetricResult& r : out)
-            setProvenance(r, MetricProvenance::PLACEHOLDER, why);
-        realizedPnl(in, out);
-        return out;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto zero = [] {
+            return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no fixed-rate view of the bond");
+        };
+        figures.add(bondAttributionRecord(Metric::DAILY_PNL, nan, "Daily PNL", a.getCurrency(), BucketSpec(), ""),
+                    zero);
+        figures.add(bondAttributionRecord(Metric::DISCOUNTED_PNL, nan, "Discounted Daily PNL", a.getCurrency(),
+                                          BucketSpec(), ""),
+                    zero);
+        figures.add(a.makeRateMetricResult(Metric::MTM_PNL, nan, "Mark-to-market PnL", "currency"), zero);
+        figures.add(a.makeRateMetricResult(Metric::MTM_PNL_DC, nan, "Discounted Mark-to-market PnL", "currency"), zero);
+        realizedPnl(in, figures);
     }
 
     // The daily curve P&L, or the placeholders that say a previous curve is needed.
-    static void dailyCurvePnl(const Inputs& in, std::vector<MetricResult>& out) {
+    static void dailyCurvePnl(const Inputs& in, Figures& figures) {
         const BondAdapter& a = in.adapter;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
         if (a.previous_curve_) {
-            Figures(out).add(bondAttributionRecord(Metric::CURVE_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                   "Curve PNL (DAILY)", in.ccy,
-                                                   bondAttributionHorizon(kBondAttributionDaily), "RATES"),
-                             "the daily curve move could not be valued",
-                             [&] { return bondAttributionMarketMove(*in.F, *a.previous_curve_, *in.K, in.S); });
+            figures.add(bondAttributionRecord(Metric::CURVE_PNL, nan, "Curve PNL (DAILY)", in.ccy,
+                                              bondAttributionHorizon(kBondAttributionDaily), "RATES"),
+                        "the daily curve move could not be valued",
+                        [&] { return bondAttributionMarketMove(*in.F, *a.previous_curve_, *in.K, in.S); });
             return;
         }
+        const auto placeholder = [] {
+            return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "requires the previous curve");
+        };
         for (const auto& row : {std::make_pair(Metric::DAILY_PNL, "Daily PNL (requires previous curve)"),
-                                std::make_pair(Metric::DISCOUNTED_PNL, "Discounted Daily PNL")}) {
-            MetricResult r = metrics::makeMetricResult(row.first, 0.0, row.second, "currency",
-                                                       MetricRecordSpec().currency(in.ccy).measureCurrency(in.ccy));
-            setProvenance(r, MetricProvenance::PLACEHOLDER, "requires the previous curve");
-            out.push_back(r);
-        }
+                                std::make_pair(Metric::DISCOUNTED_PNL, "Discounted Daily PNL")})
+            figures.add(metrics::makeMetricResult(row.first, nan, row.second, "currency",
+                                                  MetricRecordSpec().currency(in.ccy).measureCurrency(in.ccy)),
+                        placeholder);
     }
 
-    // Income over the next day, as an amount per day of the position.
-    static void interestIncome(const Inputs& in, std::vector<MetricResult>& out) {
+    // Income over the next day, as an amount per day of the position, and the placeholders that read
+    // against it (none without the income).
+    static void interestIncome(const Inputs& in, Figures& figures) {
         const BondAdapter& a = in.adapter;
-        Date h = in.S + 1;
-        if (in.M < h) h = in.M;
-        const long n = static_cast<long>(h - in.S);
-        const double days = n > 0 ? static_cast<double>(n) : 1.0;
-        const double paid = bondAttributionFinite(in.F->RCPaidInterest(h), "interest paid") * a.getNotional() / 100.0;
-        out.push_back(a.makeRateMetricResult(Metric::INTEREST_INCOME, paid / days,
-                                             "Interest income (approx daily, FICC)", "currency"));
-        out.push_back(a.makeRateMetricResult(Metric::CAPITAL_GAIN_PNL, 0.0,
-                                             "Capital gain PnL (see MTM_PNL - INTEREST_INCOME)", "currency",
-                                             MetricProvenance::PLACEHOLDER, "read as MTM_PNL - INTEREST_INCOME"));
-        out.push_back(a.makeRateMetricResult(Metric::PREMIUM_DISCOUNT_AMORTIZATION, 0.0,
-                                             "Premium/discount amortization (approx; requires EIR inputs)", "currency",
-                                             MetricProvenance::PLACEHOLDER, "requires EIR inputs"));
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        FigureInput income([&] {
+            Date h = in.S + 1;
+            if (in.M < h) h = in.M;
+            const long n = static_cast<long>(h - in.S);
+            const double days = n > 0 ? static_cast<double>(n) : 1.0;
+            return bondAttributionFinite(in.F->RCPaidInterest(h), "interest paid") * a.getNotional() / 100.0 / days;
+        });
+        figures.add(
+            a.makeRateMetricResult(Metric::INTEREST_INCOME, nan, "Interest income (approx daily, FICC)", "currency"),
+            "the interest paid over the next day could not be read", [&] { return income(); });
+        if (!income.ok()) return;
+        figures.add(
+            a.makeRateMetricResult(Metric::CAPITAL_GAIN_PNL, nan, "Capital gain PnL (see MTM_PNL - INTEREST_INCOME)",
+                                   "currency"),
+            [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "read as MTM_PNL - INTEREST_INCOME"); });
+        figures.add(a.makeRateMetricResult(Metric::PREMIUM_DISCOUNT_AMORTIZATION, nan,
+                                           "Premium/discount amortization (approx; requires EIR inputs)", "currency"),
+                    [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "requires EIR inputs"); });
     }
 
-    static void realizedPnl(const Inputs& in, std::vector<MetricResult>& out) {
-        out.push_back(in.adapter.makeRateMetricResult(Metric::RPNL, in.realized, "Realized PnL", "currency"));
+    static void realizedPnl(const Inputs& in, Figures& figures) {
+        figures.add(in.adapter.makeRateMetricResult(Metric::RPNL, std::numeric_limits<double>::quiet_NaN(),
+                                                    "Realized PnL", "currency"),
+                    [&in] { return in.realized; });
     }
 
-    // The Campisi split of one horizon against its snapshot's benchmark and total curves; why the
-    // valuation key's curve stood in for the spread bond curve goes to `standIn`.
-    static void horizonCampisi(const Inputs& in, const std::pair<std::string, std::string>& horizon,
-                               std::vector<MetricResult>& out, std::string& standIn) {
+    // The Campisi split of one horizon against its snapshot's benchmark and total curves; when the
+    // spread bond curve cannot be built the valuation key's curve stands in and the figures say why.
+    static void horizonCampisi(const Inputs& in, const std::pair<std::string, std::string>& horizon, Figures& figures) {
         const BondAdapter& a = in.adapter;
-        const auto it = a.bucket_snapshots_->find(horizon.second);
-        if (it == a.bucket_snapshots_->end() || !it->second) return;
-        const valuation::MarketDataSnapshot& snapshot = *it->second;
-        const boost::shared_ptr<YieldCurve> benchmark =
-            a.market_data_converter_->createYieldCurve(snapshot, a.benchmark_curve_key_);
-        if (!benchmark) return;
-        const std::string spreadKey = a.getClassification("spread_curve_key");
-        std::string underlyingKey = a.getClassification("underlying_curve_key");
-        if (underlyingKey.empty()) underlyingKey = a.benchmark_curve_key_;
-        boost::shared_ptr<YieldCurve> total;
-        if (!spreadKey.empty()) {
-            try {
-                total = a.snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
-            } catch (...) {
-                // The valuation key's curve stands in; the records say why.
-                total.reset();
-                standIn = "the spread bond curve could not be built, the valuation curve stands in: " +
-                          currentExceptionText();
+        const std::string context = "the Campisi attribution of the horizon " + horizon.first + " failed";
+        a.writeCampisiAttributionForHorizon(figures, context.c_str(), false, horizon.first, [&] {
+            BondCampisiStart start;
+            const auto it = a.bucket_snapshots_->find(horizon.second);
+            if (it == a.bucket_snapshots_->end() || !it->second) return start;
+            const valuation::MarketDataSnapshot& snapshot = *it->second;
+            start.benchmark = a.market_data_converter_->createYieldCurve(snapshot, a.benchmark_curve_key_);
+            if (!start.benchmark) return start;
+            const std::string spreadKey = a.getClassification("spread_curve_key");
+            std::string underlyingKey = a.getClassification("underlying_curve_key");
+            if (underlyingKey.empty()) underlyingKey = a.benchmark_curve_key_;
+            if (!spreadKey.empty()) {
+                try {
+                    start.total = a.snapshotSpreadBondCurve(snapshot, spreadKey, underlyingKey);
+                } catch (...) {
+                    // The valuation key's curve stands in; the figures say why.
+                    start.total.reset();
+                    start.why = "the spread bond curve could not be built, the valuation curve stands in: " +
+                                currentExceptionText();
+                }
             }
-        }
-        if (!total && !a.valuation_curve_key_.empty())
-            total = a.market_data_converter_->createYieldCurve(snapshot, a.valuation_curve_key_);
-        appendRecords(out, a.calculateCampisiAttributionForHorizon(benchmark, total, horizon.first));
+            if (!start.total && !a.valuation_curve_key_.empty())
+                start.total = a.market_data_converter_->createYieldCurve(snapshot, a.valuation_curve_key_);
+            return start;
+        });
     }
 
-    // The P&L of each horizon against its snapshot, from the base price (the horizons' own list).
-    static void horizonPnl(const Inputs& in, std::vector<MetricResult>& out) {
+    // The P&L of each horizon with a snapshot against it, from the base price; then, for a horizon
+    // valued, its price change and its curve move.
+    static void horizonPnl(const Inputs& in, Figures& figures) {
         const BondAdapter& a = in.adapter;
         // On the position's own face, as the snapshot PV it is compared with (DirtyPrice only reads
         // the bond).
-        const double base = bondAttributionFinite(a.bond_->DirtyPrice(in.K->ParRate(in.M)), "base price");
-        Figures figures(out);
+        FigureInput base([&] { return bondAttributionFinite(a.bond_->DirtyPrice(in.K->ParRate(in.M)), "base price"); });
         for (const auto& horizon : a.getHorizonSnapshotKeys()) {
-            const std::string context = "the horizon " + horizon.first + " could not be valued";
-            figures.records(std::vector<MetricResult>{horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first)},
-                            context.c_str(), [&] {
-                                std::vector<MetricResult> o;
-                                onePnl(in, base, horizon.first, horizon.second, o);
-                                return o;
-                            });
+            const auto it = a.bucket_snapshots_->find(horizon.second);
+            if (it == a.bucket_snapshots_->end()) continue;
+            const std::string& label = horizon.first;
+            struct Valued {
+                boost::shared_ptr<valuation::MarketDataSnapshot> resolved;
+                double pnl = 0.0;
+            };
+            FigureInput valued([&] {
+                Valued v;
+                const double b = base();
+                v.resolved = a.resolveHorizonSnapshot(it->second);
+                if (v.resolved)
+                    v.pnl = bondAttributionFinite(b - a.calculatePVWithSnapshot(*v.resolved), "horizon P&L");
+                return v;
+            });
+            const std::string context = base.ok() ? "the horizon " + label + " could not be valued"
+                                                  : std::string("the base price of the horizon P&L could not be made");
+            figures.add(horizonRecord(in, Metric::HORIZON_PNL, "PnL (", label), context.c_str(), [&]() -> FigureValue {
+                if (!valued().resolved) return FigureValue::absent("the horizon's snapshot does not resolve");
+                return valued().pnl;
+            });
+            if (!valued.ok() || !valued().resolved) continue;
+            figures.add(horizonRecord(in, Metric::PRICE_CHANGE_PNL, "Price Change PnL (", label),
+                        [&] { return valued().pnl; });
+            const std::string curveContext = "the curve move of the horizon " + label + " could not be valued";
+            figures.add(
+                horizonRecord(in, Metric::CURVE_PNL, "Curve PNL (", label), curveContext.c_str(), [&]() -> FigureValue {
+                    const boost::shared_ptr<YieldCurve> curve = a.createYieldCurveFromSnapshot(*valued().resolved);
+                    if (!curve) return FigureValue::absent("the horizon's snapshot gives no curve");
+                    return bondAttributionMarketMove(*in.F, *curve, *in.K, in.S);
+                });
         }
     }
 
-    // No base price: every horizon with a snapshot says it could not be valued.
-    static std::vector<MetricResult> horizonPnlStandIns(const Inputs& in) {
-        std::vector<MetricResult> out;
-        for (const auto& horizon : in.adapter.getHorizonSnapshotKeys())
-            if (in.adapter.bucket_snapshots_->count(horizon.second))
-                out.push_back(horizonRecord(in, Metric::HORIZON_PNL, "PnL (", horizon.first));
-        return out;
-    }
-
-    // A NaN currency record of the horizon, the stand-in of a figure of it.
+private:
+    // A NaN currency record of the horizon: the declaration of a figure of it.
     static MetricResult horizonRecord(const Inputs& in, Metric metric, const std::string& lead,
                                       const std::string& label) {
         return bondAttributionRecord(metric, std::numeric_limits<double>::quiet_NaN(), lead + label + ")", in.ccy,
                                      bondAttributionHorizon(label), "RATES");
     }
-
-private:
-    static void onePnl(const Inputs& in, double base, const std::string& label, const std::string& key,
-                       std::vector<MetricResult>& out) {
-        const BondAdapter& a = in.adapter;
-        const auto it = a.bucket_snapshots_->find(key);
-        if (it == a.bucket_snapshots_->end()) return;
-        const boost::shared_ptr<valuation::MarketDataSnapshot> resolved = a.resolveHorizonSnapshot(it->second);
-        if (!resolved) return;
-        const double pnl = bondAttributionFinite(base - a.calculatePVWithSnapshot(*resolved), "horizon P&L");
-        const BucketSpec bucket = bondAttributionHorizon(label);
-        out.push_back(bondAttributionRecord(Metric::HORIZON_PNL, pnl, "PnL (" + label + ")", in.ccy, bucket, "RATES"));
-        out.push_back(bondAttributionRecord(Metric::PRICE_CHANGE_PNL, pnl, "Price Change PnL (" + label + ")", in.ccy,
-                                            bucket, "RATES"));
-        const std::string context = "the curve move of the horizon " + label + " could not be valued";
-        Figures(out).records(std::vector<MetricResult>{horizonRecord(in, Metric::CURVE_PNL, "Curve PNL (", label)},
-                             context.c_str(), [&] {
-                                 std::vector<MetricResult> o;
-                                 const boost::shared_ptr<YieldCurve> curve = a.createYieldCurveFromSnapshot(*resolved);
-                                 if (!curve) return o;
-                                 const double move = bondAttributionMarketMove(*in.F, *curve, *in.K, in.S);
-                                 o.push_back(bondAttributionRecord(Metric::CURVE_PNL, move, "Curve PNL (" + label + ")",
-                                                                   in.ccy, bucket, "RATES"));
-                                 return o;
-                             });
-    }
 };
 
 namespace {
-
-// The records from `first` on that are still NORMAL, DEGRADED with the stand-in named in `why`.
-void bondAttributionDegradeFrom(std::vector<MetricResult>& out, std::size_t first, const std::string& why) {
-    if (why.empty()) return;
-    for (std::size_t i = first; i < out.size(); ++i)
-        if (out[i].provenance == MetricProvenance::NORMAL) setProvenance(out[i], MetricProvenance::DEGRADED, why);
-}
 
 // The post-processors on the whole list: the windows' decomposition, the daily and DAILY horizon
 // totals taken from the DAILY window, then only the records of complete windows in their buckets.
@@ -328,72 +323,29 @@ void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<Metric
 
 } // namespace
 
-namespace {
-
-// The Campisi list without its own price change, time/carry and transaction cost totals: the
-// attribution list takes those from the unified attribution, so that each is listed once.
-std::vector<MetricResult> campisiWithoutUnifiedTerms(const BondAdapter& adapter) {
-    std::vector<MetricResult> records = adapter.calculateCampisiAttribution();
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [](const MetricResult& r) {
-                                     return r.bucket_spec.bucket_value.empty() &&
-                                            (r.metric_ == Metric::PRICE_CHANGE_PNL ||
-                                             r.metric_ == Metric::TIME_CARRY_PNL ||
-                                             r.metric_ == Metric::TRANSACTION_COST_PNL);
-                                 }),
-                  records.end());
-    return records;
-}
-
-} // namespace
-
 std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     using A = BondAttributionMeasures;
     const std::unique_ptr<A::Inputs> in = A::inputs(*this);
     if (!in) return {};
-    if (!in->F) return A::withoutFixedRateView(*in);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<MetricResult> out;
     Figures figures(out);
-    A::dailyCurvePnl(*in, out);
-    // The interest income and the placeholders beside it; its stand-in alone when it cannot be read.
-    figures.records(std::vector<MetricResult>{makeRateMetricResult(Metric::INTEREST_INCOME, nan,
-                                                                   "Interest income (approx daily, FICC)", "currency")},
-                    "the interest paid over the next day could not be read", [&in] {
-                        std::vector<MetricResult> o;
-                        A::interestIncome(*in, o);
-                        return o;
-                    });
-    // The realized P&L, as the unified attribution below, is never left out: its failure is the call's.
-    A::realizedPnl(*in, out);
-    // Campisi against the previous day, then against each horizon's benchmark and total curves.
-    if (previous_benchmark_curve_) {
-        const MetricResult level =
-            rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, nan, "Rate Level Effect (Bond)", "fraction");
-        figures.records(std::vector<MetricResult>{level}, "the Campisi attribution against the previous day failed",
-                        [this] { return campisiWithoutUnifiedTerms(*this); });
-        if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty())
-            for (const auto& horizon : getHorizonSnapshotKeys()) {
-                MetricResult standIn = level;
-                standIn.bucket_spec = bondAttributionHorizon(horizon.first);
-                const std::string context = "the Campisi attribution of the horizon " + horizon.first + " failed";
-                figures.records(std::vector<MetricResult>{std::move(standIn)}, context.c_str(), [&] {
-                    std::vector<MetricResult> o;
-                    std::string why;
-                    A::horizonCampisi(*in, horizon, o, why);
-                    bondAttributionDegradeFrom(o, 0, why);
-                    return o;
-                });
-            }
+    if (!in->F) {
+        A::withoutFixedRateView(*in, figures);
+        return out;
     }
-    if (bucket_snapshots_ && !bucket_snapshots_->empty())
-        figures.records([&in] { return A::horizonPnlStandIns(*in); },
-                        "the base price of the horizon P&L could not be made",
-                        [&in] {
-                            std::vector<MetricResult> o;
-                            A::horizonPnl(*in, o);
-                            return o;
-                        });
+    A::dailyCurvePnl(*in, figures);
+    A::interestIncome(*in, figures);
+    // The realized P&L, as the unified attribution below, is never left out: its failure is the call's.
+    A::realizedPnl(*in, figures);
+    // Campisi against the previous day (its price change, time/carry and transaction cost are the
+    // unified attribution's, listed once below), then against each horizon's benchmark and total
+    // curves.
+    if (previous_benchmark_curve_) {
+        writeCampisiAttribution(figures, "the Campisi attribution against the previous day failed", false);
+        if (bucket_snapshots_ && !bucket_snapshots_->empty() && market_data_converter_ && !benchmark_curve_key_.empty())
+            for (const auto& horizon : getHorizonSnapshotKeys()) A::horizonCampisi(*in, horizon, figures);
+    }
+    if (bucket_snapshots_ && !bucket_snapshots_->empty()) A::horizonPnl(*in, figures);
     appendRecords(out, calculateUnifiedAttributionMetrics());
     // The windows' post-processors work on the whole list, after every figure is made.
     bondAttributionSettleWindows(*this, out);
@@ -421,24 +373,24 @@ std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const s
     std::vector<MetricResult> out;
     if (startDate.empty() || endDate.empty() || !previous_curve_ || !valuation_curve_ || !bond_) return out;
     const BucketSpec bucket = bondAttributionHorizon("SINCE_TRADE");
-    MetricResult standIn = makeRateMetricResult(Metric::HORIZON_PNL, std::numeric_limits<double>::quiet_NaN(),
-                                                "Horizon PnL (SINCE_TRADE)", "currency");
-    standIn.bucket_spec = bucket;
+    const auto declared = [&](Metric metric, const char* description) {
+        MetricResult r =
+            makeRateMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, "currency");
+        r.bucket_spec = bucket;
+        return r;
+    };
     // The horizon and price-change records share one value: a failure leaves the horizon's stand-in.
-    Figures(out).records(
-        std::vector<MetricResult>{std::move(standIn)}, "the holding-period price change could not be made", [&] {
-            const std::unique_ptr<Bond> work(bond_->clone());
-            const double a = work->Price(previous_curve_);
-            const double b = work->Price(valuation_curve_);
-            const double change = bondAttributionFinite(b - a, "holding-period price change");
-            std::vector<MetricResult> o;
-            o.push_back(makeRateMetricResult(Metric::HORIZON_PNL, change, "Horizon PnL (SINCE_TRADE)", "currency"));
-            o.back().bucket_spec = bucket;
-            o.push_back(
-                makeRateMetricResult(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (SINCE_TRADE)", "currency"));
-            o.back().bucket_spec = bucket;
-            return o;
-        });
+    FigureInput change([&] {
+        const std::unique_ptr<Bond> work(bond_->clone());
+        const double a = work->Price(previous_curve_);
+        const double b = work->Price(valuation_curve_);
+        return bondAttributionFinite(b - a, "holding-period price change");
+    });
+    Figures figures(out);
+    figures.add(declared(Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"),
+                "the holding-period price change could not be made", [&] { return change(); });
+    if (change.ok())
+        figures.add(declared(Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)"), [&] { return change(); });
     return out;
 }
 

@@ -8,14 +8,18 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace kez {
 namespace metrics {
@@ -94,8 +98,8 @@ double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, c
 
 } // namespace
 
-// The steps of the Campisi split against the previous day's market, in the order
-// calculateCampisiAttribution takes them. Each reads the inputs made once and appends its records.
+// The inputs of the Campisi split against the previous day's market and the parts its figures
+// share, read by BondAdapter::writeCampisiAttribution.
 class BondCampisiMeasures {
 public:
     struct Inputs {
@@ -152,31 +156,10 @@ public:
         return in.government || a.previous_spread_ >= 0.0 || a.previous_spread_curve_ || a.previous_valuation_curve_;
     }
 
-    static void rateLevel(const Inputs& in, std::vector<MetricResult>& out) {
-        out.push_back(in.adapter.rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO,
-                                            bondCampisiYieldEffect(in.db, in.D, in.C), "Rate Level Effect (Bond)",
-                                            "fraction"));
-    }
-
-    // A tenor the curves cannot answer drops out of the split and is named in `failures`.
-    static void rateLevelByTenor(const Inputs& in, std::vector<MetricResult>& out, std::string& failures) {
-        if (in.krd.empty()) return;
-        std::map<std::string, double> byTenor;
-        rateLevelEffectByTenor(in.krd, *in.previous, *in.U, in.S, in.tenors, byTenor, &failures);
-        eachTenor(in, byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(
-                tenorRecord(in, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, v, "Rate Level Effect (Bond- " + t + ")", t));
-        });
-    }
-
-    // Why the previous valuation curve stood in for the previous spread curve goes to `standIn`.
-    static void creditSpread(const Inputs& in, std::vector<MetricResult>& out, std::string& standIn) {
+    // The spread change since the start and why a stand-in curve gave it (empty when none did).
+    static std::pair<double, std::string> spreadChange(const Inputs& in) {
         const BondAdapter& a = in.adapter;
-        if (in.government) {
-            out.push_back(
-                a.rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, 0.0, "Credit Spread Effect (Bond)", "fraction"));
-            return;
-        }
+        std::string standIn;
         double s0 = 0.0;
         if (a.previous_spread_ >= 0.0) {
             s0 = a.previous_spread_;
@@ -199,72 +182,28 @@ public:
             yNow = bondCampisiSpreadParRate(*a.bond_spread_curve_, in.M);
         else if (a.valuation_curve_)
             yNow = a.valuation_curve_->ParRate(in.M);
-        const double ds = bondCampisiFinite(yNow - in.b1 - s0, "spread change");
-        out.push_back(a.rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, in.D, in.C),
-                                   "Credit Spread Effect (Bond)", "fraction"));
-        eachTenor(in, in.krd, [&](const std::string& t, double k, double) {
-            out.push_back(tenorRecord(in, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, -k * ds,
-                                      "Credit Spread Effect (Bond- " + t + ")", t));
+        return {bondCampisiFinite(yNow - in.b1 - s0, "spread change"), standIn};
+    }
+
+    // The tenor records of one effect, declared together: one per tenor of the list with a key-rate
+    // duration and an entry in `values`, its value `value(krd, entry)`.
+    template <class Value>
+    static void tenorFamily(const Inputs& in, Figures& figures, const char* context, Metric metric,
+                            const std::string& lead, const std::map<std::string, double>& values, Value&& value) {
+        std::vector<MetricResult> declared;
+        std::vector<std::pair<double, double>> entries;
+        eachTenor(in, values, [&](const std::string& t, double k, double v) {
+            declared.push_back(
+                tenorRecord(in, metric, std::numeric_limits<double>::quiet_NaN(), lead + " (Bond- " + t + ")", t));
+            entries.emplace_back(k, v);
         });
-    }
-
-    static void curveShape(const Inputs& in, std::vector<MetricResult>& out, std::string& failures) {
-        if (in.krd.empty()) return;
-        std::map<std::string, double> byTenor;
-        const double total = curveShapeEffect(in.krd, *in.previous, *in.U, in.db, in.S, in.tenors, &byTenor, &failures);
-        eachTenor(in, byTenor, [&](const std::string& t, double, double v) {
-            out.push_back(
-                tenorRecord(in, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, v, "Curve Shape Effect (Bond- " + t + ")", t));
+        if (declared.empty()) return;
+        figures.family(std::move(declared), context, [&] {
+            std::vector<FigureValue> out;
+            out.reserve(entries.size());
+            for (const auto& e : entries) out.push_back(value(e.first, e.second));
+            return out;
         });
-        out.push_back(in.adapter.rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, total, "Curve Shape Effect (Bond)",
-                                            "fraction"));
-    }
-
-    // The total first, then its split over the tenors in proportion to their key-rate durations; why
-    // the benchmark's roll stood in for the carry goes to `standIn`.
-    static void carry(const Inputs& in, std::vector<MetricResult>& out, std::string& standIn) {
-        const double carry = bondCampisiCarry(in.adapter, *in.F, in.U, in.y, in.D, in.S, standIn);
-        out.push_back(in.adapter.rateRecord(Metric::CARRY_EFFECT_PORTFOLIO, carry, "Carry Effect (Bond)", "fraction"));
-        if (in.krd.empty() || !(std::fabs(carry) > 1e-18)) return;
-        double K = 0.0;
-        for (const std::string& t : in.tenors) {
-            const auto k = in.krd.find(t);
-            if (k != in.krd.end()) K += std::fabs(k->second);
-        }
-        if (K > 1e-18)
-            eachTenor(in, in.krd, [&](const std::string& t, double k, double) {
-                out.push_back(tenorRecord(in, Metric::CARRY_EFFECT_PORTFOLIO, std::fabs(k) / K * carry,
-                                          "Carry Effect (Bond- " + t + ")", t));
-            });
-    }
-
-    // The unified attribution's price change, time/carry and transaction cost records, in currency:
-    // the time/carry P&L is the carry effect (the first record of it in `out`), a return, on the
-    // market value the return is earned on (not the face: a bond above par earns on more).
-    static void unified(const Inputs& in, std::vector<MetricResult>& out) {
-        const BondAdapter& a = in.adapter;
-        if (!a.previous_curve_ || !a.valuation_curve_) return;
-        const double MV = a.calculatePriceWithCurve(a.valuation_curve_.get());
-        const double change =
-            bondCampisiFinite(MV - a.calculatePriceWithCurve(a.previous_curve_.get()), "price change");
-        out.push_back(
-            a.plainRecord(Metric::PRICE_CHANGE_PNL, change, "Price Change PnL (Unified Attribution)", "currency"));
-        double carry = 0.0;
-        for (const MetricResult& r : out)
-            if (r.metric_ == Metric::CARRY_EFFECT_PORTFOLIO) {
-                carry = MV * r.value;
-                break;
-            }
-        if (carry == 0.0) {
-            const double roll = (a.valuation_curve_->ParRate(in.M) - a.valuation_curve_->ParRate(in.S + 1)) *
-                                in.work->MDuration(a.valuation_curve_) / 365.0 * MV;
-            if (std::isfinite(roll)) carry = roll;
-        }
-        out.push_back(a.plainRecord(Metric::TIME_CARRY_PNL, carry, "Time/Carry PnL (Unified Attribution)", "currency"));
-        MetricResult cost =
-            a.plainRecord(Metric::TRANSACTION_COST_PNL, 0.0, "Transaction Cost PnL (Unified Attribution)", "currency");
-        setProvenance(cost, MetricProvenance::PLACEHOLDER, "the adapter knows no transaction costs");
-        out.push_back(cost);
     }
 
 private:
@@ -288,43 +227,259 @@ private:
 
 namespace {
 
-// The records from `first` on, DEGRADED with `prefix + detail` once a step has named a stand-in or a
-// left-out part in `detail` (only those still NORMAL when `normalOnly`).
-void bondCampisiDegradeFrom(std::vector<MetricResult>& out, std::size_t first, const std::string& prefix,
-                            const std::string& detail, bool normalOnly) {
-    if (detail.empty()) return;
-    for (std::size_t i = first; i < out.size(); ++i)
-        if (!normalOnly || out[i].provenance == MetricProvenance::NORMAL)
-            setProvenance(out[i], MetricProvenance::DEGRADED, prefix + detail);
+// A value, DEGRADED with the first reason given (a stand-in or a left-out part of its own, then one
+// that the whole split took).
+FigureValue bondCampisiSettle(double value, const std::string& own, const std::string& shared = std::string()) {
+    if (!own.empty()) return FigureValue::degraded(value, own);
+    if (!shared.empty()) return FigureValue::degraded(value, shared);
+    return value;
 }
+
+const char* const kBondCampisiLeftOut = "tenors left out of the split: ";
 
 } // namespace
 
+// With `whole`, the split is one answer: a failure of a step is the call's, and the unified
+// attribution's terms close it. Otherwise each figure that cannot be made stands in, with `context`.
+void BondAdapter::writeCampisiAttribution(Figures& figures, const char* context, bool whole) const {
+    using C = BondCampisiMeasures;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FigureInput inputs([this] { return std::shared_ptr<const C::Inputs>(C::inputs(*this)); });
+    if (whole) (void)inputs();
+    // The split closes on the unified attribution's price change (the market value on the valuation
+    // curve and its change since the previous curve): a split that cannot be closed gives no figure.
+    FigureInput closing([this] {
+        const double MV = calculatePriceWithCurve(valuation_curve_.get());
+        const double change = bondCampisiFinite(MV - calculatePriceWithCurve(previous_curve_.get()), "price change");
+        return std::make_pair(MV, change);
+    });
+    const auto closed = [&] {
+        if (previous_curve_ && valuation_curve_) (void)closing();
+    };
+    figures.add(rateRecord(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, nan, "Rate Level Effect (Bond)", "fraction"), context,
+                [&]() -> FigureValue {
+                    const std::shared_ptr<const C::Inputs>& in = inputs();
+                    if (!in) return FigureValue::absent("no fixed-rate bond, benchmark or previous benchmark");
+                    closed();
+                    return bondCampisiYieldEffect(in->db, in->D, in->C);
+                });
+    if (!inputs.ok() || !inputs()) return;
+    const C::Inputs& in = *inputs();
+
+    if (!in.krd.empty()) {
+        std::map<std::string, double> byTenor;
+        std::string failures;
+        rateLevelEffectByTenor(in.krd, *in.previous, *in.U, in.S, in.tenors, byTenor, &failures);
+        const std::string why = failures.empty() ? std::string() : kBondCampisiLeftOut + failures;
+        C::tenorFamily(in, figures, context, Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect", byTenor,
+                       [&](double, double v) {
+                           closed();
+                           return bondCampisiSettle(v, why);
+                       });
+    }
+    // A bond that is not a government one needs a spread to start from; without one the split ends
+    // before the credit spread effect.
+    if (!C::hasStartSpread(in)) return;
+
+    const MetricResult credit =
+        rateRecord(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, nan, "Credit Spread Effect (Bond)", "fraction");
+    if (in.government) {
+        figures.add(credit, context, [&] {
+            closed();
+            return 0.0;
+        });
+    } else {
+        FigureInput spread([&in] { return C::spreadChange(in); });
+        if (whole) (void)spread();
+        figures.add(credit, context, [&] {
+            const auto& s = spread();
+            closed();
+            return bondCampisiSettle(bondCampisiYieldEffect(s.first, in.D, in.C), s.second);
+        });
+        C::tenorFamily(in, figures, context, Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect", in.krd,
+                       [&](double k, double) {
+                           const auto& s = spread();
+                           closed();
+                           return bondCampisiSettle(-k * s.first, s.second);
+                       });
+    }
+
+    if (!in.krd.empty()) {
+        std::map<std::string, double> byTenor;
+        std::string failures;
+        const double total = curveShapeEffect(in.krd, *in.previous, *in.U, in.db, in.S, in.tenors, &byTenor, &failures);
+        const std::string why = failures.empty() ? std::string() : kBondCampisiLeftOut + failures;
+        C::tenorFamily(in, figures, context, Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect", byTenor,
+                       [&](double, double v) {
+                           closed();
+                           return bondCampisiSettle(v, why);
+                       });
+        figures.add(rateRecord(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, nan, "Curve Shape Effect (Bond)", "fraction"),
+                    context, [&] {
+                        closed();
+                        return bondCampisiSettle(total, why);
+                    });
+    }
+
+    // The total first, then its split over the tenors in proportion to their key-rate durations; the
+    // benchmark's roll standing in for the carry flags the total only.
+    FigureInput carry([&] {
+        std::string why;
+        const double c = bondCampisiCarry(*this, *in.F, in.U, in.y, in.D, in.S, why);
+        return std::make_pair(c, why);
+    });
+    if (whole) (void)carry();
+    figures.add(rateRecord(Metric::CARRY_EFFECT_PORTFOLIO, nan, "Carry Effect (Bond)", "fraction"), context, [&] {
+        const auto& c = carry();
+        closed();
+        return bondCampisiSettle(c.first, c.second);
+    });
+    if (carry.ok() && !in.krd.empty() && std::fabs(carry().first) > 1e-18) {
+        double K = 0.0;
+        for (const std::string& t : in.tenors) {
+            const auto k = in.krd.find(t);
+            if (k != in.krd.end()) K += std::fabs(k->second);
+        }
+        const double total = carry().first;
+        if (K > 1e-18)
+            C::tenorFamily(in, figures, context, Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect", in.krd,
+                           [&](double k, double) {
+                               closed();
+                               return std::fabs(k) / K * total;
+                           });
+    }
+    if (!whole || !previous_curve_ || !valuation_curve_) return;
+
+    // The unified attribution's price change, time/carry and transaction cost records, in currency:
+    // the time/carry P&L is the carry effect, a return, on the market value the return is earned on
+    // (not the face: a bond above par earns on more). Their failures are the split's.
+    const double MV = closing().first;
+    const double change = closing().second;
+    double carried = MV * carry().first;
+    if (carried == 0.0) {
+        const double roll = (valuation_curve_->ParRate(in.M) - valuation_curve_->ParRate(in.S + 1)) *
+                            in.work->MDuration(valuation_curve_) / 365.0 * MV;
+        if (std::isfinite(roll)) carried = roll;
+    }
+    figures.add(plainRecord(Metric::PRICE_CHANGE_PNL, nan, "Price Change PnL (Unified Attribution)", "currency"),
+                [change] { return change; });
+    figures.add(plainRecord(Metric::TIME_CARRY_PNL, nan, "Time/Carry PnL (Unified Attribution)", "currency"),
+                [carried] { return carried; });
+    figures.add(
+        plainRecord(Metric::TRANSACTION_COST_PNL, nan, "Transaction Cost PnL (Unified Attribution)", "currency"),
+        [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "the adapter knows no transaction costs"); });
+}
+
 // Every step's failure is the whole split's: the caller reports it.
 std::vector<MetricResult> BondAdapter::calculateCampisiAttribution() const {
-    using C = BondCampisiMeasures;
-    const std::unique_ptr<C::Inputs> in = C::inputs(*this);
-    if (!in) return {};
     std::vector<MetricResult> out;
-    std::string levelSplit, spreadStandIn, shapeSplit, carryStandIn;
-    const std::string leftOut = "tenors left out of the split: ";
-    C::rateLevel(*in, out);
-    std::size_t first = out.size();
-    C::rateLevelByTenor(*in, out, levelSplit);
-    bondCampisiDegradeFrom(out, first, leftOut, levelSplit, true);
-    if (!C::hasStartSpread(*in)) return out;
-    first = out.size();
-    C::creditSpread(*in, out, spreadStandIn);
-    bondCampisiDegradeFrom(out, first, "", spreadStandIn, false);
-    first = out.size();
-    C::curveShape(*in, out, shapeSplit);
-    bondCampisiDegradeFrom(out, first, leftOut, shapeSplit, true);
-    // The carry's stand-in names its total record only, the first one it appends.
-    first = out.size();
-    C::carry(*in, out, carryStandIn);
-    if (!carryStandIn.empty()) setProvenance(out[first], MetricProvenance::DEGRADED, carryStandIn);
-    C::unified(*in, out);
+    Figures figures(out);
+    writeCampisiAttribution(figures, nullptr, true);
     return out;
+}
+
+void BondAdapter::writeCampisiAttributionForHorizon(Figures& figures, const char* context, bool whole,
+                                                    const std::string& label,
+                                                    const std::function<BondCampisiStart()>& start) const {
+    struct Split {
+        BondCampisiStart start;
+        std::unique_ptr<Bond> work;
+        FixedRateBond* F = nullptr;
+        boost::shared_ptr<YieldCurve> U;
+        Date S, M;
+        double y = 0.0, D = 0.0, b0 = 0.0, b1 = 0.0, db = 0.0, C = 0.0;
+    };
+    // The start curves, the yields and the duration every figure reads; none when there is nothing to
+    // split against.
+    FigureInput split([&]() -> std::shared_ptr<const Split> {
+        auto s = std::make_shared<Split>();
+        s->start = start();
+        if (!s->start.benchmark || !bond_) return nullptr;
+        s->work.reset(bond_->clone());
+        s->F = dynamic_cast<FixedRateBond*>(s->work.get());
+        s->U = benchmark_curve_ ? benchmark_curve_ : valuation_curve_;
+        if (s->F == nullptr || !s->U || (!bond_spread_curve_ && !valuation_curve_)) return nullptr;
+        s->S = s->F->SettlementDate();
+        s->M = s->F->MaturityDate();
+        s->y = bondCampisiFinite(bond_spread_curve_ ? bondCampisiSpreadParRate(*bond_spread_curve_, s->M)
+                                                    : valuation_curve_->ParRate(s->M),
+                                 "current yield");
+        s->D = bondCampisiFinite(s->F->MDurationCHN(s->y), "modified duration");
+        s->b0 = bondCampisiFinite(s->start.benchmark->ParRate(s->M), "start benchmark yield");
+        s->b1 = bondCampisiFinite(s->U->ParRate(s->M), "benchmark yield");
+        s->db = s->b1 - s->b0;
+        s->C = bondCampisiConvexity(*s->F, s->S, s->y);
+        return s;
+    });
+    if (whole) (void)split();
+    const BucketSpec bucket("BY_HORIZON", "HORIZON", label);
+    auto record = [&](Metric metric, const std::string& description) {
+        MetricResult r = rateRecord(metric, std::numeric_limits<double>::quiet_NaN(), description, "fraction");
+        r.bucket_spec = bucket;
+        return r;
+    };
+    figures.add(record(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Bond)"), context, [&]() -> FigureValue {
+        const std::shared_ptr<const Split>& s = split();
+        if (!s) return FigureValue::absent("nothing to split against");
+        return bondCampisiSettle(bondCampisiYieldEffect(s->db, s->D, s->C), "", s->start.why);
+    });
+    if (!split.ok() || !split()) return;
+    const Split& s = *split();
+    const std::string& shared = s.start.why;
+
+    // The start spread, from the start total curve or the previous market; a stand-in says why.
+    FigureInput spread([&] {
+        const Date& M = s.M;
+        double s0 = s.y - s.b0;
+        std::string standIn;
+        try {
+            if (s.start.total)
+                s0 = s.start.total->ParRate(M) - s.b0;
+            else if (previous_spread_ >= 0.0)
+                s0 = previous_spread_;
+            else if (previous_spread_curve_)
+                s0 = bondCampisiSpreadParRate(*previous_spread_curve_, M) - s.b0;
+            else if (previous_valuation_curve_)
+                s0 = previous_valuation_curve_->ParRate(M) - s.b0;
+            bondCampisiFinite(s0, "start spread");
+        } catch (...) {
+            // The previous valuation curve (or today's yield) stands in for the start spread.
+            standIn = "the start spread could not be read, " +
+                      std::string(previous_valuation_curve_ ? "the previous valuation curve" : "today's yield") +
+                      " stands in: " + currentExceptionText();
+            s0 = (previous_valuation_curve_ ? previous_valuation_curve_->ParRate(M) : s.y) - s.b0;
+        }
+        return std::make_pair(s.y - s.b1 - s0, standIn);
+    });
+    if (whole) (void)spread();
+    figures.add(record(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Bond)"), context,
+                [&]() -> FigureValue {
+                    const auto& ds = spread();
+                    if (!std::isfinite(ds.first)) return FigureValue::absent("the spread change is no number");
+                    return bondCampisiSettle(bondCampisiYieldEffect(ds.first, s.D, s.C), ds.second, shared);
+                });
+
+    FigureInput krd([this] { return bondCampisiKrdMap(calculateKRDMetrics()); });
+    if (whole) (void)krd();
+    figures.add(
+        record(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Bond)"), context, [&]() -> FigureValue {
+            if (krd().empty()) return FigureValue::absent("no key-rate durations to split by");
+            std::string failures;
+            const double shape =
+                curveShapeEffect(krd(), *s.start.benchmark, *s.U, s.db, s.S, getDefaultKrdTenors(), nullptr, &failures);
+            return bondCampisiSettle(shape, failures.empty() ? std::string() : kBondCampisiLeftOut + failures, shared);
+        });
+
+    FigureInput carry([&] {
+        std::string why;
+        const double c = bondCampisiCarry(*this, *s.F, s.U, s.y, s.D, s.S, why);
+        return std::make_pair(c, why);
+    });
+    if (whole) (void)carry();
+    figures.add(record(Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Bond)"), context, [&] {
+        const auto& c = carry();
+        return bondCampisiSettle(c.first, c.second, shared);
+    });
 }
 
 std::vector<MetricResult>
@@ -332,66 +487,10 @@ BondAdapter::calculateCampisiAttributionForHorizon(const boost::shared_ptr<Yield
                                                    const boost::shared_ptr<YieldCurve>& startTotal,
                                                    const std::string& label) const {
     std::vector<MetricResult> out;
-    if (!startBenchmark || !bond_) return out;
-    const std::unique_ptr<Bond> work(bond_->clone());
-    auto* F = dynamic_cast<FixedRateBond*>(work.get());
-    const boost::shared_ptr<YieldCurve> U = benchmark_curve_ ? benchmark_curve_ : valuation_curve_;
-    if (F == nullptr || !U || (!bond_spread_curve_ && !valuation_curve_)) return out;
-    const Date S = F->SettlementDate();
-    const Date M = F->MaturityDate();
-    const BucketSpec bucket("BY_HORIZON", "HORIZON", label);
-    auto record = [&](Metric metric, double value, const std::string& description) {
-        MetricResult r = rateRecord(metric, value, description, "fraction");
-        r.bucket_spec = bucket;
-        return r;
-    };
-
-    const double y = bondCampisiFinite(bond_spread_curve_ ? bondCampisiSpreadParRate(*bond_spread_curve_, M)
-                                                          : valuation_curve_->ParRate(M),
-                                       "current yield");
-    const double D = bondCampisiFinite(F->MDurationCHN(y), "modified duration");
-    const double b0 = bondCampisiFinite(startBenchmark->ParRate(M), "start benchmark yield");
-    const double b1 = bondCampisiFinite(U->ParRate(M), "benchmark yield");
-    const double db = b1 - b0;
-    const double C = bondCampisiConvexity(*F, S, y);
-    out.push_back(record(Metric::RATE_LEVEL_EFFECT_PORTFOLIO, bondCampisiYieldEffect(db, D, C), "Rate Level Effect (Bond)"));
-
-    double s0 = y - b0;
-    std::string spreadStandIn;
-    try {
-        if (startTotal) s0 = startTotal->ParRate(M) - b0;
-        else if (previous_spread_ >= 0.0) s0 = previous_spread_;
-        else if (previous_spread_curve_) s0 = bondCampisiSpreadParRate(*previous_spread_curve_, M) - b0;
-        else if (previous_valuation_curve_) s0 = previous_valuation_curve_->ParRate(M) - b0;
-        bondCampisiFinite(s0, "start spread");
-    } catch (...) {
-        // The previous valuation curve (or today's yield) stands in for the start spread.
-        spreadStandIn = "the start spread could not be read, " +
-                        std::string(previous_valuation_curve_ ? "the previous valuation curve" : "today's yield") +
-                        " stands in: " + currentExceptionText();
-        s0 = (previous_valuation_curve_ ? previous_valuation_curve_->ParRate(M) : y) - b0;
-    }
-    const double ds = y - b1 - s0;
-    if (std::isfinite(ds)) {
-        out.push_back(record(Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, bondCampisiYieldEffect(ds, D, C),
-                             "Credit Spread Effect (Bond)"));
-        if (!spreadStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, spreadStandIn);
-    }
-
-    const std::map<std::string, double> krd = bondCampisiKrdMap(calculateKRDMetrics());
-    if (!krd.empty()) {
-        std::string failures;
-        const double shape =
-            curveShapeEffect(krd, *startBenchmark, *U, db, S, getDefaultKrdTenors(), nullptr, &failures);
-        out.push_back(record(Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, shape, "Curve Shape Effect (Bond)"));
-        if (!failures.empty())
-            setProvenance(out.back(), MetricProvenance::DEGRADED, "tenors left out of the split: " + failures);
-    }
-
-    std::string carryStandIn;
-    out.push_back(record(Metric::CARRY_EFFECT_PORTFOLIO, bondCampisiCarry(*this, *F, U, y, D, S, carryStandIn),
-                         "Carry Effect (Bond)"));
-    if (!carryStandIn.empty()) setProvenance(out.back(), MetricProvenance::DEGRADED, carryStandIn);
+    Figures figures(out);
+    writeCampisiAttributionForHorizon(figures, nullptr, true, label, [&] {
+        return BondCampisiStart{startBenchmark, startTotal, std::string()};
+    });
     return out;
 }
 

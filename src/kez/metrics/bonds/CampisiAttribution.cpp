@@ -8,6 +8,7 @@
 #include "kez/bonds/FixedRateBond.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/MetricRecordSpec.hpp"
 #include "kez/metrics/framework/UnifiedAttributionCalculator.hpp"
@@ -146,25 +147,37 @@ public:
         std::string& d = detail_[step];
         d += (d.empty() ? "" : "; ") + f.name() + " (" + error + ")";
     }
-    void mark(std::vector<MetricResult>& records, std::initializer_list<std::pair<const char*, std::set<Metric>>> steps) const {
-        std::string all;
-        for (const auto& s : steps) {
-            auto it = detail_.find(s.first);
+    // What the records of `metric` say was left out: each step that left a position out and makes
+    // that figure names them, in the steps' order; the residual, made of every figure, names them all.
+    std::string detail(Metric metric) const {
+        std::string out;
+        if (detail_.empty()) return out;
+        for (const auto& s : steps()) {
+            if (metric != Metric::RESIDUAL_EFFECT && !s.second.count(metric)) continue;
+            const auto it = detail_.find(s.first);
             if (it == detail_.end()) continue;
-            const std::string text = std::string(s.first) + " leaves out " + it->second;
-            all += (all.empty() ? "" : " | ") + text;
-            for (MetricResult& r : records)
-                if (s.second.count(r.metric_)) appendDetail(r, text);
+            out += (out.empty() ? "" : " | ") + std::string(s.first) + " leaves out " + it->second;
         }
-        if (all.empty()) return;
-        for (MetricResult& r : records)
-            if (r.metric_ == Metric::RESIDUAL_EFFECT) appendDetail(r, all);
+        return out;
     }
 
 private:
-    static void appendDetail(MetricResult& r, const std::string& text) {
-        const std::string detail = r.provenance_detail.empty() ? text : r.provenance_detail + " | " + text;
-        setProvenance(r, MetricProvenance::DEGRADED, detail);
+    // The steps that may leave a position out, with the figures each makes.
+    static const std::vector<std::pair<const char*, std::set<Metric>>>& steps() {
+        using M_ = Metric;
+        static const std::vector<std::pair<const char*, std::set<Metric>>> table = {
+            {"benchmark proxy duration",
+             {M_::RATE_LEVEL_EFFECT_BENCHMARK, M_::RATE_LEVEL_EFFECT_EXCESS, M_::CURVE_SHAPE_EFFECT_BENCHMARK,
+              M_::CURVE_SHAPE_EFFECT_EXCESS, M_::CARRY_EFFECT_BENCHMARK, M_::CARRY_EFFECT_EXCESS, M_::BENCHMARK_RETURN,
+              M_::EXCESS_RETURN}},
+            {"portfolio return", {M_::PORTFOLIO_RETURN, M_::EXCESS_RETURN}},
+            {"rate level", {M_::RATE_LEVEL_EFFECT_PORTFOLIO, M_::RATE_LEVEL_EFFECT_EXCESS}},
+            {"curve shape", {M_::CURVE_SHAPE_EFFECT_PORTFOLIO, M_::CURVE_SHAPE_EFFECT_EXCESS}},
+            {"credit spread", {M_::CREDIT_SPREAD_EFFECT_PORTFOLIO, M_::CREDIT_SPREAD_EFFECT_EXCESS}},
+            {"carry", {M_::CARRY_EFFECT_PORTFOLIO, M_::CARRY_EFFECT_EXCESS}},
+            {"selection and allocation", {M_::SELECTION_EFFECT, M_::ALLOCATION_EFFECT}},
+        };
+        return table;
     }
     std::map<std::string, std::string> detail_;
 };
@@ -191,38 +204,41 @@ MetricResult makeCampisiRecord(Metric metric, double value, const std::string& d
         MetricRecordSpec().currency(kDefaultCurrency).riskClass("RATES").measureCurrency(kDefaultCurrency));
 }
 
-// The 18 records in their reporting order, from the figures in that order (from row `first` on).
-std::vector<MetricResult> makeCampisiRecords(const std::vector<double>& values, std::size_t first = 0) {
-    static const std::pair<Metric, const char*> rows[] = {
-        {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Portfolio)"},
-        {Metric::RATE_LEVEL_EFFECT_BENCHMARK, "Rate Level Effect (Benchmark)"},
-        {Metric::RATE_LEVEL_EFFECT_EXCESS, "Rate Level Effect (Excess)"},
-        {Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Portfolio)"},
-        {Metric::CURVE_SHAPE_EFFECT_BENCHMARK, "Curve Shape Effect (Benchmark)"},
-        {Metric::CURVE_SHAPE_EFFECT_EXCESS, "Curve Shape Effect (Excess)"},
-        {Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Portfolio)"},
-        {Metric::CREDIT_SPREAD_EFFECT_BENCHMARK, "Credit Spread Effect (Benchmark)"},
-        {Metric::CREDIT_SPREAD_EFFECT_EXCESS, "Credit Spread Effect (Excess)"},
-        {Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Portfolio)"},
-        {Metric::CARRY_EFFECT_BENCHMARK, "Carry Effect (Benchmark)"},
-        {Metric::CARRY_EFFECT_EXCESS, "Carry Effect (Excess)"},
-        {Metric::SELECTION_EFFECT, "Selection Effect"},
-        {Metric::ALLOCATION_EFFECT, "Allocation Effect"},
-        {Metric::RESIDUAL_EFFECT, "Residual Effect"},
-        {Metric::PORTFOLIO_RETURN, "Portfolio Return"},
-        {Metric::BENCHMARK_RETURN, "Benchmark Return"},
-        {Metric::EXCESS_RETURN, "Excess Return"},
-    };
-    std::vector<MetricResult> out;
-    out.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out.push_back(makeCampisiRecord(rows[first + i].first, values[i], rows[first + i].second));
-    return out;
-}
+// The 18 records in their reporting order.
+const std::pair<Metric, const char*> kCampisiRows[] = {
+    {Metric::RATE_LEVEL_EFFECT_PORTFOLIO, "Rate Level Effect (Portfolio)"},
+    {Metric::RATE_LEVEL_EFFECT_BENCHMARK, "Rate Level Effect (Benchmark)"},
+    {Metric::RATE_LEVEL_EFFECT_EXCESS, "Rate Level Effect (Excess)"},
+    {Metric::CURVE_SHAPE_EFFECT_PORTFOLIO, "Curve Shape Effect (Portfolio)"},
+    {Metric::CURVE_SHAPE_EFFECT_BENCHMARK, "Curve Shape Effect (Benchmark)"},
+    {Metric::CURVE_SHAPE_EFFECT_EXCESS, "Curve Shape Effect (Excess)"},
+    {Metric::CREDIT_SPREAD_EFFECT_PORTFOLIO, "Credit Spread Effect (Portfolio)"},
+    {Metric::CREDIT_SPREAD_EFFECT_BENCHMARK, "Credit Spread Effect (Benchmark)"},
+    {Metric::CREDIT_SPREAD_EFFECT_EXCESS, "Credit Spread Effect (Excess)"},
+    {Metric::CARRY_EFFECT_PORTFOLIO, "Carry Effect (Portfolio)"},
+    {Metric::CARRY_EFFECT_BENCHMARK, "Carry Effect (Benchmark)"},
+    {Metric::CARRY_EFFECT_EXCESS, "Carry Effect (Excess)"},
+    {Metric::SELECTION_EFFECT, "Selection Effect"},
+    {Metric::ALLOCATION_EFFECT, "Allocation Effect"},
+    {Metric::RESIDUAL_EFFECT, "Residual Effect"},
+    {Metric::PORTFOLIO_RETURN, "Portfolio Return"},
+    {Metric::BENCHMARK_RETURN, "Benchmark Return"},
+    {Metric::EXCESS_RETURN, "Excess Return"},
+};
 
-// Rows `first` on of the 18, appended to the list.
-void appendCampisiRecords(std::vector<MetricResult>& out, const std::vector<double>& values, std::size_t first) {
-    for (MetricResult& r : makeCampisiRecords(values, first)) out.push_back(std::move(r));
+// Rows `first` on of the 18, each a figure with its value from `values`, DEGRADED with the
+// positions the steps that made it left out.
+void campisiFigures(Figures& figures, const CampisiSkips& skips, const std::vector<double>& values, std::size_t first) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Metric metric = kCampisiRows[first + i].first;
+        const double value = values[i];
+        figures.add(makeCampisiRecord(metric, std::numeric_limits<double>::quiet_NaN(), kCampisiRows[first + i].second),
+                    [&]() -> FigureValue {
+                        const std::string left = skips.detail(metric);
+                        if (left.empty()) return value;
+                        return FigureValue::degraded(value, left);
+                    });
+    }
 }
 
 } // namespace
@@ -385,7 +401,7 @@ campisiPortfolio(const std::vector<BondPosition>& positions, const std::vector<B
     return in;
 }
 
-void campisiRateLevel(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+void campisiRateLevel(CampisiPortfolio& in, CampisiExcess& x, Figures& out) {
     double Dp = 0.0;
     if (in.M > 0.0) {
         for (CampisiBondFigures& f : in.figures) {
@@ -402,11 +418,11 @@ void campisiRateLevel(CampisiPortfolio& in, CampisiExcess& x, std::vector<Metric
     }
     const double rateP = -Dp * in.dy, rateB = -in.Db * in.dy;
     x.rate = rateP - rateB;
-    appendCampisiRecords(out, {rateP, rateB, x.rate}, 0);
+    campisiFigures(out, in.skips, {rateP, rateB, x.rate}, 0);
 }
 
 // The tenor changes beyond the parallel move, on key-rate durations.
-void campisiCurveShape(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+void campisiCurveShape(CampisiPortfolio& in, CampisiExcess& x, Figures& out) {
     const std::size_t n = in.n;
     std::vector<double> Kp(n, 0.0), Kb(n, 0.0);
     if (in.M > 0.0) {
@@ -445,12 +461,12 @@ void campisiCurveShape(CampisiPortfolio& in, CampisiExcess& x, std::vector<Metri
         shapeB -= e * Kb[i];
     }
     x.shape = shapeP - shapeB;
-    appendCampisiRecords(out, {shapeP, shapeB, x.shape}, 3);
+    campisiFigures(out, in.skips, {shapeP, shapeB, x.shape}, 3);
 }
 
 // Credit spread and carry from each bond's own decomposition; the benchmark's credit effect on the
 // spread changes of the positions' buckets, its carry the start curve's rate over the period.
-void campisiCreditAndCarry(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+void campisiCreditAndCarry(CampisiPortfolio& in, CampisiExcess& x, Figures& out) {
     double creditP = 0.0, carryP = 0.0;
     if (in.M > 0.0) {
         for (CampisiBondFigures& f : in.figures) {
@@ -492,11 +508,11 @@ void campisiCreditAndCarry(CampisiPortfolio& in, CampisiExcess& x, std::vector<M
         }
     }
     x.carry = carryP - carryB;
-    appendCampisiRecords(out, {creditP, creditB, x.credit, carryP, carryB, x.carry}, 6);
+    campisiFigures(out, in.skips, {creditP, creditB, x.credit, carryP, carryB, x.carry}, 6);
 }
 
 // Selection and allocation over equally weighted buckets, each benchmarked by its own duration.
-void campisiSelectionAndAllocation(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+void campisiSelectionAndAllocation(CampisiPortfolio& in, CampisiExcess& x, Figures& out) {
     struct Bucket {
         double value = 0.0, returns = 0.0, duration = 0.0;
     };
@@ -540,30 +556,12 @@ void campisiSelectionAndAllocation(CampisiPortfolio& in, CampisiExcess& x, std::
             x.allocation += (wp - wb) * (rb - RB);
         }
     }
-    appendCampisiRecords(out, {x.selection, x.allocation}, 12);
+    campisiFigures(out, in.skips, {x.selection, x.allocation}, 12);
 }
 
-void campisiResidualAndReturns(CampisiPortfolio& in, CampisiExcess& x, std::vector<MetricResult>& out) {
+void campisiResidualAndReturns(CampisiPortfolio& in, CampisiExcess& x, Figures& out) {
     const double residual = in.excess - (x.rate + x.shape + x.credit + x.carry + x.selection + x.allocation);
-    appendCampisiRecords(out, {residual, in.Rp, in.Rb, in.excess}, 14);
-}
-
-// The positions each step left out, named in the records of the figures that step made.
-void campisiMarkSkips(const CampisiSkips& skips, std::vector<MetricResult>& out) {
-    using M_ = Metric;
-    skips.mark(out, {
-                        {"benchmark proxy duration",
-                         {M_::RATE_LEVEL_EFFECT_BENCHMARK, M_::RATE_LEVEL_EFFECT_EXCESS,
-                          M_::CURVE_SHAPE_EFFECT_BENCHMARK, M_::CURVE_SHAPE_EFFECT_EXCESS,
-                          M_::CARRY_EFFECT_BENCHMARK, M_::CARRY_EFFECT_EXCESS, M_::BENCHMARK_RETURN,
-                          M_::EXCESS_RETURN}},
-                        {"portfolio return", {M_::PORTFOLIO_RETURN, M_::EXCESS_RETURN}},
-                        {"rate level", {M_::RATE_LEVEL_EFFECT_PORTFOLIO, M_::RATE_LEVEL_EFFECT_EXCESS}},
-                        {"curve shape", {M_::CURVE_SHAPE_EFFECT_PORTFOLIO, M_::CURVE_SHAPE_EFFECT_EXCESS}},
-                        {"credit spread", {M_::CREDIT_SPREAD_EFFECT_PORTFOLIO, M_::CREDIT_SPREAD_EFFECT_EXCESS}},
-                        {"carry", {M_::CARRY_EFFECT_PORTFOLIO, M_::CARRY_EFFECT_EXCESS}},
-                        {"selection and allocation", {M_::SELECTION_EFFECT, M_::ALLOCATION_EFFECT}},
-                    });
+    campisiFigures(out, in.skips, {residual, in.Rp, in.Rb, in.excess}, 14);
 }
 
 // A failure of any step is the caller's: the bonds' own failures are already the skips.
@@ -578,22 +576,23 @@ std::vector<MetricResult> campisiPortfolioAttribution(const std::vector<BondPosi
     for (const BondPosition& p : positions) M += p.market_value;
     // Weights are shares of M: with no total value there is no portfolio to split.
     if (M == 0.0) return {};
+    std::vector<MetricResult> out;
+    Figures figures(out);
     if (!std::isfinite(M)) {
-        std::vector<MetricResult> out = makeCampisiRecords(std::vector<double>(18, 0.0));
-        for (MetricResult& r : out)
-            setProvenance(r, MetricProvenance::ERROR_FALLBACK, "the positions' total market value is not finite");
+        for (const auto& row : kCampisiRows)
+            figures.add(makeCampisiRecord(row.first, std::numeric_limits<double>::quiet_NaN(), row.second),
+                        [] { return FigureValue::failed("the positions' total market value is not finite"); });
         return out;
     }
     const std::unique_ptr<CampisiPortfolio> in =
         campisiPortfolio(positions, benchmark, start, end, keyTenors, dirtyPrices, M);
     CampisiExcess x;
-    std::vector<MetricResult> out;
-    campisiRateLevel(*in, x, out);
-    campisiCurveShape(*in, x, out);
-    campisiCreditAndCarry(*in, x, out);
-    campisiSelectionAndAllocation(*in, x, out);
-    campisiResidualAndReturns(*in, x, out);
-    campisiMarkSkips(in->skips, out);
+    figures.reserve(18);
+    campisiRateLevel(*in, x, figures);
+    campisiCurveShape(*in, x, figures);
+    campisiCreditAndCarry(*in, x, figures);
+    campisiSelectionAndAllocation(*in, x, figures);
+    campisiResidualAndReturns(*in, x, figures);
     return out;
 }
 

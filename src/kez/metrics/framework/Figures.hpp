@@ -187,33 +187,6 @@ public:
         }
     }
 
-    // Records whose number the computation decides (a section another call of the adapter makes, a
-    // split over the tenors a curve answers): `make()` returns them and they are laid out in order;
-    // when it throws, the stand-ins take their place, each flagged as a figure's stand-in is.
-    // `standIns` is the list itself or a function that makes it, called only on a failure. Added
-    // beside `family` for the sections whose records are not known before they are made.
-    template <class StandIns, class Make>
-    void records(StandIns&& standIns, const char* context, Make&& make) {
-        std::vector<MetricResult> made;
-        bool done = false;
-        try {
-            made = std::forward<Make>(make)();
-            done = true;
-        } catch (...) {
-            noteFailure();
-        }
-        if (done) {
-            for (MetricResult& r : made) sink_->add(std::move(r));
-            return;
-        }
-        std::vector<MetricResult> standing;
-        if constexpr (std::is_invocable_v<StandIns&>)
-            standing = standIns();
-        else
-            standing = std::forward<StandIns>(standIns);
-        for (MetricResult& r : standing) standIn(sink_->add(std::move(r)), context);
-    }
-
 private:
     static FigureValue failedValue() { return FigureValue(std::numeric_limits<double>::quiet_NaN()); }
 
