@@ -82,9 +82,9 @@ public:
     ProductType getProductType() const override { return product_type_; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    // The measures of those two lists read the adapter's settings and record makers.
-    friend struct BondValuationMeasures;
-    friend struct BondRiskMeasures;
+    // The figures of those two lists read the adapter's settings and record makers.
+    friend struct BondValuationFigures;
+    friend struct BondRiskFigures;
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
@@ -181,9 +181,9 @@ public:
     calculateCampisiAttributionForHorizon(const boost::shared_ptr<YieldCurve>& startBenchmark,
                                           const boost::shared_ptr<YieldCurve>& startTotal,
                                           const std::string& label) const;
-    // The measures that calculateAttributionMetrics and calculateCampisiAttribution run.
-    friend class BondAttributionMeasures;
-    friend class BondCampisiMeasures;
+    // The figures that calculateAttributionMetrics and calculateCampisiAttribution write.
+    friend class BondAttributionFigures;
+    friend class BondCampisiFigures;
     // The Campisi split's figures written into a list: with `whole` a step's failure is the call's
     // (and the unified attribution's terms close the split), else each figure that cannot be made
     // stands in with `context`. The horizon's start curves come from `start`, made by the first

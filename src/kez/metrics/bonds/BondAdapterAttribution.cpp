@@ -119,7 +119,7 @@ std::unique_ptr<FixedRateBond> bondAttributionPer100(const Bond& bond) {
 // The sections of the daily and horizon attribution, in the order calculateAttributionMetrics
 // writes them. Each reads the inputs made once and writes its figures, each declared once: a figure
 // that cannot be made stands in for itself, flagged with the reason its section gives.
-class BondAttributionMeasures {
+class BondAttributionFigures {
 public:
     struct Inputs {
         explicit Inputs(const BondAdapter& a) : adapter(a) {}
@@ -324,7 +324,7 @@ void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<Metric
 } // namespace
 
 std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
-    using A = BondAttributionMeasures;
+    using A = BondAttributionFigures;
     const std::unique_ptr<A::Inputs> in = A::inputs(*this);
     if (!in) return {};
     std::vector<MetricResult> out;

@@ -117,9 +117,9 @@ Date BondAdapter::hookValuationDate() const {
     return valuation_curve_ ? valuation_curve_->m_referenceDate : positionToday();
 }
 
-// The risk list's measures. A friend of the adapter: the inputs read its settings and the
+// The risk list's figures. A friend of the adapter: the inputs read its settings and the
 // simulated and benchmark measures its calculators and record makers.
-struct BondRiskMeasures {
+struct BondRiskFigures {
     // What every risk measure reads, settled once: the private copy the bond routines run on,
     // the pricing curve, notional, currency and sign, the base price and the yield that stands
     // for the bond's in every fallback, and what the base steps absorbed.
@@ -225,7 +225,7 @@ struct BondRiskMeasures {
     static void benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, Figures& figures);
 };
 
-BondRiskMeasures::Inputs BondRiskMeasures::inputs(const BondAdapter& a) {
+BondRiskFigures::Inputs BondRiskFigures::inputs(const BondAdapter& a) {
     Inputs in;
     // Bond routines keep solver state in the bond: they run on a private copy.
     in.work = a.workingCopy();
@@ -274,9 +274,9 @@ BondRiskMeasures::Inputs BondRiskMeasures::inputs(const BondAdapter& a) {
     return in;
 }
 
-MetricResult BondRiskMeasures::record(const Inputs& in, Metric metric, double value, const std::string& description,
-                                      const std::string& unit, UnitCode code, const std::string& riskClass,
-                                      const std::string& factor, const BumpSpec& bump, bool measured) {
+MetricResult BondRiskFigures::record(const Inputs& in, Metric metric, double value, const std::string& description,
+                                     const std::string& unit, UnitCode code, const std::string& riskClass,
+                                     const std::string& factor, const BumpSpec& bump, bool measured) {
     const std::string measure = measured ? in.ccy : std::string();
     MetricResult r = metrics::makeMetricResult(
         metric, value, description, unit,
@@ -291,7 +291,7 @@ MetricResult BondRiskMeasures::record(const Inputs& in, Metric metric, double va
 // One failing figure never stops the others: its record stays, NaN and flagged, with the reason.
 // A figure a fallback made after failed steps is DEGRADED with them; one that no route made keeps
 // its declared record flagged.
-FigureValue BondRiskMeasures::settled(const Inputs& in, const std::string& stepFailures, FigureValue v) {
+FigureValue BondRiskFigures::settled(const Inputs& in, const std::string& stepFailures, FigureValue v) {
     std::string failures = stepFailures;
     if (!in.baseFailure.empty()) failures += (failures.empty() ? "base: " : "; base: ") + in.baseFailure;
     if (failures.empty()) return v;
@@ -303,7 +303,7 @@ FigureValue BondRiskMeasures::settled(const Inputs& in, const std::string& stepF
     return v;
 }
 
-double BondRiskMeasures::treeDuration(const Inputs& in, std::string* failure) {
+double BondRiskFigures::treeDuration(const Inputs& in, std::string* failure) {
     if (!in.treeDone) {
         in.treeDone = true;
         if (in.callable != nullptr && in.treeCurve) {
@@ -323,7 +323,7 @@ double BondRiskMeasures::treeDuration(const Inputs& in, std::string* failure) {
 // Delta, in currency per 1bp.
 // A callable's value moves with its effective duration (the tree repriced on moved curves), not
 // with the bullet's: NaN when the tree gives none.
-FigureValue BondRiskMeasures::delta(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::delta(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     double D1 = st.orZero([&] { return in.work->MDuration(in.C); });
     double price = st.orZero([&] { return in.work->Price(in.C); });
@@ -347,7 +347,7 @@ FigureValue BondRiskMeasures::delta(const Inputs& in, Steps& st) {
 }
 
 // Effective (callable) or modified duration; the record says which (see calculateRiskMetrics).
-FigureValue BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::effectiveDuration(const Inputs& in, Steps& st) {
     double t = 0.0;
     std::string treeFailure;
     const double e = treeDuration(in, &treeFailure);
@@ -366,7 +366,7 @@ FigureValue BondRiskMeasures::effectiveDuration(const Inputs& in, Steps& st) {
 }
 
 // Macaulay duration.
-FigureValue BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::macaulayDuration(const Inputs& in, Steps& st) {
     double d = st.orZero([&] { return in.work->Duration(in.C); });
     if (d == 0.0) {
         if (in.frb != nullptr) {
@@ -384,7 +384,7 @@ FigureValue BondRiskMeasures::macaulayDuration(const Inputs& in, Steps& st) {
 // Convexity: a fixed-rate bond's CHN closed form, a record of its own (a ratio in years^2, the same
 // for every face) when it gives a number; else the tree, then bumped prices, per 1bp^2. The closed
 // form is worked out before the figure is declared, as the route that decides its record.
-void BondRiskMeasures::convexity(Figures& figures, const Inputs& in, Steps& st) {
+void BondRiskFigures::convexity(Figures& figures, const Inputs& in, Steps& st) {
     std::optional<double> closedForm;
     std::string closedFormFailure;
     if (in.frb != nullptr) {
@@ -413,7 +413,7 @@ void BondRiskMeasures::convexity(Figures& figures, const Inputs& in, Steps& st) 
 }
 
 // Convexity per 1bp^2: the tree, then bumped prices.
-FigureValue BondRiskMeasures::perBp2Convexity(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::perBp2Convexity(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
         try {
@@ -441,7 +441,7 @@ FigureValue BondRiskMeasures::perBp2Convexity(const Inputs& in, Steps& st) {
 }
 
 // DV01: the tree, the bumped curve, then bumped yields.
-FigureValue BondRiskMeasures::dv01(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::dv01(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     double dv01 = std::numeric_limits<double>::quiet_NaN();
     if (in.callable != nullptr) {
@@ -466,7 +466,7 @@ FigureValue BondRiskMeasures::dv01(const Inputs& in, Steps& st) {
 }
 
 // CS01 over the bond spread curve; a placeholder without one.
-FigureValue BondRiskMeasures::cs01(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::cs01(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     if (!in.spreadCurve)
         return FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
@@ -509,7 +509,7 @@ FigureValue BondRiskMeasures::cs01(const Inputs& in, Steps& st) {
 }
 
 // Option-adjusted-spread duration.
-FigureValue BondRiskMeasures::oasDuration(const Inputs& in, Steps& st) {
+FigureValue BondRiskFigures::oasDuration(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     const bool M = in.marketMode && (in.marketYield > 0.0 || in.C);
     const bool T = in.callable != nullptr && in.p100 > 0.0;
@@ -535,7 +535,7 @@ FigureValue BondRiskMeasures::oasDuration(const Inputs& in, Steps& st) {
 
 // Roll-down over one day, kept even when it is 0: the bond a day older, priced where the unchanged
 // curve puts a bond of its remaining life, less today's bond at the rate to maturity.
-FigureValue BondRiskMeasures::rollDown(const Inputs& in, Steps&) {
+FigureValue BondRiskFigures::rollDown(const Inputs& in, Steps&) {
     const boost::shared_ptr<YieldCurve>& C = in.C;
     Date H = in.work->SettlementDate() + 1;
     const Date Mt = in.work->MaturityDate();
@@ -557,7 +557,7 @@ FigureValue BondRiskMeasures::rollDown(const Inputs& in, Steps&) {
 
 // The audit trail of the VaR run, when its calculator carries an enabled reporter; it appends
 // nothing and never fails the metrics: a report that was not written goes to the log with its path.
-void BondRiskMeasures::auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out) {
+void BondRiskFigures::auditTrail(const BondAdapter& a, const Inputs& in, const std::vector<MetricResult>& out) {
     if (!(a.var_calculator_ && a.pfe_calculator_)) return;
     const boost::shared_ptr<VaRPFEAuditReporter> reporter = a.var_calculator_->getAuditReporter();
     const bool hasVaR = std::any_of(out.begin(), out.end(), [](const MetricResult& r) {
@@ -573,7 +573,7 @@ void BondRiskMeasures::auditTrail(const BondAdapter& a, const Inputs& in, const 
 
 // Comparisons against the benchmark curve: the reference yield leads them, and its failure is
 // theirs; what their steps absorbed marks all four.
-void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, Figures& figures) {
+void BondRiskFigures::benchmarkComparisons(const BondAdapter& a, const Inputs& in, Steps& st, Figures& figures) {
     struct Comparison {
         double spread, durationDiff, dv01Diff;
         std::string failures;
@@ -608,7 +608,7 @@ void BondRiskMeasures::benchmarkComparisons(const BondAdapter& a, const Inputs& 
 std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     if (!bond_) return {};
     requireCurveBeforeMaturity();
-    using M = BondRiskMeasures;
+    using M = BondRiskFigures;
     const M::Inputs in = M::inputs(*this);
     M::Steps st{in, std::string()};
     const std::string& factor = in.irFactor;

@@ -259,7 +259,7 @@ double BondAdapter::currentPresentValue() const {
 
 // The valuation list's figures. A friend of the adapter: the inputs and the records read its
 // settings and its record makers.
-struct BondValuationMeasures {
+struct BondValuationFigures {
     // What every valuation figure reads, settled once: the private copy the solves run on, the
     // settled price and the position's value, the trade price and the cost basis.
     struct Inputs {
@@ -322,7 +322,7 @@ struct BondValuationMeasures {
     static void assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures);
 };
 
-FigureValue BondValuationMeasures::Inputs::markCost(double v) const {
+FigureValue BondValuationFigures::Inputs::markCost(double v) const {
     static const std::string costDetail =
         "no trade price or opening yield: the current clean price stands for the cost";
     if (price.fallback) return FigureValue::degraded(v, degradedDetail);
@@ -331,7 +331,7 @@ FigureValue BondValuationMeasures::Inputs::markCost(double v) const {
     return v;
 }
 
-BondValuationMeasures::Inputs BondValuationMeasures::inputs(const BondAdapter& a) {
+BondValuationFigures::Inputs BondValuationFigures::inputs(const BondAdapter& a) {
     Inputs in;
     // The yield and spread solves keep their targets in the bond: they run on a private copy, so
     // that the adapter's bond is only read and concurrent metric calls do not meet.
@@ -365,7 +365,7 @@ BondValuationMeasures::Inputs BondValuationMeasures::inputs(const BondAdapter& a
 
 // The trade price per 100: the opening price given (an amount when it is 200 or more), else the
 // clean price at the opening yield on the trade date (or today), else the current clean price.
-void BondValuationMeasures::tradePrice(const BondAdapter& a, Inputs& in) {
+void BondValuationFigures::tradePrice(const BondAdapter& a, Inputs& in) {
     const double yo = a.opening_yield_ > 1.0 ? a.opening_yield_ / 100.0 : a.opening_yield_;
     const bool hasOpeningYield = std::fabs(a.opening_yield_) > 1e-18;
     double& tp = in.tp;
@@ -397,7 +397,7 @@ void BondValuationMeasures::tradePrice(const BondAdapter& a, Inputs& in) {
 }
 
 // The cost basis, dirty at the trade date and signed by position, and the clean values.
-void BondValuationMeasures::costBasis(const BondAdapter& a, Inputs& in) {
+void BondValuationFigures::costBasis(const BondAdapter& a, Inputs& in) {
     const double yo = a.opening_yield_ > 1.0 ? a.opening_yield_ / 100.0 : a.opening_yield_;
     const bool hasOpeningYield = std::fabs(a.opening_yield_) > 1e-18;
     const double N = in.N;
@@ -429,14 +429,14 @@ void BondValuationMeasures::costBasis(const BondAdapter& a, Inputs& in) {
     in.cleanMV = (N > 0.0 && in.clean100 > 0.0) ? in.clean100 * N / 100.0 * in.s : 0.0;
 }
 
-MetricResult BondValuationMeasures::spreadRecord(const BondAdapter& a, Metric metric, const std::string& description) {
+MetricResult BondValuationFigures::spreadRecord(const BondAdapter& a, Metric metric, const std::string& description) {
     const std::string ccy = a.getCurrency();
     return metrics::makeMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, "bp",
                                      MetricRecordSpec().currency(ccy).riskClass("RATES").measureCurrency(ccy));
 }
 
 // The settled prices and the yield.
-void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     figures.add(plain(a, Metric::DIRTY_PRICE, "Dirty Price", "currency per 100 face value", UnitCode::CCY),
                 [&in] { return in.mark(in.dirty100); });
     figures.add(plain(a, Metric::CLEAN_PRICE, "Clean Price", "currency per 100 face value", UnitCode::CCY),
@@ -448,7 +448,7 @@ void BondValuationMeasures::priceRecords(const BondAdapter& a, const Inputs& in,
 
 // The yield to worst over the exercise schedule (a callable bond's through the bond it is built on),
 // with the duration and years to the worst redemption date that the solve gives beside it.
-void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (!(in.dirty100 > 0.0 && !a.exercise_dates_.empty())) return;
     FixedRateBond* fixed = in.frb;
     if (fixed == nullptr && in.callable != nullptr) fixed = in.callable->m_underlyingBond.get();
@@ -472,7 +472,7 @@ void BondValuationMeasures::yieldToWorst(const BondAdapter& a, const Inputs& in,
 }
 
 // Accrued interest, the position's value, its weight and quantity, and the trade date.
-void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::positionRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const double N = in.N;
     figures.add(plain(a, Metric::ACCRUED_INTEREST, "Accrued Interest", "currency", UnitCode::CCY),
                 [&in] { return in.s * in.accrued; });
@@ -500,7 +500,7 @@ void BondValuationMeasures::positionRecords(const BondAdapter& a, const Inputs& 
 }
 
 // The market price, the trade price and cost basis, and the PnL since the trade.
-void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::costRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const double clean100 = in.clean100, pv = in.pv, cost = in.cost;
     const double cleanCostSigned = in.cleanCostSigned, cleanMV = in.cleanMV;
     const char* per100 = "currency per 100 face value";
@@ -527,7 +527,7 @@ void BondValuationMeasures::costRecords(const BondAdapter& a, const Inputs& in, 
 // The coupon rate of a fixed-rate bond; the remaining tenor (a fixed-rate bond's by its own day
 // count, another bond's in days / 365.25); the next coupon date, none once the last payment is the
 // settlement day's. They are not the price: their failure leaves the price standing.
-void BondValuationMeasures::termRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::termRecords(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (in.frb != nullptr)
         figures.add(rate(a, Metric::COUPON_RATE, "Coupon Rate", "percent"), [&in] { return in.frb->m_coupon * 100.0; });
     figures.add(rate(a, Metric::REMAINING_TENOR, "Remaining Tenor", "years"), [&]() -> FigureValue {
@@ -546,7 +546,7 @@ void BondValuationMeasures::termRecords(const BondAdapter& a, const Inputs& in, 
 }
 
 // The value discounted on the valuation curve, when it differs from the PV or could not be made.
-void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::discountedPv(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (!a.valuation_curve_) return;
     const std::string ccy = a.getCurrency();
     figures.add(
@@ -563,7 +563,7 @@ void BondValuationMeasures::discountedPv(const BondAdapter& a, const Inputs& in,
         });
 }
 
-FigureValue BondValuationMeasures::zValue(const Inputs& in, const BondAdapter::ZSpreadResult& z) {
+FigureValue BondValuationFigures::zValue(const Inputs& in, const BondAdapter::ZSpreadResult& z) {
     FigureValue v = in.mark(z.value * 10000.0);
     if (z.used_fallback)
         v = FigureValue::degraded(v.value, "Z spread did not solve: G spread stands in" + z.failure);
@@ -574,7 +574,7 @@ FigureValue BondValuationMeasures::zValue(const Inputs& in, const BondAdapter::Z
 
 // The Z spread over the benchmark (the G spread standing in when it does not solve), the G (par)
 // spread over the benchmark and the I spread over the swap curve.
-void BondValuationMeasures::spreads(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::spreads(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
     if (onBenchmark) {
         // The solve absorbs its own failures and names the spread it gave: its label is the record's.
@@ -597,7 +597,7 @@ void BondValuationMeasures::spreads(const BondAdapter& a, const Inputs& in, Figu
 
 // The option-adjusted spread: the G spread in MARKET mode, a callable bond's tree, else the Z spread
 // (the G spread standing in when it does not solve). The route, and so the record, is chosen first.
-void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::oas(const BondAdapter& a, const Inputs& in, Figures& figures) {
     const bool callableOk = in.callable != nullptr && in.dirty100 > 0.0;
     const bool onBenchmark = a.benchmark_curve_ && in.y > 0.0;
     const bool marketRoute = a.pricing_mode_ == BondAdapter::MARKET && onBenchmark;
@@ -632,7 +632,7 @@ void BondValuationMeasures::oas(const BondAdapter& a, const Inputs& in, Figures&
 }
 
 // The asset swap spread on the valuation curve; a placeholder without one.
-void BondValuationMeasures::assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures) {
+void BondValuationFigures::assetSwapSpread(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (!a.valuation_curve_) {
         figures.add(spreadRecord(a, Metric::ASWAP_SPREAD, "Asset Swap Spread (TODO: requires valuation_curve_)"),
                     [] { return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no valuation curve"); });
@@ -656,7 +656,7 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     if (!bond_ || hasMatured()) return out;
     requireFiniteValuationInputs();
     requireCurveBeforeMaturity();
-    using M = BondValuationMeasures;
+    using M = BondValuationFigures;
     // The settled price, the value and the cost every figure reads: their failure is the call's.
     const M::Inputs in = M::inputs(*this);
     // A figure that throws leaves its declared record, NaN and flagged with the reason.

@@ -100,7 +100,7 @@ double bondCampisiCarry(const BondAdapter& adapter, const FixedRateBond& bond, c
 
 // The inputs of the Campisi split against the previous day's market and the parts its figures
 // share, read by BondAdapter::writeCampisiAttribution.
-class BondCampisiMeasures {
+class BondCampisiFigures {
 public:
     struct Inputs {
         explicit Inputs(const BondAdapter& a) : adapter(a) {}
@@ -242,7 +242,7 @@ const char* const kBondCampisiLeftOut = "tenors left out of the split: ";
 // With `whole`, the split is one answer: a failure of a step is the call's, and the unified
 // attribution's terms close it. Otherwise each figure that cannot be made stands in, with `context`.
 void BondAdapter::writeCampisiAttribution(Figures& figures, const char* context, bool whole) const {
-    using C = BondCampisiMeasures;
+    using C = BondCampisiFigures;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     FigureInput inputs([this] { return std::shared_ptr<const C::Inputs>(C::inputs(*this)); });
     if (whole) (void)inputs();

@@ -178,9 +178,9 @@ public:
 
 private:
     struct PricingKernel;
-    // The measures of the valuation and attribution lists, over the position's own state.
-    friend class BondFutureValuationMeasures;
-    friend class BondFutureAttributionMeasures;
+    // The figures of the valuation and attribution lists, over the position's own state.
+    friend class BondFutureValuationFigures;
+    friend class BondFutureAttributionFigures;
 
     void rebuildKernel();
     // The position value against the traded price at a futures price (the signed scale).

@@ -222,11 +222,11 @@ struct BondFutureAttributionInputs {
 } // namespace bond_future_adapter_attribution
 
 // The attribution records of one position with a valuation curve, as figures over its inputs.
-class BondFutureAttributionMeasures {
+class BondFutureAttributionFigures {
 public:
     using Inputs = bond_future_adapter_attribution::BondFutureAttributionInputs;
 
-    BondFutureAttributionMeasures(const BondFutureAdapter& a, double realized)
+    BondFutureAttributionFigures(const BondFutureAdapter& a, double realized)
         : a_(a), curve_(*a.valuation_curve_), in_(inputsOf(a, realized)) {}
 
     // Without a valuation curve: the P&L records flagged, the realised P&L as held.
@@ -594,8 +594,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateAttributionMetrics() const
     using namespace bond_future_adapter_attribution;
     const KrdForCall keyRates(call_krd_, [this]() { return readKrdFile(); });
     const double realized = hasTradeState() ? trade_state_.realized_pnl : 0.0;
-    if (!valuation_curve_) return BondFutureAttributionMeasures::withoutValuationCurve(*this, realized);
-    return BondFutureAttributionMeasures(*this, realized).records();
+    if (!valuation_curve_) return BondFutureAttributionFigures::withoutValuationCurve(*this, realized);
+    return BondFutureAttributionFigures(*this, realized).records();
 }
 
 std::vector<MetricResult> BondFutureAdapter::calculateHoldingPeriodAttribution(const std::string& startDate,

@@ -63,9 +63,9 @@ struct BondFutureValuationInputs {
 };
 
 // The valuation records of one position as figures over its inputs.
-class BondFutureValuationMeasures {
+class BondFutureValuationFigures {
 public:
-    explicit BondFutureValuationMeasures(const BondFutureAdapter& a) : a_(a), in_(inputsOf(a)) {}
+    explicit BondFutureValuationFigures(const BondFutureAdapter& a) : a_(a), in_(inputsOf(a)) {}
 
     std::vector<MetricResult> records() const {
         const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -281,7 +281,7 @@ private:
 };
 
 std::vector<MetricResult> BondFutureAdapter::calculateValuationMetrics() const {
-    return BondFutureValuationMeasures(*this).records();
+    return BondFutureValuationFigures(*this).records();
 }
 
 // ---------------------------------------------------------------- risk

@@ -221,8 +221,8 @@ private:
     void appendHorizonRecords(std::vector<MetricResult>& out, const std::string& label, double startValue,
                               double endValue) const;
     void appendHorizonSection(std::vector<MetricResult>& out, double currentPrice) const;
-    // The attribution's inputs and its measures (see the source).
-    struct AttributionMeasures;
+    // The attribution's inputs and its figures (see the source).
+    struct AttributionFigures;
     bool tradeDateValue(const std::string& tradeDate, double& value) const;
     std::uint64_t m_bucketSnapshotsVersion = 0;
 };

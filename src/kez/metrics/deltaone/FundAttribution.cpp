@@ -368,7 +368,7 @@ std::vector<MetricResult> FundAdapter::calculateBondETFAttribution() const {
 }
 
 // The attribution's inputs and sections: a member of the adapter, for the private state they read.
-struct FundAdapter::AttributionMeasures {
+struct FundAdapter::AttributionFigures {
     // What every section reads, computed once: size, side, price and value of the position.
     struct Inputs {
         Inputs(const FundAdapter& a, const Fund& f) : adapter(a), fund(f) {}
@@ -552,7 +552,7 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
     out.reserve(64);
-    using M = AttributionMeasures;
+    using M = AttributionFigures;
     const M::Inputs in = M::inputs(*this);
     // Only the bond-fund effects keep their failure to themselves: any other is the call's.
     M::holdingWindow(in, out);

@@ -128,8 +128,8 @@ public:
 private:
     // The copy of the swap that repricing on the swap's own discount curves reads (see the source).
     struct RepricingCopy;
-    // The attribution's inputs and its measures (see the source).
-    struct AttributionMeasures;
+    // The attribution's inputs and its figures (see the source).
+    struct AttributionFigures;
     double priceOnOwnDiscountCurves(const CurvePtr& estimation) const;
     double ownNpvOnCopy() const;
 

@@ -72,7 +72,7 @@ std::vector<std::pair<std::string, std::string>> VanillaSwapAdapter::attribution
 }
 
 // The attribution's inputs and figures: a member of the adapter, for the private state they read.
-struct VanillaSwapAdapter::AttributionMeasures {
+struct VanillaSwapAdapter::AttributionFigures {
     // What every figure reads, priced once: the swap's value on its own curves and, with a previous
     // curve, on the previous one.
     struct Inputs {
@@ -344,7 +344,7 @@ struct VanillaSwapAdapter::AttributionMeasures {
 
 std::vector<MetricResult> VanillaSwapAdapter::calculateAttributionMetrics() const {
     if (!swap_) return {};
-    using M = AttributionMeasures;
+    using M = AttributionFigures;
     // The swap's values on its curves are read by most figures: a swap that cannot be valued fails
     // the call.
     const M::Inputs in = M::inputs(*this);
@@ -383,7 +383,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCarryMetrics() const {
     std::vector<MetricResult> out;
     if (!swap_) return out;
     Figures figures(out);
-    AttributionMeasures::carry(figures, *this, true);
+    AttributionFigures::carry(figures, *this, true);
     return out;
 }
 
