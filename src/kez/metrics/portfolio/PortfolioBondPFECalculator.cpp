@@ -1,6 +1,7 @@
 #include "kez/metrics/portfolio/PortfolioBondPFECalculator.hpp"
 
 #include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 
 #include <cmath>
 #include <limits>
@@ -87,12 +88,14 @@ PortfolioBondPFECalculator::calculatePFEByHorizon(const BondAdapterList& bonds, 
 
 std::vector<MetricResult> PortfolioBondPFECalculator::toRecords(const std::vector<HorizonResult>& results) {
     std::vector<MetricResult> out;
-    out.reserve(results.size());
+    Figures figures(out);
+    figures.reserve(results.size());
     for (const HorizonResult& r : results) {
         const std::string horizon = r.horizon.text();
-        out.push_back(portfolioRiskRecord(Metric::PORTFOLIO_PFE, r.value, r.error,
-                                          "Portfolio PFE at " + horizon + " (Netting Set: " + r.netting_set + ")",
-                                          horizon + "|" + r.netting_set));
+        figures.add(portfolioRiskRecord(Metric::PORTFOLIO_PFE,
+                                        "Portfolio PFE at " + horizon + " (Netting Set: " + r.netting_set + ")",
+                                        horizon + "|" + r.netting_set),
+                    [&r] { return portfolioRiskValue(r.value, r.error); });
     }
     return out;
 }

@@ -1099,13 +1099,14 @@ double portfolioSampleQuantile(std::vector<double>& sample, double confidence) {
     return (1.0 - q.fraction) * lo + q.fraction * *(at + 1);
 }
 
-MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
-                                 const std::string& description, const std::string& label) {
-    const bool failed = !error.empty();
-    const double v = failed ? std::numeric_limits<double>::quiet_NaN() : value;
-    return makePortfolioMetricResult(metric, v, description, "currency",
-                                     MetricRecordSpec().bucket("PORTFOLIO", label).riskClass("RATES"),
-                                     failed ? MetricProvenance::ERROR_FALLBACK : MetricProvenance::NORMAL, error);
+MetricResult portfolioRiskRecord(Metric metric, const std::string& description, const std::string& label) {
+    return makePortfolioMetricResult(metric, std::numeric_limits<double>::quiet_NaN(), description, "currency",
+                                     MetricRecordSpec().bucket("PORTFOLIO", label).riskClass("RATES"));
+}
+
+FigureValue portfolioRiskValue(double value, const std::string& error) {
+    if (!error.empty()) return FigureValue::failed(error);
+    return value;
 }
 
 void stampPortfolioCurrency(std::vector<MetricResult>& records, const BondAdapterList& bonds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricResult.hpp"
 #include "kez/metrics/risk/BondVaRCalculator.hpp"
 #include "kez/metrics/risk/ScenarioFlowPricer.hpp"
@@ -114,11 +115,12 @@ struct QuantilePosition {
 QuantilePosition portfolioQuantilePosition(std::size_t n, double confidence);
 double portfolioSampleQuantile(std::vector<double>& sample, double confidence);
 
-// A portfolio VaR or PFE record: currency, risk class RATES, bucket schema PORTFOLIO with the label.
-// A failure (a non-empty error) is reported as NaN with provenance ERROR_FALLBACK and the error as
-// its detail.
-MetricResult portfolioRiskRecord(Metric metric, double value, const std::string& error,
-                                 const std::string& description, const std::string& label);
+// The declaration of a portfolio VaR or PFE figure: currency, risk class RATES, bucket schema
+// PORTFOLIO with the label, the value NaN until the figure gives it.
+MetricResult portfolioRiskRecord(Metric metric, const std::string& description, const std::string& label);
+// A horizon's figure as the calculators leave it: its value, or NaN flagged ERROR_FALLBACK with the
+// error when one is given.
+FigureValue portfolioRiskValue(double value, const std::string& error);
 // Gives the records the one currency of the bonds. Bonds in several currencies leave the records
 // without one, DEGRADED, naming the currencies: their sum is no amount in any of them.
 void stampPortfolioCurrency(std::vector<MetricResult>& records, const BondAdapterList& bonds);

@@ -2,6 +2,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/bonds/BondAdapter.hpp"
+#include "kez/metrics/framework/Figures.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -113,10 +114,12 @@ std::map<Period, double> PortfolioBondVaRCalculator::calculatePortfolioVaRCurve(
 
 std::vector<MetricResult> PortfolioBondVaRCalculator::toRecords(const std::vector<HorizonResult>& results) {
     std::vector<MetricResult> out;
-    out.reserve(results.size());
+    Figures figures(out);
+    figures.reserve(results.size());
     for (const HorizonResult& r : results)
-        out.push_back(portfolioRiskRecord(Metric::PORTFOLIO_VAR, r.value, r.error,
-                                          "Portfolio VaR at " + r.horizon.text(), r.horizon.text()));
+        figures.add(
+            portfolioRiskRecord(Metric::PORTFOLIO_VAR, "Portfolio VaR at " + r.horizon.text(), r.horizon.text()),
+            [&r] { return portfolioRiskValue(r.value, r.error); });
     return out;
 }
 
