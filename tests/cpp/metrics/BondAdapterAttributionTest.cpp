@@ -297,20 +297,32 @@ TEST_P(BondAttributionWindows, SevenComponentsAddUpToEachWindowsPnl) {
 INSTANTIATE_TEST_SUITE_P(Faces, BondAttributionWindows,
                          ::testing::Values(WindowCase{100.0, false}, WindowCase{1e6, false}, WindowCase{1e6, true}));
 
+// The previous day's curves and two horizon snapshots (MTD, QTD) on the CNY_BOND key, which is
+// also the benchmark: the set-up of the per-horizon Campisi cases.
+struct HorizonSnapshots {
+    boost::shared_ptr<BondAdapter::SnapshotMap> snapshots = boost::make_shared<BondAdapter::SnapshotMap>();
+    boost::shared_ptr<kez::valuation::MarketDataConverter> converter =
+        boost::make_shared<kez::valuation::MarketDataConverter>();
+
+    explicit HorizonSnapshots(BondAdapter& adapter) {
+        adapter.setPreviousMarketData(curve(0.03, 0.034, kSettle - 1), curve(0.029, 0.033, kSettle - 1));
+        (*snapshots)["MTD"] = snapshotOn("2024-12-31", 0.026);
+        (*snapshots)["QTD"] = snapshotOn("2024-09-30", 0.031);
+        adapter.setBucketSnapshots(snapshots);
+        adapter.setMarketDataConverter(converter, "CNY_BOND");
+        adapter.setBenchmarkCurveKey("CNY_BOND");
+        adapter.setAttributionHorizons({"MTD", "QTD"});
+    }
+};
+
 // Each horizon snapshot gives its own Campisi set against the snapshot's benchmark curve, with the
 // snapshot's valuation-key curve as the start total curve.
 TEST(BondAttribution, CampisiPerHorizonSnapshot) {
     BondAdapter adapter(bond(), "B", "", ProductType::CORPORATE_CREDIT);
     adapter.setValuationCurve(curve(0.028, 0.036));
-    adapter.setPreviousMarketData(curve(0.03, 0.034, kSettle - 1), curve(0.029, 0.033, kSettle - 1));
-    auto snapshots = boost::make_shared<BondAdapter::SnapshotMap>();
-    (*snapshots)["MTD"] = snapshotOn("2024-12-31", 0.026);
-    (*snapshots)["QTD"] = snapshotOn("2024-09-30", 0.031);
-    adapter.setBucketSnapshots(snapshots);
-    const auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
-    adapter.setMarketDataConverter(converter, "CNY_BOND");
-    adapter.setBenchmarkCurveKey("CNY_BOND");
-    adapter.setAttributionHorizons({"MTD", "QTD"});
+    const HorizonSnapshots horizons(adapter);
+    const auto& snapshots = horizons.snapshots;
+    const auto& converter = horizons.converter;
     const auto records = adapter.calculateAttributionMetrics();
     for (const std::string label : {"MTD", "QTD"}) {
         const auto start = converter->createYieldCurve(*snapshots->at(label), "CNY_BOND");
@@ -341,15 +353,9 @@ TEST(BondAttribution, CampisiHorizonFigureThatFailsStandsInAlone) {
     FailingKrdAdapter adapter(bond(), "B", "", ProductType::CORPORATE_CREDIT);
     const auto now = curve(0.028, 0.036);
     adapter.setValuationCurve(now);
-    adapter.setPreviousMarketData(curve(0.03, 0.034, kSettle - 1), curve(0.029, 0.033, kSettle - 1));
-    auto snapshots = boost::make_shared<BondAdapter::SnapshotMap>();
-    (*snapshots)["MTD"] = snapshotOn("2024-12-31", 0.026);
-    (*snapshots)["QTD"] = snapshotOn("2024-09-30", 0.031);
-    adapter.setBucketSnapshots(snapshots);
-    const auto converter = boost::make_shared<kez::valuation::MarketDataConverter>();
-    adapter.setMarketDataConverter(converter, "CNY_BOND");
-    adapter.setBenchmarkCurveKey("CNY_BOND");
-    adapter.setAttributionHorizons({"MTD", "QTD"});
+    const HorizonSnapshots horizons(adapter);
+    const auto& snapshots = horizons.snapshots;
+    const auto& converter = horizons.converter;
     const auto records = adapter.calculateAttributionMetrics();
 
     const double y = now->ParRate(kMaturity);
