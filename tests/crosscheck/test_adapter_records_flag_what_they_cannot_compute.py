@@ -119,3 +119,32 @@ def test_every_record_says_how_it_was_obtained(family, count):
                     found.append(f"case {case} {name}.{method} {r.metric_name} '{r.description}': {breach}")
         del kept
     assert not found, f"seed {SEED}: {len(found)} records break the rule, e.g.\n" + "\n".join(found[:10])
+
+
+# The bond's VaR, ES, EE and PFE records, made in a child process per worker count: the same records
+# to the bit, with the same provenance, whether the simulation runs on 1, 3 or 8 workers.
+_WORKERS_CHILD = r'''
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import kez
+import test_facades_bonds_credit as bonds
+a = kez.BondAdapter(bonds.fixed_bond(), "B", "T")
+a.setValuationCurve(bonds.yield_curve(0.03))
+a.SetBenchmarkCurve(bonds.yield_curve(0.028))
+a.setMonteCarloSimulationCount(3000)
+print(json.dumps({m: [(r.metric_name, r.description, repr(r.value), r.provenance, r.provenance_detail)
+                      for r in getattr(a, m)()] for m in ("calculateRiskMetrics", "calculateCreditRiskMetrics")}))
+'''
+
+
+def test_simulated_bond_figures_do_not_depend_on_the_worker_count():
+    import subprocess
+
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python")
+    runs = {}
+    for workers in ("1", "3", "8"):
+        env = dict(os.environ, KEZ_NUM_THREADS=workers)
+        env.pop("KEZ_RUNMODE", None)  # "CPU" would ask for one worker whatever the count
+        runs[workers] = subprocess.run([sys.executable, "-c", _WORKERS_CHILD, here], env=env, capture_output=True,
+                                       text=True, check=True).stdout
+    assert runs["1"] and runs["1"] == runs["3"] == runs["8"]
