@@ -120,7 +120,6 @@ _kez_trs_base_docs = {
 %ignore kez::metrics::BondLendingAdapter::SetPreviousCurve;
 %ignore kez::metrics::BondLendingAdapter::calculatePriceWithCurve;
 %ignore kez::metrics::BondLendingAdapter::getValuationCurve;
-%ignore kez::metrics::BondLendingAdapter::makeLendingRecord;
 %ignore kez::metrics::BondLendingAdapter::makeLendingFlow;
 %ignore kez::metrics::BondLendingAdapter::lendingYears;
 %ignore kez::metrics::BondLendingAdapter::lendingDiscountFactor;
@@ -128,9 +127,6 @@ _kez_trs_base_docs = {
 %ignore kez::metrics::BondLendingAdapter::checkLendingTerms;
 // The swap base of the two total-return swap adapters: each shows its methods as its own (kezAdapterBases.i).
 %ignore kez::metrics::trs::makeSwapRecord;
-%ignore kez::metrics::trs::appendFundingRates;
-%ignore kez::metrics::trs::rateBumpDv01;
-%ignore kez::metrics::trs::kFailedFigure;
 %ignore kez::metrics::trs::SwapAdapter::setDiscountCurve;
 %ignore kez::metrics::trs::SwapAdapter::getValuationCurve;
 %include "kez/metrics/financing/TrsAdapterSupport.hpp"

@@ -346,7 +346,7 @@ std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
             for (const auto& horizon : getHorizonSnapshotKeys()) A::horizonCampisi(*in, horizon, figures);
     }
     if (bucket_snapshots_ && !bucket_snapshots_->empty()) A::horizonPnl(*in, figures);
-    appendRecords(out, calculateUnifiedAttributionMetrics());
+    addUnifiedAttribution(figures);
     // The windows' post-processors work on the whole list, after every figure is made.
     bondAttributionSettleWindows(*this, out);
     return out;

@@ -7,6 +7,7 @@
 #include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/framework/RateAttributionHelpers.hpp"
+#include "kez/metrics/framework/SnapshotAttribution.hpp"
 
 #include <boost/make_shared.hpp>
 
@@ -260,17 +261,12 @@ public:
         discountedPnlFigures(figures, out);
         markToMarketFigures(figures);
         snapshotHorizonPnlFigures(figures);
-        const std::vector<MetricResult> unified = a_.calculateUnifiedAttributionMetrics();
-        out.insert(out.end(), unified.begin(), unified.end());
+        a_.addUnifiedAttribution(figures);
         dailyAttribution(figures, out);
         dailyCarryEstimateFigure(figures);
         horizonAttribution(figures, out);
-        if (!a_.buy_date_.empty() && !a_.report_date_.empty()) {
-            const std::vector<MetricResult> holding =
-                a_.calculateHoldingPeriodAttribution(a_.buy_date_, a_.report_date_);
-            out.insert(out.end(), holding.begin(), holding.end());
-        }
-        placeholdersToNaN(out);
+        if (!a_.buy_date_.empty() && !a_.report_date_.empty())
+            appendRecords(out, a_.calculateHoldingPeriodAttribution(a_.buy_date_, a_.report_date_));
         return out;
     }
 

@@ -11,7 +11,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -502,13 +501,10 @@ std::vector<MetricResult> BondFutureAdapter::calculateCarryMetrics() const {
         figures.add(rateRecord(Metric::COUPON_INCOME, nan, "Coupon Income (WARN: no CTD)", perDay), noCtd);
     } else {
         // The carry and the coupon income of one day on the CTD, computed together; a failure is
-        // logged once and leaves both records NaN with its text.
-        bool logged = false;
+        // logged (a family's reason is made once) and leaves both records NaN with its text.
         figures.onFailure([&](const std::string& text) {
-            if (!logged)
-                logLine("ERROR",
-                        "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
-            logged = true;
+            logLine("ERROR",
+                    "THEORETICAL_CARRY calculation threw exception for " + who + ". The record is NaN, flagged.");
             return text;
         });
         figures.family({rateRecord(Metric::THEORETICAL_CARRY, nan,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kez/metrics/framework/Figures.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
 #include "kez/metrics/framework/Instrument.hpp"
 #include "kez/metrics/framework/MetricRecordSink.hpp"
@@ -22,6 +21,8 @@ class Date;
 class YieldCurve;
 
 namespace metrics {
+
+struct FigureValue;
 
 // The metric adapter of one credit default swap position, seen from the protection buyer. Every
 // figure (valuation, risk, P&L, repricing) comes from one premium/protection schedule on the IMM

@@ -129,14 +129,6 @@ std::string CarryFutureAdapter<Product>::unknownPricesReason() const {
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::flagUnknownPrices(std::vector<MetricResult>& out) const {
-    const std::string reason = unknownPricesReason();
-    if (reason.empty()) return;
-    for (MetricResult& r : out)
-        if (std::isnan(r.value) && r.provenance == MetricProvenance::NORMAL) markFallback(r, reason);
-}
-
-template <class Product>
 void CarryFutureAdapter<Product>::setPreviousState(double a, double b, double c) {
     m_prevState1 = a;
     m_prevState2 = b;
@@ -200,12 +192,6 @@ std::string CarryFutureAdapter<Product>::logLine(const char* level, const char* 
     const std::string line = std::string("[") + level + "][" + className + "] " + text;
     if (!in_unified_attribution_) std::cerr << line << std::endl;
     return line;
-}
-
-template <class Product>
-void CarryFutureAdapter<Product>::markFallback(MetricResult& record, const std::string& reason) {
-    record.provenance = MetricProvenance::ERROR_FALLBACK;
-    record.provenance_detail = reason;
 }
 
 namespace carry_future_adapter {
@@ -312,13 +298,6 @@ void CarryFutureAdapter<Product>::addDailyCarry(Figures& figures, const std::str
                              "CARRY_PNL cannot be computed for trade=" + m_tradeId + " instrument=" + m_instrumentId +
                                  ": previous state not set (no historical close price). Returning 0."));
         });
-}
-
-template <class Product>
-void CarryFutureAdapter<Product>::appendDailyCarry(std::vector<MetricResult>& out) const {
-    // The list flags its NaN figures itself.
-    Figures figures(out);
-    addDailyCarry(figures, std::string());
 }
 
 template <class Product>

@@ -93,9 +93,7 @@ protected:
         return {getContractQuantity(), getContractMultiplier(), sign(), knownPrice(getMarketPrice())};
     }
     static double knownPrice(double price) { return price > 0.0 ? price : std::numeric_limits<double>::quiet_NaN(); }
-    // A price of 0 is one not known: the records it left NaN say which price, rather than read as
-    // computed.
-    void flagUnknownPrices(std::vector<MetricResult>& out) const;
+    // The prices of 0 (not known), by name; empty when both are known.
     std::string unknownPrices() const;
     // The reason a figure left NaN by a price of 0 (not known) carries; empty when both are known.
     std::string unknownPricesReason() const;
@@ -135,8 +133,6 @@ protected:
     // One day of carry (the product's Theta, already a one-day figure); without a previous state 0,
     // flagged with the logged line.
     void addDailyCarry(Figures& figures, const std::string& unknownReason) const;
-    // The same figure for a list written record by record.
-    void appendDailyCarry(std::vector<MetricResult>& out) const;
     // The position value of a copy of the future whose underlying trades at `price`: the copy's
     // market quote and carry-model spot, and its forward curve moved in proportion.
     double priceAtUnderlying(double price) const;
@@ -148,8 +144,6 @@ protected:
     // "[<level>][<class>] <text>" on the standard error stream, flushed; returns the line. The
     // nested attribution run behind the unified records repeats the outer run, so it writes nothing.
     std::string logLine(const char* level, const char* className, const std::string& text) const;
-    // A record whose figure could not be computed: the value stays 0, the provenance says so.
-    static void markFallback(MetricResult& record, const std::string& reason);
     void checkedPrice(double price, const char* setter) const;
 
     const char* m_className;

@@ -249,11 +249,8 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
         figures.add(declared(effect.first, effect.second), [] {
             return FigureValue(0.0, MetricProvenance::PLACEHOLDER, "no benchmark or factor data for a future position");
         });
-    // The unified records are made by the repricing run; a NaN among them that reads a price not
-    // known says so as the figures above do.
-    std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-    flagUnknownPrices(unified);
-    for (MetricResult& r : unified) out.push_back(std::move(r));
+    // The unified records, made by the repricing run: a sum over a figure not computed is NaN and says so.
+    addUnifiedAttribution(figures);
     return out;
 }
 

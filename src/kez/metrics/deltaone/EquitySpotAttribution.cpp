@@ -341,10 +341,9 @@ std::vector<MetricResult> EquitySpotAdapter::calculateAttributionMetrics() const
                      "no factor exposures and returns are set (setFactorExposures, setFactorReturns)", nullptr);
     }
 
-    // The unified run's own total price change is the attribution's when the list stands alone.
-    std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-    if (!in_unified_attribution_) removeTotalPriceChangePnL(unified);
-    appendRecords(out, std::move(unified));
+    // The unified run's records; its price change is named for the run, so it never doubles the
+    // attribution's total "Price Change PnL", which the list above leaves out when it stands alone.
+    appendRecords(out, calculateUnifiedAttributionMetrics());
     return out;
 }
 

@@ -57,15 +57,6 @@ void BondLendingAdapter::checkLendingTerms(const char* adapter, const Date& star
                                     " is after end_date " + end.ToISOString());
 }
 
-MetricResult BondLendingAdapter::makeLendingRecord(Metric metric, double value, const std::string& description,
-                                                   const std::string& unit, const std::string& currency) {
-    MetricResult record(metric, value, currency, parseUnitCode(unit));
-    record.description = description;
-    if (std::isnan(value))
-        setProvenance(record, MetricProvenance::ERROR_FALLBACK, "an input of the position or its curve is NaN");
-    return record;
-}
-
 MetricResult BondLendingAdapter::declaredLendingRecord(Metric metric, const std::string& description,
                                                        const std::string& unit, const std::string& currency) {
     MetricResult record(metric, std::numeric_limits<double>::quiet_NaN(), currency, parseUnitCode(unit));

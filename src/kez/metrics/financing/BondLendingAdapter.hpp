@@ -60,19 +60,15 @@ public:
     void SetPreviousCurve(const YieldCurve* curve);
     void setPortfolioKey(const std::string& key) { portfolio_key_ = key; }
 
-    // The record and flow forms the lending adapters share: the record has the metric, value,
-    // currency and the unit code of the unit text, the description, and nothing else; a NaN value is
-    // flagged as a failed computation.
-    static MetricResult makeLendingRecord(Metric metric, double value, const std::string& description,
-                                          const std::string& unit, const std::string& currency);
 #ifndef SWIG
-    // makeLendingRecord's record as a figure declares it: its value not known yet.
+    // The record form the lending adapters share, as a figure declares it: the metric, currency and
+    // the unit code of the unit text, the description, nothing else set, its value not known yet.
     static MetricResult declaredLendingRecord(Metric metric, const std::string& description, const std::string& unit,
                                               const std::string& currency);
-    // `value` as a lending record takes it: a NaN is flagged as makeLendingRecord flags it.
+    // `value` as a lending record takes it: a NaN is flagged as a failed computation.
     static FigureValue lendingValue(FigureValue value);
     // A figure of a lending adapter's lists: `declared` with the value value() gives (a number or a
-    // FigureValue), a NaN flagged as makeLendingRecord flags it; a failure flags the record with
+    // FigureValue), a NaN flagged as a failed computation; a failure flags the record with
     // `context` and the failure's text (the text alone for a null context).
     template <class Value>
     static void lendingFigure(Figures& figures, MetricResult declared, const char* context, Value&& value) {

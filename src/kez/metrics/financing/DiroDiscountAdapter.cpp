@@ -3,8 +3,6 @@
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/time/DayCounter.hpp"
 
-#include <limits>
-
 namespace kez {
 namespace metrics {
 

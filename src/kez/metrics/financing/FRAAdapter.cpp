@@ -5,7 +5,6 @@
 #include "kez/instruments/ForwardRateAgreement.hpp"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace kez {

@@ -5,7 +5,6 @@
 #include "kez/time/DayCounter.hpp"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace kez {

@@ -90,23 +90,6 @@ std::vector<MetricResult> MoneyMarketAdapter::calculateCreditRiskMetrics() const
 
 double MoneyMarketAdapter::currentValue() const { return calculatePriceWithCurve(getValuationCurve().get()); }
 
-MetricResult MoneyMarketAdapter::record(Metric metric, double value, const std::string& description,
-                                        const std::string& unit) const {
-    MetricResult r(metric, value, currency_, parseUnitCode(unit));
-    r.description = description;
-    if (!std::isfinite(value))
-        setProvenance(r, MetricProvenance::ERROR_FALLBACK, description + ": the computation gave no finite number");
-    return r;
-}
-
-MetricResult MoneyMarketAdapter::marketPriceRecord(double value, const std::string& description) const {
-    MetricResult r = record(Metric::MARKET_PRICE, value, description, "percent");
-    r.unit_code = UnitCode::PCT;
-    r.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "MARKET_PRICE");
-    r.risk_class = "RATES";
-    return r;
-}
-
 MetricResult MoneyMarketAdapter::declared(Metric metric, const char* description, const char* unit) const {
     MetricResult r(metric, std::numeric_limits<double>::quiet_NaN(), currency_, parseUnitCode(unit));
     r.description = description;

@@ -13,7 +13,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,11 +85,6 @@ protected:
     // curve in every role. An adapter that prices on a pair of curves answers otherwise.
     virtual double currentValue() const;
 
-    // The plain record: metric, value, this adapter's currency, the unit code of the unit text and
-    // the description; nothing else set.
-    MetricResult record(Metric metric, double value, const std::string& description, const std::string& unit) const;
-    // The market-price record: a percent figure in the PRICE_TYPE bucket with risk class RATES.
-    MetricResult marketPriceRecord(double value, const std::string& description) const;
     // The parallel DV01 figure; `price` is the adapter's price on a given curve.
     void dv01Figure(Figures& figures, const YieldCurve& curve,
                     const std::function<double(const CurvePtr&)>& price) const;
@@ -106,7 +100,7 @@ protected:
         figures.add(declared(metric, description, unit),
                     [&]() -> FigureValue { return finite(std::forward<Value>(value)(), description); });
     }
-    // The market-price figure (the record marketPriceRecord makes): value() gives the rate; a rate
+    // The market-price figure (the record declaredMarketPrice makes): value() gives the rate; a rate
     // at or below zero is no price and gives no record; a failure leaves the record flagged with
     // `context` and the failure's text.
     template <class Value>

@@ -11,7 +11,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,9 +25,6 @@ class YieldCurve;
 namespace metrics {
 
 namespace trs {
-
-// The value of a record whose figure failed; the record carries the failure.
-inline constexpr double kFailedFigure = std::numeric_limits<double>::quiet_NaN();
 
 // The owner's rate record, a NaN value flagged as failed.
 MetricResult makeSwapRecord(const RateInstrument& owner, Metric metric, double value, const std::string& description,

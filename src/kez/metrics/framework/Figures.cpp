@@ -23,14 +23,13 @@ void fillDeclaredRecord(MetricResult& record, const FigureValue& value) {
 
 void Figures::noteFailure() { failure_ = currentExceptionText(); }
 
-void Figures::standIn(MetricResult& record, const char* context) {
-    std::string why;
-    if (context != nullptr)
-        why = std::string(context) + ": " + failure_;
-    else if (reason_)
-        why = reason_(failure_);
-    else
-        why = failure_;
+std::string Figures::reasonFor(const char* context) const {
+    if (context != nullptr) return std::string(context) + ": " + failure_;
+    if (reason_) return reason_(failure_);
+    return failure_;
+}
+
+void Figures::flagFailed(MetricResult& record, const std::string& why) {
     setProvenance(record, MetricProvenance::ERROR_FALLBACK, why);
 }
 

@@ -135,7 +135,7 @@ using FigureReason = std::function<std::string(const std::string& exceptionText)
 class Figures {
 public:
     explicit Figures(MetricRecordSink& sink) : sink_(&sink) {}
-    explicit Figures(std::vector<MetricResult>& out) : vectorSink_(out), sink_(&vectorSink_) {}
+    explicit Figures(std::vector<MetricResult>& out) : vectorSink_(std::in_place, out), sink_(&*vectorSink_) {}
     Figures(const Figures&) = delete;
     Figures& operator=(const Figures&) = delete;
 
@@ -257,7 +257,9 @@ private:
             noteFailure();
         }
         if (done) return;
-        for (std::size_t i = first; i < first + declared.size(); ++i) standIn(sink_->at(i), context);
+        // One reason for the whole family, made once.
+        const std::string why = reasonFor(context);
+        for (std::size_t i = first; i < first + declared.size(); ++i) flagFailed(sink_->at(i), why);
     }
 
     // Keeps the text of the exception being handled.
@@ -270,11 +272,14 @@ private:
             sink_->dropLast();
     }
     static void fillValue(MetricResult& record, const FigureValue& value) { fillDeclaredRecord(record, value); }
-    void standIn(MetricResult& record, const char* context);
+    void standIn(MetricResult& record, const char* context) { flagFailed(record, reasonFor(context)); }
+    // The stand-in's reason: `context: <exception text>`, else the list's reason, else the text.
+    std::string reasonFor(const char* context) const;
+    static void flagFailed(MetricResult& record, const std::string& why);
     void leftOut(const char* whyAbsent);
 
-    std::vector<MetricResult> unused_;
-    MetricVectorSink vectorSink_{unused_};
+    // The sink over the caller's vector, for a list written into one.
+    std::optional<MetricVectorSink> vectorSink_;
     MetricRecordSink* sink_;
     FigureReason reason_;
     std::string failure_;

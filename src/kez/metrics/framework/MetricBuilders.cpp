@@ -286,12 +286,6 @@ MetricResult makePortfolioMetricResult(Metric metric, double value, const std::s
     return record;
 }
 
-void placeholdersToNaN(std::vector<MetricResult>& records) {
-    for (MetricResult& r : records)
-        if (r.provenance == MetricProvenance::PLACEHOLDER)
-            r.value = r.value_measure_ccy = std::numeric_limits<double>::quiet_NaN();
-}
-
 std::string calendarCurrency(const Calendar& calendar) {
     std::string found;
     for (const std::string& centre : calendar.CentreCodes()) {

@@ -71,9 +71,6 @@ inline bool isValueMetric(Metric metric) {
 void setProvenance(MetricResult& record, MetricProvenance provenance, const std::string& detail);
 
 #ifndef SWIG
-// PLACEHOLDER records stand for figures nobody computed: they hold NaN, never a 0 a report would add.
-void placeholdersToNaN(std::vector<MetricResult>& records);
-
 // The currency a calendar names: the one ISO currency among its centres (the holder's own lists,
 // "Added" and "NONUSD", are none); empty when it names none or several.
 std::string calendarCurrency(const Calendar& calendar);

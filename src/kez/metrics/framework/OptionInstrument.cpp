@@ -97,10 +97,7 @@ std::vector<MetricResult> OptionInstrument::calculateGreeksAttribution(const Opt
                     const double explained = gamma() + delta() + vega() + theta() + rho();
                     return (getCurrentGreeks().price - previous.price) - explained;
                 });
-    if (horizon.empty()) {
-        std::vector<MetricResult> unified = calculateUnifiedAttributionMetrics();
-        out.insert(out.end(), unified.begin(), unified.end());
-    }
+    if (horizon.empty()) addUnifiedAttribution(figures);
     return out;
 }
 

@@ -23,7 +23,7 @@ const double kRateStep = 1e-4;
 const double kVolStep = 1e-4;
 
 // NaN and infinite values are no figure and say so; only a rounding-level magnitude becomes 0.
-FigureValue cleanCommodityValue(double value, const std::string& what) {
+FigureValue cleanCommodityValue(double value, std::string_view what) {
     if (!std::isfinite(value)) return finiteOptionFigure(value, what);
     return std::fabs(value) < 1e-10 ? 0.0 : value;
 }

@@ -180,8 +180,9 @@ double continuousZeroRate(const YieldCurve& curve, const Date& date) {
     return curve.ZeroRate(date, DayCounter(DayCounter::NONE), true, Continuous);
 }
 
-FigureValue finiteOptionFigure(double value, const std::string& what) {
-    if (!std::isfinite(value)) return FigureValue::failed(what + " is not a finite number");
+FigureValue finiteOptionFigure(double value, std::string_view what) {
+    // The reason is made only for a value that fails.
+    if (!std::isfinite(value)) return FigureValue::failed(std::string(what) + " is not a finite number");
     return value;
 }
 

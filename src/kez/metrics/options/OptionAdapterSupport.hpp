@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -82,7 +83,7 @@ double continuousZeroRate(const YieldCurve& curve, const Date& date);
 // A figure's value as the option adapters give it: `value`, or, when it is not a finite number
 // (NaN or infinite), the failure "<what> is not a finite number" (ERROR_FALLBACK, NaN), so that no
 // such value passes for a result.
-FigureValue finiteOptionFigure(double value, const std::string& what);
+FigureValue finiteOptionFigure(double value, std::string_view what);
 
 // "YYYY-MM-DD"; "" for a date outside the valid serial range 367 to 109574 (the null date too).
 std::string optionDateText(const Date& date);

@@ -141,17 +141,15 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateValuation
                     [this] { return notional_; });
     } else {
         // The record says the notional is missing and keeps the 0 a caller adding quantities reads.
-        MetricResult r =
-            makeRecord(Metric::QUANTITY, nan, "currency", "Quantity (Notional / ERROR: not set by factory)");
-        r.provenance = MetricProvenance::ERROR_FALLBACK;
-        r.provenance_detail = "the notional was not set (setNotional) after construction";
-        figures.add(std::move(r), [this] {
-            std::cerr << "[ERROR][StructuredDerivativeProductAdapter] QUANTITY/Notional not set for trade=" << trade_id_
-                      << " instrument=" << instrument_id_
-                      << ": ProductFactory must call adapter->setNotional(notional) after creation. Returning 0."
-                      << std::endl;
-            return 0.0;
-        });
+        figures.add(makeRecord(Metric::QUANTITY, nan, "currency", "Quantity (Notional / ERROR: not set by factory)"),
+                    [this] {
+                        std::cerr << "[ERROR][StructuredDerivativeProductAdapter] QUANTITY/Notional not set for trade="
+                                  << trade_id_ << " instrument=" << instrument_id_
+                                  << ": ProductFactory must call adapter->setNotional(notional) after creation. "
+                                     "Returning 0."
+                                  << std::endl;
+                        return FigureValue::fallback(0.0, "the notional was not set (setNotional) after construction");
+                    });
     }
     if (t.has_trade_price && t.trade_price > 0.0)
         figures.add(makeRecord(Metric::TRADE_PRICE, nan, "currency",
@@ -263,12 +261,11 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
             // The map's vega is per unit of volatility; the record is per vol point, as its unit says.
             if (row.metric == Metric::VEGA) v *= 0.01;
             if (row.clean) v = cleanStructuredValue(v);
-            const std::string name(getMetricNameView(row.metric));
             if (row.key && !mapped)
                 return FigureValue(v, MetricProvenance::PLACEHOLDER,
                                    greeks.failure.empty() ? std::string("the product reports no '") + row.key + "'"
                                                           : "AllGreeks() failed: " + greeks.failure);
-            return finiteOptionFigure(v, name);
+            return finiteOptionFigure(v, getMetricNameView(row.metric));
         });
     }
     appendVaRFigures(figures);
@@ -324,7 +321,7 @@ void StructuredDerivativeProductAdapter::appendVaRFigures(Figures& figures) cons
                 figures.add(declared(metric, h.text(), level, percent), [&]() -> FigureValue {
                     if (!failure.empty()) return FigureValue::failed(failure);
                     const double v = metric == Metric::VAR ? p.VaR(h, level) : p.CVaR(h, level);
-                    return finiteOptionFigure(v, std::string(getMetricNameView(metric)));
+                    return finiteOptionFigure(v, getMetricNameView(metric));
                 });
         }
     }

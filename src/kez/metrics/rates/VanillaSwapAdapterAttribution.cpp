@@ -475,8 +475,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
     const std::string ccy = getCurrency();
     const bool simulated = pfe_calculator_ && getValuationCurve();
     Figures figures(out);
-    // The simulation's date, read by every simulated figure: a date that cannot be found fails each.
-    FigureInput date([this] { return exposureDate(); });
+    // The simulation's date, read by every simulated figure.
+    const Date date = exposureDate();
     if (simulated) {
         // One record per configured horizon, shortest first (a horizon listed twice once): one the
         // calculator cannot simulate is NaN, flagged with the calculator's reason, and the other
@@ -493,8 +493,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
                 r.risk_class = "CREDIT";
                 if (m == Metric::PFE) r.confidence_level = level;
                 figures.add(std::move(r), [&, m] {
-                    return m == Metric::EE ? pfe_calculator_->calculateSwapEE(*this, date(), p)
-                                           : pfe_calculator_->calculateSwapPFE(*this, date(), p);
+                    return m == Metric::EE ? pfe_calculator_->calculateSwapEE(*this, date, p)
+                                           : pfe_calculator_->calculateSwapPFE(*this, date, p);
                 });
             }
     }
@@ -511,7 +511,7 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         std::string failure;
         if (simulated) {
             try {
-                x = pfe_calculator_->calculateSwapCVA(*this, date(), credit_curve_, recovery_rate_);
+                x = pfe_calculator_->calculateSwapCVA(*this, date, credit_curve_, recovery_rate_);
             } catch (const std::exception& e) {
                 // The closed form below stands in, and its record says why.
                 failure = e.what();
