@@ -65,9 +65,7 @@ MetricResult BondLendingAdapter::declaredLendingRecord(Metric metric, const std:
 }
 
 FigureValue BondLendingAdapter::lendingValue(FigureValue value) {
-    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || !std::isnan(value.value))
-        return value;
-    return FigureValue::failed("an input of the position or its curve is NaN");
+    return nanAsFailure(std::move(value), "an input of the position or its curve is NaN");
 }
 
 CashFlow BondLendingAdapter::makeLendingFlow(const Date& date, double amount, const std::string& currency,

@@ -36,9 +36,7 @@ MetricResult declaredSwapRecord(const RateInstrument& owner, Metric metric, cons
 }
 
 FigureValue swapValue(FigureValue value) {
-    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || !std::isnan(value.value))
-        return value;
-    return FigureValue::failed("an input of the swap or its curves is NaN");
+    return nanAsFailure(std::move(value), "an input of the swap or its curves is NaN");
 }
 
 void fundingRateFigures(const RateInstrument& owner, Figures& figures, double tradeRate,

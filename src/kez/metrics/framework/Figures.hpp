@@ -70,6 +70,14 @@ struct FigureValue {
     }
 };
 
+// `value`, or the failure `why` for a NaN the body did not state itself (a NaN given as a plain
+// number, neither flagged nor absent): a NaN is no result and never leaves as a normal figure.
+inline FigureValue nanAsFailure(FigureValue value, const char* why) {
+    if (!value.present || value.provenance == MetricProvenance::ERROR_FALLBACK || !std::isnan(value.value))
+        return value;
+    return FigureValue::failed(why);
+}
+
 // An input that several figures read, made once by the first that asks: a failure to make it is
 // the failure of each figure that reads it, with the same text.
 //

@@ -30,10 +30,7 @@ constexpr const char* kValuationContext = "BasisSwapAdapter::calculateValuationM
 
 // A figure's value; NaN (an input of the swap or its curves is NaN) is no result and goes out
 // flagged.
-FigureValue basisSwapKnown(double value) {
-    if (std::isnan(value)) return FigureValue::failed("an input of the swap or its curves is NaN");
-    return value;
-}
+FigureValue basisSwapKnown(double value) { return nanAsFailure(value, "an input of the swap or its curves is NaN"); }
 
 } // namespace
 
