@@ -56,7 +56,8 @@ def main():
     renamed = {"src/kez/a/F.cpp": '#include "kez/a/F.hpp"\nint scale(int n, int factor) { return n * factor; }\n'}
     code, out = run(renamed)
     expect("a renamed definition parameter is reported", code == 1 and "('count'), in definition: ('n')" in out)
-    expect("an untouched older mismatch is left alone", "old" not in out)
+    # The report quotes paths under the random temporary folder, so match the finding's own text.
+    expect("an untouched older mismatch is left alone", "'old'" not in out and "G.cpp" not in out)
 
     header = {"src/kez/a/F.hpp": "#pragma once\nint scale(int amount, int factor);\n"}
     code, out = run(header)
