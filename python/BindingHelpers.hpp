@@ -47,6 +47,12 @@ public:
     using Error::Error;
 };
 
+// A key a map does not hold: Python sees KeyError(key), as a dict raises.
+class KeyNotFound : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
 // Raises std::runtime_error "<className>::<method>: m_instance is null".
 [[noreturn]] void noCurve(const char* className, const char* method);
 

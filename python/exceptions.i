@@ -42,6 +42,9 @@ struct PythonErrorAlreadySet {};
     } catch (const kez::bindinghelpers::HandleTypeError& e) {
         kez_raise(PyExc_TypeError, e.what());
         SWIG_fail;
+    } catch (const kez::bindinghelpers::KeyNotFound& e) {
+        kez_raise(PyExc_KeyError, e.what());
+        SWIG_fail;
     } catch (const std::invalid_argument& e) {
         kez_raise(PyExc_ValueError, e.what());
         SWIG_fail;

@@ -138,6 +138,16 @@ def __iter__(self):
 %}
 }
 
+// A key the map lacks raises KeyError naming it, as a dict does (the library's lookups raise IndexError).
+%feature("pythonprepend") std::map::__getitem__ %{
+    if not self.has_key(key):
+        raise KeyError(key)
+%}
+%feature("pythonprepend") std::map::__delitem__ %{
+    if not self.has_key(key):
+        raise KeyError(key)
+%}
+
 %extend std::map {
 %pythoncode %{
 def __iter__(self):

@@ -17,6 +17,7 @@
 
 #include "kez/marketdata/ScenarioRecords.hpp"
 
+#include "BindingHelpers.hpp"
 #include "CurveHandles.hpp"
 #include "bonds/MBondCurves.hpp"
 #include "curves/MCurves.hpp"
@@ -56,10 +57,10 @@ public:
     std::size_t size() const { return m_map->size(); }
     bool has(const std::string& id) const { return m_map->count(id) != 0; }
     // The shared-pointer object under the id (an empty one when the entry holds nothing);
-    // std::out_of_range for an absent id.
+    // KeyError in Python (as the map's [] gives) for an absent id.
     W* get(const std::string& id) const {
         const auto it = m_map->find(id);
-        if (it == m_map->end()) throw std::out_of_range(id);
+        if (it == m_map->end()) throw bindinghelpers::KeyNotFound(id);
         return new W(it->second);
     }
     // An empty shared-pointer object is refused: a map entry always names an object.

@@ -708,3 +708,44 @@ def check_key_walk_never_answers_an_erased_key():
 
 def test_a_key_walk_never_answers_an_erased_key():
     forked(check_key_walk_never_answers_an_erased_key)
+
+
+def check_a_missing_key_is_a_key_error():
+    """Every map class answers a key it lacks as a dict does: KeyError naming the key, for [] and del
+    (the library's own lookups raised IndexError('key not found'), which a dict caller does not catch)."""
+    problems = []
+    for name in map_classes():
+        filled = a_filled_map(name, 2)
+        if filled is None:
+            continue
+        m, value, make_key = filled
+        missing = make_key(7)
+        step(f"{name}: m[missing], del m[missing]")
+        for what, call in (("m[k]", lambda: m[missing]), ("del m[k]", lambda: m.__delitem__(missing))):
+            try:
+                call()
+                problems.append(f"{name}: {what} of a missing key answered")
+            except KeyError as e:
+                if e.args != (missing,):
+                    problems.append(f"{name}: {what} raised KeyError{e.args!r}, not naming {missing!r}")
+            except Exception as e:  # noqa: BLE001 - the wrong class is the finding
+                problems.append(f"{name}: {what} raised {type(e).__name__}({e})")
+        if len(m) != 2:
+            problems.append(f"{name}: a refused del changed the map")
+    return problems
+
+
+def test_a_missing_key_raises_key_error_in_every_map():
+    forked(check_a_missing_key_is_a_key_error)
+
+
+@pytest.mark.parametrize("name", ["YieldCurveMap", "FXForwardCurveMap", "FXVolSurfaceMap", "SpreadCurveMap",
+                                  "CreditCurveMap", "ForwardCurveMap", "VolSurfaceMap", "LocalVolMap"])
+@pytest.mark.parametrize("key", ["EUR_OIS", ""])
+def test_a_market_object_map_get_of_a_missing_id_is_a_key_error(name, key):
+    m = getattr(kez, name)()
+    with pytest.raises(KeyError) as raised:
+        m.get(key)
+    assert raised.value.args == (key,)
+    with pytest.raises(KeyError):
+        m[key]
