@@ -181,3 +181,6 @@ _kez_guard_classes(globals())
 
 // Constructors with many forms name the argument that matched none.
 %include "kezOverloadErrors.i"
+
+// Classes without a Python constructor say what to build instead.
+%include "kezNoConstructor.i"

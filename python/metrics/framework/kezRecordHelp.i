@@ -9,7 +9,8 @@ as unit says); currency (str, ISO code, 'USD' by default); unit (str, 'per 1bp' 
 TenorSet.__doc__ = """TenorSet(code, tenors, description=''): a named set of key-rate tenors.
 Fields: code (str, the set's name); tenors (tuple of tenor texts, '1Y', '5Y', ...); description (str)."""
 
-PCAConfig.__doc__ = """PCAConfig(): the principal-component model of curve moves behind the VaR, PFE and CVA
+PCAConfig.__doc__ = """PCAConfig (not built from Python: take a calculator's getConfig(), or build one of the
+configs below): the principal-component model of curve moves behind the VaR, PFE and CVA
 calculators (SwapPFEConfig, XCCYPFEConfig and the bond configs derive from it). It is opaque from Python
 (from a calculator's getConfig(), its fields not readable); the settings it holds: num_components (int, 3 by default); pc_volatilities (tuple of float, one per component, in rate
 units per sqrt(year): 0.015, 0.008, 0.005 when left empty); pc_vectors (tuple of tuples of float, one row
