@@ -21,6 +21,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -91,6 +92,14 @@ GenericState captureGeneric(const GenericCurve& c) {
 }
 
 void applyGeneric(GenericCurve& c, GenericState&& s) {
+    // The pillars a curve answers from are finite and pair one to one.
+    for (const auto* member : {&s.times, &s.variables})
+        for (double v : *member)
+            if (!std::isfinite(v))
+                KEZ_FAIL("Curve ", s.label, ": ", member == &s.times ? "m_times" : "m_variables", " holds ", v,
+                         ", not a finite number");
+    if (!s.times.empty() && !s.variables.empty() && s.times.size() != s.variables.size())
+        KEZ_FAIL("Curve ", s.label, ": ", s.times.size(), " m_times but ", s.variables.size(), " m_variables");
     c.m_label = std::move(s.label);
     c.m_last_time_index = s.lastTimeIndex;
     c.m_first_time = s.firstTime;
@@ -287,6 +296,8 @@ YieldState readYieldMap(const YieldCurve& c, const FlatMap& map, WrittenObjectLi
 }
 
 void applyYield(YieldCurve& c, YieldState&& s) {
+    if (!std::isfinite(s.zeroRateSpread))
+        KEZ_FAIL("YieldCurve: m_ZeroRateSpread ", s.zeroRateSpread, " is not a finite number");
     applyGeneric(c, std::move(s.generic));
     c.m_ZeroRateSpread = s.zeroRateSpread;
     c.m_bIsBOD = s.isBOD;

@@ -693,6 +693,9 @@ const ptree& childOf(const ptree& tree, const char* key, const char* alternative
 
 template <typename T>
 T fromTreeNumber(double value, const char* what) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument(std::string("Interpolation::fromPtree: ") + what + " " + NumberToText(value) +
+                                    " is not a finite number");
     if constexpr (std::is_same_v<T, double>) {
         return value;
     } else {
@@ -736,16 +739,25 @@ void Interpolation<XT, YT, ZT>::fromPtree(const boost::property_tree::ptree& tre
     const double shortRate = GetNumber(tree, "m_shortRate");
     const double leftDer = GetNumber(tree, "m_leftDer");
     const double rightDer = GetNumber(tree, "m_rightDer");
+    for (const double v : {shortRate, leftDer, rightDer})
+        if (!std::isfinite(v))
+            throw std::invalid_argument("Interpolation::fromPtree: a slope or short rate " + NumberToText(v) +
+                                        " is not a finite number");
 
     std::vector<XT> x;
-    for (double v : PtreeToVector<double>(childOf(tree, "X", "m_X"))) x.push_back(fromTreeNumber<XT>(v, "abscissa"));
+    for (double v : PtreeToVector<double>(childOf(tree, "X", "m_X")))
+        x.push_back(fromTreeNumber<XT>(v, "m_X abscissa"));
     std::vector<YT> y;
-    for (double v : PtreeToVector<double>(childOf(tree, "Y", "m_Y"))) y.push_back(fromTreeNumber<YT>(v, "value"));
+    for (double v : PtreeToVector<double>(childOf(tree, "Y", "m_Y"))) y.push_back(fromTreeNumber<YT>(v, "m_Y value"));
     std::vector<std::vector<ZT>> z;
     for (const auto& row : PtreeToMatrix(childOf(tree, "Z", "m_Z"))) {
         z.emplace_back();
-        for (double v : row) z.back().push_back(fromTreeNumber<ZT>(v, "grid value"));
+        for (double v : row) z.back().push_back(fromTreeNumber<ZT>(v, "m_Z grid value"));
     }
+
+    if (z.empty() && x.size() != y.size())
+        throw std::invalid_argument("Interpolation::fromPtree: m_X has " + std::to_string(x.size()) +
+                                    " nodes but m_Y " + std::to_string(y.size()) + " values");
 
     InterpolationMethod method = m_method;
     ExtrapolationMethod extrapolation = m_extrapolation;

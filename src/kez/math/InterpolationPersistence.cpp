@@ -5,6 +5,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,12 +24,17 @@ const std::vector<std::string>* entry(const FlatMap& map, const std::string& key
     return it == map.end() ? nullptr : &it->second;
 }
 
+// Nodes, values and slopes are finite: a stored NaN or infinity would read back as a curve that
+// answers NaN, 0 or another curve's figures without a word.
 double interpNumber(const std::string& text, const std::string& key) {
+    double value = 0.0;
     try {
-        return TextToNumber(text);
+        value = TextToNumber(text);
     } catch (const boost::bad_lexical_cast&) {
         KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a number");
     }
+    if (!std::isfinite(value)) KEZ_FAIL("Entry ", key, ": \"", text, "\" is not a finite number");
+    return value;
 }
 
 // A method or extrapolation name; the parsers throw bare texts, which become an Error naming the key.
@@ -112,10 +118,17 @@ void Interpolation<XT, YT, ZT>::fromFlatMap(const FlatMap& map, WrittenObjectLis
             } catch (const std::invalid_argument& e) {
                 KEZ_FAIL("Entry ", key, ": ", e.what());
             }
+            for (const auto& row : grid)
+                for (double v : row)
+                    if (!std::isfinite(v)) KEZ_FAIL("Entry ", key, ": a matrix element is not a finite number");
             read.Z.clear();
             for (const auto& row : grid) read.Z.emplace_back(row.begin(), row.end());
         }
     }
+    // Without a grid the values pair with the nodes one to one.
+    if (read.Z.empty() && read.X.size() != read.Y.size())
+        KEZ_FAIL("Entries ", prefix, ":m_X and ", prefix, ":m_Y: ", read.X.size(), " nodes but ", read.Y.size(),
+                 " values");
     if (!read.X.empty() && !read.Y.empty()) {
         std::string text;
         if (const auto* list = entry(map, prefix + ":m_method"))

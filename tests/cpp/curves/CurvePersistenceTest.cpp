@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -537,6 +539,99 @@ TEST_P(SwapCurveBadInput, RaisesAndLeavesTheCurveWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwapCurveBadInput, ::testing::ValuesIn(curveBadInputs()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Stored numbers a curve answers from ----------------------------------------------------------
+//
+// A stored curve whose nodes, values or spread are not finite, or whose interpolator lists differ in
+// length, would read back as a curve answering NaN, 0 or another curve's discount factors (the saved
+// curve below gives DF(ref + 30) 0.998275; with its first node "nan" it read back as 0.997045).
+
+struct StoredNumberCase {
+    const char* name;
+    const char* member; // the entry (flat key suffix) or tree child that is changed
+    int index;          // element changed; -1 drops the last element
+    const char* text;
+};
+
+class StoredCurveNumbers : public ::testing::TestWithParam<std::tuple<Form, StoredNumberCase>> {};
+
+// The first tree node of that name, depth first.
+ptree* findChild(ptree& node, const std::string& name) {
+    for (auto& child : node) {
+        if (child.first == name) return &child.second;
+        if (ptree* found = findChild(child.second, name)) return found;
+    }
+    return nullptr;
+}
+
+TEST_P(StoredCurveNumbers, AreRefusedNamingTheEntry) {
+    const auto& [form, c] = GetParam();
+    const YieldCurve saved(kRef, {kRef + 182, kRef + 365, kRef + 1826, kRef + 3652}, {0.021, 0.024, 0.031, 0.036},
+                           Continuous, 1, 0);
+    YieldCurve target;
+    std::string text;
+    if (form == Form::Map) {
+        FlatMap map = saveToMap(saved);
+        auto it = std::find_if(map.begin(), map.end(), [&](const auto& e) {
+            const std::string& key = e.first;
+            const std::string suffix = std::string(":") + c.member;
+            return key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+        });
+        ASSERT_NE(it, map.end()) << c.member;
+        if (c.index < 0)
+            it->second.pop_back();
+        else
+            it->second.at(static_cast<std::size_t>(c.index)) = c.text;
+        text = thrownText([&] { loadFromMap(target, map); });
+    } else {
+        ptree tree = saveToPtree(saved);
+        ptree* node = findChild(tree, c.member);
+        ASSERT_NE(node, nullptr) << c.member;
+        if (node->empty()) {
+            node->put_value(c.text);
+        } else if (c.index < 0) {
+            auto last = node->end();
+            node->erase(--last);
+        } else {
+            auto child = node->begin();
+            std::advance(child, c.index);
+            child->second.put_value(c.text);
+        }
+        text = thrownText([&] { loadFromPtree(target, tree); });
+    }
+    EXPECT_NE(text.find(c.member), std::string::npos) << text;
+}
+
+const StoredNumberCase kStoredNumberCases[] = {
+    {"NodeNaN", "m_X", 0, "nan"},
+    {"NodeMinusInfinity", "m_X", 1, "-inf"},
+    {"ValueNaN", "m_Y", 0, "nan"},
+    {"ValueInfinity", "m_Y", 2, "inf"},
+    {"NodesShort", "m_X", -1, ""},
+    {"ValuesShort", "m_Y", -1, ""},
+    {"SpreadInfinity", "m_ZeroRateSpread", 0, "inf"},
+    {"SpreadNaN", "m_ZeroRateSpread", 0, "nan"},
+    {"TimeNaN", "m_times", 1, "nan"},
+    {"VariableInfinity", "m_variables", 0, "inf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredCurveNumbers,
+                         ::testing::Combine(::testing::Values(Form::Map, Form::Tree),
+                                            ::testing::ValuesIn(kStoredNumberCases)),
+                         [](const auto& info) {
+                             return std::string(formName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST(StoredCurveNumbers, ASavedCurveStillReadsBack) {
+    const YieldCurve saved(kRef, {kRef + 182, kRef + 365, kRef + 1826, kRef + 3652}, {0.021, 0.024, 0.031, 0.036},
+                           Continuous, 1, 0);
+    for (const Form form : {Form::Map, Form::Tree}) {
+        YieldCurve restored;
+        restoreInto(restored, saved, form);
+        for (int days : {30, 400, 3000})
+            EXPECT_EQ(restored.DiscountFactor(kRef + days), saved.DiscountFactor(kRef + days));
+    }
+}
 
 } // namespace
 
