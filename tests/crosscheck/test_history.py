@@ -8,7 +8,8 @@ their last occurrence when the gap in calendar days is at most max_stale_days (a
 negative); each loaded date compared with the one `horizon` loaded dates earlier: rate and credit
 curves by label differences, FX volatilities by (tenor, delta) differences, forward curves by price
 ratios (1 when the earlier price is 0), FX spots by ratio, price histories by the quotient of the
-prices written into the CSV files; curves whose labels cover less than half are rejected; anomaly
+prices written into the CSV files (a day without an instrument's close takes its last earlier one within
+the stale limit when filling, as the curves do); curves whose labels cover less than half are rejected; anomaly
 lines where a change passes its limit. Deltas, counters, messages and anomaly lines must coincide.
 """
 import datetime
@@ -138,13 +139,27 @@ class Reference:
         seen = {r[0] for r in d["fx_spot_returns"]}
         for category in sorted(self.prices):
             by_date = self.prices[category]
-            if cdate not in by_date or pdate not in by_date:
-                continue
-            for code in sorted(by_date[cdate]):
-                if code not in by_date[pdate]:
+
+            def price_on(code, date):
+                # The day's close, else (when filling) the last earlier one within the stale limit.
+                if code in by_date.get(date, {}):
+                    return by_date[date][code]
+                if not self.forward_fill:
+                    return None
+                for earlier in sorted((e for e in by_date if e < date), reverse=True):
+                    gap = (datetime.date.fromisoformat(date) - datetime.date.fromisoformat(earlier)).days
+                    if self.max_stale >= 0 and gap > self.max_stale:
+                        return None
+                    if code in by_date[earlier]:
+                        return by_date[earlier][code]
+                return None
+
+            codes = sorted({c for e, day in by_date.items() if e <= cdate for c in day})
+            for code in codes:
+                now, before = price_on(code, cdate), price_on(code, pdate)
+                if now is None or before is None:
                     continue
-                before = by_date[pdate][code]
-                ratio = by_date[cdate][code] / before if before > 1e-12 else 1.0
+                ratio = now / before if before > 1e-12 else 1.0
                 valid = MIN_RATIO <= ratio <= MAX_RATIO
                 if not valid:
                     self.anomaly(cdate, code, "spot_return_anomaly", ratio)

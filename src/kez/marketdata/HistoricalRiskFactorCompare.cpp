@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -374,26 +376,69 @@ RiskFactorDelta HistoricalRiskFactorStore::compareSnapshots(const json& current,
 void HistoricalRiskFactorStore::addPriceHistoryReturns(RiskFactorDelta& delta) {
     std::set<std::string> fromFiles;
     for (const SpotReturn& spot : delta.fx_spot_returns) fromFiles.insert(normalizePairCode(spot.id));
+    const std::int32_t currentSerial = Date(delta.current_date).SerialNumber();
+    const std::int32_t previousSerial = Date(delta.previous_date).SerialNumber();
     for (const auto& [category, byDate] : price_history) {
-        const auto now = byDate.find(delta.current_date);
-        const auto before = byDate.find(delta.previous_date);
-        if (now == byDate.end() || before == byDate.end()) continue;
+        using Day = std::map<std::string, std::map<std::string, double>>::const_iterator;
+        const Day now = byDate.find(delta.current_date);
+        const Day before = byDate.find(delta.previous_date);
+        // The instrument's price on the date, else its last earlier one within the stale limit (the
+        // date it came from in `from`); NaN when there is none.
+        const auto priceOn = [&](const std::string& id, const std::string& date, std::int32_t serial, Day exact,
+                                 std::string& from) {
+            if (exact != byDate.end()) {
+                const auto found = exact->second.find(id);
+                if (found != exact->second.end()) return found->second;
+            }
+            if (forward_fill) {
+                for (auto it = std::make_reverse_iterator(byDate.lower_bound(date)); it != byDate.rend(); ++it) {
+                    const std::int32_t gap = serial - Date(it->first).SerialNumber();
+                    if (max_stale_days >= 0 && gap > max_stale_days) break;
+                    const auto found = it->second.find(id);
+                    if (found == it->second.end()) continue;
+                    from = it->first;
+                    return found->second;
+                }
+            }
+            return std::numeric_limits<double>::quiet_NaN();
+        };
+        // Every instrument priced on or before the later date: one without a price on either date
+        // (and none within the stale limit) has an unknown move, not a move of 0.
+        auto& firstPriced = m_firstPriced[category];
+        if (firstPriced.empty())
+            for (const auto& [date, prices] : byDate)
+                for (const auto& entry : prices) firstPriced.emplace(entry.first, date);
+        std::vector<std::string> ids;
+        for (const auto& [id, first] : firstPriced)
+            if (first <= delta.current_date) ids.push_back(id);
         const bool fx = category == "FX" || category == "FXSPOT";
-        for (const auto& [id, price] : now->second) {
-            const auto previousPrice = before->second.find(id);
-            if (previousPrice == before->second.end()) continue;
+        for (const std::string& id : ids) {
+            std::string nowFrom, beforeFrom;
+            const double price = priceOn(id, delta.current_date, currentSerial, now, nowFrom);
+            const double previousPrice = priceOn(id, delta.previous_date, previousSerial, before, beforeFrom);
             SpotReturn spot;
             spot.id = id;
             spot.category = category;
-            spot.ratio = historyCompareFinite(previousPrice->second > 1e-12 ? price / previousPrice->second : 1.0,
-                                              id, delta.current_date);
+            // A pair the day files give keeps their spots.
+            const bool fromDayFiles = fx && fromFiles.count(normalizePairCode(id)) != 0;
+            if (std::isnan(price) || std::isnan(previousPrice)) {
+                spot.ratio = std::numeric_limits<double>::quiet_NaN();
+                spot.valid = true;
+                if (!fromDayFiles) delta.missing_prices.push_back(std::move(spot));
+                continue;
+            }
+            if (!nowFrom.empty()) delta.filled_prices.push_back(id + " on " + delta.current_date + " from " + nowFrom);
+            if (!beforeFrom.empty())
+                delta.filled_prices.push_back(id + " on " + delta.previous_date + " from " + beforeFrom);
+            spot.ratio =
+                historyCompareFinite(previousPrice > 1e-12 ? price / previousPrice : 1.0, id, delta.current_date);
             spot.valid = thresholds.min_spot_ratio <= spot.ratio && spot.ratio <= thresholds.max_spot_ratio;
             if (!spot.valid) {
                 writeAnomaly(delta.current_date, id, "spot_return_anomaly", spot.ratio);
                 ++delta.spot_anomaly_count;
             }
             if (fx) {
-                if (fromFiles.count(normalizePairCode(id)) == 0) delta.fx_spot_returns.push_back(std::move(spot));
+                if (!fromDayFiles) delta.fx_spot_returns.push_back(std::move(spot));
             } else {
                 delta.spot_returns.push_back(std::move(spot));
             }

@@ -306,6 +306,7 @@ bool HistoricalRiskFactorStore::load(const std::string& start_date, const std::s
 
     deltas.clear();
     m_sharedTexts.clear();
+    m_firstPriced.clear();
     expected_returns = pairs_processed = curves_compared = curves_rejected = spot_anomalies = 0;
     curves_filled = dates_filled = 0;
     messages.clear();

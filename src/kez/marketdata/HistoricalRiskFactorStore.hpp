@@ -108,6 +108,12 @@ struct RiskFactorDelta {
     std::int32_t valid_curves = 0;
     std::int32_t rejected_curves = 0;
     std::int32_t spot_anomaly_count = 0;
+    // Prices a date of the pair lacked, taken from the instrument's last earlier price within the
+    // store's max_stale_days ("<id> on <date> from <date>"), as the curves are forward-filled.
+    std::vector<std::string> filled_prices;
+    // Instruments priced on one date of the pair and on neither that date nor the stale window of
+    // the other: their move is unknown, so a scenario that reads them cannot be priced (ratio NaN).
+    std::vector<SpotReturn> missing_prices;
 };
 
 // Turns a directory of per-date market-data files "KEZ_MARKET_DATA_<yyyymmdd>.json" into the
@@ -169,7 +175,8 @@ public:
     // type error on malformed entries.
     RiskFactorDelta compareSnapshots(const nlohmann::json& current, const nlohmann::json& previous,
                                      const std::string& current_date, const std::string& previous_date);
-    // Adds the price-history ratios of the record's two dates.
+    // Adds the price-history ratios of the record's two dates; a date without an instrument's price
+    // takes its last earlier one within max_stale_days (when forward_fill is on).
     void addPriceHistoryReturns(RiskFactorDelta& delta);
 
     CurveDelta compareRateCurve(const nlohmann::json& current, const nlohmann::json& previous);
@@ -195,6 +202,8 @@ public:
 
 private:
     struct FillState;
+    // category -> instrument id -> the first date it is priced; made at a load's first pair.
+    std::map<std::string, std::map<std::string, std::string>> m_firstPriced;
     void compareSection(const nlohmann::json& current, const nlohmann::json& previous, const char* type,
                         bool filtered, std::vector<CurveDelta>& out, RiskFactorDelta& delta);
     void fillOne(FillState& state, const std::string& date, nlohmann::json& snapshot,

@@ -258,6 +258,10 @@ metrics::UnifiedMarketScenario HistoricalScenarioBuilder::buildScenario(const Ri
     indexDocument(document, shocked);
     valuation::shockSpotPrices(shocked, delta.spot_returns);
     valuation::shockFxSpots(shocked, delta.fx_spot_returns);
+    // An instrument without a price on either side of the pair has no known move: NaN, so that a
+    // position reading it fails this scenario instead of showing no loss.
+    valuation::shockSpotPrices(shocked, delta.missing_prices);
+    valuation::shockFxSpots(shocked, delta.missing_prices);
     valuation::deriveFxSpotsFromForwardPoints(shocked);
 
     metrics::UnifiedMarketScenario scenario = m_converter->toUnifiedMarketScenario(shocked);

@@ -1,5 +1,6 @@
 #include "kez/marketdata/HistoricalVaRMarketInputs.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -85,7 +86,7 @@ HistoricalVaRMarketInputs loadHistoricalVaRMarketInputs(const HistoricalVaRMarke
 }
 
 void applyPriceRelative(metrics::UnifiedMarketScenario& scenario, const SpotReturn& relative) {
-    if (!relative.valid || !(relative.ratio > 0.0)) return;
+    if (!relative.valid || !(relative.ratio > 0.0 || std::isnan(relative.ratio))) return;
     for (auto* table : {&scenario.equity_prices, &scenario.fund_prices, &scenario.commodity_prices}) {
         const auto it = table->find(relative.id);
         if (it == table->end()) continue;
@@ -95,7 +96,7 @@ void applyPriceRelative(metrics::UnifiedMarketScenario& scenario, const SpotRetu
 }
 
 void applyFxRelative(metrics::UnifiedMarketScenario& scenario, const SpotReturn& relative) {
-    if (!relative.valid || !(relative.ratio > 0.0)) return;
+    if (!relative.valid || !(relative.ratio > 0.0 || std::isnan(relative.ratio))) return;
     const auto it = scenario.fx_spots.find(relative.id);
     if (it != scenario.fx_spots.end()) it->second *= relative.ratio;
 }
@@ -112,6 +113,11 @@ metrics::UnifiedMarketScenario buildHistoricalVaRScenario(const HistoricalVaRMar
     scenario.scenario_date = delta.current_date;
     for (const auto& relative : delta.spot_returns) applyPriceRelative(scenario, relative);
     for (const auto& relative : delta.fx_spot_returns) applyFxRelative(scenario, relative);
+    // Unknown moves (ratio NaN): a position that reads one fails the scenario.
+    for (const auto& relative : delta.missing_prices) {
+        applyPriceRelative(scenario, relative);
+        applyFxRelative(scenario, relative);
+    }
     return scenario;
 }
 

@@ -194,10 +194,15 @@ TEST(HistoricalRiskFactorStore, NonFinitePricesLeaveNoRatioAndLinesParse) {
     HistoricalRiskFactorStore store = storeAt(dir);
     kez::valuation::readPriceHistoryFile(store, csv.string(), "EQUITYSPOT", "2000-01-01", "2024-12-31");
     ASSERT_TRUE(store.load("2024-01-02", "2024-01-03", 1));
+    // A's unreadable close of the later day is a day without a price: the earlier close carries over
+    // (a ratio of 1, the fill named), as a day file's missing curve does.
     const auto& returns = store.deltas.at(0).spot_returns;
-    ASSERT_EQ(returns.size(), 3u);
-    EXPECT_EQ(returns[0].id, "B");
-    EXPECT_EQ(returns[1].id, "C");
+    ASSERT_EQ(returns.size(), 4u);
+    EXPECT_EQ(returns[0].id, "A");
+    EXPECT_EQ(returns[0].ratio, 1.0);
+    EXPECT_EQ(store.deltas[0].filled_prices, std::vector<std::string>{"A on 2024-01-03 from 2024-01-02"});
+    EXPECT_EQ(returns[1].id, "B");
+    EXPECT_EQ(returns[2].id, "C");
     EXPECT_EQ(store.spot_anomalies, 3);
     EXPECT_EQ(store.non_finite_prices, 1);
     EXPECT_EQ(store.messages.back(), "non-finite prices skipped: 1 in " + csv.string());

@@ -138,6 +138,16 @@ void writeTradeHistoricalVaRAudit(const IUnifiedRepricing& position, const Histo
     HistoricalVaRReportWriter(options).generateReport(pnl, figures, config);
 }
 
+// The instruments of a scenario whose move is unknown (no price on either date, nor within the
+// stale limit before it), as a failure's note; empty when there are none.
+std::string unknownPricesNote(const RiskFactorDelta& delta) {
+    std::string unknown;
+    for (const SpotReturn& missing : delta.missing_prices) unknown += (unknown.empty() ? "" : ", ") + missing.id;
+    if (unknown.empty()) return unknown;
+    return " (no price of " + unknown + " on " + delta.previous_date + " or " + delta.current_date +
+           ", nor within the stale limit before)";
+}
+
 } // namespace
 
 TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* position, const std::string& root,
@@ -186,12 +196,15 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
 
         HistoricalScenarioPnL pnl;
         pnl.base_portfolio_value = base;
-        std::size_t fast = 0, full = 0, failed = 0, substituted = 0;
-        std::string firstFailure;
+        std::size_t fast = 0, full = 0, failed = 0, substituted = 0, pricesFilled = 0;
+        std::string firstFailure, firstFill;
         for (std::size_t i = 0; i < records; ++i) {
             bool fastPath = false;
             HistoricalScenarioBuildReport report;
             double value = 0.0;
+            const RiskFactorDelta& delta = inputs.deltas[i];
+            pricesFilled += delta.filled_prices.size();
+            if (firstFill.empty() && !delta.filled_prices.empty()) firstFill = delta.filled_prices.front();
             try {
                 const UnifiedMarketScenario scenario = buildHistoricalVaRScenario(inputs, i, &fastPath, &report);
                 value = position->reprice(scenario);
@@ -199,7 +212,8 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
             } catch (...) {
                 // A scenario that cannot be priced has no loss: counting it as 0 would pull VaR
                 // towards 0 exactly when the position is hard to price.
-                if (firstFailure.empty()) firstFailure = inputs.deltas[i].current_date + ": " + currentExceptionText();
+                if (firstFailure.empty())
+                    firstFailure = delta.current_date + ": " + currentExceptionText() + unknownPricesNote(delta);
                 ++failed;
                 continue;
             }
@@ -212,7 +226,9 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
         }
         result.num_scenarios = static_cast<std::int32_t>(pnl.losses.size());
         result.diagnostic += "; fast=" + std::to_string(fast) + " slow=" + std::to_string(full) +
-                             " failed=" + std::to_string(failed) + " substituted=" + std::to_string(substituted);
+                             " failed=" + std::to_string(failed) + " substituted=" + std::to_string(substituted) +
+                             " prices_filled=" + std::to_string(pricesFilled);
+        if (!firstFill.empty()) result.diagnostic += "; first_price_fill=" + firstFill;
         if (!firstFailure.empty()) result.diagnostic += "; first_failure=" + firstFailure;
 
         const auto& losses = pnl.losses;

@@ -47,7 +47,8 @@ void historicalVaRFromLosses(const std::vector<double>& losses, double level, do
 // `valuationDate` ("YYYY-MM-DD"). Never throws: failures arrive in `error`, with the figures as far
 // as they were filled. A scenario that fails to build or to reprice is left out of the losses and
 // counted ("failed=<n>" in the diagnostic); curves that a scenario had to take unshocked from the
-// base day are counted as "substituted=<n>". A base value that cannot be computed ends the
+// base day are counted as "substituted=<n>"; history prices carried over a day without a close
+// (within the store's stale limit) as "prices_filled=<n>", the first named. A base value that cannot be computed ends the
 // calculation with NaN figures and the reason in `error`. The audit report, when a directory is set,
 // carries the first horizon; every horizon is computed either way.
 TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* position, const std::string& root,
