@@ -178,6 +178,15 @@ struct LocalProblem {
 
 namespace {
 
+// The start and the global stage found no parameters that price the quotes at all: say so, naming the
+// stage's bound, rather than polish seeds that cannot be priced either.
+void refuseWhereNothingPrices(const std::vector<std::pair<double, std::vector<double>>>& visited) {
+    if (std::any_of(visited.begin(), visited.end(), [](const auto& v) { return std::isfinite(v.first); })) return;
+    KEZ_FAIL("Heston calibration infeasible: no parameters price the quotes (the start and the first ", visited.size(),
+             " of at most ", kGlobalEvaluations, " evaluations of the global stage, which stops after ",
+             kGlobalBlindEvaluations, " without a finite pricing error, give none); check the spot and the strikes");
+}
+
 [[noreturn]] void refuseStartOutsideBounds(std::size_t i, double value, double lower, double upper) {
     static const char* const kNames[] = {"kappa", "theta", "vol of vol", "correlation", "v0"};
     const std::vector<double>& dl = HestonModel::DefaultLowerBounds();
@@ -642,21 +651,12 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     }
     if (poor(resultValue)) {
         if (!global.done) {
-            std::vector<double> x = start;
-            double value = 0.0;
+            global.x = start;
             const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4, data, lower,
-                                               upper, x, value, &global.visited);
-            const bool blind = std::none_of(global.visited.begin(), global.visited.end(),
-                                            [](const auto& v) { return std::isfinite(v.first); });
-            if (blind && !std::isfinite(resultValue))
-                KEZ_FAIL("Heston calibration infeasible: no parameters price the quotes (the start and the first ",
-                         global.visited.size(), " of at most ", kGlobalEvaluations,
-                         " evaluations of the global stage, which stops after ", kGlobalBlindEvaluations,
-                         " without a finite pricing error, give none); check the spot and the strikes");
+                                               upper, global.x, global.value, &global.visited);
+            if (!std::isfinite(resultValue)) refuseWhereNothingPrices(global.visited);
             if (code < 0) throw kHestonOptimizerFailed;
             global.done = true;
-            global.x = x;
-            global.value = value;
         }
         // Further seeds: the global stage's best point, then fixed starts, then the global stage's
         // other points from the best down. The next seed is polished only while the fit is poor: the

@@ -300,6 +300,19 @@ double FundAdapter::valuationPrice() const {
     return p;
 }
 
+namespace {
+
+// A price no value can be made of (a source answering inf, or a price whose value overflows) is no
+// valuation, on every record that reads it: the reason, or empty where the value is finite.
+std::string overflowReason(double price, double units) {
+    if (!(units > 0.0 && price > 0.0) || std::isfinite(price * units)) return std::string();
+    return detail::concat("no finite value: the price ", price,
+                          " (from the nav, market price, quote or trade price) times ", units,
+                          " units is not a finite number");
+}
+
+} // namespace
+
 std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
@@ -321,14 +334,8 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
     const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
     const char* const noPrice = "no price: the fund's nav was never given (setNAV) and it has no market or trade price";
-    // A price no value can be made of (a source answering inf, or a price whose value overflows) is
-    // no valuation, on every record that reads it.
-    const bool overflow = l > 0.0 && v > 0.0 && !std::isfinite(v * l);
-    const std::string overflowText = overflow
-                                         ? detail::concat("no finite value: the price ", v,
-                                                          " (from the nav, market price, quote or trade price) times ",
-                                                          l, " units is not a finite number")
-                                         : std::string();
+    const std::string overflowText = overflowReason(v, l);
+    const bool overflow = !overflowText.empty();
     // No NAV, market price or quote: the position stands at what it cost, which is no valuation.
     const bool atTradePrice = !(p > 0.0) && tradePrice > 0.0;
     auto atCost = [atTradePrice, overflow, &overflowText](double value) -> FigureValue {
