@@ -10,6 +10,12 @@ os.environ.setdefault("KEZ_RUNMODE", "CPU")
 import kez  # noqa: E402
 
 
+@pytest.fixture(autouse=True)
+def _in_a_scratch_folder(tmp_path, monkeypatch):
+    # The structure writes its price traces under the working directory's data/vAdovaz.
+    monkeypatch.chdir(tmp_path)
+
+
 def structure(events):
     return kez.MVAdovazStructure("2025-01-15", 100.0, "2025-01-15", "2026-01-15", 1, 0.05, 0.02, 1.0,
                                  json.dumps(events), 200, 0.2, "[]", 0, "", -1, 0.05)
