@@ -134,11 +134,16 @@ std::string FXForwardPointsCurve2::PairText() const {
     return m_baseCurrency.ToString() + "/" + m_termCurrency.ToString();
 }
 
-const FXForwardPointsCurve& FXForwardPointsCurve2::sideCurve(const std::string& upperSide) const {
-    if (!m_midCurve) KEZ_FAIL("the forward-points curve holds no quotes");
-    if (upperSide == "BID") return *m_bidCurve;
-    if (upperSide == "ASK") return *m_askCurve;
+const FXForwardPointsCurve& FXForwardPointsCurve2::sideCurve(QuoteSide side) const {
+    // A default curve has no one-sided curves: every reader of them comes through here.
+    if (!m_bidCurve || !m_midCurve || !m_askCurve) KEZ_FAIL("the forward-points curve holds no quotes");
+    if (side == QuoteSide::Bid) return *m_bidCurve;
+    if (side == QuoteSide::Ask) return *m_askCurve;
     return *m_midCurve;
+}
+
+const FXForwardPointsCurve& FXForwardPointsCurve2::sideCurve(const std::string& upperSide) const {
+    return sideCurve(upperSide == "BID" ? QuoteSide::Bid : upperSide == "ASK" ? QuoteSide::Ask : QuoteSide::Mid);
 }
 
 std::pair<double, double> FXForwardPointsCurve2::crossPointsBidAsk(const Date& date) const {
@@ -161,8 +166,7 @@ double FXForwardPointsCurve2::FXForwardPoints(const Date& date, const std::strin
     const QuoteSide s = parseQuoteSide(side);
     switch (m_impliedSource) {
     case Quoted: {
-        const FXForwardPointsCurve& curve =
-            s == QuoteSide::Bid ? *m_bidCurve : s == QuoteSide::Ask ? *m_askCurve : *m_midCurve;
+        const FXForwardPointsCurve& curve = sideCurve(s);
         return curve.FXForwardPoints(date, "MID");
     }
     case Implied: {
@@ -192,8 +196,7 @@ double FXForwardPointsCurve2::FXForwardPoints(const Date& date, const std::strin
 double FXForwardPointsCurve2::FXForwardOutright(const Date& date, const std::string& side) const {
     const QuoteSide s = parseQuoteSide(side);
     if (m_impliedSource == Quoted) {
-        const FXForwardPointsCurve& curve =
-            s == QuoteSide::Bid ? *m_bidCurve : s == QuoteSide::Ask ? *m_askCurve : *m_midCurve;
+        const FXForwardPointsCurve& curve = sideCurve(s);
         return curve.FXForwardOutright(date, "MID");
     }
     const double bid = s == QuoteSide::Ask ? 0.0 : FXForwardPoints(date, "BID") / m_scaleFactor + m_bidFXSpotRate;

@@ -16,6 +16,7 @@ namespace kez {
 
 class FXForwardPointsCurve;
 class YieldCurve2;
+enum class QuoteSide : std::int8_t;
 
 // (bid, ask) of the cross of two bid/ask quotes, each leg optionally inverted.
 std::pair<double, double> CrossRateBidAsk(const std::pair<double, double>& first,
@@ -106,6 +107,7 @@ private:
     void buildQuoted(double bidSpot, const std::vector<double>& bidPoints, double askSpot,
                      const std::vector<double>& askPoints, const std::vector<Period>& tenors,
                      std::int32_t interpolationMethod, bool withPair);
+    const FXForwardPointsCurve& sideCurve(QuoteSide side) const;
     const FXForwardPointsCurve& sideCurve(const std::string& upperSide) const;
     std::pair<double, double> crossPointsBidAsk(const Date& date) const;
     void requireQuoted(const char* function) const;

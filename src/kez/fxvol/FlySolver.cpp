@@ -252,6 +252,8 @@ std::vector<double> FlySolver::Solve(const boost::shared_ptr<LevenbergMarquardtS
 std::vector<double> FlySolver::SolveAndCheck() {
     std::vector<double> solution = Solve();
     std::vector<double> x{solution.at(0), solution.at(1)};
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]))
+        KEZ_FAIL("FlySolver: the fly fit ended without a finite point (25-delta ", x[0], ", 10-delta ", x[1], ")");
     // Mismatches in volatility terms: premium residuals over the strangles' vegas, so that one
     // tolerance serves short and long expiries alike.
     const auto errors = [this](const std::vector<double>& r) {

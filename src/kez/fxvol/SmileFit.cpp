@@ -94,6 +94,7 @@ public:
 
     // BOBYQA from x; x is left at the optimum, whose objective is returned.
     double run(std::vector<double>& x) {
+        if (x.size() != m_dimension) throw kFailed;
         SmileOptimiser o(m_dimension);
         if (!o.opt) throw kFailed;
         nlopt_set_lower_bounds(o.opt, m_lower);

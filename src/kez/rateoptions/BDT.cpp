@@ -469,6 +469,10 @@ void BDT::fitLattice() {
         for (int d = 0; d < 2; ++d) x[d] = std::min(upper[d], std::max(lower[d], x[d]));
         double minimum = kPenalty;
         const nlopt_result result = nlopt_optimize(optimiser.opt, x, &minimum);
+        // A step the search left without a point would carry NaN rates through every later step.
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1]))
+            KEZ_FAIL_IN("kez::BDT::setTreeSpread", "the tree fit of step ", i, " ended without a finite point (rate ",
+                        x[0], ", ratio ", x[1], ")");
         m_topRates[i] = x[0];
         m_ratios[i] = x[1];
         double y, v;

@@ -414,7 +414,9 @@ double calibrate(double& alpha, double& rho, double& nu, double& beta, int n, co
     double value = 0.0;
     const nlopt_result result = nlopt_optimize(o.opt, x, &value);
     // A NaN or infinite objective (a smile the expansion cannot reach) is no fit, whatever the code says.
-    if (result < 0 || !std::isfinite(value)) throw std::string("The optimizer failed. Please double check the inputs");
+    if (result < 0 || !std::isfinite(value) || !std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]) ||
+        !std::isfinite(x[3]))
+        throw std::string("The optimizer failed. Please double check the inputs");
 
     alpha = x[0];
     rho = x[1];

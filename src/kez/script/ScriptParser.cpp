@@ -38,6 +38,12 @@ void scriptScan(const std::string& text, std::vector<std::string_view>& tokens) 
             std::size_t j = i + 1;
             while (j < n && scriptIsWordChar(static_cast<unsigned char>(data[j])))
                 ++j;
+            // A number's signed exponent (1E-3) is part of the number, not a subtraction.
+            if (c >= '0' && c <= '9' && data[j - 1] == 'E' && j + 1 < n && (data[j] == '-' || data[j] == '+') &&
+                data[j + 1] >= '0' && data[j + 1] <= '9') {
+                j += 2;
+                while (j < n && scriptIsWordChar(static_cast<unsigned char>(data[j]))) ++j;
+            }
             tokens.emplace_back(data + i, j - i);
             i = j;
             continue;
@@ -87,7 +93,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
 
 namespace {
 
-// A number is digits with at most one point and an optional unsigned exponent, read whole; the
+// A number is digits with at most one point and an optional exponent, signed or not, read whole; the
 // longest-prefix reading let "1E-5" pass as 1 and "0X10" as 0.
 double scriptNumber(std::string_view token) {
     const char* p = token.data();
@@ -107,6 +113,7 @@ double scriptNumber(std::string_view token) {
     bool valid = digits > 0;
     if (valid && p != end && *p == 'E') {
         ++p;
+        if (p != end && (*p == '-' || *p == '+')) ++p;
         if (p == end)
             valid = false;
         while (p != end && *p >= '0' && *p <= '9')

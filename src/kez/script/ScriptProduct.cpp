@@ -11,16 +11,46 @@
 #include "kez/script/VarIndexer.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kez {
 
+namespace {
+
+// YYYY-MM-DD of a serial day number (1970-01-01 is 25569), written here: the script library is
+// linked on its own (the fuzz entry) without the date module's sources.
+std::string eventDateText(const Date& date) {
+    const std::int64_t z = static_cast<std::int64_t>(date.SerialNumber()) - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day));
+    return text;
+}
+
+} // namespace
+
 void ScriptProduct::setEvents(const std::map<Date, std::string>& eventTexts) {
     std::vector<StatementList> parsed;
     parsed.reserve(eventTexts.size());
-    for (const auto& entry : eventTexts)
-        parsed.push_back(parseEventScript(entry.second));
+    for (const auto& entry : eventTexts) {
+        // A script of many events says which one it could not read.
+        try {
+            parsed.push_back(parseEventScript(entry.second));
+        } catch (const script_error& e) {
+            throw script_error("event " + eventDateText(entry.first) + ": " + e.what());
+        }
+    }
     std::size_t i = 0;
     for (const auto& entry : eventTexts) {
         eventDates.push_back(entry.first);

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 namespace kez {
 
@@ -122,6 +123,9 @@ void VAdovazStructure::initCommon(const Date& referenceDate, double spot, const 
                                   std::int32_t numSimulations, std::int32_t direction, double discountRate,
                                   const DayCounter& dayCounter, const std::map<Date, double>& fixings) {
     m_cachedBasePrice = std::numeric_limits<double>::quiet_NaN();
+    // Every Greek is the signed change of the value by repricing, as the product class gives: the
+    // older reading of |Price| turned the Greeks of a structure of negative value the wrong way.
+    m_greeksFollowValue = true;
     m_direction = direction;
     m_spot = spot;
     m_referenceDate = referenceDate;
@@ -355,8 +359,14 @@ bool VAdovazStructure::isAcceptedTraceDirectory(const std::string& path) {
 }
 
 void VAdovazStructure::SetTraceDirectory(const std::string& path) {
-    if (isAcceptedTraceDirectory(path))
-        m_traceDirectory = path;
+    // A folder refused in silence would send the trace under the working directory instead.
+    if (!isAcceptedTraceDirectory(path))
+        throw std::invalid_argument("SetTraceDirectory: the trace folder \"" + path +
+                                    "\" is not taken: give an absolute path whose names hold only ASCII letters, "
+                                    "digits, '_' and '-' (\"/data/trace-1\" or \"D:\\\\traces\"); the "
+                                    "trace folder stays \"" +
+                                    m_traceDirectory + "\"");
+    m_traceDirectory = path;
 }
 
 std::string VAdovazStructure::GetTraceFileName() const {

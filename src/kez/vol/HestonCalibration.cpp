@@ -27,6 +27,10 @@ constexpr double kNoFit = 10000.0;
 // The global stage only seeds the local one: a coarse division of the box finds the right basin,
 // and the local stage, not DIRECT's ever finer boxes, reaches the bottom of it.
 constexpr int kGlobalEvaluations = 50;
+// Quotes no parameters can price (a spot or strikes out of all proportion) make every pricing NaN,
+// each after the slowest route has given up: the global stage stops after this many such pricings
+// in a row without one finite value, instead of spending its whole budget.
+constexpr int kGlobalBlindEvaluations = 8;
 // One local round is one trial of a damped Gauss-Newton step, from a Jacobian worked out afresh
 // after each accepted step. Rounds end at the fit
 // tolerance, when kStalledSteps accepted steps in a row each gain less than kLeastGain (the objective
@@ -90,12 +94,19 @@ private:
 struct RecordingObjective {
     HestonObjectiveData* data;
     std::vector<std::pair<double, std::vector<double>>>* visited;
+    int blind = 0;
+    bool anyFinite = false;
 };
 
 double recordingObjective(unsigned n, const double* x, double* gradient, void* raw) {
     auto* r = static_cast<RecordingObjective*>(raw);
     const double value = HestonObjective(n, x, gradient, r->data);
     r->visited->emplace_back(value, std::vector<double>(x, x + n));
+    if (std::isfinite(value)) {
+        r->anyFinite = true;
+    } else if (!r->anyFinite && ++r->blind >= kGlobalBlindEvaluations && r->data->optimizer != nullptr) {
+        nlopt_force_stop(static_cast<nlopt_opt>(r->data->optimizer));
+    }
     return value;
 }
 
@@ -135,7 +146,8 @@ bool finiteAll(const std::vector<double>& v) {
 
 // Inside the bounds and meeting the Feller condition within the optimiser's tolerance.
 bool feasible(const std::vector<double>& x, const std::vector<double>& lower, const std::vector<double>& upper) {
-    if (!finiteAll(x)) return false;
+    // No start may have given a point at all: an empty result is as infeasible as a NaN one.
+    if (x.size() != 5 || lower.size() != 5 || upper.size() != 5 || !finiteAll(x)) return false;
     for (std::size_t i = 0; i < 5; ++i)
         if (x[i] < lower[i] || x[i] > upper[i]) return false;
     return FellerConstraint(5, x.data(), nullptr, nullptr) <= kFellerTolerance;
@@ -165,6 +177,15 @@ struct LocalProblem {
 } // namespace
 
 namespace {
+
+// The start and the global stage found no parameters that price the quotes at all: say so, naming the
+// stage's bound, rather than polish seeds that cannot be priced either.
+void refuseWhereNothingPrices(const std::vector<std::pair<double, std::vector<double>>>& visited) {
+    if (std::any_of(visited.begin(), visited.end(), [](const auto& v) { return std::isfinite(v.first); })) return;
+    KEZ_FAIL("Heston calibration infeasible: no parameters price the quotes (the start and the first ", visited.size(),
+             " of at most ", kGlobalEvaluations, " evaluations of the global stage, which stops after ",
+             kGlobalBlindEvaluations, " without a finite pricing error, give none); check the spot and the strikes");
+}
 
 [[noreturn]] void refuseStartOutsideBounds(std::size_t i, double value, double lower, double upper) {
     static const char* const kNames[] = {"kappa", "theta", "vol of vol", "correlation", "v0"};
@@ -630,14 +651,12 @@ std::vector<double> HestonModel::optimise(std::vector<double> start, const std::
     }
     if (poor(resultValue)) {
         if (!global.done) {
-            std::vector<double> x = start;
-            double value = 0.0;
+            global.x = start;
             const nlopt_result code = runStage(NLOPT_GN_ORIG_DIRECT_L, kGlobalEvaluations, 1e-4, 1e-4, data, lower,
-                                               upper, x, value, &global.visited);
+                                               upper, global.x, global.value, &global.visited);
+            if (!std::isfinite(resultValue)) refuseWhereNothingPrices(global.visited);
             if (code < 0) throw kHestonOptimizerFailed;
             global.done = true;
-            global.x = x;
-            global.value = value;
         }
         // Further seeds: the global stage's best point, then fixed starts, then the global stage's
         // other points from the best down. The next seed is polished only while the fit is poor: the

@@ -27,7 +27,10 @@ std::string parsedOrError(const std::string& text) {
         kez::indevAdovazVariables(product);
         return compact(product.events.at(0));
     } catch (const kez::script_error& e) {
-        return std::string("error: ") + e.what();
+        // Every error names its event first: the rows compare what follows.
+        const std::string what = e.what(), event = "event " + kez::Date(45000).ToISOString() + ": ";
+        if (what.rfind(event, 0) != 0) return "error without its event: " + what;
+        return "error: " + what.substr(event.size());
     }
 }
 
@@ -122,43 +125,34 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Expressions, ScriptParseTable,
     ::testing::Values(
-        TREE("X = 2 ^ 3 ^ 2",
-             "ASSIGN(VAR[X,0],POW(POW(CONST[2.000000],CONST[3.000000]),CONST[2.000000]))"),
+        TREE("X = 2 ^ 3 ^ 2", "ASSIGN(VAR[X,0],POW(POW(CONST[2.000000],CONST[3.000000]),CONST[2.000000]))"),
         TREE("X = -2 ^ 2", "ASSIGN(VAR[X,0],POW(UMINUS(CONST[2.000000]),CONST[2.000000]))"),
         TREE("X = 1 - - 1", "ASSIGN(VAR[X,0],SUBTRACT(CONST[1.000000],UMINUS(CONST[1.000000])))"),
         TREE("X = +-A", "ASSIGN(VAR[X,0],UPLUS(UMINUS(VAR[A,1])))"),
         TREE("X = 1 + 2 * 3 / 4 - 5",
              "ASSIGN(VAR[X,0],SUBTRACT(ADD(CONST[1.000000],DIV(MULT(CONST[2.000000],CONST[3.000000]),"
              "CONST[4.000000])),CONST[5.000000]))"),
-        TREE("X = (1 + 2) * 3",
-             "ASSIGN(VAR[X,0],MULT(ADD(CONST[1.000000],CONST[2.000000]),CONST[3.000000]))"),
+        TREE("X = (1 + 2) * 3", "ASSIGN(VAR[X,0],MULT(ADD(CONST[1.000000],CONST[2.000000]),CONST[3.000000]))"),
         TREE("X = MAX(1, 2,)", "ASSIGN(VAR[X,0],MAX(CONST[1.000000],CONST[2.000000]))"),
         TREE("X = min(log(2), sqrt(4), 3)",
              "ASSIGN(VAR[X,0],MIN(LOG(CONST[2.000000]),SQRT(CONST[4.000000]),CONST[3.000000]))"),
         TREE("X = SMOOTH(SPOT(), 1, 0, .5)",
              "ASSIGN(VAR[X,0],SMOOTH(SPOT,CONST[1.000000],CONST[0.000000],CONST[0.500000]))"),
-        TREE("X = 1E5", "ASSIGN(VAR[X,0],CONST[100000.000000])"),
-        TREE("X = 2.", "ASSIGN(VAR[X,0],CONST[2.000000])"),
-        TREE("X = 0.25e2", "ASSIGN(VAR[X,0],CONST[25.000000])"),
-        FAILS("X = 1E-5", "Invalid number 1E"),
-        FAILS("X = 2.5.1", "Invalid number 2.5.1"),
-        FAILS("X = 0X10", "Invalid number 0X10"),
-        FAILS("X = 1ABC", "Invalid number 1ABC"),
-        FAILS("X = 1E400", "Invalid number 1E400"),
-        FAILS("X = .", "Invalid number ."),
-        FAILS("X = 1_0", "Invalid number 1_0"),
-        FAILS("X = (1", "Opening ( has not matching closing )"),
-        FAILS("X = (1 2)", "Unexpected token 2"),
-        FAILS("X = ()", "Variable name ) is invalid"),
+        TREE("X = 1E5", "ASSIGN(VAR[X,0],CONST[100000.000000])"), TREE("X = 2.", "ASSIGN(VAR[X,0],CONST[2.000000])"),
+        TREE("X = 0.25e2", "ASSIGN(VAR[X,0],CONST[25.000000])"), TREE("X = 1E-3", "ASSIGN(VAR[X,0],CONST[0.001000])"),
+        TREE("X = 2.5E+2 - 1E-1", "ASSIGN(VAR[X,0],SUBTRACT(CONST[250.000000],CONST[0.100000]))"),
+        FAILS("X = 1E-", "Invalid number 1E"), FAILS("X = 2.5.1", "Invalid number 2.5.1"),
+        FAILS("X = 0X10", "Invalid number 0X10"), FAILS("X = 1ABC", "Invalid number 1ABC"),
+        FAILS("X = 1E400", "Invalid number 1E400"), FAILS("X = .", "Invalid number ."),
+        FAILS("X = 1_0", "Invalid number 1_0"), FAILS("X = (1", "Opening ( has not matching closing )"),
+        FAILS("X = (1 2)", "Unexpected token 2"), FAILS("X = ()", "Variable name ) is invalid"),
         FAILS("X = MAX(1)", "Function MAX: wrong number of arguments"),
         FAILS("X = SPOT(1)", "Function SPOT: wrong number of arguments"),
         FAILS("X = SMOOTH(1, 2, 3)", "Function SMOOTH: wrong number of arguments"),
         FAILS("X = MAX(1 2)", "Arguments must be separated by commas"),
         FAILS("X = SPOT", "No opening ( following function name"),
-        FAILS("X = LOG 2", "No opening ( following function name"),
-        FAILS("X = 1 +", "Unexpected end of expression"),
-        FAILS("X = -", "Unexpected end of expression"),
-        FAILS("X = 2 ^", "Unexpected end of expression")));
+        FAILS("X = LOG 2", "No opening ( following function name"), FAILS("X = 1 +", "Unexpected end of expression"),
+        FAILS("X = -", "Unexpected end of expression"), FAILS("X = 2 ^", "Unexpected end of expression")));
 
 #undef TREE
 #undef FAILS

@@ -270,7 +270,10 @@ TEST(VAdovazStructureTest, TraceDirectoryTakesAbsolutePathsOnly) {
     for (const auto& [path, accepted] : rows) {
         VAdovazStructure s = make(Inputs{});
         const std::string before = s.GetTraceDirectory();
-        s.SetTraceDirectory(path);
+        if (accepted)
+            s.SetTraceDirectory(path);
+        else
+            EXPECT_THROW(s.SetTraceDirectory(path), std::invalid_argument) << path;
         EXPECT_EQ(s.GetTraceDirectory(), accepted ? std::string(path) : before) << path;
     }
     VAdovazStructure s = make(Inputs{});

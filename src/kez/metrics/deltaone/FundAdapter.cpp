@@ -1,4 +1,5 @@
 #include "kez/metrics/deltaone/FundAdapter.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/metrics/deltaone/PositionRecords.hpp"
 
 #include "kez/curves/YieldCurve.hpp"
@@ -299,6 +300,19 @@ double FundAdapter::valuationPrice() const {
     return p;
 }
 
+namespace {
+
+// A price no value can be made of (a source answering inf, or a price whose value overflows) is no
+// valuation, on every record that reads it: the reason, or empty where the value is finite.
+std::string overflowReason(double price, double units) {
+    if (!(units > 0.0 && price > 0.0) || std::isfinite(price * units)) return std::string();
+    return detail::concat("no finite value: the price ", price,
+                          " (from the nav, market price, quote or trade price) times ", units,
+                          " units is not a finite number");
+}
+
+} // namespace
+
 std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     std::vector<MetricResult> out;
     if (!m_product) return out;
@@ -320,9 +334,12 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     // value is unknown, never 0, so that a portfolio does not sum it as a valued position.
     const bool unpriced = l > 0.0 && !(v > 0.0) && !std::isnan(v);
     const char* const noPrice = "no price: the fund's nav was never given (setNAV) and it has no market or trade price";
+    const std::string overflowText = overflowReason(v, l);
+    const bool overflow = !overflowText.empty();
     // No NAV, market price or quote: the position stands at what it cost, which is no valuation.
     const bool atTradePrice = !(p > 0.0) && tradePrice > 0.0;
-    auto atCost = [atTradePrice](double value) -> FigureValue {
+    auto atCost = [atTradePrice, overflow, &overflowText](double value) -> FigureValue {
+        if (overflow) return FigureValue::failed(overflowText);
         if (!atTradePrice) return value;
         return FigureValue::degraded(value,
                                      "valued at the trade price: the fund has no nav (setNAV), market price or quote, "
@@ -357,7 +374,7 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     if (p > 0.0)
         figures.add(makeFundMetric(Metric::MARKET_PRICE, kNaN, method == 1 ? "NAV (Net Asset Value)" : "Market Price",
                                    "currency", method == 1 ? "NAV" : "MARKET_PRICE"),
-                    [&] { return p; });
+                    [&] { return atCost(p); });
     const double tradeDate = fund_adapter::tradeDateNumber(m_tradeDate);
     if (tradeDate > 0.0)
         figures.add(makeFundMetric(Metric::TRADE_DATE, kNaN, "Trade Date (Latest Buy Date)", "date"),
@@ -376,6 +393,7 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     figures.add(makeFundMetric(Metric::UNREALIZED_PNL, kNaN, "Unrealized PnL (Valuation Gain/Loss)", "currency"),
                 [&]() -> FigureValue {
                     if (unpriced) return FigureValue::failed(noPrice);
+                    if (overflow) return FigureValue::failed(overflowText);
                     // Without a cost basis the whole market value reads as gain: say so rather than
                     // pass it as P&L.
                     if (!(y > 0.0) && mv != 0.0)
@@ -479,12 +497,19 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
         }
         figures.family(std::move(declared), [&] {
             std::vector<FigureValue> got;
+            // The simulation starts from the NAV: without one, units held would show no risk at all. Like
+            // DELTA, each figure is then missing, never a loss of 0.
+            const double spot = getSpotPrice();
+            const bool navMissing = getNotional() > 0.0 && !(spot > 0.0) && !std::isnan(spot);
+            static constexpr const char* kNoNav =
+                "no price: the fund's nav was never given (setNAV) and it has no market price";
             got.reserve(horizons.size());
             // Without a volatility there is nothing to simulate, and the simulation drifts at the
             // fund's discount rate: without either each figure is reported as missing, never dropped.
             const char* missing = !fund_adapter::volatilityGiven(config.volatility)
                                       ? "volatility not set: setVolatility takes the annual volatility (> 0)"
                                   : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
+                                  : navMissing       ? kNoNav
                                                      : nullptr;
             if (missing != nullptr) {
                 got.assign(horizons.size(), FigureValue::failed(missing));
