@@ -93,7 +93,9 @@ MRatePortfolioAdapter.addAdapter takes this class.
   DISCOUNTED_PNL, DISCOUNTED_PNL_MODEL, MTM_PNL, MTM_PNL_MODEL, MTM_PNL_DC, MTM_PNL_MODEL_DC | CCY | as the gain | P&L forms
   (DISCOUNTED_PNL is DAILY_PNL discounted to delivery: futures settle daily, so it is not the margined cash P&L)
   BASIS_PNL              | CCY         | as the gain | the CTD basis move in money: its price points x the
-                                         position's money per point, on the scale of DAILY_PNL and CURVE_PNL
+                                         position's money per point, on the scale of DAILY_PNL and CURVE_PNL;
+                                         yesterday's basis is the previous CTD's (SetPreviousCTD), else today's
+                                         CTD's, on the previous curve; NaN ERROR_FALLBACK when it cannot be read
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
   CARRY_EFFECT_PORTFOLIO | CCY         | as the gain | the daily attribution split

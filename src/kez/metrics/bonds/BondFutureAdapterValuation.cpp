@@ -297,9 +297,10 @@ FigureValue ctdSwitchJump(const BondFutureAdapter& a, const YieldCurve& curve) {
     if (!ctd || basket.size() < 2) return FigureValue::absent("no CTD, or no other bond to switch to");
     const Date delivery = future.DeliveryDate();
     const double F = a.fairValueWithCurve(curve);
+    // The gross basis as the CTD is chosen by: the clean price settled at delivery.
     auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b, double& cf) {
-        const double y = curve.ParRate(b->MaturityDate());
-        const double clean = cleanAt(*b, y);
+        FixedRateBond settled = b->ToFixedRateBond(delivery);
+        const double clean = cleanAt(settled, curve.ParRate(settled.MaturityDate()));
         cf = future.ConversionFactor(b, delivery);
         return clean - cf * F;
     };
