@@ -253,7 +253,9 @@ MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, is
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise
   ValueError); another handle: RuntimeError \"MFixedRateBond: calendar type error! Expected Calendar*\".
 frequency: " KEZ_FREQUENCY_CODES ".
-coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. dayCounter: " KEZ_DAYCOUNT_CODES ".
+coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. faceValue: a finite amount
+  above 0, else ValueError naming faceValue (a short is a negative BondAdapter.setBondQuantityForMetrics).
+  dayCounter: " KEZ_DAYCOUNT_CODES ".
   A coupon bond accrues by its coupon periods whatever its day count: day count 6 (ActActISDA) gives the
   same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year.
 rollRule: " KEZ_ROLLRULE_CODES "."

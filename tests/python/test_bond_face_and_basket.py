@@ -137,3 +137,24 @@ def test_an_unreadable_previous_basis_is_nan_with_its_reason():
         assert math.isnan(r[name].value), name
         assert r[name].provenance == kez.MetricProvenance_ERROR_FALLBACK
         assert "previous CTD" in r[name].provenance_detail
+
+
+@pytest.mark.parametrize("face", [-1e6, -100.0, 0.0, float("nan"), float("inf")])
+def test_a_face_not_above_0_is_refused_naming_it(face):
+    # Before, -1e6 built a bond valued PV +1,061,201.98 beside DV01 -658.48.
+    with pytest.raises(ValueError, match="faceValue"):
+        long_bond(S, "2032-06-18", 2, 0.04, 1, face, S)
+
+
+def test_a_bond_forward_before_the_curve_date_is_not_valued():
+    # Before: PV 1,079,494.68 NORMAL and DV01 664.04 for a forward date half a year before the curve's.
+    f = kez.MBondForwardAdapter("2024-01-15", "2032-06-18", 0.04, 1, 100.0, "2024-12-16", 1e6)
+    f.setDiscountCurve(curve(S, 0.03))
+    try:
+        rs = top(f.calculateValuationMetrics())
+    except ValueError as e:
+        assert "forwardDate" in str(e) and "2024-12-16" in str(e)
+        return
+    pv = rs["PV"]
+    assert math.isnan(pv.value) and pv.provenance != kez.MetricProvenance_NORMAL
+    assert "forwardDate" in pv.provenance_detail and "2024-12-16" in pv.provenance_detail
