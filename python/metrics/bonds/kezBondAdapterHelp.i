@@ -36,8 +36,9 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   Z_SPREAD, PAR_SPREAD, I_SPREAD, OAS, ASWAP_SPREAD | BP | + | spreads
   DV01                   | CCY_PER_BP  | + long | (PV(-1bp) - PV(+1bp)) / 2: value change for a -1bp parallel move
   DELTA                  | CCY_PER_BP  | - long | value change for a +1bp parallel move
-  DURATION               | YEAR        | + long | modified duration at the curve's par rate
-  EFFECTIVE_DURATION, OASD | YEAR      | + long | by bumping the curve (no option: the modified duration); at the OAS
+  DURATION               | YEAR        | + long | Macaulay duration at the curve's par rate
+  EFFECTIVE_DURATION, OASD | YEAR      | + long | a callable's: by bumping its tree; any other bond's: the modified
+                                         duration at the curve's par rate (not a curve bump); OASD at the OAS
   CONVEXITY              | COUNT       | + | the bond's convexity (years squared, the same for every face)
   CS01                   | CCY_PER_BP  | - long | value change for +1bp of spread (NaN, PLACEHOLDER, without a spread curve)
   DURATION_DIFF, DV01_DIFF | YEAR, CCY_PER_BP | as measured | against the benchmark bond
