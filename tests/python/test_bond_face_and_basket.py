@@ -158,3 +158,12 @@ def test_a_bond_forward_before_the_curve_date_is_not_valued():
     pv = rs["PV"]
     assert math.isnan(pv.value) and pv.provenance != kez.MetricProvenance_NORMAL
     assert "forwardDate" in pv.provenance_detail and "2024-12-16" in pv.provenance_detail
+
+
+def test_futures_prices_are_labelled_per_100_of_face():
+    # FAIR_VALUE 109.35 and MARKET_PRICE 102.4 are prices per 100 of face, as TRADE_PRICE says; they
+    # said "currency per contract" (a contract of 1e6 face is worth 1,024,000 at 102.4).
+    v = top(future([B1(), B2()]).calculateValuationMetrics())
+    for name in ("FAIR_VALUE", "MARKET_PRICE", "TRADE_PRICE"):
+        assert v[name].unit_raw == "currency per 100 face value", name
+    assert v["MARKET_PRICE"].value == pytest.approx(102.4)
