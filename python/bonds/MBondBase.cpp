@@ -140,24 +140,43 @@ void* MBondBase::getHandler() {
 // ---------------------------------------------------------------- CHN conventions
 
 double MBondBase::AccruedDaysCHN() { return bond().AccruedDaysCHN(); }
-double MBondBase::AccruedInterestCHN() { return bond().AccruedInterestCHN(); }
-double MBondBase::PriceCHN(double yield) { return bond().PriceCHN(yield); }
+
+// The core bond prices in the units of its face; these methods answer per 100 of face whatever the
+// face, so that a price read here and given back (a yield from a price) meets the same bond.
+double MBondBase::per100() const {
+    const double F = bond().m_faceValue;
+    if (!(F > 0.0))
+        throw std::invalid_argument(std::string(m_className) + ": faceValue must be above 0 for a price per 100, got " +
+                                    std::to_string(F));
+    return 100.0 / F;
+}
+
+double MBondBase::AccruedInterestCHN() { return bond().AccruedInterestCHN() * per100(); }
+double MBondBase::PriceCHN(double yield) { return CleanPriceFromYieldCHN(yield, true, 0); }
 double MBondBase::ConvexityCHN(double yield) { return bond().ConvexityCHN(yield); }
 double MBondBase::CleanPriceFromYieldCHN(double yield, bool periodic, int lagDays) {
-    return bond().CleanPriceFromYieldCHN(yield, periodic, lagDays);
+    const double k = per100();
+    return bond().CleanPriceFromYieldCHN(yield, periodic, lagDays) * k;
 }
+// The core's yield solves already read a price per 100 of face.
 double MBondBase::YieldFromDirtyPriceCHN(double dirtyPrice, bool periodic) {
+    per100();
     return bond().YieldFromDirtyPriceCHN(dirtyPrice, periodic);
 }
 double MBondBase::YieldFromCleanPriceCHN(double cleanPrice, bool periodic) {
+    per100();
     return bond().YieldFromCleanPriceCHN(cleanPrice, periodic);
 }
 double MBondBase::DirtyPriceFromYieldCHN(double yield, bool periodic) {
-    return bond().dirtyPriceFromYieldCHN(yield, periodic, 0, true);
+    const double k = per100();
+    return bond().dirtyPriceFromYieldCHN(yield, periodic, 0, true) * k;
 }
 double MBondBase::DurationCHN(double yield) { return bond().DurationCHN(yield); }
 double MBondBase::MDurationCHN(double yield) { return bond().MDurationCHN(yield); }
-double MBondBase::PVBPCHN(double yield) { return bond().PVBPCHN(yield); }
+double MBondBase::PVBPCHN(double yield) {
+    const double k = per100();
+    return bond().PVBPCHN(yield) * k;
+}
 
 // ---------------------------------------------------------------- terms and dates
 
@@ -196,7 +215,13 @@ const char* MBondBase::PaymentDates() {
     return text2k(StaticParse::vecDateToJson(payments.Dates()));
 }
 
-const char* MBondBase::Payments() { return text2k(StaticParse::vecDoubleToJson(bond().Payments())); }
+const char* MBondBase::Payments() {
+    const double k = per100();
+    std::vector<double> amounts = bond().Payments();
+    for (double& amount : amounts)
+        amount *= k;
+    return text2k(StaticParse::vecDoubleToJson(amounts));
+}
 
 // ---------------------------------------------------------------- amortised cost
 
@@ -248,7 +273,8 @@ double MBondBase::Price(MYieldCurve* curve, bool parametric) {
 double MBondBase::Price(void* curve, bool parametric) {
     FixedRateBond& b = bond();
     const boost::shared_ptr<YieldCurve> held = checkedCurve(curve, parametric, where("Price"), "curve");
-    return b.Price(*held);
+    const double k = per100();
+    return b.Price(*held) * k;
 }
 
 double MBondBase::ForwardPrice(double yield, const std::string& forwardDate, MYieldCurve* discountCurve, bool) {

@@ -120,6 +120,9 @@ protected:
 
 private:
     std::string where(const char* method) const;
+    // 100 / face: the factor from the core bond's units (its face) to a price per 100; refuses a face
+    // that is not above 0, naming faceValue.
+    double per100() const;
 
     const char* m_className;
     TypeRegistry::Registration m_registration;

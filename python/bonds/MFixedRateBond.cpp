@@ -195,10 +195,12 @@ void MFixedRateBond::build(void* calendar, const std::string& settlementDate, co
                            const std::string& firstCouponDate, const std::string& nextCallDate, bool endToEnd,
                            bool scheduleFlag1, bool scheduleFlag2, bool applyDayCount, int rollRule) {
     requireFiniteCoupon(kFixedRateBondConstructor, "coupon", coupon);
-    // Every price and accrual is in units of the face, and per 100 of it divides by it.
-    if (!std::isfinite(faceValue) || faceValue == 0.0)
+    // Every price and accrual is in units of the face, and per 100 of it divides by it. A negative
+    // face would be a short whose prices and DV01 disagree in sign: a short is a negative quantity.
+    if (!std::isfinite(faceValue) || !(faceValue > 0.0))
         throw std::invalid_argument(std::string(kFixedRateBondConstructor) +
-                                    " (faceValue): expected a finite non-zero face value, got " +
+                                    " (faceValue): expected a finite face value above 0 (a short position is a "
+                                    "negative BondAdapter.setBondQuantityForMetrics), got " +
                                     std::to_string(faceValue));
     if (calendar == nullptr) return;
     const boost::shared_ptr<Calendar> copy = fixedRateBondCalendarCopy(calendar);

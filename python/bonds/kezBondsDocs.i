@@ -155,7 +155,8 @@ for quotes that hold no tenor-to-spread pairs."
 
 %feature("docstring") kez::MBondBase
 "The methods MBond, MFixedRateBond and MAmortizingBond share (not built from Python itself).
-Units: yields, coupons and spreads are decimals (0.031 for 3.1%); prices per 100 of face value;
+Units: yields, coupons and spreads are decimals (0.031 for 3.1%); prices, accrued interest and the
+CHN payments per 100 of face value whatever the face (CashFlows keeps currency amounts);
 dates go in as texts (\"2025/01/15\" or \"2025-01-15\"; None raises TypeError) and come out as
 \"YYYY-MM-DD\". A bond object built with calendar None holds no bond: every method then raises
 ValueError \"<Class>: object holds no bond\". Curve arguments are the curve object or its handle
@@ -164,7 +165,7 @@ foreign or mistyped one RuntimeError \"<Class>::<method>: <arg> type error! Expe
 
 %feature("docstring") kez::MBondBase::AccruedDaysCHN "Days (float) from the start of the current coupon period to settlement (0 at or after maturity)."
 %feature("docstring") kez::MBondBase::AccruedInterestCHN "Accrued interest per 100 of face value at settlement, CHN convention."
-%feature("docstring") kez::MBondBase::PriceCHN "Dirty price per 100 of face value at the yield (decimal), CHN convention."
+%feature("docstring") kez::MBondBase::PriceCHN "Clean price per 100 of face value at the yield (decimal), CHN convention: CleanPriceFromYieldCHN(yield, True, 0)."
 %feature("docstring") kez::MBondBase::ConvexityCHN "Convexity (years squared) at the yield (decimal), CHN convention."
 %feature("docstring") kez::MBondBase::CleanPriceFromYieldCHN
 "Clean price per 100 of face value: the CHN dirty price at the yield (decimal) less the accrued
@@ -201,7 +202,7 @@ curve, per 100, is Price.
 curve: MYieldCurve (None: ValueError \"MYieldCurve pointer is null\") or a YieldCurve handle (also of an
 MBondCurve or MSwapCurve). parametric (bool): the handle must then be an MParametricCurve's, and the
 bond is valued on its yield-curve part; an MYieldCurve object with parametric True is refused."
-%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve (100 at maturity, 0 after); curve and parametric as in FairValue."
+%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve, whatever the face (100 at maturity, 0 after); curve and parametric as in FairValue."
 %feature("docstring") kez::MBondBase::ForwardPrice
 "Forward dirty price per 100 of face value at forwardDate (text) from a yield (decimal), the coupons
 up to it discounted on discountCurve (MYieldCurve or YieldCurve handle); 0 after maturity.
@@ -252,7 +253,9 @@ MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, is
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise
   ValueError); another handle: RuntimeError \"MFixedRateBond: calendar type error! Expected Calendar*\".
 frequency: " KEZ_FREQUENCY_CODES ".
-coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. dayCounter: " KEZ_DAYCOUNT_CODES ".
+coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. faceValue: a finite amount
+  above 0, else ValueError naming faceValue (a short is a negative BondAdapter.setBondQuantityForMetrics).
+  dayCounter: " KEZ_DAYCOUNT_CODES ".
   A coupon bond accrues by its coupon periods whatever its day count: day count 6 (ActActISDA) gives the
   same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year.
 rollRule: " KEZ_ROLLRULE_CODES "."

@@ -9,7 +9,8 @@ Where they coincide:
   DateGeneration.Backward, firstDate for a long first period) and paid on the next weekday when they
   fall on a weekend: the calendar without centres closes Saturdays and Sundays, roll rule 0 is
   Following (QuantLib's paymentConvention Following on WeekendsOnly). Settlements on weekdays.
-- Amounts, prices, accrued and PV scale with the face: all are compared per 100 of it.
+- The CHN methods, Payments and Price(curve) answer per 100 of face whatever the face; the adapter's
+  PV, accrued and cash flows scale with the face: they are compared per 100 of it.
 - Accrual by the period rule: coupon / f x D(period start, settlement) / D(regular period), and a
   short first coupon is coupon / f x D(issue, its date) / D(regular period ending there, which starts
   a tenor before that date), the days D counted as ACCRUAL_DAYS says for the day-count code. On
@@ -313,7 +314,7 @@ def adapter(bond, curve, name="X"):
 
 
 def check_case(m, rng, case, yields=True):
-    s, per100 = case["settlement"], 100.0 / case["face"]
+    s = case["settlement"]
     ql.Settings.instance().evaluationDate = qd(s)
     peer, bond = Peer(case), long_form(case)
     by_date = {}
@@ -323,19 +324,19 @@ def check_case(m, rng, case, yields=True):
     m.equal(case, "payment dates", dates, sorted(by_date))
     if dates == sorted(by_date):
         for d, a in zip(dates, json.loads(bond.Payments())):
-            m.rel(case | {"date": d}, "payment", a * per100, by_date[d], 1e-10, 100.0)
+            m.rel(case | {"date": d}, "payment", a, by_date[d], 1e-10, 100.0)
     accrued = peer.accrued
-    m.rel(case, "accrued", bond.AccruedInterestCHN() * per100, accrued, 1e-10, 100.0)
+    m.rel(case, "accrued", bond.AccruedInterestCHN(), accrued, 1e-10, 100.0)
     mine_curve, peer_curve = zero_curve(rng, s, paid(case["maturity"]))
     price = peer.curve_price(peer_curve)
     scale = max(100.0, price)
-    m.rel(case, "price on the curve", bond.Price(mine_curve) * per100, price, 1e-10, scale)
+    m.rel(case, "price on the curve", bond.Price(mine_curve), price, 1e-10, scale)
     if not yields:
         return
     y = case["y"]
     dirty = peer.dirty(y)
     if not peer.near_a_year:
-        m.rel(case, "dirty price at the yield", bond.DirtyPriceFromYieldCHN(y, True) * per100, dirty, 1e-10,
+        m.rel(case, "dirty price at the yield", bond.DirtyPriceFromYieldCHN(y, True), dirty, 1e-10,
               max(100.0, dirty))
         m.abs(case, "yield from the dirty price", bond.YieldFromDirtyPriceCHN(dirty, True), y, 1e-8)
         m.abs(case, "yield from the clean price", bond.YieldFromCleanPriceCHN(dirty - accrued, True), y, 1e-8)
@@ -343,6 +344,7 @@ def check_case(m, rng, case, yields=True):
         if convexity is not None:
             m.abs(case, "convexity", bond.ConvexityCHN(y), convexity, 1e-3 + 1e-5 * abs(convexity))
 
+    per100 = 100.0 / case["face"]
     a = adapter(bond, mine_curve)
     try:
         v = top(a.calculateValuationMetrics())
@@ -431,7 +433,7 @@ def test_accrued_settled_between_a_weekend_coupon_date_and_its_payment(rng):
                 case["settlement"] = rng.choice(saturdays) + datetime.timedelta(days=1)
                 break
         ql.Settings.instance().evaluationDate = qd(case["settlement"])
-        m.rel(case, "accrued", long_form(case).AccruedInterestCHN() * 100.0 / case["face"], Peer(case).accrued,
+        m.rel(case, "accrued", long_form(case).AccruedInterestCHN(), Peer(case).accrued,
               1e-10, 100.0)
     m.check()
 

@@ -36,8 +36,9 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   Z_SPREAD, PAR_SPREAD, I_SPREAD, OAS, ASWAP_SPREAD | BP | + | spreads
   DV01                   | CCY_PER_BP  | + long | (PV(-1bp) - PV(+1bp)) / 2: value change for a -1bp parallel move
   DELTA                  | CCY_PER_BP  | - long | value change for a +1bp parallel move
-  DURATION               | YEAR        | + long | modified duration at the curve's par rate
-  EFFECTIVE_DURATION, OASD | YEAR      | + long | by bumping the curve (no option: the modified duration); at the OAS
+  DURATION               | YEAR        | + long | Macaulay duration at the curve's par rate
+  EFFECTIVE_DURATION, OASD | YEAR      | + long | a callable's: by bumping its tree; any other bond's: the modified
+                                         duration at the curve's par rate (not a curve bump); OASD at the OAS
   CONVEXITY              | COUNT       | + | the bond's convexity (years squared, the same for every face)
   CS01                   | CCY_PER_BP  | - long | value change for +1bp of spread (NaN, PLACEHOLDER, without a spread curve)
   DURATION_DIFF, DV01_DIFF | YEAR, CCY_PER_BP | as measured | against the benchmark bond
@@ -93,7 +94,9 @@ MRatePortfolioAdapter.addAdapter takes this class.
   DISCOUNTED_PNL, DISCOUNTED_PNL_MODEL, MTM_PNL, MTM_PNL_MODEL, MTM_PNL_DC, MTM_PNL_MODEL_DC | CCY | as the gain | P&L forms
   (DISCOUNTED_PNL is DAILY_PNL discounted to delivery: futures settle daily, so it is not the margined cash P&L)
   BASIS_PNL              | CCY         | as the gain | the CTD basis move in money: its price points x the
-                                         position's money per point, on the scale of DAILY_PNL and CURVE_PNL
+                                         position's money per point, on the scale of DAILY_PNL and CURVE_PNL;
+                                         yesterday's basis is the previous CTD's (SetPreviousCTD), else today's
+                                         CTD's, on the previous curve; NaN ERROR_FALLBACK when it cannot be read
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,
   CARRY_EFFECT_PORTFOLIO | CCY         | as the gain | the daily attribution split

@@ -55,7 +55,10 @@ of setTradeDates); empty when the file or rows are absent.";
 "tickPnL(price, reference) -> float: sign x (price - reference) / 0.005 x tick value x contracts, in CNY; 0
 unless both prices are above 0.";
 %feature("docstring") kez::metrics::BondFutureAdapter::grossBasis
-"grossBasis() -> float: the CTD's clean price less conversion factor x futures price, in price points per 100.";
+"grossBasis() -> float: the CTD's clean price, settled at delivery at the valuation curve's par rate to its
+maturity, less conversion factor x futures price (the market quote, else the fair value), in price points per
+100. The CTD is the deliverable with the lowest such basis against one futures price for every bond (the
+quote, else the lowest price over factor), whatever the basket's order.";
 %feature("docstring") kez::metrics::BondFutureAdapter::setConfidenceLevels
 "setConfidenceLevels(var, es, pfe): the confidence levels (fractions, 0.99 for 99 %) of the VaR, ES and PFE
 records. Each level follows the one confidence rule: NaN takes the installed calculator's level (0.95

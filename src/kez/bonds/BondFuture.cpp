@@ -1,7 +1,10 @@
 #include "kez/bonds/BondFuture.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -90,40 +93,55 @@ double BondFuture::ConversionFactor(const FixedRateBondPtr& bond, const Date& da
     return cleanPerUnit(settled, m_standardCoupon);
 }
 
+int cheapestDeliverable(const std::vector<DeliverableQuote>& basket, double quote) {
+    const auto candidate = [](const DeliverableQuote& q) { return std::isfinite(q.clean) && q.factor > 0.0; };
+    double F = quote;
+    if (!(F > 0.0)) {
+        F = std::numeric_limits<double>::infinity();
+        for (const DeliverableQuote& q : basket)
+            if (candidate(q)) F = std::min(F, q.clean / q.factor);
+    }
+    int best = -1;
+    double lowest = 0.0;
+    for (std::size_t i = 0; i < basket.size(); ++i) {
+        const DeliverableQuote& q = basket[i];
+        if (!candidate(q)) continue;
+        const double basis = q.clean - q.factor * F;
+        if (best >= 0) {
+            const DeliverableQuote& b = basket[static_cast<std::size_t>(best)];
+            if (basis > lowest) continue;
+            if (basis == lowest && (q.maturity > b.maturity || (q.maturity == b.maturity && !(q.clean < b.clean))))
+                continue;
+        }
+        best = static_cast<int>(i);
+        lowest = basis;
+    }
+    return best;
+}
+
 FixedRateBondPtr BondFuture::CheapestToDeliver(const Curve& curve, const Date& date) const {
     if (m_deliverableBonds.empty() || !curve) return FixedRateBondPtr();
     const Date delivery = date.IsNull() ? m_deliveryDate : date;
-    // The futures price the bases are taken against, from the first deliverable; a failure here
-    // is the caller's to see.
-    double F = 100.0;
-    double firstFactor = 0.0;
-    const FixedRateBondPtr& head = m_deliverableBonds.front();
-    if (head) {
-        const double y = curve->ParRate(head->MaturityDate());
-        const double clean = head->DirtyPrice(y) - head->AccruedInterest();
-        firstFactor = ConversionFactor(head, delivery);
-        if (firstFactor > 0.0) F = clean / firstFactor;
-    }
-    FixedRateBondPtr best;
-    double lowest = 1e10;
+    std::vector<DeliverableQuote> quotes(m_deliverableBonds.size());
     for (std::size_t i = 0; i < m_deliverableBonds.size(); ++i) {
         const FixedRateBondPtr& b = m_deliverableBonds[i];
+        quotes[i].clean = std::numeric_limits<double>::quiet_NaN();
         if (!b) continue;
         try {
-            const double y = curve->ParRate(b->MaturityDate());
-            const double clean = b->DirtyPrice(y) - b->AccruedInterest();
-            const double cf = i == 0 ? firstFactor : ConversionFactor(b, delivery);
-            if (!(cf > 0.0)) continue;
-            const double basis = clean - cf * F;
-            if (basis < lowest) {
-                lowest = basis;
-                best = b;
-            }
+            FixedRateBond settled = b->ToFixedRateBond(delivery);
+            const double y = curve->ParRate(settled.MaturityDate());
+            quotes[i].clean = settled.DirtyPrice(y) - settled.AccruedInterest();
+            quotes[i].factor = cleanPerUnit(settled, m_standardCoupon);
+            quotes[i].maturity = settled.MaturityDate();
         } catch (...) {
             // A deliverable that cannot be priced is not deliverable on this curve.
+            quotes[i].clean = std::numeric_limits<double>::quiet_NaN();
         }
     }
-    return best;
+    double quote = 0.0;
+    readNumber(*this, "fut_market_price", quote);
+    const int best = cheapestDeliverable(quotes, quote);
+    return best < 0 ? FixedRateBondPtr() : m_deliverableBonds[static_cast<std::size_t>(best)];
 }
 
 double BondFuture::FairValue(const Curve& curve) const {

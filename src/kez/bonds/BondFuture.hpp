@@ -16,6 +16,22 @@ namespace kez {
 
 class YieldCurve;
 
+// What the choice of the cheapest deliverable reads of one bond: its clean price per 100 settled at
+// delivery (at its par yield on the curve), its conversion factor and its maturity. A bond whose
+// figures could not be made carries a NaN clean price and is no candidate.
+struct DeliverableQuote {
+    double clean = 0.0;
+    double factor = 0.0;
+    Date maturity;
+};
+
+// The index of the cheapest deliverable: the lowest gross basis clean - factor x F, taken against
+// one futures price F for every bond (the quote when it is above 0, else the lowest clean / factor
+// of the basket, the price the cheapest bond sets), so that the choice is the basket's as a set and
+// not of the order it was given in. Equal bases go to the earlier maturity, then the lower clean
+// price. -1 when no bond has a price and a positive factor.
+int cheapestDeliverable(const std::vector<DeliverableQuote>& basket, double quote);
+
 // A futures contract on a basket of deliverable government bonds: its exchange dates, the
 // conversion factor of each deliverable, the cheapest deliverable and the theoretical futures
 // price on a curve, and the value of a position read from the contract's attributes
@@ -59,9 +75,9 @@ public:
     // The bond's clean price per unit of face at the standard coupon (3 % when that is not
     // positive), settled at the date (the delivery date for the null date); 0 for a null bond.
     double ConversionFactor(const FixedRateBondPtr& bond, const Date& date) const;
-    // The deliverable with the lowest gross basis on the curve's par yields (the first of equal
-    // ones), the very object of the basket; null without deliverables or curve, or when none can
-    // be priced.
+    // The deliverable with the lowest gross basis at delivery on the curve's par yields against the
+    // "fut_market_price" quote, else against the lowest price over factor (cheapestDeliverable),
+    // the very object of the basket; null without deliverables or curve, or when none can be priced.
     FixedRateBondPtr CheapestToDeliver(const Curve& curve, const Date& date) const;
     // The theoretical futures price: 100 for an empty basket; raises when no deliverable can be
     // priced on the curve, rather than answer a price nobody computed.

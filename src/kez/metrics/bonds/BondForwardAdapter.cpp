@@ -73,6 +73,11 @@ double BondForwardAdapter::forwardPrice(const YieldCurve& curve) const {
     // The bond's own flows on the curve's own discount factors: what is paid after delivery,
     // carried to the delivery date, less the coupon accrued by then. A yield solved and repriced
     // under another convention, or coupons counted by year fraction, would not be this price.
+    // A delivery before the curve's date is in the curve's past: it has no discount factor to carry
+    // the flows to, and a figure made there would read as today's.
+    if (!delivery_date_.IsNull() && delivery_date_ < curve.m_referenceDate)
+        throw std::invalid_argument("BondForwardAdapter: forwardDate " + delivery_date_.ToString("-") +
+                                    " is before the discount curve's date " + curve.m_referenceDate.ToString("-"));
     FixedRateBond& bond = *bond_;
     const std::vector<double> amounts = bond.Payments();
     const std::vector<Date> paid = bond.PaymentDates().Dates();

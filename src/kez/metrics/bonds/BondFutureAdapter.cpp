@@ -52,8 +52,11 @@ struct BondFutureAdapter::PricingKernel {
     double contracts = 1.0;
     double sign = 1.0;
     double traded = 0.0;
+    // The futures quote the bases are taken against (0: none, the lowest price over factor).
+    double quote = 0.0;
     // A trade field that is not a number: every price raises it.
     std::string fieldError;
+    std::string quoteError;
 
     // The CTD's index on the curve as BondFuture::CheapestToDeliver picks it (-1 for none).
     int cheapest(const YieldCurve& curve) const;
@@ -99,40 +102,22 @@ std::string actualTypeName(const ObjectInterface& object) {
 
 int BondFutureAdapter::PricingKernel::cheapest(const YieldCurve& curve) const {
     if (basket.empty()) return -1;
-    double F = 100.0;
-    double headClean = 0.0;
-    bool headPriced = false;
-    const Deliverable& head = basket.front();
-    if (head.held) {
-        const double y = curve.ParRate(head.maturity);
-        headClean = head.held->DirtyPrice(y) - head.heldAccrued;
-        headPriced = true;
-        if (!head.error.empty() && !(head.factor > 0.0)) throw std::runtime_error(head.error);
-        if (head.factor > 0.0) F = headClean / head.factor;
-    }
-    int best = -1;
-    double lowest = 1e10;
+    if (!quoteError.empty()) throw std::runtime_error(quoteError);
+    std::vector<DeliverableQuote> quotes(basket.size());
     for (std::size_t i = 0; i < basket.size(); ++i) {
         const Deliverable& b = basket[i];
-        if (!b.held || !(b.factor > 0.0)) continue;
+        quotes[i].clean = std::numeric_limits<double>::quiet_NaN();
+        if (!b.settled || !(b.factor > 0.0)) continue;
         try {
-            double clean;
-            if (i == 0 && headPriced) {
-                clean = headClean;
-            } else {
-                const double y = curve.ParRate(b.maturity);
-                clean = b.held->DirtyPrice(y) - b.heldAccrued;
-            }
-            const double basis = clean - b.factor * F;
-            if (basis < lowest) {
-                lowest = basis;
-                best = static_cast<int>(i);
-            }
+            quotes[i].clean = b.settled->DirtyPrice(curve.ParRate(b.settledMaturity)) - b.settledAccrued;
+            quotes[i].factor = b.factor;
+            quotes[i].maturity = b.settledMaturity;
         } catch (...) {
             // A deliverable that cannot be priced is not deliverable on this curve.
+            quotes[i].clean = std::numeric_limits<double>::quiet_NaN();
         }
     }
-    return best;
+    return cheapestDeliverable(quotes, quote);
 }
 
 double BondFutureAdapter::PricingKernel::fairValue(const YieldCurve& curve) const {
@@ -200,6 +185,11 @@ void BondFutureAdapter::rebuildKernel() {
     k->contracts = getContractCount();
     k->sign = getPositionSign();
     k->traded = getTradePrice();
+    try {
+        k->quote = marketQuote();
+    } catch (const std::exception& e) {
+        k->quoteError = e.what();
+    }
     kernel_ = k;
 }
 

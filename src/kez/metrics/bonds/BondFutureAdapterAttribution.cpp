@@ -362,57 +362,57 @@ private:
         });
     }
 
+    // The gross basis of a bond on a curve against a futures price, as the CTD is chosen by (the
+    // clean price settled at delivery at the curve's par yield); a bond the curve cannot price has
+    // no basis, and the figure that reads it fails naming the bond.
+    double basisOn(const boost::shared_ptr<FixedRateBond>& bond, const YieldCurve& curve, double futuresPrice,
+                   const char* which) const {
+        try {
+            FixedRateBond settled = bond->ToFixedRateBond(in_.delivery);
+            const double clean = bond_future_adapter_attribution::cleanOf(settled, curve.ParRate(settled.MaturityDate()));
+            const double cf = a_.bondFuture_->ConversionFactor(bond, in_.delivery);
+            if (!(cf > 0.0)) throw std::runtime_error("no positive conversion factor");
+            return clean - cf * futuresPrice;
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("the gross basis of ") + which + " " + bond->Label() +
+                                     " could not be read: " + e.what());
+        }
+    }
+
     // BOND_FUTURE_CTD_SWITCH_RISK: the P&L of the switch from yesterday's CTD to today's.
     void ctdSwitchFigure(Figures& figures) const {
         figures.add(a_.rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, bond_future_adapter_attribution::kNaN,
                                   "CTD Change PNL (profit/loss from CTD switch)"),
                     [this] {
-                        using bond_future_adapter_attribution::cleanOf;
                         const double fut = a_.fairValueWithCurve(curve_);
-                        auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b) {
-                            try {
-                                return cleanOf(*b, curve_.ParRate(b->MaturityDate())) -
-                                       a_.bondFuture_->ConversionFactor(b, Date()) * fut;
-                            } catch (const std::exception&) {
-                                // A bond the curve cannot price has no basis to switch from or to.
-                                return 0.0;
-                            }
-                        };
-                        const double diff = basisOf(in_.ctd) - basisOf(a_.previous_ctd_);
+                        const double diff = basisOn(in_.ctd, curve_, fut, "today's CTD") -
+                                            basisOn(a_.previous_ctd_, curve_, fut, "the previous CTD");
                         const double cf = a_.bondFuture_->ConversionFactor(in_.ctd, Date());
                         return std::fabs(diff) > 1e-6 && cf > 0.0 ? in_.contracts * diff * in_.sign / cf : 0.0;
                     });
     }
 
-    // Yesterday's gross basis of yesterday's CTD (or the basket's first bond); 0 when it cannot be read.
+    // Yesterday's gross basis, on yesterday's curve against yesterday's futures price: of
+    // yesterday's CTD when one was given, else of today's, so that the day's basis P&L is the move
+    // of one bond's basis and never the gap between two bonds'. Throws when it cannot be read.
     double previousBasis() const {
-        using bond_future_adapter_attribution::cleanOf;
-        boost::shared_ptr<FixedRateBond> prevBond = a_.previous_ctd_;
-        if (!prevBond) {
-            const auto basket = a_.bondFuture_->GetDeliverableBonds();
-            if (!basket.empty()) prevBond = basket.front();
-        }
-        if (!prevBond) return 0.0;
-        try {
-            FixedRateBond settled = prevBond->ToFixedRateBond(in_.delivery);
-            const double cleanPrev = cleanOf(settled, a_.previous_curve_->ParRate(settled.MaturityDate()));
-            const double prevFut = a_.previous_futures_price_ > 0.0 ? a_.previous_futures_price_
-                                                                    : a_.fairValueWithCurve(*a_.previous_curve_);
-            return cleanPrev - a_.bondFuture_->ConversionFactor(prevBond, Date()) * prevFut;
-        } catch (const std::exception&) {
-            // No basis yesterday: the day's basis P&L is today's basis whole.
-            return 0.0;
-        }
+        const boost::shared_ptr<FixedRateBond>& prevBond = a_.previous_ctd_ ? a_.previous_ctd_ : in_.ctd;
+        if (!prevBond) throw std::runtime_error("no CTD on the valuation curve and no previous CTD (SetPreviousCTD)");
+        const double prevFut = a_.previous_futures_price_ > 0.0 ? a_.previous_futures_price_
+                                                                : a_.fairValueWithCurve(*a_.previous_curve_);
+        return basisOn(prevBond, *a_.previous_curve_, prevFut, a_.previous_ctd_ ? "the previous CTD" : "today's CTD");
     }
 
     // BASIS_PNL of the day: today's gross basis against yesterday's.
     void basisPnlFigure(Figures& figures) const {
         figures.add(a_.rateRecord(Metric::BASIS_PNL, bond_future_adapter_attribution::kNaN, "Basis PNL"), [this] {
             using bond_future_adapter_attribution::within;
+            if (!in_.ctd) return FigureValue::failed("no CTD on the valuation curve: no basis today");
             const double move = a_.grossBasis() - previousBasis();
             // The basis move is in price points per 100 of face; the position makes or loses the
             // money of those points, on the scale of DAILY_PNL and CURVE_PNL.
-            return move * within("the money per price point could not be computed", [this] { return a_.pointValue(); });
+            return FigureValue(move * within("the money per price point could not be computed",
+                                             [this] { return a_.pointValue(); }));
         });
     }
 

@@ -168,12 +168,12 @@ private:
         return value;
     }
 
-    // FAIR_VALUE per contract on the valuation curve.
+    // FAIR_VALUE per 100 of face on the valuation curve.
     void fairValueFigure(Figures& figures) const {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         if (!a_.valuation_curve_) {
             figures.add(a_.rateRecord(Metric::FAIR_VALUE, nan, "Fair Value (ERROR: missing valuation_curve)",
-                                      "currency per contract"),
+                                      "currency per 100 face value"),
                         [this] {
                             return FigureValue::failed(a_.logLine(
                                 "ERROR", "FAIR_VALUE cannot be computed for " + in_.who +
@@ -183,7 +183,7 @@ private:
             return;
         }
         figures.onFailure([this](const std::string& text) { return fairValueFailure(text); });
-        figures.add(a_.rateRecord(Metric::FAIR_VALUE, nan, "Fair Value", "currency per contract"),
+        figures.add(a_.rateRecord(Metric::FAIR_VALUE, nan, "Fair Value", "currency per 100 face value"),
                     [this] { return a_.fairValueWithCurve(*a_.valuation_curve_); });
         figures.onFailure(nullptr);
     }
@@ -212,13 +212,13 @@ private:
     }
 
     MetricResult marketPriceRecord(double value, const char* description) const {
-        MetricResult r = metrics::makeMetricResult(Metric::MARKET_PRICE, value, description, "currency per contract",
+        MetricResult r = metrics::makeMetricResult(Metric::MARKET_PRICE, value, description, "currency per 100 face value",
                                                    MetricRecordSpec()
                                                        .currency(in_.ccy)
                                                        .bucket("MARKET_PRICE", "")
                                                        .riskClass("RATES")
                                                        .measureCurrency(in_.ccy));
-        r.unit_raw = "currency per contract";
+        r.unit_raw = "currency per 100 face value";
         return r;
     }
 
@@ -297,9 +297,10 @@ FigureValue ctdSwitchJump(const BondFutureAdapter& a, const YieldCurve& curve) {
     if (!ctd || basket.size() < 2) return FigureValue::absent("no CTD, or no other bond to switch to");
     const Date delivery = future.DeliveryDate();
     const double F = a.fairValueWithCurve(curve);
+    // The gross basis as the CTD is chosen by: the clean price settled at delivery.
     auto basisOf = [&](const boost::shared_ptr<FixedRateBond>& b, double& cf) {
-        const double y = curve.ParRate(b->MaturityDate());
-        const double clean = cleanAt(*b, y);
+        FixedRateBond settled = b->ToFixedRateBond(delivery);
+        const double clean = cleanAt(settled, curve.ParRate(settled.MaturityDate()));
         cf = future.ConversionFactor(b, delivery);
         return clean - cf * F;
     };
