@@ -340,7 +340,8 @@ startValueRule, startValueParameter, underlyingSecurity, underlyingDirty, repoTy
 repoRate, coupon: decimals. dayCounter: " KEZ_DAYCOUNT_CODES ". currentCapital: face amount in currency.
 startValueRule (haircut): 1 an amount off the base, 2 the cash as a percentage of the base, 3 a
   percentage added, 4 the base grossed up by a percentage, other none; startValueParameter its amount
-  or percentage.
+  (rule 1, currency) or percentage, in percent unlike the decimal repoRate and coupon: with rule 2 on a
+  10,125,000 base, 95 gives start cash 9,618,750 and 0.95 gives 96,187.50.
 underlyingSecurity: MFixedRateBond, MAmortizingBond, MBond or a bond handle (another handle:
   RuntimeError \"MRepurchaseProduct: underlyingSecurity type error! Expected FixedRateBond*\").
 underlyingDirty: the bond's dirty price in percent (101.25).

@@ -149,3 +149,32 @@ def test_day_file_credit_curve_refuses_an_unreadable_day_counter(value):
     manager = day_file({"DayCounter": value})
     assert manager.getCreditCurve("X", V) is None
     assert "DayCounter" in manager.lastError() or "day count" in manager.lastError()
+
+
+# ---------------------------------------------------------------- bad input
+
+def issue_yield_curve():
+    return curve(V, ["2027-02-12", "2027-08-12", "2028-08-14", "2031-08-12", "2036-08-12"], ZEROS)
+
+
+@pytest.mark.parametrize("quote", ['"seventy"', "null", "true", '""', '"70bp"'])
+def test_credit_quote_that_is_no_number_is_refused(quote):
+    yc = issue_yield_curve()
+    with pytest.raises(ValueError, match=r"1Y.*not a number"):
+        kez.MCreditCurve(V, '{"1Y":%s,"5Y":120}' % quote, yc.getHandler(), 0.4, 3, 2, CAL.getHandler(), 0, 1)
+
+
+def test_credit_quote_written_as_text_reads_as_the_number():
+    yc = issue_yield_curve()
+    as_text = kez.MCreditCurve(V, '{"1Y":"70","5Y":120}', yc.getHandler(), 0.4, 3, 2, CAL.getHandler(), 0, 1)
+    as_number = kez.MCreditCurve(V, '{"1Y":70,"5Y":120}', yc.getHandler(), 0.4, 3, 2, CAL.getHandler(), 0, 1)
+    assert as_text.NoDefaultProbability("2026-12-20") == as_number.NoDefaultProbability("2026-12-20")
+    assert as_number.NoDefaultProbability("2026-12-20") == pytest.approx(0.9957769, abs=5e-8)
+
+
+@pytest.mark.parametrize("notional", [float("inf"), float("-inf"), float("nan")])
+def test_cds_adapter_refuses_a_non_finite_notional(notional):
+    swap = kez.MCreditDefaultSwap(1e7, V, "2031-12-20", V, 0.0121, 0.4, CAL.getHandler(), 0, 1, "X")
+    adapter = kez.CdsAdapter(swap, "X", "X")
+    with pytest.raises(ValueError, match="notional"):
+        adapter.setNotional(notional)
