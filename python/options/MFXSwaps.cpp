@@ -131,12 +131,12 @@ void MFXSwap::build(double nearRate, double farRate, double faceValue, const cha
     const std::string pair = swapPair(currencyPair);
     // buySell carries the side, so a signed face would be a second, conflicting side.
     if (!(faceValue >= 0.0) || std::isinf(faceValue))
-        throw std::invalid_argument("MFXSwap: faceValue must be a finite amount of 0 or more (the side is buySell), got " +
-                                    std::to_string(faceValue));
+        throw std::invalid_argument(
+            "MFXSwap: faceValue must be a finite amount of 0 or more (the side is buySell), got " +
+            std::to_string(faceValue));
     const Calendar cal = swapCalendar(calendar, "MFXSwap: calendar type error! Expected Calendar*");
     const Date spotDate = cal.AddBusinessDays(reference, 2);
-    m_instance.reset(new FXSwap(nearRate, farRate, faceValue, reference, spotDate, nearDay, farDay,
-                                pair, buySell > 0));
+    m_instance.reset(new FXSwap(nearRate, farRate, faceValue, reference, spotDate, nearDay, farDay, pair, buySell > 0));
 }
 
 MFXSwap::MFXSwap(double spot, double farPoints, double, double, const char* referenceDate, const char* nearDate,
@@ -145,8 +145,8 @@ MFXSwap::MFXSwap(double spot, double farPoints, double, double, const char* refe
     if (calendar != nullptr)
         requireRecorded(calendar, typeid(Calendar), "MFXSwap::MFXSwap", "MFXSwap: calendar type error! Expected Calendar*");
     const double factor = swapPointsFactor(swapPair(currencyPair));
-    build(spot + nearPoints / factor, spot + farPoints / factor, faceValue, referenceDate, nearDate, farDate,
-          calendar, currencyPair, buySell);
+    build(spot + nearPoints / factor, spot + farPoints / factor, faceValue, referenceDate, nearDate, farDate, calendar,
+          currencyPair, buySell);
 }
 
 MFXSwap::MFXSwap(void* fxForwardPointsCurve, double, double, const char* referenceDate, const char* nearDate,

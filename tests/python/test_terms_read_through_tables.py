@@ -178,3 +178,24 @@ def test_cds_adapter_refuses_a_non_finite_notional(notional):
     adapter = kez.CdsAdapter(swap, "X", "X")
     with pytest.raises(ValueError, match="notional"):
         adapter.setNotional(notional)
+
+
+# ---------------------------------------------------------------- digital codes
+
+def digital(code):
+    return kez.MDigitalOption(R, code, 1, 7.1, 7.2, 0.06, "2026-09-11", "2026-09-15", 0.02, 0.04, "", 1e6,
+                              CAL.getHandler(), 1, 1, 0.0, 0.0, 0.0)
+
+
+def test_digital_call_and_put_codes_add_up_to_the_discount_factor():
+    # A cash call and a cash put on one strike pay 1 in every state: together the domestic discount
+    # factor to delivery, e^(-0.02 x 188 / 365).
+    call, put = digital(1).Price(False), digital(2).Price(False)
+    assert call + put == pytest.approx(__import__("math").exp(-0.02 * 188 / 365), abs=1e-6)
+    assert call == pytest.approx(0.275985, abs=5e-7) and put == pytest.approx(0.713766, abs=5e-7)
+
+
+@pytest.mark.parametrize("code", [0, -1, 33, 99])
+def test_digital_code_outside_the_digitals_own_is_refused(code):
+    with pytest.raises(ValueError, match="digitalType"):
+        digital(code)

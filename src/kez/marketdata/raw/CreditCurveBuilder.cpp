@@ -6,10 +6,10 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
-#include "kez/time/DayCounter.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
+#include "kez/time/DayCounter.hpp"
 
 namespace kez {
 
