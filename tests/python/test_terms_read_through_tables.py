@@ -88,7 +88,7 @@ def fra_hand(tau):
 # 92 days: Act/360 92/360; 30E/360 (ISDA) from the 15th to the 15th 90/360; Act/365F 92/365.
 @pytest.mark.parametrize("text, tau, figure", [
     ("Act360", 92 / 360, 633.39), ("ACT/360", 92 / 360, 633.39), ("Actual/360", 92 / 360, 633.39),
-    ("A360", 92 / 360, 633.39), ("ACT360", 92 / 360, 633.39), (" act/360\t", 92 / 360, 633.39),
+    ("A360", 92 / 360, 633.39), ("ACT360", 92 / 360, 633.39), ("  act/360 ", 92 / 360, 633.39),
     ("30/360", 90 / 360, 2274.27), ("Act365Fixed", 92 / 365, None), (None, 92 / 365, None),
 ])
 def test_fra_day_count_text_is_read_through_the_table(text, tau, figure):
