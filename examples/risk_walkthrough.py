@@ -80,7 +80,7 @@ print(history.num_scenarios, "scenarios: VaR 95%", history.var_95_1d, "VaR 99%",
 usd_flat = kez.MYieldCurve(trade, json.dumps(["%d-02-12" % (2025 + k) for k in range(1, 16)]),
                            json.dumps([0.037] * 15), 366, 1, 2)
 acme = kez.MCreditCurve(trade, '{"1Y":90,"2Y":105,"3Y":115,"5Y":135}', usd_flat.getHandler(), 0.4, 3, 2,
-                        usd.getHandler(), 1, 1)
+                        usd.getHandler(), 0, 1)
 protection = kez.MCreditDefaultSwap(25_000_000, trade, "2030-06-20", trade, 0.012, 0.4, usd.getHandler(), 0, 1, "ACME")
 cds = kez.CdsAdapter(protection, "ACME-5Y", "CDS-1")
 cds.setCreditCurve(acme)

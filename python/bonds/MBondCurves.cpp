@@ -1,12 +1,15 @@
 #include "bonds/MBondCurves.hpp"
 
 #include <boost/make_shared.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -524,6 +527,28 @@ bool creditQuotesOf(const char* text, std::map<std::string, double>& spreads) {
     if (!StaticParse::tryParseStringMap(spreads, text))
         throw std::invalid_argument("MCreditCurve::MCreditCurve: quotes is not a JSON object of tenor quotes: " +
                                     StaticParse::quoted(text));
+    // The map above keeps only the numbers: a quote given as other text, null or true would drop out
+    // and the curve be built on the rest without a word. A number written as text reads as the
+    // number, as the day files read it.
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    if (object.is_object()) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const nlohmann::json& value = it.value();
+            if (value.is_number()) continue;
+            double number = std::nan("");
+            if (value.is_string()) {
+                const std::string& quote = value.get_ref<const std::string&>();
+                char* end = nullptr;
+                number = std::strtod(quote.c_str(), &end);
+                while (end != nullptr && std::isspace(static_cast<unsigned char>(*end))) ++end;
+                if (quote.empty() || end == nullptr || *end != '\0') number = std::nan("");
+            }
+            if (!std::isfinite(number))
+                throw std::invalid_argument("MCreditCurve::MCreditCurve: quotes: the quote of tenor '" + it.key() +
+                                            "' is not a number: " + value.dump());
+            spreads[it.key()] = number;
+        }
+    }
     return true;
 }
 

@@ -127,7 +127,9 @@ in S; log-linear and the splines follow their own interpolation. Under every met
 quotes that would make it rise raise, naming the quote. Past the last maturity the last forward hazard
 carries on. " KEZ_CURVEVARIABLE_CODES ".
 " KEZ_INTERPOLATION_CODES ".
-dayCounter: " KEZ_DAYCOUNT_CODES ". cdsConvention: the quoted CDS's first premium date, the 20th of a quarter
+dayCounter: the premium day count of the quote CDSs, " KEZ_DAYCOUNT_CODES ". Give it the day count of
+the CDSs to be priced on the curve (0, Act/360, for a standard CDS): a CDS at a quoted spread then marks
+at par, while a curve on another count marks it off its own quote. cdsConvention: the quoted CDS's first premium date, the 20th of a quarter
 month after the trade date + 1 day: 1 (default) the quarter month on or after it, moving on from the
 20th; 0 the quarter month after it (skipping one more after the 20th of the month before a quarter month).
 Other codes raise \"CDS convention must be 0 or 1\".
@@ -341,7 +343,8 @@ startValueRule, startValueParameter, underlyingSecurity, underlyingDirty, repoTy
 repoRate, coupon: decimals. dayCounter: " KEZ_DAYCOUNT_CODES ". currentCapital: face amount in currency.
 startValueRule (haircut): 1 an amount off the base, 2 the cash as a percentage of the base, 3 a
   percentage added, 4 the base grossed up by a percentage, other none; startValueParameter its amount
-  or percentage.
+  (rule 1, currency) or percentage, in percent unlike the decimal repoRate and coupon: with rule 2 on a
+  10,125,000 base, 95 gives start cash 9,618,750 and 0.95 gives 96,187.50.
 underlyingSecurity: MFixedRateBond, MAmortizingBond, MBond or a bond handle (another handle:
   RuntimeError \"MRepurchaseProduct: underlyingSecurity type error! Expected FixedRateBond*\").
 underlyingDirty: the bond's dirty price in percent (101.25).

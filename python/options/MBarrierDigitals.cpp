@@ -32,6 +32,16 @@ constexpr const char* kDig = "MDigitalOption";
 constexpr const char* kDigFn = "MDigitalOption::MDigitalOption";
 constexpr const char* kDd = "MDoubleDigitalOption";
 
+// The digital's own codes: 1 a call, 2 to 32 puts and the two-level forms. They differ from the
+// vanilla's (0 a call there), so a 0 or any code outside is refused rather than priced as a put.
+int digitalTypeArg(int digitalType) {
+    if (digitalType < 1 || digitalType > 32)
+        throw std::invalid_argument("MDigitalOption: digitalType " + std::to_string(digitalType) +
+                                    " is not a digital code (1 a call, 2 a put, 3 to 32 as the help lists; the "
+                                    "vanilla's 0 for a call is not one of them)");
+    return digitalType;
+}
+
 using optionargs::date;
 
 const char* tableText(const std::vector<std::vector<double>>& table) {
@@ -175,8 +185,8 @@ MDigitalOption::MDigitalOption(const char* referenceDate, const char* premiumDat
                                                "MDigitalOption: fxVolSurface type error! Expected FXVolSurface*");
     const Date reference = date(referenceDate, kDig, "referenceDate"), premium = date(premiumDate, kDig, "premiumDate"),
                expiry = date(expiryDate, kDig, "expiryDate"), delivery = date(deliveryDate, kDig, "deliveryDate");
-    m_instance.reset(new DigitalOption(reference, premium, expiry, delivery, strike, digitalType, buySell, *surface,
-                                       notional, exercise));
+    m_instance.reset(new DigitalOption(reference, premium, expiry, delivery, strike, digitalTypeArg(digitalType),
+                                       buySell, *surface, notional, exercise));
     m_defaultMethod = 1;
 }
 
@@ -196,7 +206,7 @@ MDigitalOption::MDigitalOption(const char* referenceDate, int digitalType, int b
     const DayCounter counter(dayCount);
     const Calendar cal =
         optionargs::calendar(calendar, kDigFn, "MDigitalOption: calendar type error! Expected Calendar*");
-    m_instance.reset(new DigitalOption(reference, digitalType, buySell, spot, strike,
+    m_instance.reset(new DigitalOption(reference, digitalTypeArg(digitalType), buySell, spot, strike,
                                        optionargs::volatility(volatility, kDig), expiry, delivery, domesticRate,
                                        foreignRate, premium, notional, cal, counter, pricingMethod, secondLevel,
                                        further1, further2, exercise));

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kez/core/Currency.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
@@ -89,6 +90,31 @@ boost::shared_ptr<YieldCurve> yieldCurveArg(void* handle, const char* where) {
     return curveFromHandle(handle, where, false);
 }
 
+// The pair's currencies, read once for the points divisor and the swap itself: a text that names no
+// two currencies would otherwise fall back to the default divisor and a wrong outright.
+std::string swapPair(const char* currencyPair) {
+    const std::string pair = need(currencyPair, "MFXSwap", "currencyPair");
+    const std::string base = MUtilsText::baseCurrency(pair);
+    const std::string term = MUtilsText::quoteCurrency(pair);
+    bool readable = !base.empty() && !term.empty();
+    if (readable) {
+        try {
+            (void)Currency(base);
+            (void)Currency(term);
+        } catch (...) {
+            readable = false;
+        }
+    }
+    if (!readable)
+        throw std::invalid_argument("MFXSwap: currencyPair '" + pair +
+                                    "' does not name two currencies (e.g. \"USDJPY\" or \"USD/JPY\")");
+    return pair;
+}
+
+double swapPointsFactor(const std::string& pair) {
+    return forwardPointsFactor(Currency(MUtilsText::baseCurrency(pair)), Currency(MUtilsText::quoteCurrency(pair)));
+}
+
 } // namespace
 
 // --- MFXSwap
@@ -102,10 +128,15 @@ void MFXSwap::build(double nearRate, double farRate, double faceValue, const cha
     const Date reference = dateArg(referenceDate, "MFXSwap", "referenceDate");
     const Date nearDay = dateArg(nearDate, "MFXSwap", "nearDate");
     const Date farDay = dateArg(farDate, "MFXSwap", "farDate");
+    const std::string pair = swapPair(currencyPair);
+    // buySell carries the side, so a signed face would be a second, conflicting side.
+    if (!(faceValue >= 0.0) || std::isinf(faceValue))
+        throw std::invalid_argument(
+            "MFXSwap: faceValue must be a finite amount of 0 or more (the side is buySell), got " +
+            std::to_string(faceValue));
     const Calendar cal = swapCalendar(calendar, "MFXSwap: calendar type error! Expected Calendar*");
     const Date spotDate = cal.AddBusinessDays(reference, 2);
-    m_instance.reset(new FXSwap(nearRate, farRate, faceValue, reference, spotDate, nearDay, farDay,
-                                need(currencyPair, "MFXSwap", "currencyPair"), buySell > 0));
+    m_instance.reset(new FXSwap(nearRate, farRate, faceValue, reference, spotDate, nearDay, farDay, pair, buySell > 0));
 }
 
 MFXSwap::MFXSwap(double spot, double farPoints, double, double, const char* referenceDate, const char* nearDate,
@@ -113,8 +144,9 @@ MFXSwap::MFXSwap(double spot, double farPoints, double, double, const char* refe
                  const char* currencyPair, double nearPoints, double) {
     if (calendar != nullptr)
         requireRecorded(calendar, typeid(Calendar), "MFXSwap::MFXSwap", "MFXSwap: calendar type error! Expected Calendar*");
-    build(spot + nearPoints / 10000.0, spot + farPoints / 10000.0, faceValue, referenceDate, nearDate, farDate,
-          calendar, currencyPair, buySell);
+    const double factor = swapPointsFactor(swapPair(currencyPair));
+    build(spot + nearPoints / factor, spot + farPoints / factor, faceValue, referenceDate, nearDate, farDate, calendar,
+          currencyPair, buySell);
 }
 
 MFXSwap::MFXSwap(void* fxForwardPointsCurve, double, double, const char* referenceDate, const char* nearDate,

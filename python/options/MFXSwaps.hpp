@@ -24,7 +24,8 @@ class MCalendar;
 class MFXSwap {
 public:
     MFXSwap();
-    // Points form: near rate spot + nearPoints / 10000, far rate spot + farPoints / 10000.
+    // Points form: near rate spot + nearPoints / factor, far rate spot + farPoints / factor, factor the
+    // pair's points factor (forwardPointsFactor).
     MFXSwap(double spot, double farPoints, double unused1, double unused2, const char* referenceDate,
             const char* nearDate, const char* farDate, int buySell, double faceValue, void* calendar, int unused3,
             double unused4 = 0.0, double unused5 = 0.0, const char* currencyPair = "USDCNY", double nearPoints = 0.0,

@@ -1,7 +1,7 @@
 // Docstrings of the FX swap, the non-deliverable forward and the forward outright.
 
 %feature("docstring") kez::MFXSwap
-"FX swap of a near and a far outright with opposite notionals (a buyer receives the base currency at the far date). Its contract rates are fixed at construction; it is valued only through NPV against curves, and its other figures are constant (0.0, ScaleFactor 1.0)."
+"FX swap of a near and a far outright with opposite notionals (a buyer, buySell 1, buys the base currency at the near date and sells it back at the far date; a seller the reverse). Its contract rates are fixed at construction; it is valued only through NPV against curves, and its other figures are constant (0.0, ScaleFactor 1.0)."
 %feature("docstring") kez::MFXSwap::MFXSwap
 "MFXSwap(spot, farPoints, unused1, unused2, referenceDate, nearDate, farDate, buySell, faceValue, calendar,
 unused3, unused4=0.0, unused5=0.0, currencyPair=\"USDCNY\", nearPoints=0.0, unused6=0.0)
@@ -10,7 +10,13 @@ unused3, domesticCurve, foreignCurve, currencyPair=\"USDCNY\", unused4=0.0)
 MFXSwap(referenceDate, nearDate, farDate, fxForwardPointsCurve2, unused1, unused2, buySell, faceValue, calendar,
 unused3, domesticCurve, foreignCurve, currencyPair=\"USDCNY\", unused4=0.0)
 
-Points form: near rate spot + nearPoints / 10000, far rate spot + farPoints / 10000. Curve forms: the mid
+Points form: near rate spot + nearPoints / factor, far rate spot + farPoints / factor, where factor is
+the pair's points factor from the library's pair table, the one the points curves and EMFXForward read
+(e.g. 100 for USD/JPY, USD/KRW, USD/HUF or USD/INR, 1 for USD/IDR, 1000 for USD/CZK, 1000000 for JPY/USD,
+10000 for a pair the table lacks): USD/JPY spot 150 with farPoints -500 gives a far rate of 145.
+currencyPair: \"USDJPY\" or \"USD/JPY\" (any case); a text that does not name two currencies raises
+ValueError naming currencyPair, in every form. faceValue: the amount of the base currency, 0 or more
+(the side is buySell); a negative or non-finite face raises ValueError naming faceValue. Curve forms: the mid
 outrights of an MFXForwardPointsCurve (or MFXForwardPointsCurve2), the object or its handle, at the two dates; the yield-curve
 handles are confirmed and not used. With a points-curve object, calendar and curves may also be given
 as MCalendar and MYieldCurve objects (all three objects or None; an empty object raises ValueError

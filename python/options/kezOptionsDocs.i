@@ -133,8 +133,9 @@ MDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, strike, dig
 notional=1000000.0, exercise=0)
 MDigitalOption(referenceDate, digitalType, buySell, spot, strike, vol, expiryDate, deliveryDate, rd, rf,
 premiumDate, notional, calendar, dayCount, pricingMethod, secondLevel, further1, further2, exercise=0)
-digitalType: 1 a call (pays the notional when the spot at expiry is above the strike); every other code is
-a put (pays below the strike), by every pricing method; 5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
+digitalType: 1 a call (pays the notional when the spot at expiry is above the strike); 2 to 32 are puts
+(pay below the strike), by every pricing method; a code outside 1 to 32, 0 included (the vanilla and
+barrier classes' call code, which the digital does not share), raises ValueError naming digitalType; 5 to 32 also read secondLevel as a second level (GetTurningPoints). buySell: 1 buy, -1 sell (scaled
 values are -buySell x notional x unit value). pricingMethod (the surface form takes 1): 1 closed form,
 6 finite differences, 8 call-spread replication (secondLevel the half-width of the spread; 0 gives the
 closed form), 9 Vanna-Volga (further1 the 25-delta risk reversal, further2 the butterfly), 10 Monte Carlo

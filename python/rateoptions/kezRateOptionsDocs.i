@@ -52,7 +52,8 @@ a relative 1e-10 of its price (on the caplet schedule above) or the strip raises
 %feature("docstring") kez::MCapVolStripping::getHandler "The stripping's handle (recorded as CapVolStripping), which MCapFloor takes."
 
 %feature("docstring") kez::MCapFloor
-"Cap or floor priced caplet by caplet on stripped volatilities (MCapVolStripping)."
+"Cap or floor priced caplet by caplet on stripped volatilities (MCapVolStripping). Its one curve both
+projects the caplets' forwards and discounts each caplet from its payment date: Price() is the PV."
 %feature("docstring") kez::MCapFloor::MCapFloor
 "MCapFloor(type, tenorBaseDate, startDate, maturityTenor, frequency, strike, paymentType, capletFlag,
 discountCurve, capVolStripping, unused, dayCounter, notional, calendar)
@@ -60,40 +61,47 @@ discountCurve, capVolStripping, unused, dayCounter, notional, calendar)
 type: 1 cap, 0 floor. The end date is tenorBaseDate + maturityTenor (\"5Y\"), Modified Following.
 frequency: caplet frequency, " KEZ_FREQUENCY_CODES ".
 strike: decimal rate (0.03 for 3%). paymentType: 1 pays each caplet at its start, 0 at its end.
-capletFlag: True prices on price volatility. discountCurve: MYieldCurve or YieldCurve handle.
+capletFlag: True prices on price volatility. discountCurve: MYieldCurve or YieldCurve handle; the
+caplets' forward rates are read off it and each caplet is discounted on it to its payment date.
 capVolStripping: MCapVolStripping.getHandler(). unused: pass 0.
 dayCounter: " KEZ_DAYCOUNT_CODES ". notional: currency units. calendar: MCalendar or handle.
 Other forms: (tenorBaseDate, startDate, maturityTenor, type, ...), (firstDate, startDate, endDate,
 type, ...) with an end date, and (handle) taking over a cap from nobody.
 Errors: ValueError for a None handle and for a non-finite strike or notional; RuntimeError \"MCapFloor:
 capVolStripping type error! Expected CapVolStripping*\" for a handle of another class."
-%feature("docstring") kez::MCapFloor::Price "Value of the cap or floor (currency units of the notional)."
-%feature("docstring") kez::MCapFloor::SpotDelta "Sum of the caplets' spot deltas (forward delta x discount factor to expiry)."
-%feature("docstring") kez::MCapFloor::SpotGamma "Sum of the caplets' spot gammas."
-%feature("docstring") kez::MCapFloor::SpotVega "Sum of the caplets' spot vegas (per unit volatility: divide by 100 for one vol point)."
-%feature("docstring") kez::MCapFloor::FwdDelta "Sum of the caplets' forward deltas."
-%feature("docstring") kez::MCapFloor::FwdGamma "Sum of the caplets' forward gammas."
-%feature("docstring") kez::MCapFloor::FwdVega "Sum of the caplets' forward vegas (per unit volatility)."
+%feature("docstring") kez::MCapFloor::Price "PV of the cap or floor (currency units of the notional): the sum over caplets of
+notional x accrual x DF(payment date) x Black(forward, strike, vol, time to the period start)."
+%feature("docstring") kez::MCapFloor::SpotDelta "Sum of the caplets' spot deltas: derivatives of the PV in the forward rate (forward delta x the
+payment date's discount factor)."
+%feature("docstring") kez::MCapFloor::SpotGamma "Sum of the caplets' spot gammas (of the PV, on the payment date's discount factor)."
+%feature("docstring") kez::MCapFloor::SpotVega "Sum of the caplets' spot vegas: of the PV, on the payment date's discount factor (per unit
+volatility: divide by 100 for one vol point)."
+%feature("docstring") kez::MCapFloor::FwdDelta "Sum of the caplets' forward deltas (of the undiscounted value)."
+%feature("docstring") kez::MCapFloor::FwdGamma "Sum of the caplets' forward gammas (of the undiscounted value)."
+%feature("docstring") kez::MCapFloor::FwdVega "Sum of the caplets' forward vegas (of the undiscounted value, per unit volatility)."
 %feature("docstring") kez::MCapFloor::ExpiryDates "JSON array text of the caplets' expiry dates (\"YYYY/MM/DD\")."
 %feature("docstring") kez::MCapFloor::MaturityDates "JSON array text of the caplets' maturity dates (\"YYYY/MM/DD\")."
 %feature("docstring") kez::MCapFloor::GetNumCaplets "Number of caplets (int)."
 %feature("docstring") kez::MCapFloor::GetCaplet "Handle of a new copy of caplet index (0 .. GetNumCaplets() - 1; IndexError outside), for MCapletFloorlet(handle)."
 %feature("docstring") kez::MCapFloor::getHandler "The cap's handle (recorded as CapFloor)."
 
-%feature("docstring") kez::MCapletFloorlet "One caplet or floorlet priced with Black-76."
+%feature("docstring") kez::MCapletFloorlet "One caplet or floorlet priced with Black-76; its curve projects the forward and discounts the
+payoff from the payment date (Price() is the PV)."
 %feature("docstring") kez::MCapletFloorlet::MCapletFloorlet
 "MCapletFloorlet(firstDate, yieldCurve, type, strike, volatility, startDate, endDate, payAtStart,
 priceVolatility, dayCounter, notional), or MCapletFloorlet(handle) for MCapFloor.GetCaplet(i).
 
 type: 1 caplet, other floorlet; yieldCurve: YieldCurve handle; strike decimal rate; volatility decimal
 (0.2 for 20%); dayCounter: " KEZ_DAYCOUNT_CODES "; notional currency units; firstDate takes no part."
-%feature("docstring") kez::MCapletFloorlet::Price "Value (currency units)."
-%feature("docstring") kez::MCapletFloorlet::SpotDelta "Spot delta: forward delta x discount factor to expiry."
-%feature("docstring") kez::MCapletFloorlet::SpotGamma "Spot gamma: forward gamma x discount factor to expiry."
-%feature("docstring") kez::MCapletFloorlet::SpotVega "Spot vega (per unit volatility)."
-%feature("docstring") kez::MCapletFloorlet::FwdDelta "Forward delta of the Black kernel."
-%feature("docstring") kez::MCapletFloorlet::FwdGamma "Forward gamma of the Black kernel."
-%feature("docstring") kez::MCapletFloorlet::FwdVega "Forward vega x accrual (per unit volatility)."
+%feature("docstring") kez::MCapletFloorlet::Price "PV (currency units): notional x accrual x DF(payment date) x Black on the
+curve's forward; a price-volatility caplet paid at the end is its bond option discounted from the
+period start, the same value."
+%feature("docstring") kez::MCapletFloorlet::SpotDelta "Spot delta: of the PV, forward delta x the payment date's discount factor."
+%feature("docstring") kez::MCapletFloorlet::SpotGamma "Spot gamma: of the PV, forward gamma x the payment date's discount factor."
+%feature("docstring") kez::MCapletFloorlet::SpotVega "Spot vega: of the PV, on the payment date's discount factor (per unit volatility)."
+%feature("docstring") kez::MCapletFloorlet::FwdDelta "Forward delta of the Black kernel (of the undiscounted value)."
+%feature("docstring") kez::MCapletFloorlet::FwdGamma "Forward gamma of the Black kernel (of the undiscounted value)."
+%feature("docstring") kez::MCapletFloorlet::FwdVega "Forward vega x accrual, of the undiscounted value (per unit volatility)."
 %feature("docstring") kez::MCapletFloorlet::ValueDate "Value date as text \"YYYY-MM-DD\" (\"\" for none)."
 %feature("docstring") kez::MCapletFloorlet::FixingDate "Fixing date as text \"YYYY-MM-DD\"."
 %feature("docstring") kez::MCapletFloorlet::ExpiryDate "Expiry date as text \"YYYY-MM-DD\"."

@@ -3,12 +3,14 @@
 Where they coincide: one Ibor coupon per caplet, fixed on its start date (no fixing days), its rate
 the simple forward over the accrual period in the caplet's day count (QuantLib's par coupon), paid
 at the period end; a constant Black volatility on Act365Fixed time from the reference date to the
-start; zero curves with continuous rates linear on ActActISDA time (QuantLib's ZeroCurve). The
-library's caplet value is undiscounted by its rule (notional x accrual x Black(F, K, sigma, t)), so it
-is compared with QuantLib's value divided by the discount factor to the payment date.
+start; zero curves with continuous rates linear on ActActISDA time (QuantLib's ZeroCurve). A caplet's
+price is its PV, notional x accrual x DF(payment date) x Black(F, K, sigma, t), compared with
+QuantLib's NPV as it stands; its curve both projects and discounts.
 Caps and floors use the library's caplet dates (quarterly, from the cap's own schedule) and a
 stripping of flat cap quotes, whose caplet volatilities are that flat volatility; parity is checked
-against its hand formula: cap - floor = sum of notional x accrual x (F - K).
+against its hand formula: cap - floor = sum of notional x accrual x (F - K) x DF(payment date). The
+stripping is built on the cap's curve or on another one (two curves): its flat quotes give the same
+caplet volatilities, and the cap projects and discounts on its own curve either way.
 Tolerance 1e-10 relative to notional x accrual (closed forms on identical inputs).
 """
 import datetime
@@ -48,7 +50,7 @@ def peer_caplet(ref, curve, cap, strike, sigma, start, end, dc, notional):
     option = ql.Cap(leg, [strike]) if cap else ql.Floor(leg, [strike])
     vol = ql.ConstantOptionletVolatility(qd(ref), ql.NullCalendar(), ql.Unadjusted, sigma, ql.Actual365Fixed())
     option.setPricingEngine(ql.BlackCapFloorEngine(curve, ql.OptionletVolatilityStructureHandle(vol)))
-    return option.NPV() / curve.discount(qd(end)), coupon
+    return option.NPV(), coupon
 
 
 def test_caplets_and_floorlets(rng):
@@ -97,8 +99,11 @@ def test_caps_floors_and_parity(rng):
         strike = rng.uniform(0.005, 0.08)
         tenor = rng.choice(["1Y", "2Y", "3Y", "5Y", "7Y"])
         start = ref + datetime.timedelta(days=rng.randrange(1, 400))
+        strip_curve = mine_curve
+        if rng.random() < 0.5:
+            strip_curve, _ = zero_curve(rng, ref, ref + datetime.timedelta(days=11 * 366), 0.002)
         try:
-            strip = flat_stripping(mine_curve, calendar, ref, sigma)
+            strip = flat_stripping(strip_curve, calendar, ref, sigma)
         except RuntimeError:
             continue  # the strip refuses curves whose forwards its quotes cannot reach
         cap = kez.MCapFloor(1, kd(start), kd(start), tenor, 4, strike, 0, False, mine_curve, strip.getHandler(), 0, 1,
@@ -117,11 +122,11 @@ def test_caps_floors_and_parity(rng):
         done += 1
         expected_cap = expected_floor = parity = scale = 0.0
         for s, e, tau, forward in pieces:
-            parity += 1e6 * tau * (forward - strike)
+            parity += 1e6 * tau * (forward - strike) * curve.discount(qd(e))
             scale += 1e6 * tau
             expected_cap += peer_caplet(ref, curve, True, strike, sigma, s, e, 1, 1e6)[0]
             expected_floor += peer_caplet(ref, curve, False, strike, sigma, s, e, 1, 1e6)[0]
-        case = dict(ref=ref, start=start, tenor=tenor, sigma=sigma, strike=strike)
+        case = dict(ref=ref, start=start, tenor=tenor, sigma=sigma, strike=strike, two_curves=strip_curve is not mine_curve)
         m.rel(case, "cap - floor", cap.Price() - floor.Price(), parity, 1e-10, scale * 1e-4)
         m.rel(case, "cap", cap.Price(), expected_cap, 1e-10, scale * 1e-4)
         m.rel(case, "floor", floor.Price(), expected_floor, 1e-10, scale * 1e-4)

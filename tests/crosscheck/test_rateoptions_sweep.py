@@ -3,7 +3,7 @@ test_caps_floors_against_quantlib.py and test_swaptions_against_quantlib.py with
 side of the forward, expiries from a day to 30 years, and the swaption's vega at every volatility.
 
 Where they coincide: as in those files (caplets: QuantLib's BlackCapFloorEngine on an Ibor coupon
-fixed on its start, the library's value undiscounted; swaptions: BlackSwaptionEngine on the same
+fixed on its start, both values PVs; swaptions: BlackSwaptionEngine on the same
 vanilla swap, one zero curve). A swaption expiring on the reference date is left out (QuantLib takes
 it as expired, the library prices it at its exercise value); forwards at or below zero have no
 lognormal price (both libraries refuse).

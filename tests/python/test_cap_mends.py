@@ -48,12 +48,13 @@ def test_non_finite_caplet_inputs_are_refused_by_name(curve, name, change, text)
 
 
 @pytest.mark.parametrize("kind, strike", [(1, 0.02), (1, 0.04), (0, 0.04), (0, 0.02)])
-def test_caplet_without_volatility_is_its_intrinsic_forward_value(curve, kind, strike):
+def test_caplet_without_volatility_is_its_discounted_intrinsic_value(curve, kind, strike):
     tau = days(START, END) / 365
     forward = (0.985 / 0.977 - 1) / tau
     sign = 1 if kind == 1 else -1
     piece = caplet(curve, strike=strike, vol=0.0, kind=kind)
-    assert piece.Price() == pytest.approx(1e6 * tau * max(0.0, sign * (forward - strike)), abs=1e-9)
+    # Paid at the end, discounted by the end date's factor 0.977.
+    assert piece.Price() == pytest.approx(1e6 * tau * 0.977 * max(0.0, sign * (forward - strike)), abs=1e-9)
     assert piece.FwdVega() == 0.0 and piece.FwdGamma() == 0.0
 
 

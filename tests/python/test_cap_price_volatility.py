@@ -33,7 +33,8 @@ def ql_date(text):
 
 
 def test_price_volatility_caplets_are_black_puts_on_the_bond_price_at_price_volatility(market):
-    """Each caplet, paid in arrears: N / PK x Black put on PF at strike PK, volatility the
+    """Each caplet, paid in arrears: DF(start) x N / PK x Black put on PF at strike PK (the bond option
+    pays at the period start what the rate payoff pays at the end), volatility the
     stripping's price volatility at the caplet's start; F the simple ActActISDA forward of the
     curve, PF = 1 / (1 + tau F), PK = 1 / (1 + tau K), tau Act/365F, T = days / 365."""
     c, s, capfloor = market["curve"], market["stripping"], cap(market, True)
@@ -46,7 +47,7 @@ def test_price_volatility_caplets_are_black_puts_on_the_bond_price_at_price_vola
         tau = days(start, end) / 365.0
         pf, pk = 1.0 / (1.0 + tau * forward), 1.0 / (1.0 + tau * STRIKE)
         sigma = s.PriceVolAtTandK(start, STRIKE)
-        expected += NOTIONAL / pk * black(pf, pk, sigma, days(REF, start) / 365.0, sign=-1)
+        expected += c.DiscountFactor(start) * NOTIONAL / pk * black(pf, pk, sigma, days(REF, start) / 365.0, sign=-1)
     assert capfloor.Price() == pytest.approx(expected, rel=1e-10)
 
 

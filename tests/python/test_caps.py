@@ -30,15 +30,16 @@ def caplet(curve, kind=1, strike=K, start=START, end=END, pay_at_start=False, pr
                                price_vol, 1, N)
 
 
-def test_caplet_and_floorlet_are_undiscounted_black76(two_point_curve):
+def test_caplet_and_floorlet_are_black76_discounted_from_the_payment_date(two_point_curve):
     tau, t = days(START, END) / 365, days(CAPLET_REF, START) / 365
     forward = (0.985 / 0.977 - 1) / tau
     call, put = caplet(two_point_curve, 1), caplet(two_point_curve, 0)
-    assert call.Price() == pytest.approx(823.0755661138089, rel=1e-9)
-    assert call.Price() == pytest.approx(N * tau * black(forward, K, SIGMA, t), rel=1e-9)
-    assert put.Price() == pytest.approx(196.3877742993151, rel=1e-9)
-    assert put.Price() == pytest.approx(N * tau * black(forward, K, SIGMA, t, -1), rel=1e-9)
-    assert call.Price() - put.Price() == pytest.approx(N * tau * (forward - K), rel=1e-9)
+    # Paid at the end: discounted by the end date's factor, 0.977.
+    assert call.Price() == pytest.approx(823.0755661138089 * 0.977, rel=1e-9)
+    assert call.Price() == pytest.approx(N * tau * 0.977 * black(forward, K, SIGMA, t), rel=1e-9)
+    assert put.Price() == pytest.approx(196.3877742993151 * 0.977, rel=1e-9)
+    assert put.Price() == pytest.approx(N * tau * 0.977 * black(forward, K, SIGMA, t, -1), rel=1e-9)
+    assert call.Price() - put.Price() == pytest.approx(N * tau * 0.977 * (forward - K), rel=1e-9)
     # Any type but 1 is a floorlet.
     assert caplet(two_point_curve, 7).Price() == pytest.approx(put.Price(), rel=1e-15)
 
@@ -51,7 +52,8 @@ def test_caplet_deltas(two_point_curve):
     # N(d1) on the forward bond price 1 / (1 + tau F) = 0.977 / 0.985.
     assert call.FwdDelta() == pytest.approx(0.7319863215115602, rel=1e-9)
     assert call.FwdDelta() == pytest.approx(normal_cdf(d1) * 0.977 / 0.985, rel=1e-9)
-    assert call.SpotDelta() == pytest.approx(0.985 * call.FwdDelta(), rel=1e-9)
+    # The spot delta is the PV's: on the payment date's discount factor.
+    assert call.SpotDelta() == pytest.approx(0.977 * call.FwdDelta(), rel=1e-9)
 
 
 def test_caplet_dates(two_point_curve):
@@ -164,9 +166,10 @@ def test_cap_is_black76_on_each_caplet_at_the_stripped_volatility(market):
         s, e = piece.CalcStartDate(), piece.CalcEndDate()
         tau, t = days(s, e) / 365, days(REF, s) / 365
         forward = (curve.DiscountFactor(s) / curve.DiscountFactor(e) - 1) / tau
-        expected_cap += N * tau * black(forward, 0.03, 0.2, t)
-        expected_floor += N * tau * black(forward, 0.03, 0.2, t, -1)
-        parity += N * tau * (forward - 0.03)
+        df = curve.DiscountFactor(e)
+        expected_cap += N * tau * df * black(forward, 0.03, 0.2, t)
+        expected_floor += N * tau * df * black(forward, 0.03, 0.2, t, -1)
+        parity += N * tau * df * (forward - 0.03)
     assert cap.GetNumCaplets() == 40
     assert cap.Price() == pytest.approx(expected_cap, rel=1e-9)
     assert floor.Price() == pytest.approx(expected_floor, rel=1e-9)

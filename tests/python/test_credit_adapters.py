@@ -137,13 +137,13 @@ def test_cln_is_the_scaled_bond_plus_the_swap(market):
 
 
 def test_nan_notional_gives_nan_figures(market):
-    cds, cln = cds_adapter(market, math.nan), cln_adapter(market, math.nan)
-    # Every figure scaled by the position is NaN, never 0; the swap's own spread risk inside the note
-    # (CS01 on the product's notional) does not depend on the position.
-    for metric in (kez.Metric_PV, kez.Metric_PV_PROTECTION, kez.Metric_PV_PREMIUM, kez.Metric_QUANTITY):
-        assert math.isnan(value(cds.calculateValuationMetrics(), metric))
-    assert all(math.isnan(r.value) for r in cds.calculateRiskMetrics())
-    assert math.isnan(value(cds.calculateCreditRiskMetrics(), kez.Metric_EXPECTED_LOSS))
+    # The swap's adapter refuses a notional that is no amount (its figures were NaN marked NORMAL).
+    for notional in (math.nan, math.inf, -math.inf):
+        with pytest.raises(ValueError, match="notional"):
+            cds_adapter(market, notional)
+    cln = cln_adapter(market, math.nan)
+    # Every figure of the note scaled by the position is NaN, never 0; the swap's own spread risk
+    # inside the note (CS01 on the product's notional) does not depend on the position.
     assert math.isnan(value(cln.calculateValuationMetrics(), kez.Metric_PV))
     assert math.isnan(value(cln.calculateRiskMetrics(), kez.Metric_DV01))
     assert math.isnan(cln.calculateCashflows()[0][0].amount)

@@ -3,6 +3,7 @@ constructor defaults and substitutions, the messages of missing, disposed and mi
 and lenient curve setters, the returned texts, and that dropping what an adapter was given never leaves it
 dangling. Figures against the core adapters are in tests/crosscheck/test_rate_facades_against_core_adapters.py."""
 import gc
+import re
 import json
 
 import pytest
@@ -401,12 +402,19 @@ def fra_pv(adapter):
     return [r[2] for r in priced(adapter, "setValuationCurve") if r[1] == kez.Metric_PV][0]
 
 
+# The text is read through the day-count table, so each spelling prices as the table's convention.
 @pytest.mark.parametrize("day_count, like", [
-    ("30/360", "Act360"), ("act360", "Act360"), ("Thirty360 or Act360", "Act360"), ("ACT360", "Act365Fixed"),
-    ("ActActISDA", "Act365Fixed"), ("", "Act365Fixed"), (None, "Act365Fixed"),
+    ("act360", "Act360"), ("ACT360", "Act360"), ("ACT/360", "Act360"), ("Actual/360", "Act360"),
+    ("  a360 ", "Act360"), ("30/360", "ThirtyE360ISDA"), ("ACT/365F", "Act365Fixed"), (None, "Act365Fixed"),
 ])
 def test_fra_day_count_choice(day_count, like):
     assert fra_pv(fra(day_count)) == fra_pv(fra(like))
+
+
+@pytest.mark.parametrize("day_count", ["Thirty360 or Act360", "bogus", "Act/361", "None"])
+def test_fra_day_count_unknown_text_is_refused(day_count):
+    with pytest.raises(ValueError, match=r"dayCount '%s'" % re.escape(day_count)):
+        fra(day_count)
 
 
 def test_fra_defaults():

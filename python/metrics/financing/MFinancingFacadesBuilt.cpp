@@ -6,11 +6,11 @@
 #include <boost/make_shared.hpp>
 
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "kez/bonds/FixedRateBond.hpp"
+#include "kez/core/Error.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/instruments/ForwardRateAgreement.hpp"
 #include "kez/metrics/financing/MoneyMarketAdapterSupport.hpp"
@@ -31,13 +31,21 @@ bool missingOrEmpty(const char* text) { return text == nullptr || text[0] == '\0
 // A date text; the empty text gives the null date.
 Date dateOf(const std::string& text) { return Date(text); }
 
-// The FRA's day count: Act360 when the text names it (or 30/360, which this product values as
-// Act360), else Act365Fixed. Only these substrings are looked for.
+// The FRA's day count, read through the library's one day-count table (any case, blanks trimmed); a
+// missing text keeps Act365Fixed. A text the table lacks is refused rather than read as a default.
 DayCounter fraDayCounter(const char* text) {
-    if (text != nullptr && (std::strstr(text, "Act360") != nullptr || std::strstr(text, "act360") != nullptr ||
-                            std::strstr(text, "30/360") != nullptr))
-        return DayCounter(DayCounter::Act360);
-    return DayCounter(DayCounter::Act365Fixed);
+    if (text == nullptr) return DayCounter(DayCounter::Act365Fixed);
+    DayCounter::Convention convention;
+    try {
+        convention = DayCounter::stringToConvention(text);
+    } catch (const Error&) {
+        throw std::invalid_argument(std::string("MFRAAdapter: dayCount '") + text +
+                                    "' is not a day count the library knows (e.g. \"Act360\", \"ACT/360\", "
+                                    "\"Act365Fixed\", \"30/360\")");
+    }
+    if (convention == DayCounter::NONE)
+        throw std::invalid_argument(std::string("MFRAAdapter: dayCount '") + text + "' names no day count");
+    return DayCounter(static_cast<std::int32_t>(convention));
 }
 
 // A price-like figure that is not above 0 (NaN included) takes the fallback.

@@ -97,7 +97,10 @@ portfolioKey='', currency='CNY', dayCount='Act365Fixed', tenor='3M', calendar=No
 forward rate agreement (ProductType_FRA, 48) that it builds itself from startDate to endDate (date texts)
 at fraRate (decimal) on the notional (currency units; getNotional() is its absolute value), the reference
 rate of the tenor ('3M' when None or ''), on the calendar (an MCalendar, shared; None: a calendar of
-weekdays). Day count: Act360 when dayCount contains 'Act360', 'act360' or '30/360', else Act365Fixed.
+weekdays). dayCount: a name MDayCounter takes (any case, blanks trimmed), e.g. 'Act360', 'ACT/360',
+'Actual/360', 'A360', 'Act365Fixed', 'ACT/365F', '30/360' (30E/360 ISDA), 'Thirty360'; the accrual and
+the forward's period run on it. None keeps Act365Fixed; a text the table lacks (or 'None') raises
+ValueError naming dayCount and the text.
 currency None reads 'CNY'. Figures in currency, DV01 per 1bp. Curves (strict setters):
 setValuationCurve(curve) serves as estimation and discount curve (copies kept), SetPreviousCurve(curve)
 the previous day's curve.";

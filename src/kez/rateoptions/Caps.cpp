@@ -68,6 +68,12 @@ void CapletFloorlet::setUpOnCurve(const boost::shared_ptr<YieldCurve>& curve) {
     m_forwardBondPrice = 1.0 / (1.0 + m_accrual * m_forwardRate);
     m_strikeBondPrice = 1.0 / (1.0 + m_accrual * m_strike);
     m_expiryDiscountFactor = curve->DiscountFactor(m_expiryDate);
+    m_paymentDiscountFactor = curve->DiscountFactor(m_paymentDate);
+    // The Black price is a value at the payment date, except that of a price-volatility caplet paid
+    // in arrears: its bond option pays N (1 + tau K) (PK - P)+ at the period start, which is worth the
+    // rate payoff at the end, so it is discounted from the start.
+    m_valueDiscountFactor =
+        (m_pricingMethod == 2 && !m_inAdvance) ? curve->DiscountFactor(m_calcStartDate) : m_paymentDiscountFactor;
     // Converted from the given notional, so that moving to another curve does not compound it.
     m_notional = m_givenNotional;
     if (m_inAdvance && m_pricingMethod == 1) m_notional *= m_strikeBondPrice;
@@ -101,6 +107,7 @@ double CapletFloorlet::Price() {
     else
         value = rate ? m_notional * m_accrual * std::max(0.0, m_capFloorSign * (m_forwardRate - m_kernelStrike))
                      : m_notional * std::max(0.0, m_capFloorSign * (m_kernelBondStrike - m_forwardBondPrice));
+    value *= m_valueDiscountFactor;
     m_value = value;
     return value;
 }
@@ -114,7 +121,7 @@ double CapletFloorlet::FwdDelta() {
     m_lastFwdDelta = m_pricingMethod == 2 ? d * m_notional : d * m_forwardBondPrice;
     return m_lastFwdDelta;
 }
-double CapletFloorlet::SpotDelta() { return FwdDelta() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotDelta() { return FwdDelta() * m_valueDiscountFactor; }
 
 double CapletFloorlet::FwdDeltaBumped() {
     const double base = Price();
@@ -129,7 +136,8 @@ double CapletFloorlet::FwdDeltaBumped() {
     }
     m_forwardRate = F;
     Price();
-    return (bumped - base) / m_accrual;
+    // A forward Greek: the bump of the undiscounted value.
+    return (bumped - base) / (m_accrual * m_valueDiscountFactor);
 }
 
 double CapletFloorlet::FwdNotionalDelta() {
@@ -137,19 +145,19 @@ double CapletFloorlet::FwdNotionalDelta() {
     m_lastNotionalDelta = m_pricingMethod == 2 ? d * m_notional : d * m_forwardBondPrice * m_notional;
     return m_lastNotionalDelta;
 }
-double CapletFloorlet::SpotNotionalDelta() { return FwdNotionalDelta() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotNotionalDelta() { return FwdNotionalDelta() * m_valueDiscountFactor; }
 
 double CapletFloorlet::FwdVega() {
     const double v = kernel().Vega();
     m_lastFwdVega = m_pricingMethod == 2 ? v * m_forwardBondPrice * m_accrual : v * m_accrual;
     return m_lastFwdVega;
 }
-double CapletFloorlet::SpotVega() { return FwdVega() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotVega() { return FwdVega() * m_valueDiscountFactor; }
 double CapletFloorlet::FwdNotionalVega() {
     const double v = kernel().Vega();
     return m_pricingMethod == 2 ? v * m_notional * m_accrual : v * m_forwardBondPrice * m_notional * m_accrual;
 }
-double CapletFloorlet::SpotNotionalVega() { return FwdNotionalVega() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotNotionalVega() { return FwdNotionalVega() * m_valueDiscountFactor; }
 double CapletFloorlet::KernelVega() { return m_lastKernelVega = kernel().Vega(); }
 double CapletFloorlet::KernelAssetDigitalVega() { return m_lastAssetDigitalVega = kernel().VegaIDDigital(); }
 double CapletFloorlet::FwdVegaDigitalAnalytical() {
@@ -196,22 +204,24 @@ double CapletFloorlet::FwdGamma() {
     m_lastFwdGamma = m_pricingMethod == 2 ? g : g * m_forwardBondPrice;
     return m_lastFwdGamma;
 }
-double CapletFloorlet::SpotGamma() { return FwdGamma() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotGamma() { return FwdGamma() * m_valueDiscountFactor; }
 double CapletFloorlet::FwdGammaCurrent() {
     if (!m_kernel) BuildKernel();
     const double g = m_kernel->Gamma();
     m_lastGamma2 = m_pricingMethod == 2 ? g : g * m_forwardBondPrice;
     return m_lastGamma2;
 }
-double CapletFloorlet::SpotGammaCurrent() { return FwdGammaCurrent() * m_expiryDiscountFactor; }
+double CapletFloorlet::SpotGammaCurrent() { return FwdGammaCurrent() * m_valueDiscountFactor; }
 
-double CapletFloorlet::ThetaBumped() {
+// The forward value's one-day theta (the volatility's time shortened by a day); SpotThetaBumped is
+// the same move of the discounted price.
+double CapletFloorlet::ThetaBumped() { return SpotThetaBumped() / m_valueDiscountFactor; }
+double CapletFloorlet::SpotThetaBumped() {
     const double base = Price();
     const double bumped = capShifted(m_timeToExpiry, -1.0 / 365.0, [&] { return Price(); });
     Price();
     return bumped - base;
 }
-double CapletFloorlet::SpotThetaBumped() { return ThetaBumped() * m_expiryDiscountFactor; }
 
 void CapletFloorlet::ResetYC(const boost::shared_ptr<YieldCurve>& curve, bool flag) {
     if (flag) {

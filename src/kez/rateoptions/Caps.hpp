@@ -2,7 +2,8 @@
 
 // Caplets and floorlets priced with a Black kernel on the forward rate (rate volatility) or on
 // the period's forward bond price (price volatility), and caps and floors made of them with one
-// volatility per caplet read from a cap volatility stripping. Caplet prices are forward values.
+// volatility per caplet read from a cap volatility stripping. A caplet's price is its value today,
+// discounted on its curve from the payment date; the Fwd Greeks are those of the undiscounted value.
 
 #include <optional>
 #include <string>
@@ -86,6 +87,7 @@ public:
     double Notional() const { return m_notional; }
     double Volatility() const { return m_volatility; }
     double ExpiryDiscountFactor() const { return m_expiryDiscountFactor; }
+    double PaymentDiscountFactor() const { return m_paymentDiscountFactor; }
     double ForwardBondPrice() const { return m_forwardBondPrice; }
     double StrikeBondPrice() const { return m_strikeBondPrice; }
     int PricingMethod() const { return m_pricingMethod; }
@@ -107,6 +109,9 @@ private:
     double m_accrual = 0.0;
     boost::shared_ptr<YieldCurve> m_curve;
     double m_expiryDiscountFactor = 0.0;
+    double m_paymentDiscountFactor = 0.0;
+    // The factor that takes the Black value to today (see setUpOnCurve).
+    double m_valueDiscountFactor = 0.0;
     double m_forwardRate = 0.0;
     double m_volatility = 0.0;
     bool m_inAdvance = false;

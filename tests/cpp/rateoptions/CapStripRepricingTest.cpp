@@ -369,7 +369,9 @@ TEST(CapFloorSchedule, CapletsRunOverTheScheduleAtTheirExpiryVolatilities) {
             const double F = (curve.DiscountFactor(schedule[i]) / curve.DiscountFactor(schedule[i + 1]) - 1) / tau;
             // Paid in advance the notional is scaled by 1 / (1 + τ K).
             const double N = c.paymentType == 1 ? 1e7 / (1 + tau * 0.03) : 1e7;
-            expected += N * tau * black(F, 0.03, vol, T);
+            // Discounted from the payment date: the period's end, or its start when paid in advance.
+            const double df = curve.DiscountFactor(c.paymentType == 1 ? schedule[i] : schedule[i + 1]);
+            expected += df * N * tau * black(F, 0.03, vol, T);
         }
         EXPECT_NEAR(cap.Price(), expected, 1e-6);
     }
@@ -404,12 +406,14 @@ TEST(CapFloorSchedule, ACapletWithoutVolatilityIsWorthItsIntrinsicValue) {
         bool priceVolatility;
         double expected;
     };
-    // Forward values, as every caplet price here; the price-volatility caplet pays PK - PF per 1 / PK.
+    // PVs: the rate caplets discounted from the end; the price-volatility caplet pays PK - PF per 1 / PK
+    // at the start, discounted from there.
+    const double dfStart = curve.DiscountFactor(start), dfEnd = curve.DiscountFactor(end);
     const Case cases[] = {
-        {1, 0.02, false, tau * (F - 0.02)},
+        {1, 0.02, false, dfEnd * tau * (F - 0.02)},
         {1, 0.04, false, 0.0},
-        {0, 0.04, false, tau * (0.04 - F)},
-        {1, 0.02, true, (1 / (1 + tau * 0.02) - PF) * (1 + tau * 0.02)},
+        {0, 0.04, false, dfEnd * tau * (0.04 - F)},
+        {1, 0.02, true, dfStart * (1 / (1 + tau * 0.02) - PF) * (1 + tau * 0.02)},
     };
     for (const Case& c : cases) {
         kez::CapletFloorlet caplet(0, curve, c.type, c.K, 0.0, start, end, false, c.priceVolatility, 1, 1.0);

@@ -71,8 +71,11 @@ TEST_P(CapletRegionTest, BlackPricesParityAndBounds) {
     const double N = 1e6;
     CapletFloorlet cap(0, curve, 1, K, r.vol, start, end, false, false, kez::DayCounter::Act365Fixed, N);
     CapletFloorlet floor(0, curve, 0, K, r.vol, start, end, false, false, kez::DayCounter::Act365Fixed, N);
-    const double c = cap.Price(), f = floor.Price();
+    // Prices are PVs: the forward values below are taken to today by the payment date's factor.
+    const double df = curve.DiscountFactor(end);
+    const double c = cap.Price() / df, f = floor.Price() / df;
     ASSERT_TRUE(std::isfinite(c) && std::isfinite(f)) << c << " " << f;
+    EXPECT_NEAR(cap.Price(), df * N * tau * black76(F, K, r.vol, T, 1), 1e-9 * df * N * tau * std::max(F, K));
     const double scale = N * tau * std::max(F, K);
     EXPECT_NEAR(c, N * tau * black76(F, K, r.vol, T, 1), 1e-9 * scale);
     EXPECT_NEAR(f, N * tau * black76(F, K, r.vol, T, -1), 1e-9 * scale);
@@ -107,14 +110,15 @@ TEST(CapletRegionLimits, VolatilityLimitsGiveIntrinsicAndTheForwardBound) {
     const double tau = 182 / 365.0, F = (std::exp(0.03 * tau) - 1.0) / tau, N = 1.0;
     for (double K : {0.5 * F, 2.0 * F}) {
         CapletFloorlet low(0, curve, 1, K, 1e-9, start, end, false, false, kez::DayCounter::Act365Fixed, N);
-        EXPECT_NEAR(low.Price(), tau * std::max(0.0, F - K), 1e-15) << K;
+        const double df = curve.DiscountFactor(end);
+        EXPECT_NEAR(low.Price(), df * tau * std::max(0.0, F - K), 1e-15) << K;
         // σ √T = 30: the call is worth the whole forward, the put the whole strike.
         CapletFloorlet high(0, curve, 1, K, 30.0 / std::sqrt(10.0), start, end, false, false,
                             kez::DayCounter::Act365Fixed, N);
         CapletFloorlet highFloor(0, curve, 0, K, 30.0 / std::sqrt(10.0), start, end, false, false,
                                  kez::DayCounter::Act365Fixed, N);
-        EXPECT_NEAR(high.Price(), tau * F, 1e-12) << K;
-        EXPECT_NEAR(highFloor.Price(), tau * K, 1e-12) << K;
+        EXPECT_NEAR(high.Price(), df * tau * F, 1e-12) << K;
+        EXPECT_NEAR(highFloor.Price(), df * tau * K, 1e-12) << K;
     }
 }
 
@@ -140,7 +144,7 @@ TEST(CapletRegionLimits, ZeroStrikeGreeksAreTheirLimits) {
     const double tau = 91 / 365.0, F = (std::exp(0.03 * tau) - 1.0) / tau, PF = 1.0 / (1.0 + tau * F);
     for (double vol : {1e-8, 0.2, 5.0}) {
         CapletFloorlet cap(0, curve, 1, 0.0, vol, start, end, false, false, kez::DayCounter::Act365Fixed, 1.0);
-        EXPECT_NEAR(cap.Price(), tau * F, 1e-15) << vol;
+        EXPECT_NEAR(cap.Price(), curve.DiscountFactor(end) * tau * F, 1e-15) << vol;
         EXPECT_NEAR(cap.FwdDelta(), PF, 1e-15) << vol;
         EXPECT_EQ(cap.FwdVega(), 0.0) << vol;
         EXPECT_EQ(cap.FwdGamma(), 0.0) << vol;
@@ -180,9 +184,10 @@ TEST_P(CapRegionTest, SumOfBlackCapletsAndParity) {
         EXPECT_NEAR(cap.CapletVols()[i], r.vol, 1e-12 * r.vol) << i;
         const double tau = (ends[i] - starts[i]) / 365.0, T = (starts[i] - ref) / 365.0;
         const double F = (curve.DiscountFactor(starts[i]) / curve.DiscountFactor(ends[i]) - 1.0) / tau;
-        capRef += tau * black76(F, r.strike, r.vol, T, 1);
-        floorRef += tau * black76(F, r.strike, r.vol, T, -1);
-        parity += tau * (F - r.strike);
+        const double df = curve.DiscountFactor(ends[i]);
+        capRef += df * tau * black76(F, r.strike, r.vol, T, 1);
+        floorRef += df * tau * black76(F, r.strike, r.vol, T, -1);
+        parity += df * tau * (F - r.strike);
     }
     const double c = cap.Price(), f = floor.Price();
     ASSERT_TRUE(std::isfinite(c) && std::isfinite(f)) << c << " " << f;

@@ -55,11 +55,13 @@ TEST(CapletFloorlet, RateVolatilityPricesAreBlackOnTheForwardRate) {
         // Paid in advance the notional is scaled by PK = 1 / (1 + τ K).
         const double N = c.inAdvance ? 1e6 / (1 + kTau * c.K) : 1e6;
         const int w = c.type == 1 ? 1 : -1;
-        EXPECT_NEAR(cf.Price(), N * kTau * black(F, c.K, c.sigma, kT, w), 1e-9 * N) << c.type << " " << c.K;
+        // The price is the PV: discounted from the payment date.
+        const double dfPay = curve.DiscountFactor(c.inAdvance ? kStart : kEnd);
+        EXPECT_NEAR(cf.Price(), dfPay * N * kTau * black(F, c.K, c.sigma, kT, w), 1e-9 * N) << c.type << " " << c.K;
         EXPECT_EQ(cf.PaymentDate(), c.inAdvance ? kStart : kEnd);
-        // Spot figures are forward ones times the discount factor to expiry.
-        EXPECT_NEAR(cf.SpotVega(), cf.FwdVega() * curve.DiscountFactor(kStart), 1e-12);
-        EXPECT_NEAR(cf.SpotDelta(), cf.FwdDelta() * curve.DiscountFactor(kStart), 1e-12);
+        // Spot figures are the PV's: forward ones times the payment date's discount factor.
+        EXPECT_NEAR(cf.SpotVega(), cf.FwdVega() * dfPay, 1e-12);
+        EXPECT_NEAR(cf.SpotDelta(), cf.FwdDelta() * dfPay, 1e-12);
     }
 }
 
@@ -69,11 +71,13 @@ TEST(CapletFloorlet, PriceVolatilityCapletIsAPutOnTheBondPrice) {
     const double PF = 1 / (1 + kTau * F), PK = 1 / (1 + kTau * K);
     CapletFloorlet cap(0, curve, 1, K, sp, kStart, kEnd, false, true, kez::DayCounter::Act365Fixed, 1.0);
     CapletFloorlet floor(0, curve, 0, K, sp, kStart, kEnd, false, true, kez::DayCounter::Act365Fixed, 1.0);
-    // In arrears the notional becomes N / PK; the caplet pays max(0, PK - PF).
-    EXPECT_NEAR(cap.Price(), black(PF, PK, sp, kT, -1) / PK, 1e-12);
-    EXPECT_NEAR(floor.Price(), black(PF, PK, sp, kT, 1) / PK, 1e-12);
-    // Parity: caplet - floorlet = (PK - PF) / PK = τ (F - K) / (1 + τ F) ≥ 0 for F > K.
-    EXPECT_NEAR(cap.Price() - floor.Price(), kTau * (F - K) / (1 + kTau * F), 1e-12);
+    // In arrears the notional becomes N / PK; the caplet pays max(0, PK - PF) at the period start,
+    // so it is discounted from the start.
+    const double dfStart = curve.DiscountFactor(kStart);
+    EXPECT_NEAR(cap.Price(), dfStart * black(PF, PK, sp, kT, -1) / PK, 1e-12);
+    EXPECT_NEAR(floor.Price(), dfStart * black(PF, PK, sp, kT, 1) / PK, 1e-12);
+    // Parity: caplet - floorlet = DF(s) (PK - PF) / PK = τ (F - K) DF(e) for F > K.
+    EXPECT_NEAR(cap.Price() - floor.Price(), dfStart * kTau * (F - K) / (1 + kTau * F), 1e-12);
     // The kernel's spot PF does not move with F.
     EXPECT_EQ(cap.FwdDeltaBumped(), 0.0);
 }
@@ -83,7 +87,7 @@ TEST(CapletFloorlet, ExpiryOnTheValueDateIsIntrinsic) {
     const Date end = kRef + 91;
     const double F = (curve.DiscountFactor(kRef) / curve.DiscountFactor(end) - 1) / (91.0 / 365.0);
     CapletFloorlet cf(0, curve, 1, 0.02, 0.3, kRef, end, false, false, kez::DayCounter::Act365Fixed, 100.0);
-    EXPECT_NEAR(cf.Price(), 100.0 * 91.0 / 365.0 * (F - 0.02), 1e-12);
+    EXPECT_NEAR(cf.Price(), curve.DiscountFactor(end) * 100.0 * 91.0 / 365.0 * (F - 0.02), 1e-12);
     CapletFloorlet zero(0, curve, 0, 0.0, 0.3, kStart, kEnd, false, false, kez::DayCounter::Act365Fixed, 1.0);
     EXPECT_EQ(zero.Price(), 0.0); // a floorlet struck at 0 on a positive rate
 }
@@ -180,7 +184,8 @@ TEST(CapFloor, IsTheSumOfItsCapletsAtTheStrippedVols) {
         // Forward and accrual both on the cap's Act/365.
         const double tau = (e.SerialNumber() - s.SerialNumber()) / 365.0;
         const double F = (curve.DiscountFactor(s) / curve.DiscountFactor(e) - 1) / tau;
-        expected += 1e6 * tau * black(F, 0.03, 0.2, (s.SerialNumber() - kRef.SerialNumber()) / 365.0, 1);
+        expected += curve.DiscountFactor(e) * 1e6 * tau *
+                    black(F, 0.03, 0.2, (s.SerialNumber() - kRef.SerialNumber()) / 365.0, 1);
     }
     EXPECT_EQ(starts.front(), Date("2025-04-15"));
     EXPECT_EQ(ends.back(), Date("2027-04-15"));

@@ -83,13 +83,14 @@ TEST(PublishedFigures, CapletAndFloorlet) {
     const int act365 = kez::DayCounter::Act365Fixed, act360 = kez::DayCounter::Act360;
     kez::CapletFloorlet cap(0, curve, 1, 0.03, 0.2, start, end, false, false, act365, 1e6);
     kez::CapletFloorlet floor(0, curve, 0, 0.03, 0.2, start, end, false, false, act365, 1e6);
-    EXPECT_NEAR(cap.Price(), 823.0755661138089, 1e-9 * 823.0755661138089);
-    EXPECT_NEAR(floor.Price(), 196.3877742993151, 1e-9 * 196.3877742993151);
+    // The forward values 823.0755661138089 and 196.3877742993151, discounted from the payment date (0.977).
+    EXPECT_NEAR(cap.Price(), 823.0755661138089 * 0.977, 1e-9 * 823.0755661138089);
+    EXPECT_NEAR(floor.Price(), 196.3877742993151 * 0.977, 1e-9 * 196.3877742993151);
     EXPECT_NEAR(cap.FwdDelta(), 0.7319863215115602, 1e-9 * 0.7319863215115602);
-    // Parity on Act/360: N (0.985 / 0.977 − 1 − 0.03 · 92 / 360).
+    // Parity on Act/360: N (0.985 / 0.977 − 1 − 0.03 · 92 / 360) · 0.977.
     kez::CapletFloorlet cap360(0, curve, 1, 0.03, 0.2, start, end, false, false, act360, 1e6);
     kez::CapletFloorlet floor360(0, curve, 0, 0.03, 0.2, start, end, false, false, act360, 1e6);
-    EXPECT_NEAR(cap360.Price() - floor360.Price(), 521.6649607642674, 1e-9 * 521.6649607642674);
+    EXPECT_NEAR(cap360.Price() - floor360.Price(), 521.6649607642674 * 0.977, 1e-9 * 521.6649607642674);
 }
 
 }  // namespace published_figures_test

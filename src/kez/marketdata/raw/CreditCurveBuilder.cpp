@@ -7,7 +7,9 @@
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
+#include "kez/time/DayCounter.hpp"
 
 namespace kez {
 
@@ -65,9 +67,13 @@ boost::shared_ptr<CreditCurve> RawMarketDataLoader::buildCreditCurve(const Json&
                 const double recovery = e.value("RecoveryRate", 0.4);
                 const int method =
                     raw::parseInterpolationMethod(e.value("InterpolationMethod", std::string("LINEARINTERPOLATION")));
-                // The credit curve keeps a calendar without centres and Act/Act ISDA whatever the entry says.
+                // DayCounter is the premium day count of the quote CDSs, so that a CDS of that count marks
+                // at par on its own quote; an absent key keeps Act/Act ISDA, as stored days rely on. The
+                // calendar has no centres whatever the entry says.
+                const DayCounter premiumDayCounter = raw::readDayCounter(e, "DayCounter", "ActActISDA");
                 return boost::make_shared<CreditCurve>(reference, byTenor, discount, recovery, 3, method,
-                                                       boost::make_shared<Calendar>(), 6, 1);
+                                                       boost::make_shared<Calendar>(),
+                                                       static_cast<int>(premiumDayCounter.convention()), 1);
             });
     });
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -197,6 +198,13 @@ CdsAdapter::CdsAdapter(const boost::shared_ptr<CreditDefaultSwap>& cds, const st
 }
 
 CdsAdapter::~CdsAdapter() = default;
+
+void CdsAdapter::setNotional(double notional) {
+    if (!std::isfinite(notional))
+        throw std::invalid_argument("CdsAdapter::setNotional: notional must be a finite amount, got " +
+                                    std::to_string(notional));
+    notional_ = notional;
+}
 
 void CdsAdapter::setCreditCurve(const CreditCurve* curve) {
     credit_curve_ = curve ? curve->Clone() : boost::shared_ptr<CreditCurve>();

@@ -89,7 +89,8 @@ public:
     // Signed: a negative notional sells protection. Overrides the swap's own notional, which the
     // adapter takes until then; with neither (a swap of notional 0) the amounts are NaN,
     // ERROR_FALLBACK, naming the notional.
-    void setNotional(double notional) { notional_ = notional; }
+    // NaN or an infinite notional is refused: it would price every figure to NaN marked NORMAL.
+    void setNotional(double notional);
 
     const boost::shared_ptr<CreditDefaultSwap>& getCds() const { return cds_; }
 

@@ -1,0 +1,54 @@
+"""Seeded sweep of MDigitalOption's digitalType over every code: 1 the cash call, 2 the cash put (the two
+add up to the domestic discount factor to delivery, a hand formula), 3 to 32 build and price to a
+finite figure, and every code outside 1 to 32 (0, the vanilla's call code, included) is refused naming
+digitalType. The call is checked against QuantLib's cash-or-nothing call where expiry and delivery
+coincide (Act/365F, flat continuous rates)."""
+import datetime
+import math
+import random
+
+import pytest
+import QuantLib as ql
+
+import kez
+
+CAL = kez.MCalendar()
+REF = datetime.date(2026, 3, 11)
+
+
+def digital(code, spot, strike, vol, expiry, rd, rf, method=1):
+    return kez.MDigitalOption(REF.isoformat(), code, 1, spot, strike, vol, expiry.isoformat(), expiry.isoformat(),
+                              rd, rf, "", 1e6, CAL.getHandler(), 1, method, strike * 1.05, 0.0, 0.0)
+
+
+def peer_call(spot, strike, vol, expiry, rd, rf):
+    today = ql.Date(REF.day, REF.month, REF.year)
+    ql.Settings.instance().evaluationDate = today
+    dc = ql.Actual365Fixed()
+    process = ql.BlackScholesMertonProcess(
+        ql.QuoteHandle(ql.SimpleQuote(spot)), ql.YieldTermStructureHandle(ql.FlatForward(today, rf, dc)),
+        ql.YieldTermStructureHandle(ql.FlatForward(today, rd, dc)),
+        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), vol, dc)))
+    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, strike, 1.0),
+                              ql.EuropeanExercise(ql.Date(expiry.day, expiry.month, expiry.year)))
+    option.setPricingEngine(ql.AnalyticEuropeanEngine(process))
+    return option.NPV()
+
+
+@pytest.mark.parametrize("seed", range(5))
+def test_every_digital_code(seed):
+    rng = random.Random(seed)
+    spot = rng.uniform(0.5, 200.0)
+    strike = spot * math.exp(rng.uniform(-0.3, 0.3))
+    vol, rd, rf = rng.uniform(0.03, 0.6), rng.uniform(-0.01, 0.08), rng.uniform(-0.01, 0.08)
+    expiry = REF + datetime.timedelta(days=rng.randrange(7, 3 * 365))
+    call = digital(1, spot, strike, vol, expiry, rd, rf).Price(False)
+    put = digital(2, spot, strike, vol, expiry, rd, rf).Price(False)
+    t = (expiry - REF).days / 365.0
+    assert call + put == pytest.approx(math.exp(-rd * t), abs=1e-9)
+    assert call == pytest.approx(peer_call(spot, strike, vol, expiry, rd, rf), abs=1e-9)
+    for code in range(3, 33):
+        assert math.isfinite(digital(code, spot, strike, vol, expiry, rd, rf).Price(False)), code
+    for code in (0, -1, 33, rng.randrange(34, 10 ** 6), -rng.randrange(2, 10 ** 6)):
+        with pytest.raises(ValueError, match="digitalType"):
+            digital(code, spot, strike, vol, expiry, rd, rf)
