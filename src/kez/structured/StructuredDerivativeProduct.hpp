@@ -148,7 +148,8 @@ public:
     // largest loss), anything else (99 meant as 99 %, 1.5, 0, negatives) throws std::invalid_argument
     // naming confidenceLevel. A horizon whose VAR_VALUE does not revalue the position (its mean,
     // discounted to today at the model's rate, misses the price by more than three standard errors
-    // of that mean on the priced simulation) gives VaR and CVaR NaN on either side, its cause in
+    // of that mean and 3 % of the price on the priced simulation) gives VaR and CVaR NaN on either
+    // side, its cause in
     // RiskUnavailableReason.
     static constexpr double kConfiguredConfidence = 0.95;
     static double checkedConfidence(double confidence);
@@ -207,7 +208,7 @@ private:
     std::vector<double> sortedLosses(const std::vector<double>& values) const;
     std::vector<Period> curveHorizons(bool pfe) const;
     // Why the horizon's values cannot give a loss (empty when they can): they must revalue the
-    // position, their mean discounted to today the price within three standard errors.
+    // position, their mean discounted to today the price within three standard errors and 3 %.
     std::string stillHorizonReason(const std::vector<double>& values, const Period& horizon);
 };
 

@@ -18,6 +18,7 @@ namespace {
 namespace structured_risk {
 
 constexpr double kProductNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPriceErrorShare = 0.03;
 const char* const kNotPriced = "VAdovazStructure not initialized. Please call Price() first.";
 
 } // namespace structured_risk
@@ -134,7 +135,9 @@ std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<do
     // The script's own value today, a bought holder's amount.
     const double price = m_inputs.direction == 0 ? -m_price : -m_price / m_inputs.direction;
     const double gap = mean * discount - price;
-    const double allowed = 3.0 * standardError * discount + 1e-9 * std::max(1.0, std::fabs(price));
+    // The price is a mean over the same paths whose own Monte Carlo error the paths do not record:
+    // 3 % of it stands for that error beside three standard errors of the horizon mean.
+    const double allowed = 3.0 * standardError * discount + structured_risk::kPriceErrorShare * std::fabs(price) + 1e-9;
     if (std::isfinite(gap) && std::fabs(gap) <= allowed) return std::string();
     char meanText[64], priceText[64], errorText[64];
     std::snprintf(meanText, sizeof meanText, "%.8g", mean * discount);
@@ -143,7 +146,7 @@ std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<do
     return "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
            "' writes does not revalue the product: its discounted mean over the paths, " + meanText +
            ", is not the price " + priceText + " within three standard errors (" + errorText +
-           "), so its VaR and ES would be those of the script's proxy, not of the position";
+           ") and 3 % of the price, so its VaR and ES would be those of the script's proxy, not of the position";
 }
 
 double StructuredDerivativeProduct::VaR(const Period& horizon, double confidence) {
