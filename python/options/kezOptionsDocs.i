@@ -420,8 +420,7 @@ Theta over one day; flag: times the spot; scaled: for the position."
 Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MVanillaBarriers::Phi
 "Phi(...):
-Change of the price per 1 % (0.01) of the foreign rate, dV/drf x 0.01; flag True: that figure, False: it
-divided by the spot; scaled: for the position (notional and buy/sell sign)."
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MVanillaBarriers::Vanna
 "Vanna(...):
 Vanna (delta per volatility point); scaled: for the position."
@@ -517,8 +516,7 @@ Theta over one day; flag: times the spot; scaled: for the position."
 Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MDigitalOption::Phi
 "Phi(...):
-Change of the price per 1 % (0.01) of the foreign rate, dV/drf x 0.01; flag True: that figure, False: it
-divided by the spot; scaled: for the position (notional and buy/sell sign)."
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MDigitalOption::Vanna
 "Vanna(...):
 Vanna (delta per volatility point); scaled: for the position."
@@ -572,8 +570,7 @@ Theta over one day; flag: times the spot; scaled: for the position."
 Change per basis point of the domestic rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MDoubleDigitalOption::Phi
 "Phi(...):
-Change of the price per 1 % (0.01) of the foreign rate, dV/drf x 0.01; flag True: that figure, False: it
-divided by the spot; scaled: for the position (notional and buy/sell sign)."
+Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
 %feature("docstring") kez::MDoubleDigitalOption::Vanna
 "Vanna(...):
 Vanna (delta per volatility point); scaled: for the position."
