@@ -109,6 +109,7 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
                            int numSimulations, int numSteps, bool flag24, bool flag25, bool flag26, void* calendar,
                            int dayCount, int setting29) {
     static const std::string kCls = "MAsianOption";
+    optionargs::positionTerms(faceValue, buySell, kCls.c_str(), "faceValue");
     requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
     requireCount(numSimulations, 0, kMaxPaths, kCls, "numSimulations");
     requireCount(setting29, 0, kMaxSteps, kCls, "setting29");
@@ -134,6 +135,7 @@ MAsianOption::MAsianOption(int callPutType, const char* referenceDate, double sp
                            int pricingMethod, int buySell, double faceValue, int numSteps, int numSimulations) {
     static const std::string kCls = "MAsianOption";
     if (calendar == nullptr || dayCount == 0) return;
+    optionargs::positionTerms(faceValue, buySell, kCls.c_str(), "faceValue");
     requireCount(numFixings, 2, kMaxFixings, kCls, "numFixings");
     requireCount(numSteps, 0, kMaxSteps, kCls, "numSteps");
     requireCount(numSimulations, 1, kMaxPaths, kCls, "numSimulations");

@@ -155,6 +155,7 @@ void checkNumericForm(double strike, double volatility, double timeToExpiry, dou
 
 void MVanillaOption::adopt(VanillaOption* option, int method) {
     m_instance.reset(option);
+    optionargs::positionTerms(option->GetFaceValue(), option->GetBuySell(), kOpt);
     m_defaultMethod = method;
 }
 

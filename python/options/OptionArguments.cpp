@@ -93,6 +93,17 @@ double notional(double value, const char* cls) {
     return value;
 }
 
+void positionTerms(double notional, int buySell, const char* cls, const char* notionalName) {
+    // The cores read a negative notional as "the unit value": a short carried as a negative size
+    // would be priced per unit beside Greeks of the notional.
+    if (notional < 0.0)
+        throw std::invalid_argument(std::string(cls) + ": " + notionalName +
+                                    " must not be negative (a short is buySell -1), got " + std::to_string(notional));
+    if (buySell != 1 && buySell != -1)
+        throw std::invalid_argument(std::string(cls) + ": buySell must be 1 (buy) or -1 (sell), got " +
+                                    std::to_string(buySell));
+}
+
 double strike(double value, const char* cls) {
     if (!std::isfinite(value) || value < 0.0)
         throw std::invalid_argument(std::string(cls) + ": strike must be a finite number not below 0 (0 is a forward), got " +

@@ -52,6 +52,9 @@ const char* dashed(const Date& date);
 // The notional, refused with ValueError "<cls>: notional is NaN" when it is NaN (the cores take a NaN
 // notional for a negative one and would answer the unit value).
 double notional(double value, const char* cls);
+// A position's size and side: a negative notional raises ValueError naming it (a short is buySell
+// -1), a buySell other than 1 and -1 ValueError naming buySell.
+void positionTerms(double notional, int buySell, const char* cls, const char* notionalName = "notional");
 // A strike: finite and not negative (0 is a forward); else ValueError naming it.
 double strike(double value, const char* cls);
 // A number that is given, not a stand-in: NaN raises ValueError naming it.

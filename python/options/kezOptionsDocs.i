@@ -205,10 +205,13 @@ Vega per volatility point divided by the forward, by a method (int form) or the 
 Theta by a method (int form) or the option's own; flag: times the spot."
 %feature("docstring") kez::MVanillaOption::Rho
 "Rho(...):
-Change per basis point of the domestic rate, by a method (int form) or the option's own."
+Change of the price per 1 % (0.01) of the domestic rate, dV/drd x 0.01, by a method (int form) or the
+option's own; flag True: that figure, False: it divided by the spot; scaled: for the position
+(notional and buy/sell sign)."
 %feature("docstring") kez::MVanillaOption::Phi
 "Phi(...):
-Change per basis point of the foreign rate; flag: times the spot; scaled: for the position."
+Change of the price per 1 % (0.01) of the foreign rate, dV/drf x 0.01; flag True: that figure, False: it
+divided by the spot; scaled: for the position (notional and buy/sell sign)."
 %feature("docstring") kez::MVanillaOption::Vanna
 "Vanna(...):
 Vanna (delta per volatility point); scaled: for the position."

@@ -82,10 +82,13 @@ RuntimeError \"Failed to create MStructuredDerivativeProduct from product name: 
 create MStructuredDerivativeProduct: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaR
 "VaR at the horizon (a period text, \"10D\") and confidence level, from the simulated horizon values
-(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure, and NaN
-when VAR_VALUE_<horizon> is the same on every path and a gain against the price while the price moves
-with the spot (the script's horizon value does not revalue the product, and the floor would give a
-silent 0; RiskUnavailableReason says so). confidenceLevel: NaN takes
+(currency units); NaN for an empty or malformed horizon, one not simulated, or any failure, and NaN,
+bought or sold, when VAR_VALUE_<horizon> does not revalue the product: its mean over the paths,
+discounted to today at the model's rate, must be the price V0 within three standard errors of that
+mean and 3 % of V0 (the price's own Monte Carlo error, which the paths do not record) on the
+simulation that priced it (RiskUnavailableReason says when it is not). The SnowballNote's
+horizon value is a proxy (the coupon or the locked-in loss paid at expiry) that fails this, so its
+VaR and ES are NaN. confidenceLevel: NaN takes
 the configured 0.95; a level in (0, 1] is used as given (1 the largest loss); anything else (99 meant
 as 99 %, 1.5, 0, negatives) raises ValueError naming confidenceLevel, as do CVaR, ES, PFE and the
 curves.
@@ -107,9 +110,9 @@ holder's amounts."
 %feature("docstring") kez::MStructuredDerivativeProduct::RiskUnavailableReason
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
 or at every horizon of the curve forms for '', cannot be read: the pricing failure, a definition without
-var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, a horizon value that is the
-same on every path (a gain) while the price moves with the spot, and a horizon date after the expiry; '' when
-they can.";
+var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, a horizon value that does not revalue the
+product (its discounted mean misses the price by more than three standard errors and 3 %), and a horizon date
+after the expiry; '' when they can.";
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityGammaCash "EquityGamma(True) x spot: d2V/dS2 x S, the change of Delta per unit relative move of the spot; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1PctCash "The same as EquityGammaCash: GammaDiff1Pct(True) x spot, in currency units; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::DistanceToBarrierSigma

@@ -3,6 +3,7 @@ only reports, the surface ids a scenario is read under, the premium currency of 
 records, futures dated backwards, and the core future adapters' methods."""
 import json
 import math
+import os
 
 import pytest
 
@@ -415,10 +416,22 @@ def test_structured_adapter_var_records_carry_the_simulated_figure(tmp_path, mon
                                          1, 0.01, None, None, 0.04, 1, 2, 1, 5000, '{"Strike": 62}')
     a = structured_adapter(p)
     records = {r.metric_name: r for r in a.calculateRiskMetrics() if r.metric_name in ("VAR", "ES")}
-    # Every path's loss is the bought holder's value today less its VAR_VALUE, here the constant -62:
-    # the 99 % quantile and the tail mean are both PV + 62.
+    # VAR_VALUE is the constant -62, which does not revalue the call (its mean is not the price):
+    # the records are NaN, flagged, with the product's reason (they read PV + 62 as every loss).
     for name in ("VAR", "ES"):
-        assert records[name].value == pytest.approx(62.0 + p.PV(True), rel=1e-12), name
-        assert records[name].value > 0.0
-        assert records[name].provenance == kez.MetricProvenance_NORMAL
+        assert math.isnan(records[name].value), name
+        assert records[name].provenance == kez.MetricProvenance_ERROR_FALLBACK
+        assert "does not revalue" in records[name].provenance_detail
         assert records[name].bucket_spec.bucket_value == "10D:99"
+    # The shipped call's horizon value is its value there: the records are the product's figures.
+    shipped = kez.MStructuredDerivativeProductDef("EuropeanCallVaR", os.path.join(
+        os.path.dirname(__file__), "..", "..", "data", "structured_products", "european.yaml"))
+    q = kez.MStructuredDerivativeProduct(shipped, "2025-03-03", "2025-03-03", "2026-03-03", "2026-03-03", 60.0, 1.0,
+                                         0.25, 1, 0.01, None, None, 0.04, 1, 2, 1, 20000,
+                                         json.dumps({"Strike": 62.0, "Volatility": 0.25, "RiskFreeRate": 0.04,
+                                                     "DividendYield": 0.01}))
+    records = {r.metric_name: r for r in structured_adapter(q).calculateRiskMetrics() if r.metric_name in ("VAR", "ES")}
+    for name, figure in (("VAR", q.VaR("10D", 0.99)), ("ES", q.ES("10D", 0.99))):
+        assert math.isfinite(figure) and figure > 0.0
+        assert records[name].value == pytest.approx(figure, rel=1e-12), name
+        assert records[name].provenance == kez.MetricProvenance_NORMAL

@@ -120,14 +120,26 @@ VAR_DEFINITION = """packages:
 
 
 def test_risk_curves_carry_round_trip_numbers(tmp_path):
-    path = tmp_path / "var.yaml"
-    path.write_text(VAR_DEFINITION)
-    p = make(definition(str(path), "CallWithVaR"), '{"Strike": 62}', paths=5000)
+    # The shipped call's horizon value is its Black-Scholes value there: it revalues the call.
+    fields = {"Strike": 62.0, "Volatility": 0.25, "RiskFreeRate": 0.04, "DividendYield": 0.01}
+    p = make(definition(os.path.join(SHIPPED, "european.yaml"), "EuropeanCallVaR"), json.dumps(fields))
     var = p.VaR("10D", 0.99)
     assert math.isfinite(var)
-    assert json.loads(p.VaRCurve(0.99)) == {"10D": var}
+    assert json.loads(p.VaRCurve(0.99))["10D"] == var
     cvar = json.loads(p.CVaRCurve(0.99))["10D"]
     assert cvar == p.CVaR("10D", 0.99)
+
+
+def test_horizon_value_that_does_not_revalue_gives_no_var(tmp_path):
+    # VAR_VALUE = -MAX(SPOT() - Strike, 0), the older loss convention: its mean is minus the call's
+    # value, not the price; VaR and ES are NaN, bought and sold, with the cause.
+    path = tmp_path / "var.yaml"
+    path.write_text(VAR_DEFINITION)
+    for buy_sell in (1, -1):
+        p = make(definition(str(path), "CallWithVaR"), '{"Strike": 62}', paths=5000, buy_sell=buy_sell)
+        with pytest.warns(RuntimeWarning):
+            assert math.isnan(p.VaR("10D", 0.99))
+        assert "does not revalue" in p.RiskUnavailableReason("10D")
 
 
 # Every definition shipped in data/, priced as a user would, with its VaR where its config turns VaR on.

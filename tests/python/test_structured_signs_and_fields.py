@@ -116,17 +116,18 @@ def test_snowball_knocks_out_from_the_lock_up_end_only():
 
 
 def test_snowball_risk_figures_are_nan_with_their_cause():
-    # No path knocks in or out within 10 days, so the script's horizon value is the same on every path
-    # while the note moves with the index: no loss can be read from it.
+    # No path knocks in or out within 10 days, so the script's horizon value is the coupon at expiry on
+    # every path, far from the note's price: it does not revalue the note and no loss can be read
+    # from it, bought or sold.
     p = note(paths=4000)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", RuntimeWarning)
         for horizon in ("1D", "10D"):
             assert math.isnan(p.VaR(horizon, 0.99)), horizon
             assert math.isnan(p.ES(horizon, 0.99)), horizon
-            assert "same on every path" in p.RiskUnavailableReason(horizon)
+            assert "does not revalue" in p.RiskUnavailableReason(horizon)
         assert json.loads(p.VaRCurve(0.99)) == {"1D": None, "10D": None}
-    with pytest.warns(RuntimeWarning, match="same on every path"):
+    with pytest.warns(RuntimeWarning, match="does not revalue"):
         p.VaR("1D", 0.99)
 
 

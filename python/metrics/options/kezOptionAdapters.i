@@ -134,8 +134,16 @@ previous state the split's records are NaN, PLACEHOLDER ('no previous option sta
 spot, volatility and rate to the current ones (getCurrentVolatility, getCurrentRate). No term covers the
 underlying's yield: a move of the dividend yield (equity) or the convenience yield (commodity) falls in
 OPTION_RESIDUAL_PNL.";
+%feature("docstring") kez::metrics::CLS::getCurrentRate
+"getCurrentRate() -> float: the continuously compounded rate (a decimal, 0.03 for 3 %) the option prices
+at, a dated form's simple money-market rate converted; the rate OptionPreviousState.rate takes for the
+explain's RHO_PNL.";
 %enddef
 KEZ_SPOT_PRICE_DOC(HeldOptionAdapter)
+%feature("docstring") kez::metrics::FXOptionsAdapter::getCurrentRate
+"getCurrentRate() -> float: the continuously compounded domestic rate (a decimal, 0.03 for 3 %) the option
+prices at, a dated form's simple money-market rate converted; the rate OptionPreviousState.rate takes for
+the explain's RHO_PNL.";
 %feature("docstring") kez::metrics::EquityOptionAdapter::calculateAttributionMetrics
 "calculateAttributionMetrics() -> MetricResultVector: the Greeks explain against the previous state
 (DELTA_PNL, GAMMA_PNL, VEGA_PNL, THETA_PNL, RHO_PNL, OPTION_RESIDUAL_PNL, then the unified records), RPNL,

@@ -151,7 +151,9 @@ double DigitalOptionBS::calculateBSTheta(bool raw) {
         const double mu = m_rd - m_rf - 0.5 * m_sigma * m_sigma;
         const double decay = -DF * pdf(d2) * (mu / sd - d2 / (2.0 * m_T));
         const double C = isCall() ? -m_rd * DF * digitalBsCdf(d2) - decay : decay - m_rd * DF * digitalBsCdf(-d2);
-        return -C * w / 365.0 / m_spot * 100.0;
+        // The digital's own decay per day: -dV/dT / 365, with no spot scaling (which would make the
+        // figure depend on the spot's level and not on the price's change).
+        return -C * w / 365.0;
     }
     if (m_method == 3) return spread(Form::Theta, m_sigma) / m_spot / 365.0;
     DIGITAL_FAIL("calculateBSTheta", "unknow pricing method for DigitalOptinBS!");

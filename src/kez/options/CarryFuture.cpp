@@ -20,9 +20,31 @@ CarryFuture::CarryFuture(const std::string& underlying, const std::string& contr
       m_tradePrice(tradePrice), m_fairValueSource(fairValueSource), m_calendar(calendar), m_dayCounter(dayCounter) {
     requireFinite(contractQuantity, "contractQuantity");
     requireFinite(contractMultiplier, "contractMultiplier");
-    requireFinite(tradePrice, "tradePrice");
+    // A short is a negative quantity; a multiplier of 0 or below would value the contract at 0 or
+    // against its side.
+    if (!(contractMultiplier > 0.0))
+        throw std::invalid_argument("CarryFuture: contractMultiplier must be above 0 (a short is a negative "
+                                    "contractQuantity), got " +
+                                    std::to_string(contractMultiplier));
+    requireQuote(tradePrice, "tradePrice");
     requireQuote(spot, "spotPrice");
     requireQuote(marketPrice, "marketPrice");
+    requireFiniteValue(spot, "spotPrice");
+    requireFiniteValue(tradePrice, "tradePrice");
+    requireFiniteValue(marketPrice, "marketPrice");
+}
+
+// Quantity x multiplier x price is every amount the future reports: one that overflows would be an
+// infinite PV or delta.
+void CarryFuture::requireFiniteValue(double price, const char* name) const {
+    const double size = std::fabs(m_contractQuantity) * m_contractMultiplier;
+    if (!std::isfinite(size))
+        throw std::invalid_argument("CarryFuture: contractQuantity x contractMultiplier overflows, got " +
+                                    std::to_string(m_contractQuantity) + " x " + std::to_string(m_contractMultiplier));
+    if (!std::isfinite(size * price))
+        throw std::invalid_argument(std::string("CarryFuture: ") + name +
+                                    " x contractQuantity x contractMultiplier overflows the position value, got " +
+                                    std::to_string(price));
 }
 
 // NaN or an infinity would run into every figure without a word: refused where the caller can
@@ -42,11 +64,13 @@ void CarryFuture::requireQuote(double value, const char* name) {
 
 void CarryFuture::setMarketPrice(double price) {
     requireQuote(price, "marketPrice");
+    requireFiniteValue(price, "marketPrice");
     m_marketPrice = price;
 }
 
 void CarryFuture::setSpotPrice(double price) {
     requireQuote(price, "spotPrice");
+    requireFiniteValue(price, "spotPrice");
     m_spot = price;
 }
 

@@ -89,6 +89,8 @@ private:
     static double known(double price);
     static void requireFinite(double value, const char* name);
     static void requireQuote(double value, const char* name);
+    // The position value quantity x multiplier x price must be finite; else ValueError naming price.
+    void requireFiniteValue(double price, const char* name) const;
     double carryPrice(double t, double carry) const;
 
     std::string m_underlying;

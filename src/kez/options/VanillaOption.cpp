@@ -200,10 +200,13 @@ void VanillaOption::initCalendarForm(int callPut, const Date& referenceDate, dou
         m_kernelAccRate = accRate;
         m_kernelUndRate = undRate;
     }
-    if (withForward)
+    if (withForward) {
+        // The forward is not the spot: every method (the trees, grids and simulations start from a
+        // spot) prices on the spot the kernel's forward implies, F e^(-(rd - rf) Td).
+        m_spot = m_forward * std::exp(-(m_kernelAccRate - m_kernelUndRate) * m_timeToDelivery);
         m_bsVanilla = BSVanilla(m_forward, m_callPut, m_strike, m_vol, m_timeToExpiry, m_timeToDelivery,
-                                m_kernelAccRate, m_kernelUndRate, m_forward);
-    else
+                                m_kernelAccRate, m_kernelUndRate, m_spot);
+    } else
         m_bsVanilla = BSVanilla(m_callPut, m_strike, m_vol, m_timeToExpiry, m_timeToDelivery, m_kernelAccRate,
                                 m_kernelUndRate, m_spot);
     SetupPDE(false);

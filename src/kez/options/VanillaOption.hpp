@@ -108,7 +108,7 @@ public:
                   double vol, const Date& premiumDate, double forward, const Calendar& calendar,
                   const DayCounter& dayCounter, int exerciseStyle, int method, int buySell, double faceValue,
                   int numPaths, double timeToExpiryOverride, int rateSource, const std::string& pair);
-    // With calendar: the forward serves as spot and forward.
+    // With calendar and a forward: the spot is the one the forward implies, F e^(-(rd - rf) Td).
     VanillaOption(int callPut, const Date& referenceDate, const Date& expiryDate, const Date& deliveryDate,
                   double strike, double accRate, double undRate, double vol, const Date& premiumDate,
                   double forward, const Calendar& calendar, const DayCounter& dayCounter, int exerciseStyle,

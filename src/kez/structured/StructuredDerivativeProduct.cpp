@@ -154,6 +154,11 @@ void refuseDeclaredStartNotAfterTrade(const ScheduleConfig& schedule, const Date
     for (const char* builtIn : {"referencedate", "startdate", "enddate", "expirydate", "premiumdate"})
         if (key == builtIn) return;
     const Date& tradeDate = trade.startDate.IsNull() ? trade.referenceDate : trade.startDate;
+    // One after the expiry would leave the schedule nothing to observe.
+    if (!trade.expiryDate.IsNull() && trade.expiryDate < start)
+        throw TradeFieldError("the schedule '" + schedule.m_name + "' of '" + configuration.m_name + "' starts at " +
+                              name + " " + start.ToISOString() + ", after the expiry date " +
+                              trade.expiryDate.ToISOString() + ": " + name + " must come on or before the expiry");
     if (tradeDate.IsNull() || tradeDate < start) return;
     throw TradeFieldError("the schedule '" + schedule.m_name + "' of '" + configuration.m_name + "' starts at " + name +
                           " " + start.ToISOString() + ", on or before the trade date " + tradeDate.ToISOString() +
@@ -191,7 +196,7 @@ std::vector<Date> buildScheduleDates(const ScheduleConfig& schedule, const Produ
     const Date end = resolveScheduleDate(schedule.m_end, references, configuration);
     if (start.IsNull() || end.IsNull()) return {};
     // A start after the end is refused where the dates are built; a declared start on or before the
-    // trade date here, naming the trade's date.
+    // trade date, or after the expiry, here, naming the declared date.
     refuseDeclaredStartNotAfterTrade(schedule, start, trade, configuration);
     const std::int32_t code = frequencyCode(schedule.m_frequency, trade);
     Calendar calendar(trade.calendar);
@@ -634,7 +639,6 @@ boost::shared_ptr<VAdovazStructure> StructuredDerivativeProduct::setupStructure(
     }
     m_inputs = trade;
     m_priced = false;
-    m_riskDelta = structured_product::kProductNaN;
     m_pathsCollected = false;
     m_variablePaths.clear();
     return m_structure;

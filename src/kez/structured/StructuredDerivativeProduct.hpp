@@ -146,9 +146,11 @@ public:
     }
     // Confidence levels: NaN takes the configured 0.95, a level in (0, 1] is used as given (1 is the
     // largest loss), anything else (99 meant as 99 %, 1.5, 0, negatives) throws std::invalid_argument
-    // naming confidenceLevel. A horizon whose VAR_VALUE is the same on every path, a gain against the
-    // price, while the price moves with the spot gives VaR and CVaR NaN (not the floor's 0), its
-    // cause in RiskUnavailableReason.
+    // naming confidenceLevel. A horizon whose VAR_VALUE does not revalue the position (its mean,
+    // discounted to today at the model's rate, misses the price by more than three standard errors
+    // of that mean and 3 % of the price on the priced simulation) gives VaR and CVaR NaN on either
+    // side, its cause in
+    // RiskUnavailableReason.
     static constexpr double kConfiguredConfidence = 0.95;
     static double checkedConfidence(double confidence);
     double VaR(const Period& horizon, double confidence);
@@ -186,7 +188,6 @@ private:
     double m_price = 0.0;
     std::map<std::string, std::vector<double>> m_variablePaths;
     std::string m_configPath;
-    double m_riskDelta = std::numeric_limits<double>::quiet_NaN(); // Delta(true), once a risk figure needs it
 
     VAdovazStructure& structure();
     boost::shared_ptr<VAdovazStructure> buildScriptedStructure(const ProductTradeData& trade) const;
@@ -206,7 +207,8 @@ private:
     double horizonLoss(double horizonValue) const;
     std::vector<double> sortedLosses(const std::vector<double>& values) const;
     std::vector<Period> curveHorizons(bool pfe) const;
-    // Why the horizon's values cannot give a loss (empty when they can).
+    // Why the horizon's values cannot give a loss (empty when they can): they must revalue the
+    // position, their mean discounted to today the price within three standard errors and 3 %.
     std::string stillHorizonReason(const std::vector<double>& values, const Period& horizon);
 };
 

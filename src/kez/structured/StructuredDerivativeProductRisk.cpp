@@ -18,6 +18,7 @@ namespace {
 namespace structured_risk {
 
 constexpr double kProductNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPriceErrorShare = 0.03;
 const char* const kNotPriced = "VAdovazStructure not initialized. Please call Price() first.";
 
 } // namespace structured_risk
@@ -112,22 +113,40 @@ double StructuredDerivativeProduct::checkedConfidence(double confidence) {
 }
 
 std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<double>& values, const Period& horizon) {
-    if (values.size() < 2) return std::string();
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    if (*low != *high) return std::string();
-    // One loss on every path, floored at 0 when it is a gain: a 0 that says nothing of the risk when
-    // the price itself moves with the spot.
-    const double loss = horizonLoss(values.front());
-    if (loss > 0.0) return std::string();
-    if (std::isnan(m_riskDelta)) m_riskDelta = Delta(true);
-    if (m_riskDelta == 0.0) return std::string();
-    char delta[64], gain[64];
-    std::snprintf(delta, sizeof delta, "%.6g", m_riskDelta);
-    std::snprintf(gain, sizeof gain, "%.6g", -loss);
+    // A horizon value that revalues the holder's position keeps its discounted mean at today's price
+    // on the simulation that priced it; a proxy that misses it (a constant coupon on every path
+    // while the note's value moves with the spot) would make the spread of its losses a figure of
+    // the proxy, not of the position, on either side of the trade.
+    const std::size_t n = values.size();
+    if (n == 0) return std::string();
+    double mean = 0.0;
+    for (double v : values) mean += v;
+    mean /= static_cast<double>(n);
+    double squares = 0.0;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    const double standardError = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n)) : 0.0;
+    const double years =
+        m_inputs.referenceDate.IsNull()
+            ? 0.0
+            : static_cast<double>(HorizonDate(m_inputs.referenceDate, horizon, m_inputs.calendar).SerialNumber() -
+                                  m_inputs.referenceDate.SerialNumber()) /
+                  365.0;
+    const double discount = std::exp(-m_inputs.rate * years);
+    // The script's own value today, a bought holder's amount.
+    const double price = m_inputs.direction == 0 ? -m_price : -m_price / m_inputs.direction;
+    const double gap = mean * discount - price;
+    // The price is a mean over the same paths whose own Monte Carlo error the paths do not record:
+    // 3 % of it stands for that error beside three standard errors of the horizon mean.
+    const double allowed = 3.0 * standardError * discount + structured_risk::kPriceErrorShare * std::fabs(price) + 1e-9;
+    if (std::isfinite(gap) && std::fabs(gap) <= allowed) return std::string();
+    char meanText[64], priceText[64], errorText[64];
+    std::snprintf(meanText, sizeof meanText, "%.8g", mean * discount);
+    std::snprintf(priceText, sizeof priceText, "%.8g", price);
+    std::snprintf(errorText, sizeof errorText, "%.6g", standardError * discount);
     return "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
-           "' writes is the same on every path (a gain of " + gain +
-           " against the price), while the price moves with the spot (Delta " + delta +
-           "): the script's horizon value does not revalue the product, so its VaR and ES would be a silent 0";
+           "' writes does not revalue the product: its discounted mean over the paths, " + meanText +
+           ", is not the price " + priceText + " within three standard errors (" + errorText +
+           ") and 3 % of the price, so its VaR and ES would be those of the script's proxy, not of the position";
 }
 
 double StructuredDerivativeProduct::VaR(const Period& horizon, double confidence) {

@@ -226,12 +226,20 @@ boost::shared_ptr<ForwardCurve> scaledForwardCurve(const ForwardCurve& curve, do
 }
 
 template <class Product>
+std::string CarryFutureAdapter<Product>::futureCurrency() const {
+    if (!m_product) return kDefaultCurrency;
+    const std::string currency = metrics::calendarCurrency(m_product->getCalendar());
+    return currency.empty() ? std::string(kDefaultCurrency) : currency;
+}
+
+template <class Product>
 MetricResult CarryFutureAdapter<Product>::makeFutureMetric(Metric metric, double value, const std::string& description,
                                                            const std::string& unit, const std::string& label) const {
     using Kind = carry_future_adapter::FutureKind<Product>;
+    const std::string currency = futureCurrency();
     MetricRecordSpec spec = MetricRecordSpec()
-                                .currency(kDefaultCurrency)
-                                .measureCurrency(kDefaultCurrency)
+                                .currency(currency)
+                                .measureCurrency(currency)
                                 .bucket("TOTAL", label)
                                 .riskClass(Kind::riskClass);
     if (!isValueMetric(metric)) spec.riskFactor(Kind::spotFactor + getUnderlying());
@@ -321,7 +329,7 @@ std::vector<std::vector<CashFlow>> CarryFutureAdapter<Product>::calculateCashflo
     CashFlow flow;
     flow.payment_date = getSettlementDate();
     flow.amount = m_product->Price();
-    flow.currency = kDefaultCurrency;
+    flow.currency = futureCurrency();
     flow.discount_factor = 1.0;
     flow.present_value = 0.0;
     flow.is_probabilistic = false;

@@ -104,7 +104,10 @@ protected:
             return FigureValue::fallback(value.value, unknownReason);
         return value;
     }
-    // A record of the position: CNY, the kind's risk class, a total bucket with the label (a
+    // The currency of the future's amounts: its calendar's (CNY for the default calendar, or a
+    // calendar of several currencies).
+    std::string futureCurrency() const;
+    // A record of the position: futureCurrency(), the kind's risk class, a total bucket with the label (a
     // sub-metric), the risk factor "<EQ|CM>:SPOT:<underlying>" except for PV, MARKET_VALUE and NPV.
     MetricResult makeFutureMetric(Metric metric, double value, const std::string& description,
                                   const std::string& unit, const std::string& label = std::string()) const;

@@ -191,11 +191,12 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateRiskMetrics() const {
 
     // Delta per unit of price; the convenience-yield factor keeps the record's COMMODITY class, the
     // swap curve's makes it RATES.
-    addFutureSensitivities(
-        figures, unknownPricesReason(), 1.0, "Delta", BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0),
-        {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE", &CommodityFuture::DV01_Discounting},
-         {"DV01 Convenience Yield", "CONVENIENCE_YIELD", "CO:CONVENIENCE_YIELD:" + getUnderlying(), "RATE",
-          &CommodityFuture::DV01_ConvenienceYield}});
+    addFutureSensitivities(figures, unknownPricesReason(), 1.0, "Delta",
+                           BumpSpec("SPOT", "RELATIVE", "PRICE_UNIT", 1.0),
+                           {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:" + futureCurrency(), "RATE",
+                             &CommodityFuture::DV01_Discounting},
+                            {"DV01 Convenience Yield", "CONVENIENCE_YIELD", "CO:CONVENIENCE_YIELD:" + getUnderlying(),
+                             "RATE", &CommodityFuture::DV01_ConvenienceYield}});
 
     if (!(m_volatility > 0.0)) return out;
     if (m_monteCarloConfig.varEnabled) {

@@ -231,6 +231,8 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateCarryMetrics() const 
             if (df > 0.0 && df < 1.0) r = -std::log(df) / T;
         }
         const double F = m_product->FairValue();
+        // No fair value (a market price of 0, not known) gives no convenience yield to carry.
+        if (std::isnan(F)) return F;
         double y = 0.0;
         if (F > 0.0 && S > 0.0) {
             y = r - std::log(F / S) / T;

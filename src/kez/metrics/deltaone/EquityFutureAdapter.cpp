@@ -135,9 +135,10 @@ std::vector<MetricResult> EquityFutureAdapter::calculateRiskMetrics() const {
     // make it RATES.
     addFutureSensitivities(
         figures, unknown, spot, "Delta (Cash = Qty × Multiplier × Spot)", BumpSpec("SPOT", "RELATIVE", "PCT", 0.01),
-        {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:CNY", "RATE", &EquityFuture::DV01_Discounting},
+        {{"DV01 Discounting", "DISCOUNTING", "IR:SWAP_CURVE:" + futureCurrency(), "RATE",
+          &EquityFuture::DV01_Discounting},
          {"DV01 Dividend", "DIVIDEND", "EQ:DIVIDEND:" + getUnderlying(), "DIVIDEND", &EquityFuture::DV01_Dividend},
-         {"DV01 Funding", "FUNDING", "IR:SWAP_CURVE:CNY", "FUNDING", &EquityFuture::DV01_Funding}});
+         {"DV01 Funding", "FUNDING", "IR:SWAP_CURVE:" + futureCurrency(), "FUNDING", &EquityFuture::DV01_Funding}});
 
     // Parametric VaR and ES of the cash delta at a fixed volatility. The level follows the one
     // confidence rule (checkedConfidence, NaN the default 0.95); a setting that cannot be read, and

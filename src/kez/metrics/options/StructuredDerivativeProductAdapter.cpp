@@ -219,16 +219,14 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
         auto it = greeks.values.find(key);
         return it == greeks.values.end() ? nullptr : &it->second;
     };
-    double cash[2];
+    double cash[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    std::string cashFailure;
     try {
         cash[0] = p.EquityDeltaCash(true);
         cash[1] = p.EquityGammaCash(true);
-    } catch (const std::exception&) {
-        // The map's delta and gamma stand in, 0 where it has none.
-        const double* delta = fromMap("delta");
-        const double* gamma = fromMap("gamma");
-        cash[0] = delta ? *delta : 0.0;
-        cash[1] = gamma ? *gamma : 0.0;
+    } catch (const std::exception& e) {
+        // The map's per-unit delta and gamma are not cash figures: both records say the query failed.
+        cashFailure = std::string("EquityDeltaCash/EquityGammaCash failed: ") + e.what();
     }
     static const GreekRow rows[] = {
         {Metric::DELTA, true, "currency", "SPOT", "RELATIVE", "PCT", 0.01,
@@ -256,6 +254,7 @@ std::vector<MetricResult> StructuredDerivativeProductAdapter::calculateRiskMetri
         r.bump_spec = BumpSpec(row.target, row.method, row.bumpUnit, row.size);
         if (row.metric == Metric::THETA) r.time_unit = "DAY";
         figures.add(std::move(r), [&]() -> FigureValue {
+            if (!row.key && !cashFailure.empty()) return FigureValue::failed(cashFailure);
             const double* mapped = row.key ? fromMap(row.key) : nullptr;
             double v = row.key ? (mapped ? *mapped : 0.0) : cash[i];
             // The map's vega is per unit of volatility; the record is per vol point, as its unit says.
