@@ -294,7 +294,7 @@ VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const
                          const YieldCurve& fixedDiscountCurve, const YieldCurve& floatEstimationCurve,
                          const YieldCurve& floatDiscountCurve, Calendar calendar,
                          const std::map<Date, double>& pastFixings)
-    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps, calendar,
+    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps / 10000.0, calendar,
                   fixedDiscountCurve, c.fixedFrequency, c.fixedPaymentDateAdjuster, resolve(c).fixedPaymentDc,
                   c.fixedFrequency, c.fixedResetDateAdjuster, resolve(c).fixedResetDc, c.floatFrequency,
                   c.floatPaymentDateAdjuster, resolve(c).floatPaymentDc, c.floatFrequency, c.floatResetDateAdjuster,

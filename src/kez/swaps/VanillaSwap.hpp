@@ -117,7 +117,8 @@ public:
                 const YieldCurve& floatEstimationCurve, const YieldCurve& floatDiscountCurve);
 
     // From a rate convention: dates with a roll date, dates, tenor with a roll date, tenor. The
-    // margin is the convention's marginBps as it is stored.
+    // convention's marginBps is in basis points, as the curve input reads it: the leg's margin is
+    // marginBps / 10000.
     VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const Date& rollDate,
                 int payReceive, RateConvention rateConvention, double fixedRate, double notional,
                 const YieldCurve& fixedDiscountCurve, const YieldCurve& floatEstimationCurve,
