@@ -3,7 +3,12 @@
 
 %feature("docstring") kez::MRateConvention
 "Rate convention of a floating index (day counts, roll rules, fixing lag, tenor), by registered name
-such as \"SHIBOR3M\" or \"SOFR\"; swaps and curve inputs take it as the object or its handle."
+such as \"SHIBOR3M\" or \"SOFR\"; swaps and curve inputs take it as the object or its handle.
+Zero-coupon conventions (fixed and floating frequency Once): the floating leg pays N (DF(s)/DF(e) - 1);
+the fixed leg pays its rate in the compounding stored: continuous, N (e^(c t) - 1), for SONIA-ZC,
+ESTR-ZC, TONA-ZC, SARON-ZC and FDR001; simple, N c t, for SOFR-ZC, SHIBORON and CDI. A market quote
+compounded annually, N ((1 + c)^t - 1), needs setFixedCompounding(True) with
+setFixedCompoundingFrequency(1), on the swap's convention and on the curve input's alike."
 %feature("docstring") kez::MRateConvention::MRateConvention
 "MRateConvention(name): the registered convention of that name (ValueError \"Unknown RateConvention: <name>\");
 MRateConvention(): the default convention."
@@ -17,7 +22,7 @@ MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::setFixingDateAdjuster "Sets the fixing dates' roll rule (int, unchecked). " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedFrequency "Sets the fixed leg's frequency (int, stored unchecked; toStruct raises for a number that is no frequency). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatFrequency "Sets the floating leg's frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedCompoundingFrequency "Sets the fixed leg's compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MRateConvention::setFixedCompoundingFrequency "Sets the fixed leg's compounding frequency (int, unchecked), read only by a fixed leg of frequency Once (zero coupon): it pays N((1 + c/f)^(f t) - 1), N(e^(c t) - 1) for 366; a coupon leg, even of a single period, pays N c tau. " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatCompoundingFrequency "Sets the floating leg's compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setForwardRateCompoundingFrequency "Sets the forward rates' compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFixingFrequency "Sets the fixing frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
@@ -28,9 +33,9 @@ MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::setFloatPaymentDayCount "Sets the floating leg's payment day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatResetDayCount "Sets the floating leg's reset day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFixingDayCounter "Sets the fixing index's day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedCompounding "Sets whether the fixed leg compounds (bool)."
+%feature("docstring") kez::MRateConvention::setFixedCompounding "Sets whether the fixed leg compounds (bool): read only by a fixed leg of frequency Once (zero coupon), which pays N c t when False; a coupon leg always pays N c tau."
 %feature("docstring") kez::MRateConvention::setFloatCompounding "Sets whether the floating leg compounds (bool)."
-%feature("docstring") kez::MRateConvention::setForwardRateCompounding "Sets whether forward rates compound (bool)."
+%feature("docstring") kez::MRateConvention::setForwardRateCompounding "Sets whether forward rates are quoted compounded (bool). A period pays the same growth either way: a forward r quoted at frequency f pays N((1 + r/f)^(f tau) - 1) = N(DF(s)/DF(e) - 1), the plain coupon."
 %feature("docstring") kez::MRateConvention::setFixInAdvance "Sets whether the floating rate fixes in advance (bool)."
 %feature("docstring") kez::MRateConvention::setUseIndexEstimation "Sets whether the index is estimated on the curve (bool)."
 %feature("docstring") kez::MRateConvention::setFixedPaymentLag "Sets the fixed leg's payment lag (int, days; -1 none), unchecked."
@@ -151,8 +156,10 @@ Full form, every term of both legs:
    floatResetDayCount, fixingFrequency, fixingIndexTenor, fixingDateAdjuster, floatEstimationCurve,
    floatDiscountCurve, fixingCalendar, fixInAdvance, fixDaysBackward, fixingMethod, ...)
   with handles for curves and calendars and the optional amortisation, schedule, lag and compounding
-  settings named in the signature (fixedCompoundingFrequency 366: the fixed rate compounds
-  continuously).
+  settings named in the signature (fixedCompounding and fixedCompoundingFrequency are read only by
+  a fixed leg of frequency Once: 366 compounds its rate continuously, N(e^(c t) - 1); a coupon leg
+  pays N c tau; the defaults forwardRateCompounding=True, 366 pay the plain IBOR coupon: a forward
+  quoted with a compounding pays N((1 + r/f)^(f tau) - 1), the curve's growth over the period).
 Schedule form: (referenceDate, startDate, endDate, fixedRate, paymentCalendar, fixedFrequency,
   fixedDayCounter, indexEstimation, floatFrequency, floatDayCounter[, fixedLegEstimationdCurve,
   fixedLegDiscountCurve, floatingLegEstimationdCurve, floatingLegDiscountCurve, floatingCalendar,

@@ -179,14 +179,45 @@ VanillaSwap::VanillaSwap(const VanillaSwapTerms& t, const YieldCurve& fixedDisco
                   t.floating.paymentLag, t.fixedCompounding, t.fixedCompoundingFrequency, t.forwardRateCompounding,
                   t.forwardRateCompoundingFrequency, t.fixingDayCounter) {}
 
+bool VanillaSwap::fixedRateCompounds() const {
+    return m_fixedPaymentFrequency == Once && m_fixedCompounding && m_fixedInputResetRates.empty();
+}
+
+double VanillaSwap::compoundedFixedRate(double rate, double tau) const {
+    if (!(tau > 0.0)) return rate;
+    if (m_fixedCompoundingFrequency == Continuous) return std::expm1(rate * tau) / tau;
+    const double f = static_cast<double>(m_fixedCompoundingFrequency);
+    if (!(f >= 1.0)) return rate;
+    return std::expm1(f * tau * std::log1p(rate / f)) / tau;
+}
+
+double VanillaSwap::uncompoundedFixedRate(double simpleRate, double tau) const {
+    if (!(tau > 0.0)) return simpleRate;
+    if (m_fixedCompoundingFrequency == Continuous) return std::log1p(simpleRate * tau) / tau;
+    const double f = static_cast<double>(m_fixedCompoundingFrequency);
+    if (!(f >= 1.0)) return simpleRate;
+    return f * std::expm1(std::log1p(simpleRate * tau) / (f * tau));
+}
+
 FixedLegPtr VanillaSwap::buildFixedLeg(const YieldCurve& discountCurve) const {
-    return boost::make_shared<FixedLeg>(
-        m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, discountCurve,
-        m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
-        m_fixedPaymentFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, 0, m_fixedCustomPaymentDates,
-        m_fixedInputResetRates, m_fixedAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1],
-        m_fixedScheduleFlags[2], m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_fixedExchangeType,
-        m_fixedBalloon, m_fixedBalloonIsRatio, m_fixedFirstAmortisationDate, m_fixedAmortisationType);
+    const auto build = [&](const std::vector<double>& rates) {
+        return boost::make_shared<FixedLeg>(
+            m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate,
+            discountCurve, m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
+            m_fixedPaymentFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, 0, m_fixedCustomPaymentDates,
+            rates, m_fixedAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1],
+            m_fixedScheduleFlags[2], m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_fixedExchangeType,
+            m_fixedBalloon, m_fixedBalloonIsRatio, m_fixedFirstAmortisationDate, m_fixedAmortisationType);
+    };
+    FixedLegPtr leg = build(m_fixedInputResetRates);
+    if (!fixedRateCompounds()) return leg;
+    // A zero-coupon fixed leg pays N((1 + c / f)^(f t) - 1), N(e^(c t) - 1) when continuous: the leg
+    // pays simple interest on the rate of the same growth.
+    std::vector<double> rates;
+    rates.reserve(leg->m_accrualYearFractions.size());
+    for (double tau : leg->m_accrualYearFractions) rates.push_back(compoundedFixedRate(m_fixedRate, tau));
+    if (rates.size() != leg->m_accrualRates.size()) return leg;
+    return build(rates);
 }
 
 FloatingLegPtr VanillaSwap::buildFloatingLeg(const YieldCurve& estimationCurve,

@@ -460,6 +460,14 @@ private:
     boost::shared_ptr<const FixedLegPlan> m_pricingFixedPlan;
     boost::shared_ptr<const FloatingLegPlan> m_pricingFloatingPlan;
 
+    // A fixed leg of frequency Once that compounds pays its rate compounded at the stored frequency;
+    // a coupon leg (any other frequency, even with a single period) pays simple interest.
+    bool fixedRateCompounds() const;
+    // The simple rate over tau of the same growth as the compounded rate, and back.
+    double compoundedFixedRate(double rate, double tau) const;
+    double uncompoundedFixedRate(double simpleRate, double tau) const;
+    // After a new quote or bump: a compounding fixed leg's periods pay the kept rate compounded.
+    void compoundFixedLegRates();
     FixedLegPtr buildFixedLeg(const YieldCurve& discountCurve) const;
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;
     // The dates a leg built for pricing discounts its payment rows to.
