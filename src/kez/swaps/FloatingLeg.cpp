@@ -35,7 +35,8 @@ double FloatingLeg::forward(const YieldCurve& curve, const Date& from, const Dat
                             const DayCounter& dayCounter) const {
     // Paid as simple interest over the period: the simple rate of the curve's growth, which a rate
     // quoted with the index's compounding would pay too. Compounding without a frequency still raises.
-    const bool unpayable = m_indexCompounded && (m_indexCompoundingFrequency == Once || m_indexCompoundingFrequency == NoFrequency);
+    const bool unpayable =
+        m_indexCompounded && (m_indexCompoundingFrequency == Once || m_indexCompoundingFrequency == NoFrequency);
     return curve.ForwardRate(from, to, dayCounter, unpayable, m_indexCompoundingFrequency);
 }
 

@@ -30,7 +30,9 @@ public:
     }
 
     // A spline table's rate is its own; otherwise a compounded index with a frequency pays simple.
-    bool paidSimple() const { return m_curve.m_interpolationMethod != 9 && m_frequency != Once && m_frequency != NoFrequency; }
+    bool paidSimple() const {
+        return m_curve.m_interpolationMethod != 9 && m_frequency != Once && m_frequency != NoFrequency;
+    }
     // Whether the rates come from the discount factors alone (else from ForwardRate).
     bool direct() const { return m_direct; }
     // The rate of a direct chain from the discount factors at its two dates.

@@ -202,8 +202,8 @@ double VanillaSwap::uncompoundedFixedRate(double simpleRate, double tau) const {
 FixedLegPtr VanillaSwap::buildFixedLeg(const YieldCurve& discountCurve) const {
     const auto build = [&](const std::vector<double>& rates) {
         return boost::make_shared<FixedLeg>(
-            m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate,
-            discountCurve, m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
+            m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, discountCurve,
+            m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
             m_fixedPaymentFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, 0, m_fixedCustomPaymentDates,
             rates, m_fixedAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1],
             m_fixedScheduleFlags[2], m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_fixedExchangeType,
@@ -320,21 +320,21 @@ Date tenorEnd(const Date& startDate, const Period& tenor, const RateConvention& 
 
 } // namespace
 
-VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate,
-                         const Date& rollDate, int payReceive, RateConvention c, double fixedRate, double notional,
+VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const Date& rollDate,
+                         int payReceive, RateConvention c, double fixedRate, double notional,
                          const YieldCurve& fixedDiscountCurve, const YieldCurve& floatEstimationCurve,
                          const YieldCurve& floatDiscountCurve, Calendar calendar,
                          const std::map<Date, double>& pastFixings)
-    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps / 10000.0, calendar,
-                  fixedDiscountCurve, c.fixedFrequency, c.fixedPaymentDateAdjuster, resolve(c).fixedPaymentDc,
+    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps / 10000.0,
+                  calendar, fixedDiscountCurve, c.fixedFrequency, c.fixedPaymentDateAdjuster, resolve(c).fixedPaymentDc,
                   c.fixedFrequency, c.fixedResetDateAdjuster, resolve(c).fixedResetDc, c.floatFrequency,
                   c.floatPaymentDateAdjuster, resolve(c).floatPaymentDc, c.floatFrequency, c.floatResetDateAdjuster,
                   resolve(c).floatResetDc, resolve(c).fixingFrequency, c.fixingIndexTenor, c.fixingDateAdjuster,
-                  floatEstimationCurve, floatDiscountCurve, calendar, c.fixInAdvance, c.fixDaysBackward,
-                  c.fixingMethod, pastFixings, EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0, {},
-                  {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true, true,
-                  resolve(c).fixedLag, resolve(c).floatLag, c.fixedCompounding, c.fixedCompoundingFrequency,
-                  resolve(c).forwardCompounding, resolve(c).forwardFrequency, c.fixingDayCounter) {}
+                  floatEstimationCurve, floatDiscountCurve, calendar, c.fixInAdvance, c.fixDaysBackward, c.fixingMethod,
+                  pastFixings, EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0, {}, {}, {}, {}, {},
+                  {}, true, false, true, true, true, true, false, true, true, true, resolve(c).fixedLag,
+                  resolve(c).floatLag, c.fixedCompounding, c.fixedCompoundingFrequency, resolve(c).forwardCompounding,
+                  resolve(c).forwardFrequency, c.fixingDayCounter) {}
 
 VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, int payReceive,
                          RateConvention c, double fixedRate, double notional, const YieldCurve& fixedDiscountCurve,
