@@ -146,3 +146,69 @@ def test_full_form_defaults_pay_the_plain_ibor_coupon():
     assert full.FloatingLegNPV() == pytest.approx(-18122952.10, abs=0.01)
     conv = swap(kez.MRateConvention("SHIBOR3M"), "2031-03-13", 1, 0.04, 1e8)
     assert full.NPV() == pytest.approx(conv.NPV(), abs=0.01)
+
+
+# A compounding frequency that is no listed code is refused naming the argument, not stored.
+@pytest.mark.parametrize("setter", ["setFixedCompoundingFrequency", "setFloatCompoundingFrequency",
+                                    "setForwardRateCompoundingFrequency"])
+@pytest.mark.parametrize("code", [7, -5, 1000])
+def test_unlisted_compounding_frequency_is_refused(setter, code):
+    cv = kez.MRateConvention("SOFR")
+    before = cv.toStruct()
+    with pytest.raises(ValueError, match=f"{setter}: frequency {code}"):
+        getattr(cv, setter)(code)
+    assert cv.toStruct() == before
+    getattr(cv, setter)(1)
+
+
+@pytest.mark.parametrize("args, name", [((7, True, 366), "fixedCompoundingFrequency"),
+                                        ((366, True, -5), "forwardRateCompoundingFrequency")])
+def test_full_form_refuses_unlisted_compounding_frequency(args, name):
+    fixed, forward_compounds, forward = args
+    long_args = (R, S, "2031-03-13", S, 1, 1e8, 0.04, 0.0, CAL.getHandler(), H, 4, 2, 1, 4, 2, 1, 4, 2, 0, 4, 2, 0, 4,
+                 "3M", 2, H, H, CAL.getHandler(), True, 2, 1, "", "", 3, 0.9, 0, "", 0, 3, 0.0, 0, "", 0, "", "", "",
+                 "", "", "", True, False, True, True, True, True, False, True, True, True, 0, 0, True, fixed,
+                 forward_compounds, forward, 0)
+    with pytest.raises(ValueError, match=name):
+        kez.MVanillaSwap(*long_args)
+
+
+# A futures convexity adjustment comes off the futures rate (QuantLib's FuturesRateHelper): the
+# curve's simple Act/360 forward over each contract is 100 - price in percent, less the convexity.
+@pytest.mark.parametrize("convexities", [[0.0, 0.0], [0.002, 0.003]])
+def test_futures_convexity_comes_off_the_futures_rate(convexities):
+    starts, ends = ["2026-03-18", "2026-06-17"], ["2026-06-17", "2026-09-16"]
+    cs = kez.MCalibrationSet()
+    cs.addData(kez.MDiroFutureCurveData(1, 0, json.dumps([d.replace("-", "/") for d in starts]),
+                                        json.dumps([d.replace("-", "/") for d in ends]), "[96.0,96.1]",
+                                        json.dumps(convexities), "", ""))
+    cs.addData(kez.MVanillaSwapCurveData(2, R, S, '["2Y","5Y"]', json.dumps([1] * 2), "[0.039,0.04]", 0, 0, "", "",
+                                         CAL.getHandler(), 2, False, 0))
+    cs.addEnd()
+    c = kez.MSwapCurve(R, cs, 1, 2, 1)
+    dc = ql.Actual360()
+    for s, e, rate, cx in zip(starts, ends, (0.04, 0.039), convexities):
+        tau = dc.yearFraction(ql.DateParser.parseISO(s), ql.DateParser.parseISO(e))
+        forward = (c.DiscountFactor(s) / c.DiscountFactor(e) - 1.0) / tau
+        assert forward == pytest.approx(rate - cx, abs=1e-9)
+
+
+# An FX outright is valued only on its own pair's points curve; another pair's (the inverse too) is
+# refused naming both, and the adapter keeps what it had.
+@pytest.mark.parametrize("pair, refused", [("USD/JPY", False), ("JPY/USD", True), ("EUR/GBP", True)])
+def test_fx_outright_refuses_another_pairs_points_curve(pair, refused):
+    F0, SP, D = "2026-03-16", "2026-03-18", "2026-09-18"
+    u, j = flat(0.043), flat(0.005)
+    pc = kez.MFXForwardPointsCurve(F0, '["1M","3M","6M","9M","1Y"]', "[-0.4742,-1.4183,-2.8231,-4.2147,-5.5931]",
+                                   150.0, 2, CAL.getHandler(), "USD/JPY", 1.0)
+    a = kez.FXForwardSwapAdapter(kez.MFXForwardOutright(147.0, 1e6, F0, SP, D, pair), "X")
+    a.setCurves(u, u, j, j)
+    a.setFxRate(150.0)
+    a.setDiscountCurve(j)
+    if refused:
+        with pytest.raises(ValueError, match=f"USD/JPY.*{pair}"):
+            a.setForwardPointsCurve(pc)
+    else:
+        a.setForwardPointsCurve(pc)
+        pv = [x for x in a.calculateValuationMetrics() if x.metric_name == "PV"][0]
+        assert math.isfinite(pv.value)
