@@ -3,7 +3,12 @@
 
 %feature("docstring") kez::MRateConvention
 "Rate convention of a floating index (day counts, roll rules, fixing lag, tenor), by registered name
-such as \"SHIBOR3M\" or \"SOFR\"; swaps and curve inputs take it as the object or its handle."
+such as \"SHIBOR3M\" or \"SOFR\"; swaps and curve inputs take it as the object or its handle.
+Zero-coupon conventions (fixed and floating frequency Once): the floating leg pays N (DF(s)/DF(e) - 1);
+the fixed leg pays its rate in the compounding stored: continuous, N (e^(c t) - 1), for SONIA-ZC,
+ESTR-ZC, TONA-ZC, SARON-ZC and FDR001; simple, N c t, for SOFR-ZC, SHIBORON and CDI. A market quote
+compounded annually, N ((1 + c)^t - 1), needs setFixedCompounding(True) with
+setFixedCompoundingFrequency(1), on the swap's convention and on the curve input's alike."
 %feature("docstring") kez::MRateConvention::MRateConvention
 "MRateConvention(name): the registered convention of that name (ValueError \"Unknown RateConvention: <name>\");
 MRateConvention(): the default convention."
@@ -17,9 +22,9 @@ MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::setFixingDateAdjuster "Sets the fixing dates' roll rule (int, unchecked). " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedFrequency "Sets the fixed leg's frequency (int, stored unchecked; toStruct raises for a number that is no frequency). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatFrequency "Sets the floating leg's frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedCompoundingFrequency "Sets the fixed leg's compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MRateConvention::setFloatCompoundingFrequency "Sets the floating leg's compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
-%feature("docstring") kez::MRateConvention::setForwardRateCompoundingFrequency "Sets the forward rates' compounding frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MRateConvention::setFixedCompoundingFrequency "Sets the fixed leg's compounding frequency (int; a code not listed raises ValueError naming frequency), read only by a fixed leg of frequency Once (zero coupon): it pays N((1 + c/f)^(f t) - 1), N(e^(c t) - 1) for 366; a coupon leg, even of a single period, pays N c tau. " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MRateConvention::setFloatCompoundingFrequency "Sets the floating leg's compounding frequency (int; a code not listed raises ValueError naming frequency). " KEZ_FREQUENCY_CODES "."
+%feature("docstring") kez::MRateConvention::setForwardRateCompoundingFrequency "Sets the forward rates' compounding frequency (int; a code not listed raises ValueError naming frequency). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFixingFrequency "Sets the fixing frequency (int, unchecked). " KEZ_FREQUENCY_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedDayCount "Sets the fixed leg's day count (dayCount: an int, -1 NONE; 10 is stored as 11 ActActXTR; outside -1..15 RuntimeError \"'<n>' is an invalid day count convention.\"). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFixedPaymentDayCount "Sets the fixed leg's payment day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
@@ -28,15 +33,15 @@ MRateConvention(): the default convention."
 %feature("docstring") kez::MRateConvention::setFloatPaymentDayCount "Sets the floating leg's payment day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFloatResetDayCount "Sets the floating leg's reset day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
 %feature("docstring") kez::MRateConvention::setFixingDayCounter "Sets the fixing index's day count (dayCount: an int, checked as setFixedDayCount). " KEZ_DAYCOUNT_CODES "."
-%feature("docstring") kez::MRateConvention::setFixedCompounding "Sets whether the fixed leg compounds (bool)."
+%feature("docstring") kez::MRateConvention::setFixedCompounding "Sets whether the fixed leg compounds (bool): read only by a fixed leg of frequency Once (zero coupon), which pays N c t when False; a coupon leg always pays N c tau."
 %feature("docstring") kez::MRateConvention::setFloatCompounding "Sets whether the floating leg compounds (bool)."
-%feature("docstring") kez::MRateConvention::setForwardRateCompounding "Sets whether forward rates compound (bool)."
+%feature("docstring") kez::MRateConvention::setForwardRateCompounding "Sets whether forward rates are quoted compounded (bool). A period pays the same growth either way: a forward r quoted at frequency f pays N((1 + r/f)^(f tau) - 1) = N(DF(s)/DF(e) - 1), the plain coupon."
 %feature("docstring") kez::MRateConvention::setFixInAdvance "Sets whether the floating rate fixes in advance (bool)."
 %feature("docstring") kez::MRateConvention::setUseIndexEstimation "Sets whether the index is estimated on the curve (bool)."
-%feature("docstring") kez::MRateConvention::setFixedPaymentLag "Sets the fixed leg's payment lag (int, days; -1 none), unchecked."
-%feature("docstring") kez::MRateConvention::setFloatPaymentLag "Sets the floating leg's payment lag (int, days; -1 none), unchecked."
+%feature("docstring") kez::MRateConvention::setFixedPaymentLag "Sets the fixed leg's payment lag (int, business days after each period's end; -1 takes the swap start lag: SONIA-ZC pays one business day after its end, ESTR-ZC two), unchecked."
+%feature("docstring") kez::MRateConvention::setFloatPaymentLag "Sets the floating leg's payment lag (int, business days after each period's end; -1 takes the swap start lag), unchecked."
 %feature("docstring") kez::MRateConvention::setFixDaysBackward "Sets the fixing lag (int, business days before the period date), unchecked."
-%feature("docstring") kez::MRateConvention::setMarginBps "Sets the margin (float, basis points), unchecked."
+%feature("docstring") kez::MRateConvention::setMarginBps "Sets the margin (float, basis points), unchecked. Every swap, currency-swap leg and curve input built from the convention adds marginBps / 10000 to each floating rate (25 is 0.25 %); margin() and toStruct keep basis points. A stored leg keeps the decimal margin it was saved with."
 %feature("docstring") kez::MRateConvention::setName "Sets the convention's own name (text; None is empty, which makes getName fall back to the index name)."
 %feature("docstring") kez::MRateConvention::setFixingIndex "Sets the fixing index's name (text; None is empty) and tenor (text such as \"3M\"; None is \"1D\"); a bad tenor raises and changes nothing."
 %feature("docstring") kez::MRateConvention::getName "The convention's own name when set, else the fixing index's name (text)."
@@ -151,8 +156,10 @@ Full form, every term of both legs:
    floatResetDayCount, fixingFrequency, fixingIndexTenor, fixingDateAdjuster, floatEstimationCurve,
    floatDiscountCurve, fixingCalendar, fixInAdvance, fixDaysBackward, fixingMethod, ...)
   with handles for curves and calendars and the optional amortisation, schedule, lag and compounding
-  settings named in the signature (fixedCompoundingFrequency 366: the fixed rate compounds
-  continuously).
+  settings named in the signature (fixedCompounding and fixedCompoundingFrequency are read only by
+  a fixed leg of frequency Once: 366 compounds its rate continuously, N(e^(c t) - 1); a coupon leg
+  pays N c tau; the defaults forwardRateCompounding=True, 366 pay the plain IBOR coupon: a forward
+  quoted with a compounding pays N((1 + r/f)^(f tau) - 1), the curve's growth over the period).
 Schedule form: (referenceDate, startDate, endDate, fixedRate, paymentCalendar, fixedFrequency,
   fixedDayCounter, indexEstimation, floatFrequency, floatDayCounter[, fixedLegEstimationdCurve,
   fixedLegDiscountCurve, floatingLegEstimationdCurve, floatingLegDiscountCurve, floatingCalendar,

@@ -131,8 +131,9 @@ def test_swap_curve_reprices_its_quotes(tmp_path, block_scale, seed):
         factors = [curve.DiscountFactor(d) for d in dates]
         taus = [(_serial(b) - _serial(a)) / 365.0 for a, b in zip(dates, dates[1:])]
         annuity = sum(tau * df for tau, df in zip(taus, factors[1:]))
-        floating = sum(4.0 * ((f0 / f1) ** (1.0 / (4.0 * tau)) - 1.0) * tau * f1
-                       for tau, f0, f1 in zip(taus, factors, factors[1:]))
+        # Each period pays the curve's growth f0/f1 - 1 (its forward quoted quarterly compounded
+        # pays the same).
+        floating = sum((f0 / f1 - 1.0) * f1 for f0, f1 in zip(factors, factors[1:]))
         errors.append(abs(floating / annuity - quote))
     assert max(errors) < 1e-8, errors
 

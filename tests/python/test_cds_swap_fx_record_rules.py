@@ -166,7 +166,9 @@ def test_swap_pvbp_and_annuity_are_the_fixed_legs(direction):
     pays = [_monday_on(_monday_on(e + dt.timedelta(days=1)) + dt.timedelta(days=1)) for e in ends]
     at_ends = math.fsum((e - s).days / 360.0 * c.DiscountFactor(e.isoformat()) for s, e in zip(starts, ends))
     at_pays = math.fsum((e - s).days / 360.0 * c.DiscountFactor(p.isoformat()) for s, e, p in zip(starts, ends, pays))
-    assert at_ends == pytest.approx(6.924474, abs=5e-7)
+    # The curve's own annuity (its swaps' floating periods pay the curve's growth: 6.924474 when they
+    # paid a continuously compounded forward as simple interest).
+    assert at_ends == pytest.approx(6.943083, abs=5e-7)
     pvbp, ann = risk[("DV01", "PVBP")], risk[("ANNUITY", "")]
     assert pvbp.value == pytest.approx(direction * 12e6 * at_ends * 1e-4, rel=1e-9)
     assert ann.value == pytest.approx(direction * 12e6 * at_pays, rel=1e-9)

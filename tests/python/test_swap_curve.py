@@ -54,23 +54,17 @@ def test_matches_the_curve_built_in_cpp(curve, usd):
 
 
 def test_par_rates_recomputed_from_discount_factors(curve, usd):
-    # The fixed coupons of these swaps compound continuously over each accrual period, exp(q t) - 1,
-    # and the floating leg telescopes to DF(start) - DF(end); the q that balances them is the quote.
+    # The fixed coupons of these swaps are simple, q t, and the floating leg, whose periods pay the
+    # curve's growth whatever its index's compounding, telescopes to DF(start) - DF(end); the q that
+    # balances them is the quote.
     act365 = kez.MDayCounter(1)
     for end, quote in zip(ENDS, QUOTES):
         d = fixed_leg_dates(usd, SPOT, end)
         df = [curve.DiscountFactor(x) for x in d]
         taus = [act365.YearFraction(a, b) for a, b in zip(d, d[1:])]
         floating = df[0] - df[-1]
-
-        def gap(q):
-            return sum((math.exp(q * t) - 1) * f for t, f in zip(taus, df[1:])) - floating
-
-        lo, hi = 0.0, 0.2
-        for _ in range(80):
-            mid = 0.5 * (lo + hi)
-            lo, hi = (mid, hi) if gap(mid) < 0 else (lo, mid)
-        assert lo == pytest.approx(quote, abs=2e-6), end
+        annuity = sum(t * f for t, f in zip(taus, df[1:]))
+        assert floating / annuity == pytest.approx(quote, abs=2e-6), end
 
 
 def test_par_swap_rate_forms(curve, usd):

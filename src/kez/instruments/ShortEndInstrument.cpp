@@ -143,14 +143,15 @@ DiroFuture::DiroFuture() = default;
 DiroFuture::DiroFuture(const kez::DayCounter& dayCounter, const Date& start, const Date& end, double price,
                        double convexity)
     : ShortEndInstrument(dayCounter, start, end), m_convexity(convexity) {
-    m_yield = futuresRate(price);
+    // The curve reprices the forward: the futures rate less its convexity adjustment.
+    m_yield = futuresRate(price) - convexity;
     m_label = futuresLabel(start, false);
 }
 DiroFuture::DiroFuture(const kez::DayCounter& dayCounter, const Date& start, const Period& tenor, double price,
                        Calendar calendar, DateAdjusterRule rule, bool endOfMonth, bool businessDays, double convexity)
     : ShortEndInstrument(dayCounter, start, tenor, std::move(calendar), rule, endOfMonth, businessDays),
       m_convexity(convexity) {
-    m_yield = futuresRate(price);
+    m_yield = futuresRate(price) - convexity;
     m_label = futuresLabel(start, true);
 }
 DiroFuture::DiroFuture(const DiroFuture& other)

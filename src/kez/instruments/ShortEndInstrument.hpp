@@ -90,7 +90,9 @@ public:
     void fromMap(const FlatMap& map, WrittenObjectList& list, std::string prefix) override;
 };
 
-// A short-rate future quoted as a price (100 - rate in percent) or as a rate below 1.
+// A short-rate future quoted as a price (100 - rate in percent) or as a rate below 1. The convexity
+// adjustment (decimal rate) comes off the futures rate: the forward the curve reprices is
+// futures rate - convexity, as the market's futures rate helpers take it.
 class DiroFuture : public ShortEndInstrument {
 public:
     DiroFuture();

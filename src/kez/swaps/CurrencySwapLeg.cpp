@@ -145,7 +145,7 @@ CurrencySwapLeg::CurrencySwapLeg(const RateConvention& c, const YieldCurve& esti
                                  double margin, bool secondFlag,
                                  const boost::shared_ptr<FXForwardPointsCurve>& collateralCurve, bool collateralFlag,
                                  const Calendar& overrideCalendar)
-    : CurrencySwapLeg(margin + c.marginBps, floatFrequencyOf(c, frequency), c.floatPaymentDateAdjuster,
+    : CurrencySwapLeg(margin + c.marginBps / 10000.0, floatFrequencyOf(c, frequency), c.floatPaymentDateAdjuster,
                       orFallback(c.floatPaymentDayCount, c.floatDayCount),
                       namesRealCentre(overrideCalendar) ? overrideCalendar : calendar, floatFrequencyOf(c, frequency),
                       c.floatResetDateAdjuster, orFallback(c.floatResetDayCount, c.floatDayCount),

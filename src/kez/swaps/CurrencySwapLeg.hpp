@@ -107,8 +107,9 @@ public:
                     const std::map<Date, double>& pastFixings,
                     const boost::shared_ptr<FXForwardPointsCurve>& collateralCurve, bool collateralFlag,
                     int paymentLag);
-    // Frequency -1 takes the convention's float frequency. The margin is added to the convention's
-    // marginBps as both stand. The override calendar pays when it names a real market.
+    // Frequency -1 takes the convention's float frequency. The margin (decimal) is added to the
+    // convention's marginBps read in basis points (marginBps / 10000). The override calendar pays
+    // when it names a real market.
     CurrencySwapLeg(const RateConvention& convention, const YieldCurve& estimationCurve,
                     const YieldCurve& discountCurve, const Calendar& calendar,
                     const std::map<Date, double>& pastFixings, int frequency, double margin, bool secondFlag,

@@ -33,7 +33,11 @@ const std::type_info& FloatingLeg::GetTypeInfo() const { return typeid(FloatingL
 
 double FloatingLeg::forward(const YieldCurve& curve, const Date& from, const Date& to,
                             const DayCounter& dayCounter) const {
-    return curve.ForwardRate(from, to, dayCounter, m_indexCompounded, m_indexCompoundingFrequency);
+    // Paid as simple interest over the period: the simple rate of the curve's growth, which a rate
+    // quoted with the index's compounding would pay too. Compounding without a frequency still raises.
+    const bool unpayable =
+        m_indexCompounded && (m_indexCompoundingFrequency == Once || m_indexCompoundingFrequency == NoFrequency);
+    return curve.ForwardRate(from, to, dayCounter, unpayable, m_indexCompoundingFrequency);
 }
 
 // ------------------------------------------------------------------------------------------------

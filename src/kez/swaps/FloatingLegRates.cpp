@@ -169,8 +169,6 @@ double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date&
     for (std::size_t k = 0; k < steps; ++k) factors[k] = factors[k] / factors[k + 1];
 
     const double D = static_cast<double>(end - start);
-    const bool compounded = m_indexCompounded;
-    const Frequency frequency = m_indexCompoundingFrequency;
     std::vector<AverageRateEntry> entries(steps);
     // Under these conventions a step's fraction is its count of days over a fixed year, the same
     // division for every step of the same length: each length's fraction and weight are worked
@@ -199,14 +197,8 @@ double FloatingLeg::avgRateOverBusinessDays(const YieldCurve& curve, const Date&
             tau = m_dayCounter.YearFraction(x, next);
             weight = n / D;
         }
-        double r;
-        if (tau == 0.0) r = 0.0;
-        else if (!compounded) r = (F - 1.0) / tau;
-        else if (frequency == Continuous) r = std::log(F) / tau;
-        else {
-            const double f = static_cast<double>(frequency);
-            r = (std::pow(F, 1.0 / (f * tau)) - 1.0) * f;
-        }
+        // Each step pays its growth as simple interest, whatever the index's compounding.
+        const double r = detail::ForwardChain::periodRate(F, tau);
         factors[k] = weight * r;
         // Field by field: an entry built whole on the stack and copied in stalls the copy's wide
         // load on the narrow stores that built it.

@@ -8,9 +8,11 @@ namespace kez {
 namespace detail {
 
 // Forward rates of one curve over a run of periods where each usually starts where the last one
-// ended: the discount factor at a shared date is read once. The rates are those of
-// YieldCurve::ForwardRate, which is called itself where they do not come from the discount
-// factors (spline tables) or where it is to raise its error (compounding without a frequency).
+// ended: the discount factor at a shared date is read once. A leg pays its period's rate as simple
+// interest r tau, so the rate is the simple one, (DF(from) / DF(to) - 1) / tau: a forward quoted
+// with a compounding f pays (1 + r / f)^(f tau) - 1, which is the same growth. The index's
+// compounding is still checked: compounding without a frequency raises in
+// YieldCurve::ForwardRate, which also gives the rates of spline tables (not from discount factors).
 class ForwardChain {
 public:
     ForwardChain(const YieldCurve& curve, bool compounded, Frequency frequency)
@@ -18,7 +20,7 @@ public:
           m_direct(curve.m_interpolationMethod != 9 && !(compounded && (frequency == Once || frequency == NoFrequency))) {}
 
     double operator()(const Date& from, const Date& to, const DayCounter& dayCounter) {
-        if (!m_direct) return m_curve.ForwardRate(from, to, dayCounter, m_compounded, m_frequency);
+        if (!m_direct) return m_curve.ForwardRate(from, to, dayCounter, m_compounded && !paidSimple(), m_frequency);
         const double dfFrom = m_has && from == m_last ? m_lastFactor : m_curve.DiscountFactor(from);
         const double dfTo = m_curve.DiscountFactor(to);
         m_last = to;
@@ -27,19 +29,20 @@ public:
         return fromFactors(dfFrom, dfTo, from, to, dayCounter);
     }
 
+    // A spline table's rate is its own; otherwise a compounded index with a frequency pays simple.
+    bool paidSimple() const {
+        return m_curve.m_interpolationMethod != 9 && m_frequency != Once && m_frequency != NoFrequency;
+    }
     // Whether the rates come from the discount factors alone (else from ForwardRate).
     bool direct() const { return m_direct; }
     // The rate of a direct chain from the discount factors at its two dates.
     double fromFactors(double dfFrom, double dfTo, const Date& from, const Date& to,
                        const DayCounter& dayCounter) const {
-        const double F = dfFrom / dfTo;
-        const double tau = dayCounter.YearFraction(from, to);
-        if (tau == 0.0) return 0.0;
-        if (!m_compounded) return (F - 1.0) / tau;
-        if (m_frequency == Continuous) return std::log(F) / tau;
-        const double f = static_cast<double>(m_frequency);
-        return (std::pow(F, 1.0 / (f * tau)) - 1.0) * f;
+        return periodRate(dfFrom / dfTo, dayCounter.YearFraction(from, to));
     }
+
+    // The simple rate that grows by F over tau.
+    static double periodRate(double F, double tau) { return tau == 0.0 ? 0.0 : (F - 1.0) / tau; }
 
 private:
     const YieldCurve& m_curve;

@@ -9,6 +9,7 @@
 #include "kez/curves/YieldCurveRuns.hpp"
 #include "kez/swaps/FixedLeg.hpp"
 #include "kez/swaps/FloatingLeg.hpp"
+#include "kez/swaps/ForwardChain.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -225,26 +226,13 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
     if (chainOut != nullptr) chainOut->assign(chainFactors, chainFactors + m_chain.size());
 
     // ProjectRates and ComputeRates.
-    const bool compounded = leg.m_indexCompounded;
-    const Frequency frequency = leg.m_indexCompoundingFrequency;
     const double weight = leg.m_fixingWeight == 0.0 ? 1.0 : leg.m_fixingWeight;
     const bool inDiscount = leg.m_paymentType == IN_DISCOUNT;
     for (std::size_t i = 0; i < n; ++i) {
         const Rate& p = m_periods[i];
         double r = p.fixed;
         if (p.projected) {
-            const double F = chainFactors[p.from] / chainFactors[p.to];
-            const double tau = p.tau;
-            if (tau == 0.0)
-                r = 0.0;
-            else if (!compounded)
-                r = (F - 1.0) / tau;
-            else if (frequency == Continuous)
-                r = std::log(F) / tau;
-            else {
-                const double fr = static_cast<double>(frequency);
-                r = (std::pow(F, 1.0 / (fr * tau)) - 1.0) * fr;
-            }
+            r = detail::ForwardChain::periodRate(chainFactors[p.from] / chainFactors[p.to], p.tau);
         }
         double c = weight * r + leg.m_fixingSpread;
         c *= leg.m_leverages[i];

@@ -179,14 +179,45 @@ VanillaSwap::VanillaSwap(const VanillaSwapTerms& t, const YieldCurve& fixedDisco
                   t.floating.paymentLag, t.fixedCompounding, t.fixedCompoundingFrequency, t.forwardRateCompounding,
                   t.forwardRateCompoundingFrequency, t.fixingDayCounter) {}
 
+bool VanillaSwap::fixedRateCompounds() const {
+    return m_fixedPaymentFrequency == Once && m_fixedCompounding && m_fixedInputResetRates.empty();
+}
+
+double VanillaSwap::compoundedFixedRate(double rate, double tau) const {
+    if (!(tau > 0.0)) return rate;
+    if (m_fixedCompoundingFrequency == Continuous) return std::expm1(rate * tau) / tau;
+    const double f = static_cast<double>(m_fixedCompoundingFrequency);
+    if (!(f >= 1.0)) return rate;
+    return std::expm1(f * tau * std::log1p(rate / f)) / tau;
+}
+
+double VanillaSwap::uncompoundedFixedRate(double simpleRate, double tau) const {
+    if (!(tau > 0.0)) return simpleRate;
+    if (m_fixedCompoundingFrequency == Continuous) return std::log1p(simpleRate * tau) / tau;
+    const double f = static_cast<double>(m_fixedCompoundingFrequency);
+    if (!(f >= 1.0)) return simpleRate;
+    return f * std::expm1(std::log1p(simpleRate * tau) / (f * tau));
+}
+
 FixedLegPtr VanillaSwap::buildFixedLeg(const YieldCurve& discountCurve) const {
-    return boost::make_shared<FixedLeg>(
-        m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, discountCurve,
-        m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
-        m_fixedPaymentFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, 0, m_fixedCustomPaymentDates,
-        m_fixedInputResetRates, m_fixedAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1],
-        m_fixedScheduleFlags[2], m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_fixedExchangeType,
-        m_fixedBalloon, m_fixedBalloonIsRatio, m_fixedFirstAmortisationDate, m_fixedAmortisationType);
+    const auto build = [&](const std::vector<double>& rates) {
+        return boost::make_shared<FixedLeg>(
+            m_referenceDate, m_startDate, m_endDate, m_rollDate, m_payReceive, m_notional, m_fixedRate, discountCurve,
+            m_calendar, m_fixedPaymentFrequency, m_fixedPaymentDateAdjuster, m_fixedPaymentDayCount,
+            m_fixedPaymentFrequency, m_fixedResetDateAdjuster, m_fixedResetDayCount, 0, m_fixedCustomPaymentDates,
+            rates, m_fixedAmortisationAmounts, m_fixedScheduleFlags[0], m_fixedScheduleFlags[1],
+            m_fixedScheduleFlags[2], m_fixedScheduleFlags[3], m_fixedScheduleFlags[4], m_fixedExchangeType,
+            m_fixedBalloon, m_fixedBalloonIsRatio, m_fixedFirstAmortisationDate, m_fixedAmortisationType);
+    };
+    FixedLegPtr leg = build(m_fixedInputResetRates);
+    if (!fixedRateCompounds()) return leg;
+    // A zero-coupon fixed leg pays N((1 + c / f)^(f t) - 1), N(e^(c t) - 1) when continuous: the leg
+    // pays simple interest on the rate of the same growth.
+    std::vector<double> rates;
+    rates.reserve(leg->m_accrualYearFractions.size());
+    for (double tau : leg->m_accrualYearFractions) rates.push_back(compoundedFixedRate(m_fixedRate, tau));
+    if (rates.size() != leg->m_accrualRates.size()) return leg;
+    return build(rates);
 }
 
 FloatingLegPtr VanillaSwap::buildFloatingLeg(const YieldCurve& estimationCurve,
@@ -289,21 +320,21 @@ Date tenorEnd(const Date& startDate, const Period& tenor, const RateConvention& 
 
 } // namespace
 
-VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate,
-                         const Date& rollDate, int payReceive, RateConvention c, double fixedRate, double notional,
+VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const Date& rollDate,
+                         int payReceive, RateConvention c, double fixedRate, double notional,
                          const YieldCurve& fixedDiscountCurve, const YieldCurve& floatEstimationCurve,
                          const YieldCurve& floatDiscountCurve, Calendar calendar,
                          const std::map<Date, double>& pastFixings)
-    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps, calendar,
-                  fixedDiscountCurve, c.fixedFrequency, c.fixedPaymentDateAdjuster, resolve(c).fixedPaymentDc,
+    : VanillaSwap(referenceDate, startDate, endDate, rollDate, payReceive, notional, fixedRate, c.marginBps / 10000.0,
+                  calendar, fixedDiscountCurve, c.fixedFrequency, c.fixedPaymentDateAdjuster, resolve(c).fixedPaymentDc,
                   c.fixedFrequency, c.fixedResetDateAdjuster, resolve(c).fixedResetDc, c.floatFrequency,
                   c.floatPaymentDateAdjuster, resolve(c).floatPaymentDc, c.floatFrequency, c.floatResetDateAdjuster,
                   resolve(c).floatResetDc, resolve(c).fixingFrequency, c.fixingIndexTenor, c.fixingDateAdjuster,
-                  floatEstimationCurve, floatDiscountCurve, calendar, c.fixInAdvance, c.fixDaysBackward,
-                  c.fixingMethod, pastFixings, EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0, {},
-                  {}, {}, {}, {}, {}, true, false, true, true, true, true, false, true, true, true,
-                  resolve(c).fixedLag, resolve(c).floatLag, c.fixedCompounding, c.fixedCompoundingFrequency,
-                  resolve(c).forwardCompounding, resolve(c).forwardFrequency, c.fixingDayCounter) {}
+                  floatEstimationCurve, floatDiscountCurve, calendar, c.fixInAdvance, c.fixDaysBackward, c.fixingMethod,
+                  pastFixings, EXCHANGE_NONE, 0.0, 0, Date(), 0, EXCHANGE_NONE, 0.0, 0, Date(), 0, {}, {}, {}, {}, {},
+                  {}, true, false, true, true, true, true, false, true, true, true, resolve(c).fixedLag,
+                  resolve(c).floatLag, c.fixedCompounding, c.fixedCompoundingFrequency, resolve(c).forwardCompounding,
+                  resolve(c).forwardFrequency, c.fixingDayCounter) {}
 
 VanillaSwap::VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, int payReceive,
                          RateConvention c, double fixedRate, double notional, const YieldCurve& fixedDiscountCurve,

@@ -117,7 +117,8 @@ public:
                 const YieldCurve& floatEstimationCurve, const YieldCurve& floatDiscountCurve);
 
     // From a rate convention: dates with a roll date, dates, tenor with a roll date, tenor. The
-    // margin is the convention's marginBps as it is stored.
+    // convention's marginBps is in basis points, as the curve input reads it: the leg's margin is
+    // marginBps / 10000.
     VanillaSwap(const Date& referenceDate, const Date& startDate, const Date& endDate, const Date& rollDate,
                 int payReceive, RateConvention rateConvention, double fixedRate, double notional,
                 const YieldCurve& fixedDiscountCurve, const YieldCurve& floatEstimationCurve,
@@ -459,6 +460,14 @@ private:
     boost::shared_ptr<const FixedLegPlan> m_pricingFixedPlan;
     boost::shared_ptr<const FloatingLegPlan> m_pricingFloatingPlan;
 
+    // A fixed leg of frequency Once that compounds pays its rate compounded at the stored frequency;
+    // a coupon leg (any other frequency, even with a single period) pays simple interest.
+    bool fixedRateCompounds() const;
+    // The simple rate over tau of the same growth as the compounded rate, and back.
+    double compoundedFixedRate(double rate, double tau) const;
+    double uncompoundedFixedRate(double simpleRate, double tau) const;
+    // After a new quote or bump: a compounding fixed leg's periods pay the kept rate compounded.
+    void compoundFixedLegRates();
     FixedLegPtr buildFixedLeg(const YieldCurve& discountCurve) const;
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;
     // The dates a leg built for pricing discounts its payment rows to.

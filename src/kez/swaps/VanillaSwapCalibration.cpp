@@ -58,6 +58,7 @@ void VanillaSwap::Bump(double size) {
     for (double& r : m_fixedLeg->m_accrualRates) r += size;
     m_fixedRate += size;
     for (double& r : m_fixedInputResetRates) r += size;
+    compoundFixedLegRates();
     dropFixedRateCaches();
 }
 
@@ -66,7 +67,20 @@ void VanillaSwap::Quote(double quote) {
     for (double& r : m_fixedLeg->m_accrualRates) r = quote;
     m_fixedRate = quote;
     for (double& r : m_fixedInputResetRates) r = quote;
+    compoundFixedLegRates();
     dropFixedRateCaches();
+}
+
+void VanillaSwap::compoundFixedLegRates() {
+    if (!fixedRateCompounds()) return;
+    FixedLeg& leg = *m_fixedLeg;
+    const bool input = leg.m_inputResetRates.size() == leg.m_accrualYearFractions.size();
+    for (std::size_t i = 0; i < leg.m_accrualYearFractions.size(); ++i) {
+        const double r = compoundedFixedRate(m_fixedRate, leg.m_accrualYearFractions[i]);
+        if (i < leg.m_rates.size()) leg.m_rates[i] = r;
+        if (i < leg.m_accrualRates.size()) leg.m_accrualRates[i] = r;
+        if (input) leg.m_inputResetRates[i] = r;
+    }
 }
 
 double VanillaSwap::Quote() { return m_fixedRate; }

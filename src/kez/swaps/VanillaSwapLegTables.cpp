@@ -14,6 +14,7 @@
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/MarketCurveSet.hpp"
 #include "kez/swaps/DatedAmount.hpp"
+#include "kez/swaps/ForwardChain.hpp"
 #include "kez/swaps/SwapTables.hpp"
 #include "kez/swaps/VanillaSwapDetail.hpp"
 
@@ -122,8 +123,8 @@ std::vector<double> VanillaSwap::FloatingLegAccrRates() {
     if (m_floatingEstimationCurve) {
         const FloatingLeg& leg = *m_floatingLeg;
         completeLast(m_floatingAccrRates, leg, [&](const Date& a, const Date& e) {
-            return m_floatingEstimationCurve->ForwardRate(a, e, leg.m_dayCounter, leg.m_indexCompounded,
-                                                          leg.m_indexCompoundingFrequency) +
+            return detail::ForwardChain(*m_floatingEstimationCurve, leg.m_indexCompounded,
+                                        leg.m_indexCompoundingFrequency)(a, e, leg.m_dayCounter) +
                    m_floatingMargin;
         });
     }
@@ -235,8 +236,8 @@ std::vector<double> VanillaSwap::FloatingLegPayments() {
         const FloatingLeg& leg = *m_floatingLeg;
         const double s = m_floatingPayReceive == 1 ? 1.0 : -1.0;
         completeLast(m_floatingPayments, leg, [&](const Date& a, const Date& e) {
-            const double F = m_floatingEstimationCurve->ForwardRate(a, e, m_floatResetDayCount, leg.m_indexCompounded,
-                                                                    leg.m_indexCompoundingFrequency);
+            const double F = detail::ForwardChain(*m_floatingEstimationCurve, leg.m_indexCompounded,
+                                                  leg.m_indexCompoundingFrequency)(a, e, m_floatResetDayCount);
             return s * m_notional * (F + m_floatingMargin) * m_floatResetDayCount.YearFraction(a, e);
         });
     }

@@ -47,7 +47,10 @@ double VanillaSwap::CalculateSwapRateFromNPV(double x) {
     B *= s;
     // The rate solves a linear equation; without sensitivity to the rate there is no answer.
     if (!(std::fabs(B) >= 1e-6)) KEZ_FAIL("The fixed leg's value does not depend on its rate: no swap rate");
-    return (x - floatValue - M) / B;
+    const double simple = (x - floatValue - M) / B;
+    // A compounded zero-coupon leg's one period pays simple interest at the rate of the same growth.
+    if (fixedRateCompounds() && count == 1) return uncompoundedFixedRate(simple, tau[0]);
+    return simple;
 }
 
 double VanillaSwap::CalculateFloatingMarginFromNPV(double x) {

@@ -135,8 +135,9 @@ TEST(ShortEndInstruments, TenorForms) {
 TEST(ShortEndInstruments, FutureQuotesAndLabels) {
     const DiroFuture price(kAct360, ymd(2025, 3, 19), ymd(2025, 6, 18), 97.5, 0.0);
     EXPECT_DOUBLE_EQ(price.m_yield, 0.025);
+    // The convexity adjustment comes off the futures rate: the forward the curve reprices.
     const DiroFuture rate(kAct360, ymd(2009, 9, 16), ymd(2009, 12, 16), 0.03, 0.001);
-    EXPECT_DOUBLE_EQ(rate.m_yield, 0.03);
+    EXPECT_DOUBLE_EQ(rate.m_yield, 0.03 - 0.001);
     EXPECT_EQ(rate.m_label, "Sep 9");
     EXPECT_EQ(price.m_label, "Mar 25");
     const DiroFuture tenor(kAct360, ymd(2025, 3, 19), Period("3M"), 97.5, Calendar(), ModifiedFollowing, false, false,

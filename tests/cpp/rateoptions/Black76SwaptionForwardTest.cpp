@@ -76,7 +76,7 @@ kez::VanillaSwap twoIntoFive(const kez::YieldCurve& c) {
                             1.0);
 }
 
-// By hand: the floating leg projects continuously compounded quarterly rates, every period is
+// By hand: every quarterly floating period pays the curve's growth DF(s)/DF(e) - 1, every period is
 // paid two business days after it ends, the annuity is Σ τ DF over the annual payments.
 struct Forward {
     double F, A;
@@ -88,7 +88,8 @@ Forward byHand(const kez::YieldCurve& c) {
     for (int m = 3; m <= 60; m += 3) {
         const Date end = modifiedFollowing(kStart + Period(m, kez::Months));
         const double paid = c.DiscountFactor(twoBusinessDaysAfter(end));
-        floating += paid * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
+        // Each period pays the curve's growth, whatever its index's compounding.
+        floating += paid * (c.DiscountFactor(previous) / c.DiscountFactor(end) - 1.0);
         if (m % 12 == 0) {
             A += kAct365.YearFraction(yearStart, end) * paid;
             yearStart = end;

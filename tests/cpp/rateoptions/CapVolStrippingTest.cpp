@@ -216,8 +216,9 @@ TEST(CapVolStripping, QueriesReadTheStoredGrid) {
 }
 
 // The fair swap rate is that of a swap paying at the index frequency, whose floating leg
-// projects continuously compounded index rates: Σ τ_k P(e_k) f_k / Σ τ_k P(e_k), P on the discount
-// curve and f_k the continuous forward of the forward curve over the index period. A 5M index pays semiannually (12 / 5
+// quotes its index continuously compounded and pays each period the forward curve's growth over the
+// index period: Σ τ_k P(e_k) f_k / Σ τ_k P(e_k), P on the discount curve and f_k the simple
+// forward of the forward curve over the index period. A 5M index pays semiannually (12 / 5
 // truncated), so the periods are six months long, not five.
 namespace {
 bool isWeekend(const Date& d) { return d.Weekday() == 1 || d.Weekday() == 7; }
@@ -254,7 +255,7 @@ TEST(CapVolStripping, FairSwapRateIsTheParRateOfTheSwapAtTheIndexFrequency) {
             Date indexEnd = fixing + Period(c.months, kez::Months);
             while (isWeekend(indexEnd)) indexEnd = indexEnd + 1;
             floating += discount.DiscountFactor(e) * dc.YearFraction(s, e) / dc.YearFraction(fixing, indexEnd) *
-                        std::log(forward.DiscountFactor(fixing) / forward.DiscountFactor(indexEnd));
+                        (forward.DiscountFactor(fixing) / forward.DiscountFactor(indexEnd) - 1.0);
             annuity += dc.YearFraction(s, e) * discount.DiscountFactor(e);
         }
         EXPECT_NEAR(st.FairSwapRate(kRef, start, end), floating / annuity, 1e-13);

@@ -97,7 +97,7 @@ TEST(SwaptionCube, LinearSmileIsTheQuotesMovedOntoTheAtmGrid) {
 }
 
 // The ATM strike is the par rate of the swap from the value date after the expiry: annual Act/365F
-// fixed against quarterly floating that projects continuously compounded rates, on dates rolled
+// fixed against quarterly floating paying the curve's growth over each period, on dates rolled
 // modified following over weekends.
 TEST(SwaptionCube, AtmStrikeIsTheParRateOfTheForwardSwap) {
     const SwaptionCube cube = CubeInputs().build();
@@ -108,7 +108,8 @@ TEST(SwaptionCube, AtmStrikeIsTheParRateOfTheForwardSwap) {
     Date previous = start;
     for (int m = 3; m <= 60; m += 3) {
         const Date end = modifiedFollowing(start + Period(m, kez::Months));
-        floating += curve.DiscountFactor(end) * std::log(curve.DiscountFactor(previous) / curve.DiscountFactor(end));
+        // Each period pays the curve's growth, whatever its index's compounding.
+        floating += curve.DiscountFactor(end) * (curve.DiscountFactor(previous) / curve.DiscountFactor(end) - 1.0);
         if (m % 12 == 0) {
             const Date yearStart = m == 12 ? start : modifiedFollowing(start + Period(m - 12, kez::Months));
             annuity += dc.YearFraction(yearStart, end) * curve.DiscountFactor(end);

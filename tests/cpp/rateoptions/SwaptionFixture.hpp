@@ -72,7 +72,8 @@ inline Date paidAfter(const Date& end) {
 }
 
 // By hand on one curve: the annuity Σ τ DF over the annual payment dates, and the forward rate
-// of a floating leg projecting continuously compounded quarterly rates over that annuity.
+// of a floating leg whose quarterly periods pay the curve's growth DF(s)/DF(e) - 1 (its index is
+// quoted continuously compounded, which pays the same growth) over that annuity.
 struct Forward {
     double F, A;
 };
@@ -82,7 +83,7 @@ inline Forward byHand(const kez::YieldCurve& c) {
     Date previous = kStart, yearStart = kStart;
     for (int m = 3; m <= 60; m += 3) {
         const Date end = modifiedFollowing(kStart + Period(m, kez::Months));
-        floating += c.DiscountFactor(paidAfter(end)) * std::log(c.DiscountFactor(previous) / c.DiscountFactor(end));
+        floating += c.DiscountFactor(paidAfter(end)) * (c.DiscountFactor(previous) / c.DiscountFactor(end) - 1.0);
         if (m % 12 == 0) {
             A += kAct365.YearFraction(yearStart, end) * c.DiscountFactor(paidAfter(end));
             yearStart = end;

@@ -97,8 +97,10 @@ TEST(BasisSwapCashFlows, OneRowPerDistinctDate) {
         SCOPED_TRACE(i);
         EXPECT_EQ(t.rows[i][0].second, q[i - 1].SerialNumber());
         if (i == 1) continue;
-        EXPECT_NEAR(t.rows[i][2].second, 1e6 * 0.03 * (q[i - 1] - q[i - 2]) / 365.0, 1e-6);
-        if (i % 2 == 1) EXPECT_NEAR(t.rows[i][1].second, -1e6 * 0.03 * (q[i - 1] - q[i - 3]) / 365.0, 1e-6);
+        // Each period pays the flat continuous curve's growth over it, e^(z n/365) - 1.
+        EXPECT_NEAR(t.rows[i][2].second, 1e6 * std::expm1(0.03 * (q[i - 1] - q[i - 2]) / 365.0), 1e-6);
+        if (i % 2 == 1)
+            EXPECT_NEAR(t.rows[i][1].second, -1e6 * std::expm1(0.03 * (q[i - 1] - q[i - 3]) / 365.0), 1e-6);
         else EXPECT_EQ(t.rows[i][1].second, 0.0);
     }
 }

@@ -49,11 +49,12 @@ struct XccyTerms {
 };
 
 // PV per unit notional of a floating leg with both exchanges, valued at its start: pay out the
-// notional, receive coupons N z_e days/365 (continuous forwards on a flat curve) and the notional
-// back, discounted on a flat curve z_d.
+// notional, receive coupons N (e^(z_e days/365) - 1) (the estimation curve's growth over each
+// period, whatever the index's compounding) and the notional back, discounted on a flat curve z_d.
 double exchangedLegValue(double ze, double zd, const std::vector<kez::Date>& d) {
     double v = -1.0 + flatDf(zd, d.front(), d.back());
-    for (std::size_t i = 1; i < d.size(); ++i) v += ze * (d[i] - d[i - 1]) / 365.0 * flatDf(zd, d.front(), d[i]);
+    for (std::size_t i = 1; i < d.size(); ++i)
+        v += std::expm1(ze * (d[i] - d[i - 1]) / 365.0) * flatDf(zd, d.front(), d[i]);
     return v;
 }
 
@@ -66,7 +67,7 @@ TEST(CrossCurrencySwapPrice, TermLegInBaseCurrencyAndFairMargin) {
     // On one curve at the swap's own FX rate the two legs mirror each other.
     EXPECT_NEAR(swap.Price(base, base, base, base, 1.25), 0.0, 1e-6);
     // The term leg (1.25m receiving) on its own curves, brought to base currency at spot 1.3,
-    // plus the paying base leg (continuous forwards do not telescope to par).
+    // plus the paying base leg (on one curve it telescopes to par).
     const std::vector<kez::Date> q = plainQuarterEnds();
     const double expected =
         1.25e6 * exchangedLegValue(0.04, 0.035, q) / 1.3 - 1e6 * exchangedLegValue(0.03, 0.03, q);

@@ -56,13 +56,13 @@ TEST_P(CurrencyLegRegion, FloatingLegIsItsProjectedCouponsAndExchanges) {
     const double N = 1e6;
     const kez::CurrencySwapLegPtr leg = kez::XCurrencySwap::BuildLeg(
         kXccyRef, kXccyStart, kXccyEnd, kez::Date(), N, 1, floatingTemplate(r.coupon, r.z, r.z), true, true, nullptr);
-    // The leg projects continuously compounded period rates, so a period's coupon before the margin
-    // is N ln(DF(start) / DF(end)); the margin accrues on Act/360.
+    // The leg's index is quoted continuously compounded; a period pays the curve's growth, so its
+    // coupon before the margin is N (DF(start) / DF(end) - 1); the margin accrues on Act/360.
     const std::vector<kez::Date> q = xccyQuarterEnds();
     double npv = -N * flatDf(r.z, kXccyRef, q[0]) + N * flatDf(r.z, kXccyRef, q.back());
     for (std::size_t i = 1; i < q.size(); ++i) {
         const double df0 = flatDf(r.z, kXccyRef, q[i - 1]), df1 = flatDf(r.z, kXccyRef, q[i]);
-        npv += N * (std::log(df0 / df1) + r.coupon * (q[i] - q[i - 1]) / 360.0) * df1;
+        npv += N * (df0 / df1 - 1.0 + r.coupon * (q[i] - q[i - 1]) / 360.0) * df1;
     }
     ASSERT_TRUE(std::isfinite(leg->NPV()));
     EXPECT_NEAR(leg->NPV(), npv, 1e-8 * N);

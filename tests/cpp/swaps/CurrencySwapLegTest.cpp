@@ -110,8 +110,8 @@ TEST_P(FloatingConvention, DerivesFrequenciesAndLag) {
     EXPECT_EQ(leg.floatingTerms.accrualFrequency, k.expectedPayment);
     EXPECT_EQ(leg.floatingTerms.resetFrequency, k.expectedReset);
     EXPECT_EQ(leg.floatingTerms.paymentLag, k.expectedLag);
-    // Added as both stand, whatever their units.
-    EXPECT_DOUBLE_EQ(leg.floatingTerms.margin, 5.001);
+    // The convention's 5 bp on top of the leg's decimal 0.001.
+    EXPECT_DOUBLE_EQ(leg.floatingTerms.margin, 0.0015);
     EXPECT_FALSE(leg.floatingTerms.collateralFlag);
 }
 

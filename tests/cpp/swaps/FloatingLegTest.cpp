@@ -208,8 +208,9 @@ TEST(FloatingLegResets, DailyResetsFromKnownFixingsCompoundOverTheWholePeriod) {
 }
 
 TEST(FloatingLegResets, SeveralResetsPerPeriodAreAveragedByTheMethod) {
-    // Continuous compounding on a flat continuous curve: every reset is z 360/365 whatever its
-    // dates, so the simple average is that rate and the compounded one follows from the weights.
+    // An index quoted continuously compounded on a flat continuous curve: each 1M reset, n days from
+    // its fixing to its index end, pays the curve's growth, the simple rate (e^(z n/365) - 1) 360/n;
+    // the simple average is their mean, the compounded one follows from the weights.
     FloatTerms t;
     t.maturity = ymd(2025, 4, 15);
     t.resetFrequency = Monthly;
@@ -217,15 +218,22 @@ TEST(FloatingLegResets, SeveralResetsPerPeriodAreAveragedByTheMethod) {
     t.indexCompounded = true;
     t.averaging = AVG_SIMPLE_AVERAGE;
     t.margin = 0.001;
-    const double r = 0.03 * 360.0 / 365.0;
-    EXPECT_NEAR(t.build().m_accrualRates[0], r + 0.001, 1e-14);
+    const FloatingLeg averaged = t.build();
+    ASSERT_GE(averaged.m_resetFixingDates.size(), 3u);
+    const auto r = [&](int j) {
+        kez::Calendar none;
+        const Date f = averaged.m_resetFixingDates[j];
+        const double n = FloatingLeg::IndexEndDate(none, f, Period("1M"), Following) - f;
+        return std::expm1(0.03 * n / 365.0) * 360.0 / n;
+    };
+    EXPECT_NEAR(averaged.m_accrualRates[0], (r(0) + r(1) + r(2)) / 3.0 + 0.001, 1e-14);
     t.averaging = AVG_COMPOUNDING;
     const FloatingLeg leg = t.build();
     ASSERT_EQ(leg.m_resetDates.size(), 3u);
     std::vector<Date> cuts = leg.m_resetDates;
     cuts.push_back(ymd(2025, 4, 15));
     double grown = 1.0;
-    for (int j = 0; j < 3; ++j) grown *= 1.0 + r * act360(cuts[j], cuts[j + 1]);
+    for (int j = 0; j < 3; ++j) grown *= 1.0 + r(j) * act360(cuts[j], cuts[j + 1]);
     EXPECT_NEAR(leg.m_accrualRates[0], (grown - 1.0) / act360(cuts[0], cuts[3]) + 0.001, 1e-14);
 }
 
@@ -404,8 +412,12 @@ TEST_P(ProjectedForwards, AreTheCurvesForwardRates) {
     leg.m_indexCompoundingFrequency = GetParam().frequency;
     const std::vector<double> rates = leg.ProjectRates(curve);
     const DayCounter dc(DayCounter::Act360);
+    // Paid as simple interest, a forward quoted in any compounding pays the curve's growth: the
+    // rate is the simple one, (DF(a) / DF(b) - 1) / tau.
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(rates[i], curve->ForwardRate(dates[i], dates[i + 1], dc, GetParam().compounded, GetParam().frequency),
+        EXPECT_NEAR(rates[i],
+                    (curve->DiscountFactor(dates[i]) / curve->DiscountFactor(dates[i + 1]) - 1.0) /
+                        dc.YearFraction(dates[i], dates[i + 1]),
                     1e-15)
             << i;
 }
@@ -494,12 +506,16 @@ protected:
 };
 
 TEST_F(DailyAverage, WeightsCoverTheDaysEvenToAHolidayEnd) {
-    // USD: 2025-07-04 (Friday) is a holiday. Every one-day continuous forward on a flat
-    // continuous curve is z 360/365, so the average is that rate when the weights sum to 1.
+    // USD: 2025-07-04 (Friday) is a holiday. A step of n days on a flat continuous curve pays its
+    // growth, the simple rate (e^(z n/365) - 1) 360/n, whatever the index's compounding; weighted
+    // n/D, the average is sum (e^(z n/365) - 1) 360/D when the weights sum to 1.
     const std::vector<Date> dates{ymd(2025, 6, 2), ymd(2025, 7, 4)};
     FloatingLeg leg = scheduleLeg(dates, {0.0}, 1, 0, Calendar("USD"), true);
     const auto curve = flatCurvePtr(ymd(2025, 6, 2), 0.03);
-    EXPECT_NEAR(leg.CalcAvgRate(curve, dates[0], dates[1]), 0.03 * 360 / 365, 1e-12);
+    const double average = leg.CalcAvgRate(curve, dates[0], dates[1]);
+    double expected = 0.0;
+    for (const auto& e : leg.m_averageRateEntries) expected += std::expm1(0.03 * e.days / 365.0) * 360.0 / 32.0;
+    EXPECT_NEAR(average, expected, 1e-12);
     // Business days from 06-02 to 07-03, the last step capped at the end: 06-19 is a holiday too.
     ASSERT_EQ(leg.m_averageRateEntries.size(), 23u);
     EXPECT_EQ(leg.m_averageRateEntries.back().fixingDate, ymd(2025, 7, 3));

@@ -166,10 +166,10 @@ TEST(VanillaSwapCurveData, BuildsBumpedSwapsAndChecksSizes) {
               "not supported fixing indx!");
 }
 
-// The quoted rate is a simple coupon q tau of the fixed leg, whatever the record's fixed compounding
-// setting; it is the floating index that compounds as the record says, continuously paying
-// ln(DF(s) / DF(e)) per period, simply DF(s) / DF(e) - 1.
-TEST(VanillaSwapCurveData, QuoteIsASimpleFixedCouponAndTheIndexCompoundsAsTold) {
+// The quoted rate is a simple coupon q tau of the fixed (coupon) leg, whatever the record's fixed
+// compounding setting; the index pays the curve's growth DF(s) / DF(e) - 1 per period whether its
+// forward is quoted continuously compounded or simple (a compounded quote pays e^(r tau) - 1).
+TEST(VanillaSwapCurveData, QuoteIsASimpleFixedCouponAndTheIndexPaysTheCurvesGrowth) {
     const kez::DayCounter a365(kez::DayCounter::Act365Fixed);
     const double q = 0.04, z = 0.03, N = 1e6;
     const kez::Date end = ymd(2027, 1, 15);
@@ -189,7 +189,7 @@ TEST(VanillaSwapCurveData, QuoteIsASimpleFixedCouponAndTheIndexCompoundsAsTold) 
         const std::vector<kez::Date> ends = plainQuarterEnds();
         for (std::size_t i = 1; i < ends.size(); ++i) {
             const double t = act365(ends[i - 1], ends[i]);
-            floating += continuous ? z * t : std::exp(z * t) - 1.0;
+            floating += std::exp(z * t) - 1.0;
         }
         EXPECT_NEAR(swap->NPV(none, flat, none), N * (floating - 2.0 * q), 1e-6) << continuous;
     }

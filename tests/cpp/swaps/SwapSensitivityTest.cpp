@@ -92,9 +92,10 @@ TEST(SwapCurveRisk, CompoundingGroupsOfOneChangeNothing) {
     for (const auto& [d, v] : plain) EXPECT_NEAR(grouped.at(d), v, 1e-9);
 }
 
-// Cross-currency base leg discount risk, with exchanges and continuously compounded forwards:
-// PV = -N (-1 + sum z tau_i DF_i + DF_T) with tau in days / 365, so
-// dPV/dz = N (sum z tau_i t_i DF_i + T DF_T).
+// Cross-currency base leg discount risk, with exchanges and forwards quoted continuously
+// compounded, each coupon the curve's growth e^(z tau_i) - 1 (tau in days / 365):
+// PV = -N (-1 + sum (e^(z tau_i) - 1) DF_i + DF_T), so dPV/dz at fixed coupons is
+// N (sum (e^(z tau_i) - 1) t_i DF_i + T DF_T).
 TEST(SwapCurveRisk, CrossCurrencyDiscountRiskAndIndexation) {
     const auto cal = boost::make_shared<kez::Calendar>();
     const kez::DayCounter dc(kez::DayCounter::Act365Fixed);
@@ -110,7 +111,7 @@ TEST(SwapCurveRisk, CrossCurrencyDiscountRiskAndIndexation) {
     const std::vector<kez::Date> q = plainQuarterEnds();
     double expected = 1e6 * act365(kStart, q.back()) * flatDf(z, kStart, q.back());
     for (std::size_t i = 1; i < q.size(); ++i)
-        expected += 1e6 * z * act365(q[i - 1], q[i]) * act365(kStart, q[i]) * flatDf(z, kStart, q[i]);
+        expected += 1e6 * std::expm1(z * act365(q[i - 1], q[i])) * act365(kStart, q[i]) * flatDf(z, kStart, q[i]);
     kez::CrossCurrencySwap swap = build(kStart, 0);
     EXPECT_NEAR(sum(swap.dNPVdZ(c, c, c, c, 1.25, 1)), expected, 1e-4);
     // The term leg, 1.25 times the notional and receiving, is brought back by K = fx on one curve.

@@ -85,7 +85,7 @@ TEST(VanillaSwapValuation, GettersDoNotGrow) {
 // floating leg is worth (1 - DF(end)) + m A per unit, the fixed leg r A.
 TEST(VanillaSwapValuation, MarketParRateTargetsZero) {
     kez::RateConvention c = plainConvention();
-    c.marginBps = 0.0025; // the convention's margin goes in as stored
+    c.marginBps = 25.0; // basis points: the leg's margin is 0.0025
     VanillaSwap swap = plainSwap(0.03, 0.04, -1, ymd(2027, 1, 15), c);
     EXPECT_DOUBLE_EQ(swap.m_floatingMargin, 0.0025);
     const std::vector<kez::Date> d = plainQuarterEnds();
@@ -140,7 +140,7 @@ TEST(VanillaSwapCarryRoll, MarginDoesNotMoveCarryOrRoll) {
         return VanillaSwap(kStart, ymd(2025, 7, 15), ymd(2027, 7, 15), -1, c, 0.04, 1e6, curve, curve, curve,
                            kez::Calendar(), {});
     };
-    VanillaSwap plain = build(0.0), withMargin = build(0.001);
+    VanillaSwap plain = build(0.0), withMargin = build(10.0);
     EXPECT_NEAR(withMargin.Carry(ymd(2025, 4, 15), curve), plain.Carry(ymd(2025, 4, 15), curve), 1e-8);
     EXPECT_NEAR(withMargin.Carry(kez::Period("3M"), curve), plain.Carry(kez::Period("3M"), curve), 1e-8);
     EXPECT_NEAR(withMargin.Roll(kez::Period("3M"), curve), plain.Roll(kez::Period("3M"), curve), 1e-8);

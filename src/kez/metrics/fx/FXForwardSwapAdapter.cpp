@@ -18,6 +18,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -207,6 +208,20 @@ void FXForwardSwapAdapter::handDiscountCurveToProduct(const CurvePtr& curve) {
 }
 
 void FXForwardSwapAdapter::handPointsCurveToProduct(const PointsCurvePtr& curve) {
+    // Points of another pair (the inverse one too) would value the trade in the wrong units.
+    const auto bare = [](std::string pair) {
+        pair.erase(std::remove(pair.begin(), pair.end(), '/'), pair.end());
+        std::transform(pair.begin(), pair.end(), pair.begin(), [](unsigned char c) { return std::toupper(c); });
+        return pair;
+    };
+    std::string own;
+    if (is_swap_ && swap_)
+        own = swap_->m_near.m_baseCcy + swap_->m_near.m_termCcy;
+    else if (forward_)
+        own = forward_->m_baseCcy + forward_->m_termCcy;
+    if (!curve->m_pair.empty() && own.size() == 6 && bare(curve->m_pair) != bare(own))
+        throw std::invalid_argument("FXForwardSwapAdapter::setForwardPointsCurve: the points curve is of " +
+                                    curve->m_pair + ", the trade of " + own.substr(0, 3) + "/" + own.substr(3));
     if (forward_) forward_->m_fxForwardPointsCurve = curve;
     if (swap_) swap_->SetForwardPointsCurve(curve);
 }

@@ -219,8 +219,9 @@ void FxLinearAdapter::setDiscountCurve(const CurvePtr& curve) {
 void FxLinearAdapter::setDiscountCurve(YieldCurve* curve) { setDiscountCurve(fxLinearBorrow(curve)); }
 
 void FxLinearAdapter::setForwardPointsCurve(const PointsCurvePtr& curve) {
-    forward_points_curve_ = curve;
+    // Handed on first: a product that refuses the curve (another pair's) leaves the adapter as it was.
     if (curve) handPointsCurveToProduct(curve);
+    forward_points_curve_ = curve;
 }
 
 void FxLinearAdapter::setForwardPointsCurve(FXForwardPointsCurve* curve) {
