@@ -27,15 +27,19 @@ boost::shared_ptr<YieldCurve> basisSwapAdapterShift(const boost::shared_ptr<Yiel
 }
 
 // Two copies of one curve: the same reference date and the same discount factors over the swap's
-// life.
+// life. A curve that cannot answer is left to the figure, which reports its failure.
 bool basisSwapAdapterSameCurve(const YieldCurve& a, const YieldCurve& b, const Date& end) {
     if (&a == &b) return true;
     const Date ref = a.m_referenceDate;
     if (!(ref == b.m_referenceDate)) return false;
     const int days = std::max(1, static_cast<int>(end - ref));
-    for (int k = 1; k <= 8; ++k) {
-        const Date d = ref + static_cast<std::int32_t>(days * k / 8);
-        if (std::fabs(a.DiscountFactor(d) - b.DiscountFactor(d)) > 1e-14) return false;
+    try {
+        for (int k = 1; k <= 8; ++k) {
+            const Date d = ref + static_cast<std::int32_t>(days * k / 8);
+            if (std::fabs(a.DiscountFactor(d) - b.DiscountFactor(d)) > 1e-14) return false;
+        }
+    } catch (...) {
+        return true;
     }
     return true;
 }
