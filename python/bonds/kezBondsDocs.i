@@ -364,7 +364,7 @@ paymentCalendar: MCalendar or its handle (another handle: RuntimeError \"MRepurc
 %feature("docstring") kez::MRepurchaseProduct::Accrual "The repo interest accrued at the value date (currency)."
 %feature("docstring") kez::MRepurchaseProduct::Interest "The repo interest over the whole term (currency)."
 %feature("docstring") kez::MRepurchaseProduct::NPV "The product's value on its own data: start cash plus accrual (currency)."
-%feature("docstring") kez::MRepurchaseProduct::Price "Start cash plus accrual (currency), the curve (MYieldCurve or YieldCurve handle) not read; None gives 0.0; another handle raises RuntimeError \"MRepurchaseProduct::Price: curve type error! Expected YieldCurve*\". flag (bool) is not read."
+%feature("docstring") kez::MRepurchaseProduct::Price "The repo's value on the curve (MYieldCurve or YieldCurve handle) at its reference date, currency: s x end cash x DF(end) from the start date on, s x (end cash x DF(end) - start cash x DF(start)) before it, 0 after the end date; s = -1 for repo types 1, 2 and 5, else +1. None gives 0.0; another handle raises RuntimeError \"MRepurchaseProduct::Price: curve type error! Expected YieldCurve*\". flag (bool) is not read."
 %feature("docstring") kez::MRepurchaseProduct::getHandler "The product's handle (recorded as RepurchaseProduct while this object lives); None when empty."
 %feature("docstring") kez::MRepurchaseProduct::getInstance "This object itself (a second reference that keeps it alive)."
 

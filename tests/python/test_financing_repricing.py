@@ -85,9 +85,12 @@ def test_basis_swap_reprices_both_legs_on_its_currency_curve():
 
 def test_repo_reprices_on_the_scenario_curve():
     adapter = repo_adapter()
-    # Cash 1e7 x 101.25 % plus 10 days of 1.8 % on Act/365F.
-    by_hand = 1e7 * 1.0125 * (1 + 0.018 * 10 / 365)
-    assert adapter.reprice(scenario(yield_curves={"CNY_SWAP": flat_curve(0.03)})) == pytest.approx(by_hand, abs=1e-6)
+    # A type-1 repo (sign -1): its end cash, 1e7 x 101.25 % with 30 days of 1.8 % on Act/365F, on the
+    # scenario curve's discount factor to the end date; the start cash changed hands before the curve's date.
+    curve = flat_curve(0.03)
+    by_hand = -1e7 * 1.0125 * (1 + 0.018 * 30 / 365) * curve.DiscountFactor("2025-02-05")
+    assert adapter.reprice(scenario(yield_curves={"CNY_SWAP": curve})) == pytest.approx(by_hand, abs=1e-6)
+    assert adapter.reprice(scenario(yield_curves={"CNY_SWAP": flat_curve(0.05)})) != pytest.approx(by_hand)
     with pytest.raises(RuntimeError, match="^RepoAdapter: no yield curve in scenario for reprice$"):
         adapter.reprice(scenario(yield_curves={"EUR_SWAP": flat_curve(0.03)}))
     assert list(adapter.getRequiredMarketDataIDs()) == ["CNY_SWAP"]

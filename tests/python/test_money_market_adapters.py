@@ -145,7 +145,7 @@ def test_repo_from_python():
     adapter.setValuationCurve(flat(0.025))
     risk = adapter.calculateRiskMetrics()
     assert [(r.metric_name, r.currency, r.risk_factor_id) for r in risk] == [
-        ("DELTA", "CNY", "IR:REPO_RATE:CNY"), ("DV01", "CNY", "IR:REPO_RATE:CNY"), ("DURATION", "CNY", "")]
+        ("DELTA", "CNY", "IR:REPO_RATE:CNY"), ("DV01", "CNY", ""), ("DURATION", "CNY", "")]
     assert risk[0].value == pytest.approx(-100.0, rel=1e-12)
     assert risk[2].value == pytest.approx(1.0 / 1.02, rel=1e-12)
     valuation = {r.metric_name: r for r in adapter.calculateValuationMetrics()}

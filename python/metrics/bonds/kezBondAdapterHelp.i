@@ -51,6 +51,17 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   DEFAULT_PROBABILITY    | PROB        | + | to maturity on the credit curve, decimal
   EXPECTED_LOSS, JUMP_TO_DEFAULT, CVA | CCY | + long | expected loss; JTD a one-day expected loss; CVA
   INTEREST_INCOME, CAPITAL_GAIN_PNL, PREMIUM_DISCOUNT_AMORTIZATION | CCY | + long | attribution terms
+  DAILY_PNL, DISCOUNTED_PNL | CCY      | as the gain | PV today (the PV record's valuation) + the bond's flows
+                         paid after the previous curve's date up to the settlement date - the bond valued on
+                         the previous curve (SetPreviousCurve) at that date; a previous curve dated after the
+                         settlement: NaN, ERROR_FALLBACK; DISCOUNTED_PNL is it discounted to the curve's date
+  PRICE_CHANGE_PNL, TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL (unified) | CCY | as the gain | summing to
+                         DAILY_PNL, the residual taking the gap (NaN, flagged, without a daily P&L)
+  WINDOW_PNL, HORIZON_PNL, CURVE_PNL, CONVEXITY_EFFECT @DAILY, @horizon | CCY | as the gain | a window's P&L and
+                         its yield split (curve, coupon, convergence, roll-down, convexity; the residual the gap);
+                         the DAILY window's P&L is DAILY_PNL
+  COUPON_INCOME, CONVERGENCE_YIELD @DAILY, @horizon | CCY (in the carry list: CCY_PER_DAY) | as the gain | a window's
+                         coupon and convergence parts
   TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as the gain | P&L explain terms
   COUPON_INCOME, TIME_DECAY, THEORETICAL_CARRY, CONVERGENCE_YIELD | CCY_PER_DAY | + long | one day's carry terms
   COUPON_VAT, COUPON_INCOME_TAX, CAPITAL_GAINS_VAT, CAPITAL_GAINS_INCOME_TAX, AFTER_TAX_TOTAL_RETURN | CCY_PER_DAY

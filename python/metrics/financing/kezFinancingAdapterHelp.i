@@ -96,7 +96,7 @@ Calculators: MTradeHistoricalVaR.calculate(core_adapter) takes the core RepoAdap
 IUnifiedRepricing); RatePortfolioAdapter.addRateInstrument(core_adapter); MRatePortfolioAdapter.addAdapter
 takes this class.
 """ + _KEZ_RECORDS_HEAD + """
-  PV, MARKET_VALUE       | CCY         | s = -1 for repo types 1, 2 and 5, else +1 | the end nominal discounted
+  PV, MARKET_VALUE       | CCY         | s = -1 for repo types 1, 2 and 5, else +1 | s x end cash x DF(end) on the valuation curve from the start date on; before it s x (end cash x DF(end) - start cash x DF(start)); 0 after the end (the same figure as reprice, calculatePriceWithCurve and MRepurchaseProduct.Price on that curve)
   AGGREGATION_WEIGHT, START_NOMINAL | CCY | + | the start nominal
   QUANTITY               | CCY         | + | the start nominal (an amount of the currency)
   END_NOMINAL            | CCY         | + | start nominal plus repo interest
@@ -104,10 +104,11 @@ takes this class.
   COLLATERAL_VALUE, HAIRCUT_VALUE | CCY | + | the collateral's value; the haircut amount
   PAR_RATE, MARKET_PRICE | PCT         | + | the repo curve's rate for the term, percent (DEGRADED: the contract rate)
   TRADE_PRICE            | PCT         | + | the contract repo rate, percent
-  DELTA, DV01            | CCY_PER_BP  | as s | -s N T per 1bp of repo rate
+  DELTA                  | CCY_PER_BP  | as s | the repo-rate sensitivity: -s N T per 1bp of repo rate
+  DV01                   | CCY_PER_BP  | as PV | (PV(-1bp) - PV(+1bp)) / 2, the valuation curve's zero rates moved 1bp
   DURATION               | YEAR        | as s | s YF(value date, end) / (1 + r YF)
   THEORETICAL_CARRY, FUNDING_COST | CCY | as s | carry of the term; funding cost
-  DAILY_PNL, DISCOUNTED_PNL | CCY      | as PV | today's value less the value on the previous curve
+  DAILY_PNL, DISCOUNTED_PNL | CCY      | as PV | PV today + cash exchanged after the previous curve's date up to today - PV on the previous curve at its date (a previous curve dated after the valuation curve: NaN, ERROR_FALLBACK)
   MTM_PNL, MTM_PNL_DC, RPNL | CCY      | as PV | mark-to-market (discounted), realised P&L
   PRICE_CHANGE_PNL, TIME_CARRY_PNL, TRANSACTION_COST_PNL, RESIDUAL_PNL | CCY | as PV | P&L explain terms
 """)

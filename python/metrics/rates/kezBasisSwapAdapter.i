@@ -16,7 +16,9 @@ copied; None clears): setBaseLegEstimationCurve, setBaseLegDiscountCurve, setTer
 setTermLegDiscountCurve, SetPreviousCurve. calculateValuationMetrics(): PV, NPV, the BASE and TERM leg
 PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (base margin, percent).
 calculateRiskMetrics(): DV01, the sum of the four curves' own (P(+1bp) - P(-1bp)) / 2.
-calculateAttributionMetrics(): DAILY_PNL against the previous curve in all four roles.
+calculateAttributionMetrics(): DAILY_PNL = PV today - PV with the previous curve (SetPreviousCurve) in all
+four roles, for a swap whose four curves are one curve; on legs valued on different curves one previous
+curve is no previous market and the call raises ValueError naming SetPreviousCurve.
 calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) ->
 float: the price on the four curves for a VaR base scenario (RuntimeError when one is not set);
 otherwise each leg's estimation curve from the scenario under the swap's curve key of that leg, or

@@ -133,7 +133,8 @@ decimals (0.001 for 10bp). dayCount (a day-count text) and the frequencies ('Qua
 '3M', ...) read their defaults when None or ''; currency None reads 'CNY'. Figures in currency, DV01 per
 1bp. Curves (lenient setters, None changes nothing): setBaseLegEstimationCurve, setBaseLegDiscountCurve,
 setTermLegEstimationCurve, setTermLegDiscountCurve (copies kept), SetPreviousCurve (the previous day's
-curve).";
+curve: DAILY_PNL = PV today - PV with it in all four roles, for a swap whose four curves are one curve;
+on legs valued on different curves calculateAttributionMetrics raises ValueError naming SetPreviousCurve).";
 %feature("docstring") kez::MBasisSwapAdapter::MBasisSwapAdapter
 "See the class help. A schedule of a single date raises; a calendar object without a calendar raises
 RuntimeError 'MCalendar::getHandler: m_ruvCal is null'.";

@@ -3,6 +3,9 @@
 #include <boost/make_shared.hpp>
 
 #include "kez/core/Error.hpp"
+#include "kez/curves/YieldCurve.hpp"
+
+#include <cmath>
 
 namespace kez {
 
@@ -90,8 +93,22 @@ boost::shared_ptr<RepurchaseProduct> RepurchaseProduct::clone() const {
     return boost::make_shared<RepurchaseProduct>(*this);
 }
 
-double RepurchaseProduct::Price(const Curve&, const Curve&, const Curve&, const Curve&, double) {
-    return m_accrual + m_startNominal;
+double RepurchaseProduct::CurveValue(const YieldCurve& curve) const {
+    const Date ref = curve.m_referenceDate;
+    // Kinds 4 and 5 store their end cash negated; the holder's sign comes from the kind alone.
+    double v = 0.0;
+    if (ref < m_adjustedEndDate) v += std::fabs(m_endNominal) * curve.DiscountFactor(m_adjustedEndDate);
+    if (ref < m_startDate) v -= m_startNominal * curve.DiscountFactor(m_startDate);
+    return ValueSign() * v;
+}
+
+double RepurchaseProduct::Price(const Curve& curve) const {
+    if (!curve) return m_npv;
+    return CurveValue(*curve);
+}
+
+double RepurchaseProduct::Price(const Curve& c0, const Curve&, const Curve&, const Curve&, double) {
+    return static_cast<const RepurchaseProduct&>(*this).Price(c0);
 }
 
 } // namespace kez

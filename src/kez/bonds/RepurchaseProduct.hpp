@@ -15,9 +15,9 @@ namespace kez {
 class YieldCurve;
 
 // A repurchase agreement on a bond, or a related cash financing: cash against the bond on the
-// start date, returned with repo interest on the end date. Every figure is fixed at construction;
-// the price is the start cash plus the repo interest accrued at the value date, whatever curve it
-// is given.
+// start date, returned with repo interest on the end date. Every figure but the price is fixed at
+// construction; the price on a curve is the cash still to be exchanged after the curve's date,
+// discounted on it (see Price).
 //
 // Kinds: 0 and 3 direction +1, 1 and 2 direction -1, on the bond's dirty value; 2 and 3 less the
 // bond's coupons inside the term grown at the repo rate to the end; 4 (+1) and 5 (-1) on the face
@@ -42,8 +42,14 @@ public:
     // A member-by-member copy that shares the bond.
     boost::shared_ptr<RepurchaseProduct> clone() const;
 
-    // Start cash plus accrual; the curves are not read.
-    double Price(const Curve&) const { return m_accrual + m_startNominal; }
+    // The value on the curve at its reference date, signed by the direction s (-1 for kinds 1, 2 and
+    // 5): s x end cash x DF(end) once the start cash has changed hands (from the start date on),
+    // s x (end cash x DF(end) - start cash x DF(start)) before; 0 after the end date. A null curve
+    // gives NPV(), the start cash plus accrual.
+    double Price(const Curve& curve) const;
+    double CurveValue(const YieldCurve& curve) const;
+    // -1 for kinds 1, 2 and 5, +1 otherwise: the sign of the holder's value.
+    double ValueSign() const { return m_repoType == 1 || m_repoType == 2 || m_repoType == 5 ? -1.0 : 1.0; }
     double Price(const Curve& c0, const Curve& c1, const Curve& c2, const Curve& c3, double x) override;
     using PriceableObject::Price;
 

@@ -56,11 +56,15 @@ TEST(RepurchaseProduct, RepoOnDirtyValueWithPercentageHaircut) {
     EXPECT_NEAR(r.Interest(), 4821.25, 1e-6);
     EXPECT_NEAR(r.Accrual(), start * 0.02 * 32.0 / 360.0, 1e-6); // 1714.2222
     EXPECT_NEAR(r.Accrual(), 1714.2222, 1e-4);
-    // Price and NPV are the start cash with its accrual, whatever the curve.
-    EXPECT_NEAR(r.Price(flatDiscount(kValue, 0.05)), 965964.2222, 1e-4);
-    EXPECT_DOUBLE_EQ(r.Price(boost::shared_ptr<YieldCurve>()), r.Price(flatDiscount(kValue, -0.01)));
+    // The price on a curve is the end cash on the curve's discount factor to the end date (the start
+    // cash changed hands before the curve's date); without a curve it is NPV, the start cash with its
+    // accrual.
+    const auto c5 = flatDiscount(kValue, 0.05);
+    EXPECT_NEAR(r.Price(c5), 969071.25 * c5->DiscountFactor(kEnd), 1e-6);
+    EXPECT_LT(r.Price(c5), r.Price(flatDiscount(kValue, -0.01)));
+    EXPECT_DOUBLE_EQ(r.Price(boost::shared_ptr<YieldCurve>()), r.NPV());
     RepurchaseProduct copy = r;
-    EXPECT_DOUBLE_EQ(copy.Price(nullptr, nullptr, nullptr, nullptr, 0.0), r.Price(boost::shared_ptr<YieldCurve>()));
+    EXPECT_DOUBLE_EQ(copy.Price(c5, nullptr, nullptr, nullptr, 0.0), r.Price(c5));
     EXPECT_DOUBLE_EQ(r.NPV(), r.StartNominal() + r.Accrual());
     EXPECT_EQ(r.className(true), "RepurchaseProduct");
     EXPECT_EQ(r.className(false), "class kez::RepurchaseProduct");

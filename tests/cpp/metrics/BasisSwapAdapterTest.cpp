@@ -92,14 +92,25 @@ TEST(BasisSwapAdapter, Dv01IsTheSumOfTheFourRolesCentralDifferences) {
                   1e-10);
 }
 
-// The previous day's curve is the adapter's copy: the caller's later change does not reach it.
+// One previous curve is yesterday's market only of a swap whose four roles are one curve: on legs of
+// different curves it is refused, naming the setter. The previous day's curve is the adapter's copy:
+// the caller's later change does not reach it.
 TEST(BasisSwapAdapter, DailyPnlOnACopiedPreviousCurve) {
     const Basis b;
     BasisSwapAdapter a = b.adapter();
     EXPECT_TRUE(a.calculateAttributionMetrics().empty());
     auto previous = kez_test::flatCurvePtr(kRef, 0.021);
     a.SetPreviousCurve(previous.get());
-    const double expected = b.npv(b.be, b.bd, b.te, b.td) - b.npv(previous, previous, previous, previous);
+    try {
+        (void)a.calculateAttributionMetrics();
+        ADD_FAILURE() << "a single previous curve on legs of different curves was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("SetPreviousCurve"), std::string::npos) << e.what();
+    }
+    a.setBaseLegDiscountCurve(b.be.get());
+    a.setTermLegEstimationCurve(b.be.get());
+    a.setTermLegDiscountCurve(b.be.get());
+    const double expected = b.npv(b.be, b.be, b.be, b.be) - b.npv(previous, previous, previous, previous);
     previous->SetZeroRateSpread(0.01);
     previous.reset();
     expectRecords(a.calculateAttributionMetrics(), {rateRow(Metric::DAILY_PNL, expected, "Daily PnL", "currency",
@@ -175,7 +186,16 @@ TEST_P(BasisSwapAdapterFailedFigures, AreNaNFlaggedWithTheFailure) {
     const Basis b;
     BasisSwapAdapter a = b.adapter();
     a.SetPreviousCurve(shifted(b.be, 0.001).get());
-    breakBaseLeg(b, a);
+    if (c.metric == Metric::DAILY_PNL) {
+        // One previous curve is yesterday's market of a swap on one curve only: the four roles share
+        // the broken one.
+        breakBaseLeg(b, a);
+        a.setBaseLegDiscountCurve(&kNoPillars);
+        a.setTermLegEstimationCurve(&kNoPillars);
+        a.setTermLegDiscountCurve(&kNoPillars);
+    } else {
+        breakBaseLeg(b, a);
+    }
     const std::vector<MetricResult> records = c.run(a);
     const MetricResult* hit = nullptr;
     for (const MetricResult& r : records)

@@ -274,7 +274,9 @@ TEST_P(BondAttributionWindows, SevenComponentsAddUpToEachWindowsPnl) {
         for (Metric m : parts) sum += one(records, m, "BY_HORIZON", label);
         EXPECT_NEAR(sum, total, 1e-9 * c.face / 100.0) << label;
         EXPECT_NE(total, 0.0) << label;
-        if (!c.yieldGap) {
+        // A horizon's total is its yield move, which the split meets; the daily window's is the day's
+        // change of the PV, and its residual takes the split's gap.
+        if (!c.yieldGap && label != "DAILY") {
             EXPECT_NEAR(one(records, Metric::RESIDUAL_PNL, "BY_HORIZON", label), 0.0, 1e-9 * c.face) << label;
         }
     }
@@ -387,9 +389,9 @@ TEST(BondAttribution, CampisiHorizonFigureThatFailsStandsInAlone) {
     }
 }
 
-// The daily window by hand: P0 at the previous curve's yield settled the day before, P1 at the
-// current yield settled today, plus the interest paid in between (the annual coupon of 3 per 100
-// falls on the settlement date), times face / 100.
+// The daily window's total is the day's change of the PV on the curves: the bond settled today on
+// today's curve, plus the interest paid in between (the annual coupon of 3 per 100 falls on the
+// settlement date), less the bond settled the day before on the previous curve, times face / 100.
 TEST(BondAttribution, DailyWindowTotalIsTheRepricedChange) {
     BondAdapter adapter(bond(0.03, 5e5), "B");
     const auto now = curve(0.031, 0.031);
@@ -401,8 +403,7 @@ TEST(BondAttribution, DailyWindowTotalIsTheRepricedChange) {
     ASSERT_EQ(records.size(), 7u);
     FixedRateBond p0 = bond()->ToFixedRateBond(kSettle - 1);
     FixedRateBond p1 = bond()->ToFixedRateBond(kSettle);
-    const double expected =
-        (p1.DirtyPrice(now->ParRate(kMaturity)) - p0.DirtyPrice(before->ParRate(kMaturity)) + 3.0) * 5e3;
+    const double expected = (p1.Price(*now) + 3.0 - p0.Price(*before)) * 5e3;
     EXPECT_NEAR(one(records, Metric::WINDOW_PNL, "BY_HORIZON", "DAILY"), expected, 1e-9);
 }
 
@@ -433,20 +434,20 @@ TEST(BondAttribution, InterestIncomeIsTheDayOfCouponPaidAsAnAmount) {
     EXPECT_NEAR(one(adapter.calculateAttributionMetrics(), Metric::INTEREST_INCOME, "TOTAL"), 0.03 * 1e6, 1e-6);
 }
 
-// The day's P&L discounted to the curve's date; a discount that cannot be made is an error record,
-// where it once became 0.
+// The day's P&L discounted to the curve's date; a daily P&L or discount that cannot be made is an
+// error record, where it once became 0.
 TEST(BondAttribution, DailyPnlIsDiscountedToTheCurveDate) {
     std::vector<MetricResult> records;
-    records.push_back(makeMetricResult(Metric::WINDOW_PNL, 5.0, "Window Total PnL (DAILY)", "currency", "CNY",
-                                       "BY_HORIZON", "DAILY", "RATES", "", "", "", 0.0, "CNY", 5.0));
     BondAdapter adapter(bond(), "B");
     const auto earlier = curve(0.03, 0.03, kSettle - 10);
     adapter.setValuationCurve(earlier);
+    adapter.SetPreviousCurve(curve(0.031, 0.031, kSettle - 10));
     std::vector<MetricResult> good = records;
     adapter.syncDailyPnlFromWindowPnl(good);
-    EXPECT_EQ(one(good, Metric::DAILY_PNL, "TOTAL"), 5.0);
-    EXPECT_NEAR(one(good, Metric::DISCOUNTED_PNL, "TOTAL"), 5.0 * std::exp(-earlier->ParRate(kSettle) * 10.0 / 365.0),
-                1e-14);
+    const double daily = adapter.dailyPnlOnCurves();
+    EXPECT_EQ(one(good, Metric::DAILY_PNL, "TOTAL"), daily);
+    EXPECT_NEAR(one(good, Metric::DISCOUNTED_PNL, "TOTAL"), daily * std::exp(-earlier->ParRate(kSettle) * 10.0 / 365.0),
+                1e-9);
 
     adapter.setValuationCurve(curve(std::nan(""), std::nan(""), kSettle - 10));
     adapter.syncDailyPnlFromWindowPnl(records);

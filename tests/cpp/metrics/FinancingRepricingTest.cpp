@@ -488,8 +488,10 @@ TEST(RepoReprice, CurveOrValuationCurveOrError) {
     RepoAdapter bare(repo(), "R1");
     EXPECT_EQ(kez_test::thrownText([&] { bare.reprice(curves({{"AAA", flatAt(kTrsStart, 0.02)}})); }),
               "RepoAdapter: no yield curve in scenario for reprice");
-    const double byHand = 1e6 * (1.0 + 0.02 * 32.0 / 365.0);
-    EXPECT_NEAR(bare.reprice(curves({{"CNY_SWAP", flatAt(kTrsStart, 0.02)}})), byHand, 1e-6);
+    // The end cash, 1e6 with a year of 2 %, on the scenario curve's discount factor to the end date.
+    const auto scenarioCurve = flatAt(kTrsStart, 0.02);
+    const double byHand = 1.02e6 * scenarioCurve->DiscountFactor(Date(2, 1, 2026));
+    EXPECT_NEAR(bare.reprice(curves({{"CNY_SWAP", scenarioCurve}})), byHand, 1e-6);
     UnifiedMarketScenario base;
     base.is_var_valuation_base = true;
     EXPECT_THROW(bare.reprice(base), std::runtime_error);

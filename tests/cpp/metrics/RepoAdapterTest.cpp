@@ -173,20 +173,24 @@ struct SignCase {
 
 class RepoRiskSigns : public ::testing::TestWithParam<SignCase> {};
 
-// N 1e6 over YF 1: DELTA and DV01 -N T 1bp for type 0, the opposite for types 1, 2 and 5.
+// N 1e6 over YF 1: DELTA (the repo-rate sensitivity) -N T 1bp for type 0, the opposite for types 1, 2
+// and 5; DV01 the value lost when the curve's continuous zero rate rises 1bp, the end cash 1.02e6
+// discounted one year: s x 1.02e6 x (exp(-0.0249) - exp(-0.0251)) / 2.
 TEST_P(RepoRiskSigns, DeltaDv01AndDurationByType) {
     const SignCase c = GetParam();
     RepoAdapter a(repo(c.type, 0, 0.0, kAct365, kStart));
     const std::string factor = "IR:REPO_RATE:CNY";
     expectRecords(a.calculateRiskMetrics(),
-                  {{Metric::DELTA, 0.0, "Delta (Price Sensitivity)", UnitCode::CCY_PER_BP, factor, "RATE"}});
+                  {{Metric::DELTA, 0.0, "Delta (Repo Rate Sensitivity)", UnitCode::CCY_PER_BP, factor, "RATE"}});
     const CurvePtr curve = flatDiscount(kStart, 0.025);
     a.setValuationCurve(curve.get());
     const double d = 1.0 / (1.0 + 0.02) * c.sign;
-    expectRecords(a.calculateRiskMetrics(),
-                  {{Metric::DELTA, -100.0 * c.sign, "Delta (Price Sensitivity)", UnitCode::CCY_PER_BP, factor, "RATE"},
-                   {Metric::DV01, -100.0 * c.sign, "Repo Rate DV01", UnitCode::CCY_PER_BP, factor, "RATE"},
-                   {Metric::DURATION, d, "Repo Duration", UnitCode::YEAR, "", "TIME"}});
+    expectRecords(
+        a.calculateRiskMetrics(),
+        {{Metric::DELTA, -100.0 * c.sign, "Delta (Repo Rate Sensitivity)", UnitCode::CCY_PER_BP, factor, "RATE"},
+         {Metric::DV01, c.sign * 1.02e6 * (std::exp(-0.0249) - std::exp(-0.0251)) / 2.0, "DV01 (Valuation Curve)",
+          UnitCode::CCY_PER_BP, "", "RATE"},
+         {Metric::DURATION, d, "Repo Duration", UnitCode::YEAR, "", "TIME"}});
 
     // Three months on Act360 at 2.1% from the value date: duration 0.25 / (1 + 0.021 x 0.25).
     RepoAdapter quarter(repo(c.type, 0, 0.0, kez::DayCounter(kez::DayCounter::Act360), kStart, Date(2, 4, 2025), 0.021));
@@ -241,8 +245,8 @@ TEST(RepoAdapterTest, CarryAndDailyPnL) {
                     UnitCode::CCY},
                    {Metric::FUNDING_COST, 25000.0, "Funding Cost", UnitCode::CCY}});
 
-    // With a previous repo rate the daily P&L is a change of value, not the whole value: the repo's
-    // price reads no curve, so yesterday's curve gives the same value.
+    // The daily P&L is the change of the value between the two curves of one date: the end cash
+    // 1.02e6 discounted a year at 2.5 % against 2.4 %.
     a.SetPreviousRepoRate(0.019);
     const CurvePtr previous = flatDiscount(kStart, 0.024);
     a.SetPreviousCurve(previous.get());
@@ -252,10 +256,10 @@ TEST(RepoAdapterTest, CarryAndDailyPnL) {
     EXPECT_EQ(pnl[0].description, "Repo Rate PNL");
     EXPECT_NEAR(pnl[0].value, (0.02 - 0.019) * 10000.0 * 1e6 * 1e-4, 1e-6);
     EXPECT_EQ(pnl[1].metric_, Metric::DAILY_PNL);
-    EXPECT_EQ(pnl[1].value, 0.0);
+    EXPECT_NEAR(pnl[1].value, 1.02e6 * (std::exp(-0.025) - std::exp(-0.024)), 1e-6);
     EXPECT_EQ(pnl[1].provenance, MetricProvenance::NORMAL);
     EXPECT_EQ(pnl[3].metric_, Metric::MTM_PNL);
-    EXPECT_NEAR(pnl[3].value, 1e6 + 1e6 * 0.02 * 32 / 365.0, 1e-6);
+    EXPECT_NEAR(pnl[3].value, 1.02e6 * std::exp(-0.025), 1e-6);
     for (const MetricResult& r : pnl) EXPECT_EQ(r.currency, "CNY");
 
     // No previous curve: no measured change, and the record says so.
@@ -280,13 +284,15 @@ TEST(RepoAdapterTest, HorizonAndRateAttribution) {
     (*snapshots)["WTD"] = nullptr;
     a.setBucketSnapshots(snapshots);
     a.setAttributionHorizons({"DAILY", "WTD", "MTD"});
-    const double V = 1e6 + 1e6 * 0.02 * 32 / 365.0;
+    // The end cash on today's curve; the daily P&L its change from yesterday's, discounted over the term.
+    const double V = 1.02e6 * std::exp(-0.025);
+    const double daily = V - 1.02e6 * std::exp(-0.024);
     const double dr = today->ParRate(kEnd) - yesterday->ParRate(kEnd);
     ASSERT_GT(std::abs(dr), 1e-6);
     const auto got = a.calculateAttributionMetrics();
     const std::vector<Row> want{
-        {Metric::DAILY_PNL, 0.0, "Daily PnL", UnitCode::CCY},
-        {Metric::DISCOUNTED_PNL, 0.0, "Discounted Daily PnL", UnitCode::CCY},
+        {Metric::DAILY_PNL, daily, "Daily PnL", UnitCode::CCY},
+        {Metric::DISCOUNTED_PNL, daily * std::exp(-0.025), "Discounted Daily PnL", UnitCode::CCY},
         {Metric::MTM_PNL, V, "Mark-to-market PnL", UnitCode::CCY},
         {Metric::MTM_PNL_DC, V * std::exp(-0.025), "Discounted Mark-to-market PnL", UnitCode::CCY},
         {Metric::RPNL, 0.0, "Realized PnL", UnitCode::CCY},

@@ -171,6 +171,14 @@ public:
     // seven components (currency) that add up to its P&L; the daily totals and the DAILY horizon
     // records taken from the DAILY window; component records of horizons without a window removed.
     void appendWindowedPnlResidual(std::vector<MetricResult>& records) const;
+    // The daily P&L on the curves (currency, signed by position): the PV record's valuation today,
+    // plus the bond's flows paid after the previous curve's date up to the settlement date, less the
+    // bond valued on the previous curve at that curve's date (the flows after it). Throws what
+    // fails, and refuses a previous curve dated after the settlement date.
+    double dailyPnlOnCurves() const;
+    // The unified records of the attribution list: their price change, time/carry and transaction
+    // cost as made, and the residual that closes them on DAILY_PNL.
+    std::vector<MetricResult> calculateUnifiedAttributionMetrics() const override;
     void syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) const;
     void syncHorizonPnlFromWindowPnl(std::vector<MetricResult>& records) const;
     void eraseIncompleteWindowSchemeA(std::vector<MetricResult>& records) const;

@@ -299,6 +299,61 @@ private:
 
 namespace {
 
+// The unified parts close on the daily P&L: the residual takes what the price change, time/carry
+// and transaction cost leave of it; without a daily P&L none of them is a figure.
+void bondAttributionCloseUnified(std::vector<MetricResult>& out) {
+    const auto unified = [](const MetricResult& r) {
+        const Metric m = r.metric_;
+        return (m == Metric::PRICE_CHANGE_PNL || m == Metric::TIME_CARRY_PNL || m == Metric::TRANSACTION_COST_PNL ||
+                m == Metric::RESIDUAL_PNL) &&
+               r.bucket_spec.bucket_schema == "TOTAL" && r.bucket_spec.bucket_value.empty() &&
+               r.description.find("Unified Attribution") != std::string::npos;
+    };
+    const MetricResult* daily = nullptr;
+    for (const MetricResult& r : out)
+        if (r.metric_ == Metric::DAILY_PNL && r.bucket_spec.bucket_schema == "TOTAL") {
+            daily = &r;
+            break;
+        }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (daily == nullptr || !std::isfinite(daily->value)) {
+        const MetricProvenance p = daily != nullptr && daily->provenance != MetricProvenance::NORMAL
+                                       ? daily->provenance
+                                       : MetricProvenance::ERROR_FALLBACK;
+        const std::string why =
+            "no daily P&L to split" +
+            (daily != nullptr && !daily->provenance_detail.empty() ? ": " + daily->provenance_detail : std::string());
+        for (MetricResult& r : out)
+            if (unified(r)) {
+                r.value = r.value_measure_ccy = nan;
+                setProvenance(r, p, why);
+            }
+        return;
+    }
+    double parts = 0.0;
+    std::string missing;
+    MetricResult* residual = nullptr;
+    for (MetricResult& r : out) {
+        if (!unified(r)) continue;
+        if (r.metric_ == Metric::RESIDUAL_PNL) {
+            residual = &r;
+            continue;
+        }
+        if (std::isfinite(r.value))
+            parts += r.value;
+        else
+            missing += (missing.empty() ? "" : ", ") + r.metric_name;
+    }
+    if (residual == nullptr) return;
+    if (!missing.empty()) {
+        setProvenance(*residual, MetricProvenance::ERROR_FALLBACK, "the parts it closes are not figures: " + missing);
+        return;
+    }
+    residual->value = residual->value_measure_ccy = daily->value - parts;
+    residual->provenance = MetricProvenance::NORMAL;
+    residual->provenance_detail.clear();
+}
+
 // The post-processors on the whole list: the windows' decomposition, the daily and DAILY horizon
 // totals taken from the DAILY window, then only the records of complete windows in their buckets.
 void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<MetricResult>& out) {
@@ -306,6 +361,7 @@ void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<Metric
     adapter.syncDailyPnlFromWindowPnl(out);
     adapter.syncHorizonPnlFromWindowPnl(out);
     adapter.eraseIncompleteWindowSchemeA(out);
+    bondAttributionCloseUnified(out);
     // Daily figures belong in the total bucket and window totals in a horizon: drop the others.
     out.erase(std::remove_if(out.begin(), out.end(),
                              [](const MetricResult& r) {
@@ -322,6 +378,17 @@ void bondAttributionSettleWindows(const BondAdapter& adapter, std::vector<Metric
 }
 
 } // namespace
+
+std::vector<MetricResult> BondAdapter::calculateUnifiedAttributionMetrics() const {
+    std::vector<MetricResult> out;
+    for (MetricResult& r : calculateAttributionMetrics())
+        if ((r.metric_ == Metric::PRICE_CHANGE_PNL || r.metric_ == Metric::TIME_CARRY_PNL ||
+             r.metric_ == Metric::TRANSACTION_COST_PNL || r.metric_ == Metric::RESIDUAL_PNL) &&
+            r.bucket_spec.bucket_schema == "TOTAL" && r.bucket_spec.bucket_value.empty() &&
+            r.description.find("Unified Attribution") != std::string::npos)
+            out.push_back(std::move(r));
+    return out;
+}
 
 std::vector<MetricResult> BondAdapter::calculateAttributionMetrics() const {
     using A = BondAttributionFigures;
@@ -448,7 +515,10 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
                 if (d) t0 = *d;
             }
             if (t0.IsNull()) t0 = w.start_curve->m_referenceDate;
-            if (t0.IsNull() || !(t0 < S)) continue;
+            const bool daily = w.label == kBondAttributionDaily;
+            // The daily window's total is the daily P&L on the curves, which a previous curve of
+            // the settlement date has too; a horizon starts before the settlement.
+            if (t0.IsNull() || S < t0 || (!daily && !(t0 < S))) continue;
             const double y0 = bondAttributionFinite(w.start_curve->ParRate(M), "start par rate");
             const long n = static_cast<long>(M - S);
             if (n < 1) continue;
@@ -478,8 +548,9 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double P1roll = B1->DirtyPrice(yRoll);
             const double P1cur = B1->DirtyPrice(yCur);
             const double I =
-                orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
-                       "interest paid (the coupon schedule's stands in)");
+                t0 < S ? orElse([&] { return B0->ActualPaidInterest(t0, S); }, [&] { return B0->RCPaidInterest(S); },
+                                "interest paid (the coupon schedule's stands in)")
+                       : 0.0;
             const double A0 = orElse([&] { return B0->AccruedInterest(); }, [] { return 0.0; }, "accrued at the start");
             const double A1 = orElse([&] { return B1->AccruedInterest(); }, [] { return 0.0; }, "accrued at the end");
             const double C0 =
@@ -498,12 +569,16 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             const double k = orElse([&] { return B1->ConvexityCHN(yCur); }, [] { return 0.0; }, "convexity");
             const double convexity = split ? k * 0.5 * dy * dy * P1cur : std::numeric_limits<double>::quiet_NaN();
 
-            const double curve = (P1cur - P1roll - convexity) * q;
-            const double coupon = (A1 - A0 + I) * q;
-            const double convergence = conv * q;
-            const double roll = (P1roll - P10) * q;
-            const double convexityEffect = convexity * q;
-            const double total = (P1cur - P0 + I) * q;
+            // Signed by position, as the PV: a short's parts are the long's negated.
+            const double qs = q * positionSign();
+            const double curve = (P1cur - P1roll - convexity) * qs;
+            const double coupon = (A1 - A0 + I) * qs;
+            const double convergence = conv * qs;
+            const double roll = (P1roll - P10) * qs;
+            const double convexityEffect = convexity * qs;
+            // The daily window closes on the daily P&L (the change of the PV), its yield split's gap
+            // in the residual; a horizon's total is its yield move.
+            const double total = daily ? dailyPnlOnCurves() : (P1cur - P0 + I) * qs;
             const double residual = total - ((((coupon + curve) + convergence) + roll) + convexityEffect);
             for (double v : {coupon, convergence, roll, total}) bondAttributionFinite(v, "window component");
             if (split)
@@ -541,14 +616,72 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
     }
 }
 
+double BondAdapter::dailyPnlOnCurves() const {
+    if (!bond_) throw std::runtime_error("BondAdapter daily P&L: no bond");
+    if (!previous_curve_) throw std::runtime_error("BondAdapter daily P&L: requires the previous curve");
+    const double today = bondAttributionFinite(currentPresentValue(), "today's PV");
+    const std::unique_ptr<Bond> work = workingCopy();
+    const Date S = work->SettlementDate();
+    const Date t0 = previous_curve_->m_referenceDate;
+    if (t0.IsNull()) throw std::runtime_error("BondAdapter daily P&L: the previous curve has no reference date");
+    if (S < t0)
+        throw std::runtime_error("BondAdapter daily P&L: the previous curve (SetPreviousCurve) is dated " +
+                                 t0.ToISOString() + ", after the settlement date " + S.ToISOString());
+    const double s = positionSign();
+    // Today's bond on the previous curve is its value at the settlement date; yesterday's bond also
+    // holds the flows paid up to the settlement, which today's P&L receives as cash.
+    const double atSettlement =
+        std::fabs(bondAttributionFinite(calculatePriceWithCurve(previous_curve_.get()), "price on the previous curve"));
+    double previous = atSettlement, paid = 0.0;
+    if (t0 < S) {
+        auto* F = dynamic_cast<FixedRateBond*>(work.get());
+        if (F == nullptr)
+            throw std::runtime_error("BondAdapter daily P&L: a bond without a fixed-rate view is valued on a previous "
+                                     "curve of its settlement date only");
+        const boost::shared_ptr<FixedRateBond> B0 = reanchorBondAtDate(F, t0, 100.0);
+        if (!B0 || !(B0->FaceValue() > 0.0))
+            throw std::runtime_error(
+                "BondAdapter daily P&L: the bond could not be settled on the previous curve's date");
+        const double scale = F->FaceValue() / B0->FaceValue();
+        double paidValue = 0.0;
+        for (std::size_t i = 0; i < B0->m_interestCashFlows.Size(); ++i) {
+            const DatedAmount& f = B0->m_interestCashFlows[i];
+            if (!(t0 < f.GetDate() && f.GetDate() <= S)) continue;
+            const double amount = f.GetAmount() * scale;
+            paid += amount;
+            paidValue += amount * previous_curve_->DiscountFactor(t0, f.GetDate());
+        }
+        previous = atSettlement * previous_curve_->DiscountFactor(t0, S) + paidValue;
+    }
+    return bondAttributionFinite(today + s * paid - s * previous, "daily P&L");
+}
+
 void BondAdapter::syncDailyPnlFromWindowPnl(std::vector<MetricResult>& records) const {
-    const MetricResult* window = bondAttributionDailyWindow(records);
-    if (window == nullptr) return;
-    const double w = window->value;
+    if (!previous_curve_ || !bond_) return;
     const std::string ccy = getCurrency();
+    std::string why;
+    double w = std::numeric_limits<double>::quiet_NaN();
+    try {
+        w = dailyPnlOnCurves();
+    } catch (...) {
+        why = currentExceptionText();
+    }
     bondAttributionUpsert(records, Metric::DAILY_PNL, BucketSpec(), w, "Daily PNL", ccy);
+    const auto flagged = [&](Metric metric, const std::string& detail) {
+        for (MetricResult& r : records)
+            if (r.metric_ == metric && r.bucket_spec.bucket_schema == "TOTAL") {
+                setProvenance(r, MetricProvenance::ERROR_FALLBACK, detail);
+                break;
+            }
+    };
+    if (!why.empty()) {
+        flagged(Metric::DAILY_PNL, why);
+        bondAttributionUpsert(records, Metric::DISCOUNTED_PNL, BucketSpec(), w, "Discounted Daily PNL", ccy);
+        flagged(Metric::DISCOUNTED_PNL, why);
+        return;
+    }
     const boost::shared_ptr<YieldCurve> K = getValuationCurve();
-    if (!K || !bond_) return;
+    if (!K) return;
     // Discounted to the curve's date; a discount that cannot be made is an error record, never the
     // undiscounted figure or a zero.
     std::vector<MetricResult> made;

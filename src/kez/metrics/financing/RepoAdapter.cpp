@@ -104,9 +104,15 @@ std::string RepoAdapter::getMaturityDate() const {
     return repo_ ? money_market::dateText(repo_->EndDate()) : std::string();
 }
 
-double RepoAdapter::sign() const {
-    const int type = repo_->RepoType();
-    return type == 1 || type == 2 || type == 5 ? -1.0 : 1.0;
+double RepoAdapter::sign() const { return repo_->ValueSign(); }
+
+double RepoAdapter::paidInWindow(const Date& after, const Date& upTo) const {
+    const RepurchaseProduct& repo = *repo_;
+    double paid = 0.0;
+    const auto inWindow = [&](const Date& d) { return after < d && d <= upTo; };
+    if (inWindow(repo.StartDate())) paid -= repo.StartNominal();
+    if (inWindow(repo.m_adjustedEndDate)) paid += std::abs(repo.EndNominal());
+    return sign() * paid;
 }
 
 double RepoAdapter::yearFraction(const Date& a, const Date& b) const {
@@ -288,10 +294,19 @@ std::vector<MetricResult> RepoAdapter::calculateRiskMetrics() const {
     FigureInput delta(
         [&] { return valuation_curve_ ? -N * yearFraction(repo.StartDate(), repo.EndDate()) * 1e-4 * sign() : 0.0; });
     const char* const noTerm = "the repo's term gave no year fraction";
-    figure(figures, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", noTerm, rateDressed,
+    figure(figures, Metric::DELTA, "Delta (Repo Rate Sensitivity)", "currency per 1bp", noTerm, rateDressed,
            [&] { return delta(); });
     if (!valuation_curve_) return out;
-    figure(figures, Metric::DV01, "Repo Rate DV01", "currency per 1bp", noTerm, rateDressed, [&] { return delta(); });
+    // The value lost when the valuation curve's zero rates rise 1bp, on the PV's own valuation.
+    figure(
+        figures, Metric::DV01, "DV01 (Valuation Curve)", "currency per 1bp",
+        "the repo could not be valued on the bumped valuation curve",
+        [](MetricResult& r) { r.bump_spec = BumpSpec("RATE", "ABSOLUTE", "BP", 0.0001); },
+        [&] {
+            const double down = repo.CurveValue(*valuation_curve_->BumpedCurve(-1e-4));
+            const double up = repo.CurveValue(*valuation_curve_->BumpedCurve(1e-4));
+            return (down - up) / 2.0;
+        });
     const Date start = repo.StartDate(), end = repo.EndDate();
     if (start.IsNull() || end.IsNull()) return out;
     figure(
@@ -356,25 +371,36 @@ std::vector<MetricResult> RepoAdapter::calculateAttributionMetrics() const {
         });
 
     FigureInput V([&] { return currentValue(); });
-    // Today's value less yesterday's on the previous day's curve; with no previous curve there is
-    // no measured change, and the zero says so.
-    FigureInput daily([&] { return previous_curve_ ? V() - repo.Price(previous_curve_) : 0.0; });
-    const char* const noPrevious = "no previous-day curve: no daily change measured";
-    figure(figures, Metric::DAILY_PNL, "Daily PnL", "currency", nullptr, plain, [&]() -> FigureValue {
-        if (!previous_curve_) return FigureValue(daily(), MetricProvenance::PLACEHOLDER, noPrevious);
-        return daily();
+    // Today's value plus the cash exchanged since the previous curve's date, less the value on the
+    // previous curve at its date; with no previous curve there is no measured change, and the
+    // placeholder says so.
+    FigureInput daily([&]() -> double {
+        if (!previous_curve_) return 0.0;
+        if (!valuation_curve_) throw std::runtime_error("no valuation curve: today's value is not on a curve");
+        const Date today = valuation_curve_->m_referenceDate, before = previous_curve_->m_referenceDate;
+        if (today < before)
+            throw std::runtime_error("the previous curve (SetPreviousCurve) is dated " + before.ToISOString() +
+                                     ", after the valuation curve's " + today.ToISOString());
+        return V() + paidInWindow(before, today) - repo.Price(previous_curve_);
     });
+    const char* const noPrevious = "no previous-day curve: no daily change measured";
+    figure(figures, Metric::DAILY_PNL, "Daily PnL", "currency", "the daily P&L could not be made", plain,
+           [&]() -> FigureValue {
+               if (!previous_curve_) return FigureValue(daily(), MetricProvenance::PLACEHOLDER, noPrevious);
+               return daily();
+           });
     FigureInput startToEnd([&] {
         return repo_adapter::saying("the valuation curve gave no discount factor over the term",
                                     [&] { return valuation_curve_->DiscountFactor(repo.StartDate(), repo.EndDate()); });
     });
-    figure(figures, Metric::DISCOUNTED_PNL, "Discounted Daily PnL", "currency", nullptr, plain, [&]() -> FigureValue {
-        const double d = daily();
-        if (d != 0.0 && valuation_curve_) return startToEnd() * d;
-        // The daily figure's placeholder stands here too.
-        if (!previous_curve_) return FigureValue(d, MetricProvenance::PLACEHOLDER, noPrevious);
-        return d;
-    });
+    figure(figures, Metric::DISCOUNTED_PNL, "Discounted Daily PnL", "currency", "the daily P&L could not be made",
+           plain, [&]() -> FigureValue {
+               const double d = daily();
+               if (d != 0.0 && valuation_curve_) return startToEnd() * d;
+               // The daily figure's placeholder stands here too.
+               if (!previous_curve_) return FigureValue(d, MetricProvenance::PLACEHOLDER, noPrevious);
+               return d;
+           });
     figure(figures, Metric::MTM_PNL, "Mark-to-market PnL", "currency", nullptr, plain, [&] { return V(); });
     figure(figures, Metric::MTM_PNL_DC, "Discounted Mark-to-market PnL", "currency", nullptr, plain, [&] {
         const double v = V();

@@ -30,8 +30,10 @@ class Figures;
 #endif
 
 // The metric adapter of one repurchase agreement over its own copy of the repo (the collateral
-// bond is shared). Sensitivities treat the repo as a loan of its start nominal at the repo rate
-// over its term; the direction sign s is -1 for repo types 1, 2 and 5 and +1 otherwise. Every
+// bond is shared). Every value route (PV, P&L, DV01, scenario repricing) is the product's price on
+// a curve: its end cash (and, before the start date, its start cash) discounted on it; DELTA is the
+// repo-rate sensitivity of a loan of the start nominal over the term. The direction sign s is -1
+// for repo types 1, 2 and 5 and +1 otherwise. Every
 // record is in the adapter's currency ("CNY"); a figure that could not be computed is NaN with
 // provenance ERROR_FALLBACK, in its record's place, and the other figures are still given; a
 // stand-in figure is DEGRADED.
@@ -51,7 +53,8 @@ public:
     // Instrument / RateInstrument
     ProductType getProductType() const override { return ProductType::REPO; }
     std::vector<MetricResult> calculateValuationMetrics() const override;
-    // DELTA and DV01 (currency per 1bp of repo rate) and DURATION (years).
+    // DELTA (currency per 1bp of repo rate), DV01 ((PV(-1bp) - PV(+1bp)) / 2 on the valuation
+    // curve's zero rates, currency per 1bp) and DURATION (years).
     std::vector<MetricResult> calculateRiskMetrics() const override;
     // Repo-rate, daily, mark-to-market and horizon P&L, rate attribution, then the unified records.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
@@ -110,6 +113,9 @@ private:
     // The price on the valuation curve when set, else NPV.
     double currentValue() const;
     double sign() const;
+    // The holder's cash exchanged in (after, upTo]: the start cash paid, the end cash received, by
+    // the sign.
+    double paidInWindow(const Date& after, const Date& upTo) const;
     double yearFraction(const Date& a, const Date& b) const;
 
     boost::shared_ptr<RepurchaseProduct> repo_;

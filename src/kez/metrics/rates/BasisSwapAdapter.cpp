@@ -26,6 +26,24 @@ boost::shared_ptr<YieldCurve> basisSwapAdapterShift(const boost::shared_ptr<Yiel
     return boost::make_shared<YieldCurve>(curve->BumpCurve(shift));
 }
 
+// Two copies of one curve: the same reference date and the same discount factors over the swap's
+// life. A curve that cannot answer is left to the figure, which reports its failure.
+bool basisSwapAdapterSameCurve(const YieldCurve& a, const YieldCurve& b, const Date& end) {
+    if (&a == &b) return true;
+    const Date ref = a.m_referenceDate;
+    if (!(ref == b.m_referenceDate)) return false;
+    const int days = std::max(1, static_cast<int>(end - ref));
+    try {
+        for (int k = 1; k <= 8; ++k) {
+            const Date d = ref + static_cast<std::int32_t>(days * k / 8);
+            if (std::fabs(a.DiscountFactor(d) - b.DiscountFactor(d)) > 1e-14) return false;
+        }
+    } catch (...) {
+        return true;
+    }
+    return true;
+}
+
 constexpr const char* kValuationContext = "BasisSwapAdapter::calculateValuationMetrics";
 
 // A figure's value; NaN (an input of the swap or its curves is NaN) is no result and goes out
@@ -177,6 +195,15 @@ std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
 std::vector<MetricResult> BasisSwapAdapter::calculateAttributionMetrics() const {
     std::vector<MetricResult> out;
     if (!hasCurves() || !previous_curve_) return out;
+    // One previous curve stands for yesterday's market only where today's four roles are one curve:
+    // on legs of different curves it would value yesterday's base leg on the term leg's curve (or
+    // the reverse), and the P&L would be a basis value, not a change.
+    const CurvePtr roles[3] = {base_leg_discount_curve_, term_leg_estimation_curve_, term_leg_discount_curve_};
+    for (const CurvePtr& role : roles)
+        if (!basisSwapAdapterSameCurve(*base_leg_estimation_curve_, *role, basis_swap_->EndDate()))
+            throw std::invalid_argument(
+                "BasisSwapAdapter::calculateAttributionMetrics: SetPreviousCurve gives one previous curve, but the "
+                "swap's legs are valued on different curves; DAILY_PNL would not be the change of its PV");
     Figures figures(out);
     figures.add(declared(Metric::DAILY_PNL, "Daily PnL", "currency"), "BasisSwapAdapter::calculateAttributionMetrics",
                 [this]() -> FigureValue {

@@ -39,7 +39,10 @@ public:
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // DV01: the sum over the four curve roles of (P(+1bp) - P(-1bp)) / 2, one role shifted at a time.
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    // DAILY_PNL: today's NPV less the NPV with the previous day's curve in all four roles.
+    // DAILY_PNL: today's NPV less the NPV with the previous day's curve in all four roles, for a swap
+    // whose four roles are one curve today; a swap whose legs are on different curves is refused
+    // (std::invalid_argument naming SetPreviousCurve), as one previous curve cannot be yesterday's
+    // market of both legs.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // DFE: the positive part of the NPV.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
