@@ -27,6 +27,13 @@ json fxVolRows(const XMatrix& matrix, const char* key) {
 // The number in a quote label before its put or call letter ("25P" 25), 0 when none reads.
 double fxVolLabelNumber(const std::string& text) { return std::atof(text.c_str()); }
 
+// The dates a surface is built on: an empty text there would read as no date and move every
+// expiry time, so it is refused as a blank one is.
+void refuseEmptyDate(const json& value, const std::string& where) {
+    if (value.is_string() && value.get_ref<const std::string&>().empty())
+        KEZ_FAIL("bad date \"\" under ", where, ": the surface needs a date there");
+}
+
 } // namespace
 
 void normalizeFXVolSurfaceJson(nlohmann::json& j) {
@@ -135,6 +142,11 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     if (member(j, "m_expiryDates") == nullptr && member(j, "m_tenors") == nullptr)
         missing += std::string(missing.empty() ? "" : ", ") + "m_expiryDates (or m_tenors)";
     if (!missing.empty()) KEZ_FAIL("the FX volatility surface document lacks ", missing);
+    for (const char* key : {"m_referenceDate", "m_spotDate"})
+        if (const json* v = member(j, key)) refuseEmptyDate(*v, std::string("\"") + key + "\"");
+    if (const json* v = member(j, "m_expiryDates"); v != nullptr && v->is_array())
+        for (std::size_t i = 0; i < v->size(); ++i)
+            refuseEmptyDate((*v)[i], "\"m_expiryDates\" at position " + std::to_string(i));
     s.m_referenceDate = dateOr(j, "m_referenceDate");
     s.m_spotDate = dateOr(j, "m_spotDate");
     s.m_spot = numberOr(j, "m_spot", 0.0);
@@ -212,9 +224,17 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     if (const json* dc = member(j, "dayCounter"); dc == nullptr || dc->is_null()) {
         s.m_dayCounter = DayCounter(DayCounter::Act365Fixed);
     } else if (dc->is_string()) {
-        if (!dc->get_ref<const std::string&>().empty()) s.m_dayCounter = DayCounter(dc->get<std::string>());
+        // The table's reading, the empty and the blank text refused as every reader refuses them.
+        const std::string& text = dc->get_ref<const std::string&>();
+        try {
+            s.m_dayCounter = DayCounter(text);
+        } catch (const std::exception& e) {
+            KEZ_FAIL("bad day count \"", text, "\" under \"dayCounter\": ", e.what());
+        }
     } else if (dc->is_number_integer() || dc->is_number_unsigned()) {
         s.m_dayCounter = DayCounter(integerOf(*dc, "dayCounter"));
+    } else {
+        wrongKind("day-count text or integer code", *dc, "dayCounter");
     }
     s.m_calculatedTarget = 2;
     if (const json* target = member(j, "m_calculatedTarget")) {
