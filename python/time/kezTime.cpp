@@ -418,7 +418,7 @@ MDayCounter::MDayCounter(const std::string& convention) {
     try {
         m_dayCounter.reset(new DayCounter(convention));
     } catch (const Error& e) {
-        throw std::invalid_argument(std::string("MDayCounter: ") + e.what());
+        throw std::invalid_argument(e.what());
     }
     m_code = m_dayCounter->convention();
     m_text[0] = '\0';

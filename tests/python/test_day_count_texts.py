@@ -125,3 +125,11 @@ def test_the_fx_vol_document_keeps_its_integer_day_count_and_reads_back(smile_js
     assert json.loads(back.toJson())["dayCounter"] == json.loads(smile_json)["dayCounter"]
     assert json.loads(edited(smile_json, lambda d: d.update(dayCounter=1)).toJson())["dayCounter"] == 1
     assert json.loads(edited(smile_json, lambda d: d.update(dayCounter="Act365Fixed")).toJson())["dayCounter"] == 1
+
+
+@pytest.mark.parametrize("value", [0, "", {}, [], [[0.05]], "0.05"])
+def test_the_fx_vol_document_refuses_a_volatilities_member_that_is_no_fitting_matrix(smile_json, value):
+    # volatilities=0 read, then the first query raised "term size not same with vols!" and its
+    # toJson() did not read back.
+    with pytest.raises(RuntimeError, match='"volatilities"'):
+        edited(smile_json, lambda d: d.update(volatilities=value))

@@ -170,13 +170,22 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
         }
     }
     readDates(j, "m_expiryDates", s.m_expiryDates);
-    if (const json* vols = member(j, "volatilities"); vols != nullptr && vols->is_array()) {
+    if (const json* vols = member(j, "volatilities")) {
+        // The matrix is the surface: {}, "" or 0 read as no matrix gave a surface that failed at its
+        // first query and wrote a text that did not read back.
+        if (!vols->is_array() || vols->empty())
+            wrongKind("matrix of numbers (one row per expiry, one column per quote label)", *vols, "volatilities");
         std::vector<std::vector<double>> rows;
         for (const json& row : *vols) {
             rows.push_back(numbersOf(row, "volatilities"));
             if (rows.back().size() != rows.front().size())
                 KEZ_FAIL("the rows under \"volatilities\" differ in length");
         }
+        const std::size_t expiries = !s.m_expiryDates.empty() ? s.m_expiryDates.size() : s.m_tenors.size();
+        if ((expiries != 0 && rows.size() != expiries) ||
+            (!s.m_deltas.empty() && rows.front().size() != s.m_deltas.size()))
+            KEZ_FAIL("the matrix under \"volatilities\" is ", rows.size(), " x ", rows.front().size(),
+                     " where the surface has ", expiries, " expiries and ", s.m_deltas.size(), " quote labels");
         XMatrix matrix(rows.size(), rows.empty() ? 0 : rows.front().size());
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c < rows[r].size(); ++c) matrix.at(r, c) = rows[r][c];
