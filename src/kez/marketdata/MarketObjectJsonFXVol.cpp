@@ -34,6 +34,40 @@ void refuseEmptyDate(const json& value, const std::string& where) {
         KEZ_FAIL("bad date \"\" under ", where, ": the surface needs a date there");
 }
 
+// The matrix is the surface: {}, "" or 0 read as no matrix gave a surface that failed at its first
+// query and wrote a text that did not read back. One row per expiry, one column per quote label.
+XMatrix fxVolMatrix(const json& vols, const FXVolSurface& s) {
+    if (!vols.is_array() || vols.empty())
+        wrongKind("matrix of numbers (one row per expiry, one column per quote label)", vols, "volatilities");
+    std::vector<std::vector<double>> rows;
+    for (const json& row : vols) {
+        rows.push_back(numbersOf(row, "volatilities"));
+        if (rows.back().size() != rows.front().size()) KEZ_FAIL("the rows under \"volatilities\" differ in length");
+    }
+    const std::size_t expiries = !s.m_expiryDates.empty() ? s.m_expiryDates.size() : s.m_tenors.size();
+    if ((expiries != 0 && rows.size() != expiries) || (!s.m_deltas.empty() && rows.front().size() != s.m_deltas.size()))
+        KEZ_FAIL("the matrix under \"volatilities\" is ", rows.size(), " x ", rows.front().size(),
+                 " where the surface has ", expiries, " expiries and ", s.m_deltas.size(), " quote labels");
+    XMatrix matrix(rows.size(), rows.empty() ? 0 : rows.front().size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) matrix.at(r, c) = rows[r][c];
+    return matrix;
+}
+
+// The table's reading of a text, the empty and the blank text refused as every reader refuses them;
+// the integer code that toJson writes; no member, Act365Fixed.
+DayCounter fxVolDayCounter(const json* dc) {
+    if (dc == nullptr || dc->is_null()) return DayCounter(DayCounter::Act365Fixed);
+    if (dc->is_number_integer() || dc->is_number_unsigned()) return DayCounter(integerOf(*dc, "dayCounter"));
+    if (!dc->is_string()) wrongKind("day-count text or integer code", *dc, "dayCounter");
+    const std::string& text = dc->get_ref<const std::string&>();
+    try {
+        return DayCounter(text);
+    } catch (const std::exception& e) {
+        KEZ_FAIL("bad day count \"", text, "\" under \"dayCounter\": ", e.what());
+    }
+}
+
 } // namespace
 
 void normalizeFXVolSurfaceJson(nlohmann::json& j) {
@@ -170,27 +204,7 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
         }
     }
     readDates(j, "m_expiryDates", s.m_expiryDates);
-    if (const json* vols = member(j, "volatilities")) {
-        // The matrix is the surface: {}, "" or 0 read as no matrix gave a surface that failed at its
-        // first query and wrote a text that did not read back.
-        if (!vols->is_array() || vols->empty())
-            wrongKind("matrix of numbers (one row per expiry, one column per quote label)", *vols, "volatilities");
-        std::vector<std::vector<double>> rows;
-        for (const json& row : *vols) {
-            rows.push_back(numbersOf(row, "volatilities"));
-            if (rows.back().size() != rows.front().size())
-                KEZ_FAIL("the rows under \"volatilities\" differ in length");
-        }
-        const std::size_t expiries = !s.m_expiryDates.empty() ? s.m_expiryDates.size() : s.m_tenors.size();
-        if ((expiries != 0 && rows.size() != expiries) ||
-            (!s.m_deltas.empty() && rows.front().size() != s.m_deltas.size()))
-            KEZ_FAIL("the matrix under \"volatilities\" is ", rows.size(), " x ", rows.front().size(),
-                     " where the surface has ", expiries, " expiries and ", s.m_deltas.size(), " quote labels");
-        XMatrix matrix(rows.size(), rows.empty() ? 0 : rows.front().size());
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c) matrix.at(r, c) = rows[r][c];
-        s.m_volatilities = matrix;
-    }
+    if (const json* vols = member(j, "volatilities")) s.m_volatilities = fxVolMatrix(*vols, s);
     if (const json* v = member(j, "foreign_rate_curve")) {
         auto curve = boost::make_shared<YieldCurve>();
         from_json(*v, *curve);
@@ -230,21 +244,7 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     }
     s.m_smileInterp = integerOr(j, "m_smileInterp", 2);
     s.m_premiumAdjusted = booleanOr(j, "m_premiumAdjusted", true);
-    if (const json* dc = member(j, "dayCounter"); dc == nullptr || dc->is_null()) {
-        s.m_dayCounter = DayCounter(DayCounter::Act365Fixed);
-    } else if (dc->is_string()) {
-        // The table's reading, the empty and the blank text refused as every reader refuses them.
-        const std::string& text = dc->get_ref<const std::string&>();
-        try {
-            s.m_dayCounter = DayCounter(text);
-        } catch (const std::exception& e) {
-            KEZ_FAIL("bad day count \"", text, "\" under \"dayCounter\": ", e.what());
-        }
-    } else if (dc->is_number_integer() || dc->is_number_unsigned()) {
-        s.m_dayCounter = DayCounter(integerOf(*dc, "dayCounter"));
-    } else {
-        wrongKind("day-count text or integer code", *dc, "dayCounter");
-    }
+    s.m_dayCounter = fxVolDayCounter(member(j, "dayCounter"));
     s.m_calculatedTarget = 2;
     if (const json* target = member(j, "m_calculatedTarget")) {
         if (target->is_string()) {
