@@ -3,7 +3,10 @@
 #include "kez/core/RegularFile.hpp"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -174,6 +177,44 @@ DayCounter readDayCounter(const Json* member, const char* fallback) {
 DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback) {
     const auto it = entry.is_object() ? entry.find(key) : entry.end();
     return readDayCounter(entry.is_object() && it != entry.end() ? &*it : nullptr, fallback);
+}
+
+std::vector<double> readNumberList(const Json* member, const char* field) {
+    std::vector<double> numbers;
+    if (member == nullptr) return numbers;
+    const auto shown = [](const Json& value) {
+        const std::string text = value.dump();
+        return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    };
+    if (!member->is_array())
+        throw std::invalid_argument(std::string("bad field '") + field + "': " + shown(*member) +
+                                    " is not a list of numbers");
+    numbers.reserve(member->size());
+    for (std::size_t i = 0; i < member->size(); ++i) {
+        const Json& value = (*member)[i];
+        if (value.is_number()) {
+            numbers.push_back(value.get<double>());
+            continue;
+        }
+        if (value.is_string()) {
+            const std::string text = trimText(value.get_ref<const std::string&>());
+            char* end = nullptr;
+            errno = 0;
+            const double number = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+            if (!text.empty() && end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(number)) {
+                numbers.push_back(number);
+                continue;
+            }
+        }
+        throw std::invalid_argument(std::string("bad field '") + field + "': element " + std::to_string(i) + " is " +
+                                    shown(value) + ", not a number");
+    }
+    return numbers;
+}
+
+std::vector<double> readNumberList(const Json& entry, const char* field) {
+    const auto it = entry.is_object() ? entry.find(field) : entry.end();
+    return readNumberList(entry.is_object() && it != entry.end() ? &*it : nullptr, field);
 }
 
 int parseInterpolationMethod(std::string_view text) {
