@@ -1,5 +1,7 @@
 #include "options/MBarrierDigitals.hpp"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -163,10 +165,26 @@ KEZ_DOUBLE_BARRIER(dDoubleBarrierOutCall)
 KEZ_DOUBLE_BARRIER(dDoubleBarrierOutPut)
 #undef KEZ_DOUBLE_BARRIER
 
+namespace {
+
+// The critical-price search of the American approximations needs a positive volatility: at 0 it
+// failed with a text naming nothing, and below 0 the put answered a price.
+bool americanVolatilityReads(double sigma, const char* kernel) {
+    if (std::isnan(sigma)) return false;
+    if (!(sigma > 0.0))
+        throw std::invalid_argument(std::string("MVanillaBarriers.") + kernel + ": sigma " + std::to_string(sigma) +
+                                    " must be above 0");
+    return true;
+}
+
+} // namespace
+
 double MVanillaBarriers::dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (!americanVolatilityReads(sigma, "dAmericanCall")) return std::numeric_limits<double>::quiet_NaN();
     return kez::dAmericanCall(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
+    if (!americanVolatilityReads(sigma, "dAmericanPut")) return std::numeric_limits<double>::quiet_NaN();
     return kez::dAmericanPut(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr,

@@ -413,7 +413,13 @@ MDayCounter::MDayCounter(int convention) : m_code(convention) {
     }
 }
 
-MDayCounter::MDayCounter(const std::string& convention) : m_dayCounter(new DayCounter(convention)) {
+MDayCounter::MDayCounter(const std::string& convention) {
+    // A text the table does not hold (the empty text among them) is a bad argument, named as given.
+    try {
+        m_dayCounter.reset(new DayCounter(convention));
+    } catch (const Error& e) {
+        throw std::invalid_argument(e.what());
+    }
     m_code = m_dayCounter->convention();
     m_text[0] = '\0';
 }

@@ -54,12 +54,19 @@ ValueDate(date, tenor, codes=\"\", tenorEnd=True): the value date of a tenor fro
 %feature("docstring") kez::MDayCounter "One day-count convention: year fractions between dates."
 %feature("docstring") kez::MDayCounter::MDayCounter
 "MDayCounter(convention): convention an int code (" KEZ_DAYCOUNT_CODES ") or a name (\"Act365Fixed\").
-A number that names no convention is refused by every method that needs it. Names are read in any letter
-case, blanks trimmed, with the market's usual spellings: ACT/360, Actual/360, A360 (Act360); ACT/365,
-ACT/365F, Actual/365 (Fixed), A365F (Act365Fixed); ActAct, ACT/ACT, Actual/Actual (ISDA) (ActActISDA).
-The 30/360 rules: Thirty360 is the European rule (QuantLib Thirty360(Thirty360.European)), ThirtyU360
-the US bond basis (Thirty360(Thirty360.BondBasis)), ThirtyE360ISDA and the text 30/360 the ISDA rule
-(Thirty360(Thirty360.ISDA)). The day-file readers use the same table."
+A number that names no convention is refused by every method that needs it; a text the table does
+not hold, the empty and the blank text among them, raises ValueError naming it. Names are read in any
+letter case, spaces, tabs and line ends trimmed, with the market's usual spellings: ACT/360, Actual/360,
+A360 (Act360); ACT/365, ACT/365F, Actual/365 (Fixed), A365F (Act365Fixed); ActAct, ACT/ACT,
+Actual/Actual (ISDA) (ActActISDA); Act/Act.France (ActActAFB, whose year fraction the library does not compute); NL/365
+(Act365Leap, QuantLib Actual365Fixed(NoLeap)). The 30/360 rules: Thirty360, 30E/360 and Eurobond Basis
+are the European rule (QuantLib Thirty360(Thirty360.European)); ThirtyU360, Bond Basis and 360/360 the
+US bond basis (Thirty360(Thirty360.BondBasis)); ThirtyE360ISDA, 30E/360 ISDA and 30E/360 (ISDA) the
+ISDA rule (Thirty360(Thirty360.ISDA)). The text 30/360 also reads as the ISDA rule, as stored objects
+rely on, where the ISDA 2006 definitions give it to bond basis: write Bond Basis for that rule. NL/360,
+30/360 US and 30U/360 name rules the library does not hold and are refused. The codes 0 to 15 and the
+text 30360 (Thirty360) are read here and by the stored-object readers; the day-file readers take the
+same names but refuse a digit-only text, ActActAFB and the conventions that need a coupon period."
 %feature("docstring") kez::MDayCounter::ToString "The convention's name (text)."
 %feature("docstring") kez::MDayCounter::YearFractionToDate "The date whose year fraction from start is nearest to t (years), as text \"YYYY-MM-DD\"."
 %feature("docstring") kez::MDayCounter::getHandler "The day counter's handle."

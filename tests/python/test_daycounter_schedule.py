@@ -77,7 +77,7 @@ def test_unknown_convention_number_is_kept_until_used():
 @pytest.mark.parametrize(
     "call, expected_type, expected_text",
     [
-        (lambda: kez.MDayCounter("bogus"), RuntimeError, "'bogus' is an invalid day count convention."),
+        (lambda: kez.MDayCounter("bogus"), ValueError, "'bogus' is an invalid day count convention."),
         (lambda: kez.MDayCounter(0).YearFraction("2025-01-01", "2025-02-30"), RuntimeError,
          "Day outside of month range"),
         (lambda: kez.MDayCounter(0).YearFractionToDate("2025-01-01", float("nan")), ValueError,

@@ -26,3 +26,29 @@ def test_range_ends_that_are_valid_still_give_a_vol():
     # lognormal vol is alpha itself (Hagan's expansion: alpha (1 + (2 - 3 rho^2) nu^2 T / 24 ...)).
     assert kez.shiftedSabrVol(0.03, 0.03, 1.0, 0.2, 0.0, 0.0, 1.0, 0.0, False) == pytest.approx(0.2, rel=1e-6)
     assert kez.shiftedSabrVol(0.03, 0.03, 1.0, 0.006, 0.0, 0.3, 0.0, 0.0, False) > 0.0
+
+
+@pytest.mark.parametrize("K, F, T, shift, named", [
+    (-0.01, 0.03, 1.0, 0.0, "K \\+ shift"),    # gave nan; QuantLib "strike must be positive"
+    (0.03, -0.01, 1.0, 0.0, "F \\+ shift"),    # "at the money forward rate must be positive"
+    (-0.03, 0.03, 1.0, 0.02, "K \\+ shift"),   # "strike+shift must be positive"
+    (0.03, 0.03, -1.0, 0.0, "T"),             # "expiry time must be non-negative"
+    (math.inf, 0.03, 1.0, 0.0, "K"),
+    (0.03, 0.03, math.inf, 0.0, "T"),
+])
+def test_strike_forward_and_time_outside_the_domain_raise_value_error_naming_them(K, F, T, shift, named):
+    with pytest.raises(ValueError, match="shiftedSabrVol: " + named):
+        kez.shiftedSabrVol(K, F, T, 0.02, 0.0, 0.3, 0.5, shift, False)
+
+
+def test_a_nan_strike_answers_nan():
+    assert math.isnan(kez.shiftedSabrVol(math.nan, 0.03, 1.0, 0.02, 0.0, 0.3, 0.5, 0.0, False))
+
+
+@pytest.mark.parametrize("kernel", ["dAmericanPut", "dAmericanCall"])
+@pytest.mark.parametrize("sigma", [0.0, -0.2])
+def test_american_kernels_refuse_a_volatility_at_or_below_zero(kernel, sigma):
+    # At 0 they raised " Critical price search failed"; at -0.2 the put answered 0.000818.
+    with pytest.raises(ValueError, match="sigma"):
+        getattr(kez.MVanillaBarriers, kernel)(100, 100, 0.05, 0.03, sigma, 1, 1)
+    assert math.isnan(getattr(kez.MVanillaBarriers, kernel)(100, 100, 0.05, 0.03, math.nan, 1, 1))

@@ -27,6 +27,47 @@ json fxVolRows(const XMatrix& matrix, const char* key) {
 // The number in a quote label before its put or call letter ("25P" 25), 0 when none reads.
 double fxVolLabelNumber(const std::string& text) { return std::atof(text.c_str()); }
 
+// The dates a surface is built on: an empty text there would read as no date and move every
+// expiry time, so it is refused as a blank one is.
+void refuseEmptyDate(const json& value, const std::string& where) {
+    if (value.is_string() && value.get_ref<const std::string&>().empty())
+        KEZ_FAIL("bad date \"\" under ", where, ": the surface needs a date there");
+}
+
+// The matrix is the surface: {}, "" or 0 read as no matrix gave a surface that failed at its first
+// query and wrote a text that did not read back. One row per expiry, one column per quote label.
+XMatrix fxVolMatrix(const json& vols, const FXVolSurface& s) {
+    if (!vols.is_array() || vols.empty())
+        wrongKind("matrix of numbers (one row per expiry, one column per quote label)", vols, "volatilities");
+    std::vector<std::vector<double>> rows;
+    for (const json& row : vols) {
+        rows.push_back(numbersOf(row, "volatilities"));
+        if (rows.back().size() != rows.front().size()) KEZ_FAIL("the rows under \"volatilities\" differ in length");
+    }
+    const std::size_t expiries = !s.m_expiryDates.empty() ? s.m_expiryDates.size() : s.m_tenors.size();
+    if ((expiries != 0 && rows.size() != expiries) || (!s.m_deltas.empty() && rows.front().size() != s.m_deltas.size()))
+        KEZ_FAIL("the matrix under \"volatilities\" is ", rows.size(), " x ", rows.front().size(),
+                 " where the surface has ", expiries, " expiries and ", s.m_deltas.size(), " quote labels");
+    XMatrix matrix(rows.size(), rows.empty() ? 0 : rows.front().size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) matrix.at(r, c) = rows[r][c];
+    return matrix;
+}
+
+// The table's reading of a text, the empty and the blank text refused as every reader refuses them;
+// the integer code that toJson writes; no member, Act365Fixed.
+DayCounter fxVolDayCounter(const json* dc) {
+    if (dc == nullptr || dc->is_null()) return DayCounter(DayCounter::Act365Fixed);
+    if (dc->is_number_integer() || dc->is_number_unsigned()) return DayCounter(integerOf(*dc, "dayCounter"));
+    if (!dc->is_string()) wrongKind("day-count text or integer code", *dc, "dayCounter");
+    const std::string& text = dc->get_ref<const std::string&>();
+    try {
+        return DayCounter(text);
+    } catch (const std::exception& e) {
+        KEZ_FAIL("bad day count \"", text, "\" under \"dayCounter\": ", e.what());
+    }
+}
+
 } // namespace
 
 void normalizeFXVolSurfaceJson(nlohmann::json& j) {
@@ -135,6 +176,11 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     if (member(j, "m_expiryDates") == nullptr && member(j, "m_tenors") == nullptr)
         missing += std::string(missing.empty() ? "" : ", ") + "m_expiryDates (or m_tenors)";
     if (!missing.empty()) KEZ_FAIL("the FX volatility surface document lacks ", missing);
+    for (const char* key : {"m_referenceDate", "m_spotDate"})
+        if (const json* v = member(j, key)) refuseEmptyDate(*v, std::string("\"") + key + "\"");
+    if (const json* v = member(j, "m_expiryDates"); v != nullptr && v->is_array())
+        for (std::size_t i = 0; i < v->size(); ++i)
+            refuseEmptyDate((*v)[i], "\"m_expiryDates\" at position " + std::to_string(i));
     s.m_referenceDate = dateOr(j, "m_referenceDate");
     s.m_spotDate = dateOr(j, "m_spotDate");
     s.m_spot = numberOr(j, "m_spot", 0.0);
@@ -158,18 +204,7 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
         }
     }
     readDates(j, "m_expiryDates", s.m_expiryDates);
-    if (const json* vols = member(j, "volatilities"); vols != nullptr && vols->is_array()) {
-        std::vector<std::vector<double>> rows;
-        for (const json& row : *vols) {
-            rows.push_back(numbersOf(row, "volatilities"));
-            if (rows.back().size() != rows.front().size())
-                KEZ_FAIL("the rows under \"volatilities\" differ in length");
-        }
-        XMatrix matrix(rows.size(), rows.empty() ? 0 : rows.front().size());
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c) matrix.at(r, c) = rows[r][c];
-        s.m_volatilities = matrix;
-    }
+    if (const json* vols = member(j, "volatilities")) s.m_volatilities = fxVolMatrix(*vols, s);
     if (const json* v = member(j, "foreign_rate_curve")) {
         auto curve = boost::make_shared<YieldCurve>();
         from_json(*v, *curve);
@@ -209,13 +244,7 @@ void from_json(const nlohmann::json& source, FXVolSurface& s) {
     }
     s.m_smileInterp = integerOr(j, "m_smileInterp", 2);
     s.m_premiumAdjusted = booleanOr(j, "m_premiumAdjusted", true);
-    if (const json* dc = member(j, "dayCounter"); dc == nullptr || dc->is_null()) {
-        s.m_dayCounter = DayCounter(DayCounter::Act365Fixed);
-    } else if (dc->is_string()) {
-        if (!dc->get_ref<const std::string&>().empty()) s.m_dayCounter = DayCounter(dc->get<std::string>());
-    } else if (dc->is_number_integer() || dc->is_number_unsigned()) {
-        s.m_dayCounter = DayCounter(integerOf(*dc, "dayCounter"));
-    }
+    s.m_dayCounter = fxVolDayCounter(member(j, "dayCounter"));
     s.m_calculatedTarget = 2;
     if (const json* target = member(j, "m_calculatedTarget")) {
         if (target->is_string()) {

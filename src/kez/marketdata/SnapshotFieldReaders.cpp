@@ -7,6 +7,7 @@
 #include "kez/core/CurveEnumerations.hpp"
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/time/Calendar.hpp"
 #include "kez/time/Date.hpp"
 #include "kez/time/DayCounter.hpp"
@@ -105,8 +106,8 @@ Date readReferenceDate(const nlohmann::json& entry, const std::string& fallback)
 }
 
 DayCounter readDayCounter(const nlohmann::json& entry) {
-    const auto* value = snapshotMember(entry, "DayCounter");
-    return DayCounter(value != nullptr ? value->get<std::string>() : std::string("Act365Fixed"));
+    // Read as the day files read it, so that one text gives one convention on every route.
+    return raw::readDayCounter(snapshotMember(entry, "DayCounter"), "Act365Fixed");
 }
 
 int readInterpolatedVariable(const nlohmann::json& entry) {

@@ -1,7 +1,10 @@
 #include "kez/rateoptions/ShiftedSabr.hpp"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "kez/core/Error.hpp"
 #include "kez/rateoptions/SabrCalibration.hpp"
@@ -18,6 +21,19 @@ double shiftedSabrVol(double K, double F, double T, double alpha, double rho, do
     if (!(alpha > 0.0)) refuse("alpha", alpha, "above 0");
     if (!(rho > -1.0 && rho < 1.0)) refuse("rho", rho, "inside (-1, 1)");
     if (!(beta >= 0.0 && beta <= 1.0)) refuse("beta", beta, "inside [0, 1]");
+    // A NaN forward, strike or time answers NaN; the domain of the expansion is checked as QuantLib
+    // checks it, as the formula would otherwise answer NaN for a strike below the shift.
+    if (std::isnan(K) || std::isnan(F) || std::isnan(T) || std::isnan(nu) || std::isnan(shift))
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, double> finiteArguments[] = {{"K", K},   {"F", F},         {"T", T},
+                                                              {"nu", nu}, {"alpha", alpha}, {"shift", shift}};
+    for (const auto& [name, value] : finiteArguments)
+        if (std::isinf(value)) refuse(name, value, "finite");
+    if (T < 0.0) refuse("T", T, "at least 0");
+    // Both volatilities come from the Black price at the shifted strike and forward, which needs both
+    // above 0 whatever the backbone.
+    if (!(K + shift > 0.0)) refuse("K + shift", K + shift, "above 0");
+    if (!(F + shift > 0.0)) refuse("F + shift", F + shift, "above 0");
     return sabrVolatility(K, F, T, alpha, rho, nu, beta, shift, normal);
 }
 

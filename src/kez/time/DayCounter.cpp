@@ -25,38 +25,40 @@ struct Alias {
     std::vector<const char*> texts;
 };
 
-// Other systems name the same convention in many ways; some of their codes look odd (for
-// instance "30/360" is the ISDA variant, "nl/360" counts as actual/365) but are kept as they are
-// used by those systems. The lists are searched in this order.
+// Other systems name the same convention in many ways. Each text names the convention it says:
+// "30/360" alone keeps the ISDA variant that stored files were written with (the ISDA 2006
+// definitions give it to bond basis, which "bond basis" and "360/360" name here). Texts for rules
+// the library does not hold ("nl/360", the US rule "30/360 us" and "30u/360") are not listed, so
+// that they are refused rather than read as a neighbour. The empty text names nothing. The lists
+// are searched in this order.
 const std::vector<Alias>& aliasTable() {
     static const std::vector<Alias> table = {
         {DayCounter::Act360,
-         {"act360", "0", "actual360", "lin act/360", "act/360", "act/360.swap", "lin act/360 l+1",
-          "lin act/360 cpn", "actual/360", "a360", ""}},
+         {"act360", "0", "actual360", "lin act/360", "act/360", "act/360.swap", "lin act/360 l+1", "lin act/360 cpn",
+          "actual/360", "a360"}},
         {DayCounter::Act365Fixed,
          {"act365fixed", "1", "actual365", "act365", "exp act/365", "lin act/365", "act/365", "act/365.swap",
-          "nl/360", "nl/360.swap", "nl/365", "nl/365.swap", "lin act/365 xcp", "lin act/365 cpn",
-          "lin act/365 cp", "lin act/365 isd", "lin act/365 dis", "act/365f", "act365f", "a365f", "actual/365",
-          "actual/365 (fixed)", "actual/365 fixed"}},
+          "lin act/365 xcp", "lin act/365 cpn", "lin act/365 cp", "lin act/365 isd", "lin act/365 dis", "act/365f",
+          "act365f", "a365f", "actual/365", "actual/365 (fixed)", "actual/365 fixed"}},
         {DayCounter::Thirty360,
          {"thirtye360", "2", "thirty360", "30360", "30e360", "lin 30e/360", "30/360.isma", "30/360.isma.swap",
-          "lin 30/360 ism", "lin 30/360 cpn", "lin 30e/360 cpn"}},
-        {DayCounter::ThirtyE360ISDA, {"thirtye360isda", "3", "lin 30/360 isda", "30/360"}},
+          "lin 30/360 ism", "lin 30/360 cpn", "lin 30e/360 cpn", "30e/360", "eurobond basis"}},
+        {DayCounter::ThirtyE360ISDA,
+         {"thirtye360isda", "3", "lin 30/360 isda", "30/360", "30e/360 isda", "30e/360 (isda)"}},
         {DayCounter::ThirtyEPlus360, {"thirtyeplus360", "4", "30/360 xtr"}},
-        {DayCounter::ThirtyU360, {"thirtyu360", "5", "lin 30/360"}},
+        {DayCounter::ThirtyU360, {"thirtyu360", "5", "lin 30/360", "bond basis", "360/360"}},
         {DayCounter::ActActISDA,
-         {"actactisda", "6", "actact", "actualactual", "lin act/act", "lin act/act xtr", "act/act.france",
-          "act/act.isda", "act/act.isda.swap", "lin act/act isd", "lin act/act fcp", "l act/act ism 5",
-          "lin act/act cad", "act/act", "act/act isda", "actual/actual", "actual/actual (isda)",
-          "actual/actual isda"}},
+         {"actactisda", "6", "actact", "actualactual", "lin act/act", "lin act/act xtr", "act/act.isda",
+          "act/act.isda.swap", "lin act/act isd", "lin act/act fcp", "l act/act ism 5", "lin act/act cad", "act/act",
+          "act/act isda", "actual/actual", "actual/actual (isda)", "actual/actual isda"}},
         {DayCounter::ActActICMA, {"actacticma", "7", "act/act.isma", "act/act.swap"}},
         {DayCounter::Act365L, {"act365l", "8", "act/366", "act/366.swap"}},
-        {DayCounter::ActActAFB, {"actactafb", "9"}},
-        {DayCounter::Act365Leap, {"act365leap", "10", "lin nl/365 xtr"}},
+        {DayCounter::ActActAFB, {"actactafb", "9", "act/act.france", "act/act afb", "actual/actual (afb)"}},
+        {DayCounter::Act365Leap, {"act365leap", "10", "lin nl/365 xtr", "nl/365", "nl/365.swap"}},
         {DayCounter::ActActXTR, {"actactxtr", "11", "act/act xtr", "yld act/act xtr"}},
         {DayCounter::ActActICMAComplement,
-         {"actacticmacomplement", "12", "lin act/act cp", "lin act/act cpn", "lin act/act ism",
-          "lin act/act iss", "lin act/act xte"}},
+         {"actacticmacomplement", "12", "lin act/act cp", "lin act/act cpn", "lin act/act ism", "lin act/act iss",
+          "lin act/act xte"}},
         {DayCounter::Act252, {"act252", "13", "actual252", "lin act/252", "act/252", "yld bus/252 spb"}},
         {DayCounter::Act360Inclusive,
          {"act360inclusive", "14", "act/360.inclusive", "act360 inclusive", "act/360 inclusive"}},
@@ -272,7 +274,8 @@ std::string DayCounter::ToString() const {
 }
 
 DayCounter::Convention DayCounter::stringToConvention(const std::string& text) {
-    const std::string normalised = trimBlanks(toLower(text));
+    // Tabs and line ends at either end are blanks too: a text pasted from a sheet or a file keeps them.
+    const std::string normalised = MUtilsText::trim(toLower(text));
     for (const Alias& alias : aliasTable())
         for (const char* candidate : alias.texts)
             if (normalised == candidate) return alias.convention;

@@ -134,7 +134,17 @@ TEST(SnapshotConverterFields, ReadersTakeTheSpecifiedMembers) {
               kez::Date("2024-03-16"));
     EXPECT_TRUE(kez::valuation::readReferenceDate(json::object(), "").IsNull());
     EXPECT_EQ(kez::valuation::readInterpolatedVariable(json{{"InterpolatedVariable", "Zero Rates"}}), -1);
-    EXPECT_THROW(kez::valuation::readDayCounter(json{{"DayCounter", 3}}), json::type_error);
+    // Read as the day files read it: a number, an empty text or a code written as text is refused by name.
+    for (const json& bad : {json(3), json(""), json("  \t"), json("3"), json("NL/360")}) {
+        try {
+            kez::valuation::readDayCounter(json{{"DayCounter", bad}});
+            ADD_FAILURE() << bad.dump() << " was read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("DayCounter '"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(kez::valuation::readDayCounter(json{{"DayCounter", "Bond Basis\t"}}).convention(),
+              kez::DayCounter::ThirtyU360);
     kez::valuation::SnapshotPillars pillars;
     ASSERT_TRUE(kez::valuation::readTenorPillars(
         json{{"Tenors", {"1Y"}}, {"ZeroRates", {1, 2}}, {"DiscountFactors", {0.98}}}, pillars));

@@ -223,27 +223,32 @@ TEST_P(ConventionNames, ReadAsTheirConvention) {
 
 INSTANTIATE_TEST_SUITE_P(
     OtherSystems, ConventionNames,
-    ::testing::Values(NameCase{" ACT/360 ", DayCounter::Act360}, NameCase{"act/360 ", DayCounter::Act360},
-                      NameCase{"", DayCounter::Act360}, NameCase{"Act365Fixed", DayCounter::Act365Fixed},
-                      NameCase{"NL/360", DayCounter::Act365Fixed}, NameCase{"30/360", DayCounter::ThirtyE360ISDA},
-                      NameCase{"ThirtyE360", DayCounter::Thirty360}, NameCase{"lin 30/360", DayCounter::ThirtyU360},
-                      NameCase{"30/360 XTR", DayCounter::ThirtyEPlus360},
-                      NameCase{"Act/Act", DayCounter::ActActISDA},
-                      NameCase{"lin act/act xtr", DayCounter::ActActISDA},
-                      NameCase{"act/act xtr", DayCounter::ActActXTR}, NameCase{"ACT/ACT.ISMA", DayCounter::ActActICMA},
-                      NameCase{"act/366", DayCounter::Act365L}, NameCase{"lin nl/365 xtr", DayCounter::Act365Leap},
-                      NameCase{"lin act/act ism", DayCounter::ActActICMAComplement},
-                      NameCase{"yld bus/252 spb", DayCounter::Act252},
-                      NameCase{"act/360 inclusive", DayCounter::Act360Inclusive},
-                      NameCase{"act365fixedinclusive", DayCounter::Act365Inclusive},
-                      NameCase{"NONE", DayCounter::NONE}));
+    ::testing::Values(
+        NameCase{" ACT/360 ", DayCounter::Act360}, NameCase{"act/360 ", DayCounter::Act360},
+        NameCase{"Act365Fixed", DayCounter::Act365Fixed}, NameCase{"30/360", DayCounter::ThirtyE360ISDA},
+        NameCase{"NL/365", DayCounter::Act365Leap}, NameCase{"nl/365.swap", DayCounter::Act365Leap},
+        NameCase{"Act/Act.France", DayCounter::ActActAFB}, NameCase{"30E/360", DayCounter::Thirty360},
+        NameCase{"EUROBOND BASIS", DayCounter::Thirty360}, NameCase{"30e/360 isda", DayCounter::ThirtyE360ISDA},
+        NameCase{"30E/360 (ISDA)", DayCounter::ThirtyE360ISDA}, NameCase{"Bond Basis", DayCounter::ThirtyU360},
+        NameCase{"360/360", DayCounter::ThirtyU360}, NameCase{"\tACT/360\r\n", DayCounter::Act360},
+        NameCase{"30360", DayCounter::Thirty360}, NameCase{"ThirtyE360", DayCounter::Thirty360},
+        NameCase{"lin 30/360", DayCounter::ThirtyU360}, NameCase{"30/360 XTR", DayCounter::ThirtyEPlus360},
+        NameCase{"Act/Act", DayCounter::ActActISDA}, NameCase{"lin act/act xtr", DayCounter::ActActISDA},
+        NameCase{"act/act xtr", DayCounter::ActActXTR}, NameCase{"ACT/ACT.ISMA", DayCounter::ActActICMA},
+        NameCase{"act/366", DayCounter::Act365L}, NameCase{"lin nl/365 xtr", DayCounter::Act365Leap},
+        NameCase{"lin act/act ism", DayCounter::ActActICMAComplement}, NameCase{"yld bus/252 spb", DayCounter::Act252},
+        NameCase{"act/360 inclusive", DayCounter::Act360Inclusive},
+        NameCase{"act365fixedinclusive", DayCounter::Act365Inclusive}, NameCase{"NONE", DayCounter::NONE}));
 
 TEST(DayCounterNames, UnknownTextQuotesItAsGiven) {
     const kez::Error bad = errorOf([] { DayCounter::stringToConvention("Bad"); });
     EXPECT_EQ(bad.message(), "'Bad' is an invalid day count convention.");
     EXPECT_NE(std::string(bad.what()).find("kez::DayCounter::stringToConvention"), std::string::npos);
-    // A tab is not a blank and is not trimmed.
-    EXPECT_EQ(errorOf([] { DayCounter("\tact/360"); }).message(), "'\tact/360' is an invalid day count convention.");
+    // A text names one convention or none: the empty and blank texts and the rules the library does
+    // not hold are refused, not read as a neighbour.
+    for (const char* text : {"", "   ", " \t ", "NL/360", "nl/360.swap", "30/360 US", "30U/360", "act/ 360"})
+        EXPECT_EQ(errorOf([text] { DayCounter::stringToConvention(text); }).message(),
+                  std::string("'") + text + "' is an invalid day count convention.");
 }
 
 TEST(DayCounterLists, ElementWiseAndConsecutive) {

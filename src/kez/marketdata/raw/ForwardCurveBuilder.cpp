@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kez/marketdata/raw/RawBuildContext.hpp"
+#include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
 #include "kez/time/DateAdjusterRule.hpp"
 #include "kez/time/Period.hpp"
@@ -37,7 +38,7 @@ boost::shared_ptr<ForwardCurve> RawMarketDataLoader::buildForwardCurve(const Jso
             for (const std::string& text : tenors)
                 dates.push_back(calendar.AddPeriod(reference, Period(text), Actual, false, false));
         }
-        const auto rates = e.value("UnderlyingRates", std::vector<double>());
+        const auto rates = raw::readNumberList(e, "UnderlyingRates");
         if (rates.size() != dates.size()) return {};
         // Levels near the end of the double range overflow in the slope between two pillars (or
         // beyond the last) and come out as infinite forwards.

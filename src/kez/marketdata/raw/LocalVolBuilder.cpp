@@ -133,8 +133,8 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                 } else {
                     const auto expiries = memberValue(m[kLvExpiryDates], std::vector<std::string>());
                     const auto types = memberValue(m[kLvOptionTypes], std::vector<std::string>());
-                    strikes = memberValue(m[kLvStrikes], std::vector<double>());
-                    premiums = memberValue(m[kLvPremiums], std::vector<double>());
+                    strikes = raw::readNumberList(m[kLvStrikes], "Strikes");
+                    premiums = raw::readNumberList(m[kLvPremiums], "Premiums");
                     if (expiries.empty() || types.size() != expiries.size() || strikes.size() != expiries.size() ||
                         premiums.size() != expiries.size())
                         return fail(sizeMessage);
@@ -150,7 +150,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                     localVolBuilderUpper(std::string(memberText(m[kLvDateAdjusterRule], {}))) == "MODIFIEDFOLLOWING"
                         ? ModifiedFollowing
                         : Following;
-                const auto impVols = memberValue(m[kLvImpVols], std::vector<double>());
+                const auto impVols = raw::readNumberList(m[kLvImpVols], "ImpVols");
                 const bool usingImpVols = memberValue(m[kLvUsingImpVols], true);
                 const int miniStrikeSize = memberValue(m[kLvMiniStrikeSize], 3);
                 const int model = localVolBuilderModel(std::string(memberText(m[kLvModel], "Dupire")));

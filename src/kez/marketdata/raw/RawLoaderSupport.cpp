@@ -3,7 +3,10 @@
 #include "kez/core/RegularFile.hpp"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -134,24 +137,35 @@ const Calendar& calendarRefFromKey(std::string_view keyView) {
 Calendar calendarFromKey(const std::string& key) { return calendarRefFromKey(key); }
 
 // A day-count text of a day file is read with the library's own table (the DayCounter text
-// constructor's, any letter case, blanks trimmed). An empty text names no day count, and a text
-// the table does not hold is refused: read as some other day count it would move every factor.
+// constructor's, any letter case, blanks, tabs and line ends trimmed). An empty text names no day
+// count, and a text the table does not hold is refused: read as some other day count it would move
+// every factor. The coupon-period conventions and ActActAFB (whose year fraction the library does
+// not compute) are refused too: every year fraction of a curve on them would fail later with a
+// less telling text.
 DayCounter parseDayCounter(const std::string& text) {
-    // The table trims and folds the case itself; a blank text or a code number names no text.
-    if (text.find_first_not_of(" \t0123456789-") != std::string::npos) {
+    // A blank text or a code number names no text.
+    if (text.find_first_not_of(" \t\r\n0123456789-") != std::string::npos) {
         try {
-            return DayCounter(text);
+            const DayCounter counter(text);
+            switch (counter.convention()) {
+            case DayCounter::ActActICMA:
+            case DayCounter::Act365L:
+            case DayCounter::ActActICMAComplement:
+            case DayCounter::ActActAFB:
+            case DayCounter::NONE: break;
+            default: return counter;
+            }
         } catch (const std::exception&) {
             // Refused below, with the names a file may use.
         }
     }
-    throw std::invalid_argument("DayCounter '" + text +
-                                "' is not a day count the library knows; accepted (any letter case): Act360 "
-                                "(ACT/360, Actual/360, A360), Act365Fixed (ACT/365, ACT/365F, Actual/365 (Fixed), "
-                                "A365F), ActActISDA (ActAct, ACT/ACT, Actual/Actual, ACT/ACT ISDA), Thirty360, "
-                                "ThirtyE360ISDA (30/360), ThirtyEPlus360, ThirtyU360, ActActICMA, Act365L, "
-                                "ActActAFB, Act365Leap, ActActXTR, ActActICMAComplement, Act252, Act360Inclusive, "
-                                "Act365Inclusive");
+    throw std::invalid_argument(
+        "DayCounter '" + text +
+        "' is not a day count the library knows; accepted (any letter case): Act360 (ACT/360, Actual/360, A360), "
+        "Act365Fixed (ACT/365, ACT/365F, Actual/365 (Fixed), A365F), ActActISDA (ActAct, ACT/ACT, Actual/Actual, "
+        "ACT/ACT ISDA), Thirty360 (30E/360, Eurobond Basis), ThirtyE360ISDA (30E/360 ISDA, and 30/360 as stored "
+        "files use it), ThirtyEPlus360, ThirtyU360 (Bond Basis, 360/360), Act365Leap "
+        "(NL/365), ActActXTR, Act252, Act360Inclusive, Act365Inclusive");
 }
 
 DayCounter readDayCounter(const Json* member, const char* fallback) {
@@ -163,6 +177,44 @@ DayCounter readDayCounter(const Json* member, const char* fallback) {
 DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback) {
     const auto it = entry.is_object() ? entry.find(key) : entry.end();
     return readDayCounter(entry.is_object() && it != entry.end() ? &*it : nullptr, fallback);
+}
+
+std::vector<double> readNumberList(const Json* member, const char* field) {
+    std::vector<double> numbers;
+    if (member == nullptr) return numbers;
+    const auto shown = [](const Json& value) {
+        const std::string text = value.dump();
+        return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    };
+    if (!member->is_array())
+        throw std::invalid_argument(std::string("bad field '") + field + "': " + shown(*member) +
+                                    " is not a list of numbers");
+    numbers.reserve(member->size());
+    for (std::size_t i = 0; i < member->size(); ++i) {
+        const Json& value = (*member)[i];
+        if (value.is_number()) {
+            numbers.push_back(value.get<double>());
+            continue;
+        }
+        if (value.is_string()) {
+            const std::string text = trimText(value.get_ref<const std::string&>());
+            char* end = nullptr;
+            errno = 0;
+            const double number = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+            if (!text.empty() && end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(number)) {
+                numbers.push_back(number);
+                continue;
+            }
+        }
+        throw std::invalid_argument(std::string("bad field '") + field + "': element " + std::to_string(i) + " is " +
+                                    shown(value) + ", not a number");
+    }
+    return numbers;
+}
+
+std::vector<double> readNumberList(const Json& entry, const char* field) {
+    const auto it = entry.is_object() ? entry.find(field) : entry.end();
+    return readNumberList(entry.is_object() && it != entry.end() ? &*it : nullptr, field);
 }
 
 int parseInterpolationMethod(std::string_view text) {

@@ -58,6 +58,11 @@ DayCounter parseDayCounter(const std::string& text);
 DayCounter readDayCounter(const Json& entry, const char* key, const char* fallback);
 // The same for a member already looked up (null when absent).
 DayCounter readDayCounter(const Json* member, const char* fallback);
+// The numbers of a list member (none when absent): a number written as text reads as its twin
+// written with the number; anything else (null, another text, a non-list member) raises
+// std::invalid_argument naming the field, the position and the value.
+std::vector<double> readNumberList(const Json* member, const char* field);
+std::vector<double> readNumberList(const Json& entry, const char* field);
 int parseInterpolationMethod(std::string_view text);
 int parseInterpolatedVariable(const std::string& text);
 std::string normaliseToken(const std::string& text);

@@ -259,10 +259,10 @@ boost::shared_ptr<BondCurve> RawMarketDataLoader::buildBondCurve(const Json& ent
         if (dateText.empty()) return {};
         const Date reference = *raw::readEntryDate(dateText);
         if (e.value("data_source", std::string("times_and_rates")) != "times_and_rates") return {};
-        const auto times = e.value("Times", std::vector<double>());
-        const auto zeros = e.value("ZeroRates", std::vector<double>());
-        const auto factors = e.value("DiscountFactors", std::vector<double>());
-        const auto pars = e.value("ParYields", std::vector<double>());
+        const auto times = raw::readNumberList(e, "Times");
+        const auto zeros = raw::readNumberList(e, "ZeroRates");
+        const auto factors = raw::readNumberList(e, "DiscountFactors");
+        const auto pars = raw::readNumberList(e, "ParYields");
         if (times.empty()) return {};
         if (zeros.empty() && factors.empty() && pars.empty()) return {};
         if (!zeros.empty() && zeros.size() != times.size()) return {};

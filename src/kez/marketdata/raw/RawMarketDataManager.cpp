@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,43 @@ std::optional<Date> rawManagerFileDate(const std::string& name) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// Whether the bytes are UTF-8 text (no overlong forms, surrogates or code points past U+10FFFF).
+bool rawManagerValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[k] & 0x3F);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        p += extra + 1;
+    }
+    return true;
 }
 
 std::vector<std::string> rawManagerCsvFields(const std::string& line) {
@@ -343,8 +381,15 @@ std::optional<double> RawMarketDataManager::priceFromDataFile(const Json& entry,
     const std::string priceColumn = entry.value("price_column", std::string("close"));
     const std::string key = raw::dateKey(date);
     if (key.empty()) return std::nullopt;
+    // What stopped a price from being read is kept, naming the file and the line, so that a caller
+    // told "no price" learns whether the file was empty, cut short or unreadable.
+    const auto refuse = [&](const std::string& reason) -> std::optional<double> {
+        if (error != nullptr) *error = "price file " + path + ": " + reason;
+        return std::nullopt;
+    };
     std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!std::getline(in, line)) return refuse("the file is empty (line 1 holds no header)");
+    if (!rawManagerValidUtf8(line)) return refuse("line 1 is not UTF-8 text");
     const std::vector<std::string> header = rawManagerCsvFields(line);
     std::optional<std::size_t> instrumentAt, dateAt, priceAt;
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -356,18 +401,44 @@ std::optional<double> RawMarketDataManager::priceFromDataFile(const Json& entry,
     if (!priceAt)
         for (std::size_t i = 0; i < header.size() && !priceAt; ++i)
             if (header[i] == "price" || header[i] == "close") priceAt = i;
-    if (!instrumentAt || !priceAt) return std::nullopt;
+    if (!instrumentAt || !priceAt)
+        return refuse("line 1 (the header) lacks the column '" + (instrumentAt ? priceColumn : instrumentColumn) + "'");
+    const std::size_t lastNeeded = std::max({*instrumentAt, *priceAt, dateAt.value_or(0)});
+    std::size_t lineNumber = 1;
+    std::string problem;
+    const auto keep = [&problem](const std::string& reason) {
+        if (problem.empty()) problem = reason;
+    };
     while (std::getline(in, line)) {
+        ++lineNumber;
+        const std::string at = "line " + std::to_string(lineNumber);
+        if (!rawManagerValidUtf8(line)) {
+            keep(at + " is not UTF-8 text; the row is skipped");
+            continue;
+        }
         const std::vector<std::string> row = rawManagerCsvFields(line);
+        if (row.size() <= lastNeeded && !(row.size() == 1 && row[0].empty())) {
+            keep(at + " has " + std::to_string(row.size()) + " fields where the header has " +
+                 std::to_string(header.size()) + " (a row cut short); the row is skipped");
+            continue;
+        }
         if (*instrumentAt >= row.size() || *priceAt >= row.size() || row[*instrumentAt] != code) continue;
         if (dateAt && *dateAt < row.size() && row[*dateAt].substr(0, 8) != key) continue;
-        const char* begin = row[*priceAt].c_str();
+        // The whole field must be the number: "10.5x" or "1O.5" read by their leading digits would
+        // give a price nobody wrote.
+        const std::string& field = row[*priceAt];
+        const char* begin = field.c_str();
         char* end = nullptr;
         errno = 0;
         const double price = std::strtod(begin, &end);
-        if (end == begin || errno == ERANGE || !std::isfinite(price)) continue;
+        if (end == begin || end != begin + field.size() || errno == ERANGE || !std::isfinite(price)) {
+            keep(at + ": the " + priceColumn + " field '" + field + "' is not a number; the row is skipped");
+            continue;
+        }
         return price;
     }
+    if (!problem.empty()) return refuse(problem);
+    if (lineNumber == 1) return refuse("the file holds only its header (line 1) and no price");
     return std::nullopt;
 }
 

@@ -64,8 +64,8 @@ boost::shared_ptr<VolSurface> RawMarketDataLoader::buildVolSurface(const Json& e
                 const Date reference = *raw::readEntryDate(referenceText);
                 const auto expiries = e.value("ExpiryDates", std::vector<std::string>());
                 const auto types = e.value("OptionTypes", std::vector<std::string>());
-                const auto strikes = e.value("Strikes", std::vector<double>());
-                const auto premiums = e.value("Premiums", std::vector<double>());
+                const auto strikes = raw::readNumberList(e, "Strikes");
+                const auto premiums = raw::readNumberList(e, "Premiums");
                 if (expiries.empty() || types.size() != expiries.size() || strikes.size() != expiries.size() ||
                     premiums.size() != expiries.size())
                     return fail("VolSurface: ExpiryDates/OptionTypes/Strikes/Premiums 缺失或长度不一致");
