@@ -116,3 +116,16 @@ def test_pricing_on_no_curve_is_refused(cal, curves):
     core = kez.CreateVanillaSwapAdapter(sw)
     with pytest.raises(ValueError, match="curve"):
         core.calculatePriceWithCurve(None)
+
+
+# A floating leg paid without a lag beside a lagged fixed leg: its payment row is the period end
+# rolled by the payment rule (Saturday 2027-03-13 is paid on Monday the 15th), and the factor shown
+# is the one valued there.
+def test_lag_free_leg_shows_its_rolled_payment_date(cal):
+    y = kez.MYieldCurve(R, json.dumps(["2026-04-11", "2056-03-11"]), json.dumps([0.04, 0.04]), 366, 1, 2)
+    h = y.getHandler()
+    cv = kez.MRateConvention("OHONIX")
+    cv.setFloatPaymentLag(0)
+    sw = kez.MVanillaSwap(R, S, "2031-03-10", 1, cv.getHandler(), cal.getHandler(), 0.08, 1e6, -1, -1, h, h, h)
+    assert json.loads(sw.FloatingLegPaymentDates())[0] == "2027/03/15"
+    assert json.loads(sw.FloatingLegDiscountFactors())[0] == pytest.approx(y.DiscountFactor("2027-03-15"), rel=1e-14)
