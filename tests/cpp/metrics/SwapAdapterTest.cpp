@@ -548,9 +548,9 @@ TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     const auto dfBefore = [](int d) { return 1.0 / (1.0 + 0.024 * d / 360.0); };
     double fixedBefore = 0.0;
     for (int i = 0; i < 5; ++i) fixedBefore += 0.01 * yf[i] * dfBefore(days[i]);
-    const double before = kNotional * (1.0 - dfBefore(days[4])) - kNotional * fixedBefore;
+    const double previousValue = kNotional * (1.0 - dfBefore(days[4])) - kNotional * fixedBefore;
     const double daily = find(after, Metric::DAILY_PNL)->value;
-    EXPECT_NEAR(daily, handValue(0.0) - before, 0.1);
+    EXPECT_NEAR(daily, handValue(0.0) - previousValue, 0.1);
     EXPECT_NEAR(find(after, Metric::CURVE_PNL)->value, daily, 1e-6);
     EXPECT_NEAR(find(after, Metric::DISCOUNTED_PNL)->value, daily, 1e-9); // no second discounting
     EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
