@@ -465,6 +465,8 @@ private:
     static std::vector<Date> pricingFixedDates(const FixedLeg& leg);
     // A leg built for pricing paid where the swap's tables pay it: each period a lag after its end.
     void payAfterLag(SwapLeg& leg, int lag) const;
+    template <typename Leg>
+    Leg laggedCopy(const Leg& leg, int lag) const;
     // The built fixed leg's rows after its reference date discounted on the curve.
     static double pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve);
     void prefillCaches();

@@ -65,11 +65,20 @@ std::vector<Date> VanillaSwap::pricingFixedDates(const FixedLeg& leg) {
 // exchange is paid) stays.
 void VanillaSwap::payAfterLag(SwapLeg& leg, int lag) const {
     if (lag == 0) return;
-    const std::vector<Date>& ends = leg.m_accrualEndDates;
+    // A leg read from a stored form may keep its periods in its calculation schedule alone.
+    const std::vector<Date> ends =
+        leg.m_accrualEndDates.empty() ? leg.m_calculationEndDates.Dates() : leg.m_accrualEndDates;
     std::vector<Date> pay = leg.m_paymentSchedule.Dates();
     if (ends.empty() || pay.size() != ends.size() + 1) return;
     for (std::size_t k = 0; k < ends.size(); ++k) pay[k + 1] = movedByLag(ends[k], lag);
     leg.m_paymentSchedule = Schedule(pay);
+}
+
+template <typename Leg>
+Leg VanillaSwap::laggedCopy(const Leg& leg, int lag) const {
+    Leg copy(leg);
+    payAfterLag(copy, lag);
+    return copy;
 }
 
 double VanillaSwap::pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve) {
@@ -101,9 +110,13 @@ double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) con
                 fixedValue = pricingFixedValue(*fixed, pricingFixedDates(*fixed), *c1);
                 floatValue = floating->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
             }
-        } else {
+        } else if (m_fixedPaymentLag == 0 && m_floatPaymentLag == 0) {
             fixedValue = m_fixedLeg->Price(c1, rates, spreadFlows);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+        } else {
+            fixedValue = laggedCopy(*m_fixedLeg, m_fixedPaymentLag).Price(c1, rates, spreadFlows);
+            floatValue =
+                laggedCopy(*m_floatingLeg, m_floatPaymentLag).Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
         }
         if (m_bValueAtRefDate && !m_SettlementDate.IsNull()) {
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
@@ -136,9 +149,13 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
             vanillaSwapValueOnPlans(m_pricingFixedPlan.get(), m_pricingFloatingPlan.get(), *m_pricingFloatingLeg, c1,
                                     c2, c3, true, fixedValue, floatValue,
                                     [&] { return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1); });
-        } else {
+        } else if (m_fixedPaymentLag == 0 && m_floatPaymentLag == 0) {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);
+        } else {
+            // The legs read keep the period ends as their payment rows, as the built ones do.
+            fixedValue = laggedCopy(*m_fixedLeg, m_fixedPaymentLag).Price(c1);
+            floatValue = laggedCopy(*m_floatingLeg, m_floatPaymentLag).Price(c2, c3, DIRECT_PROJECTION);
         }
         if (m_bValueAtRefDate && !m_SettlementDate.IsNull()) {
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
