@@ -38,7 +38,7 @@ public:
 
     // The Black-76 value per unit notional: the fixed leg's annuity times Black(F, K, sigma, T).
     double Price();
-    // The position's value, -payReceive x notional x Price.
+    // The holder's value, notional x Price (a negative notional is the sold option).
     double NPV();
     double PV01();
     double DV01();

@@ -145,13 +145,14 @@ or below zero) and where the SABR fit cannot give back the smile's quotes."
 pricingSwitch, notional, estimationCurve, discountingCurve)
 
 underlyingSwap: MVanillaSwap or its handle; volatility decimal (0.25 for 25%); payReceive: -1 payer,
-1 receiver; strike decimal (NaN: the swap's fixed rate); notional currency units; curves MSwapCurve or
+1 receiver (the option bought or sold); strike decimal (NaN: the swap's fixed rate); notional currency
+units, positive for the holder of the option, negative for its writer; curves MSwapCurve or
 handles (a curve without pillars takes the swap's). The settlement date must come before the expiry,
 and the expiry not after the start of the swap it delivers (ValueError naming expiryDate).
 Short form: (underlyingSwap, expiryDate, volatility, volatilityGiven, payReceive, settlementDate,
 pricingSwitch): at the swap's fixed rate on notional 1."
 %feature("docstring") kez::MBlack76Swaption::Price "Black-76 value per unit of notional: fixed-leg annuity x Black(F, K, sigma, T) (fraction of notional)."
-%feature("docstring") kez::MBlack76Swaption::NPV "Value of the position: -payReceive x notional x Price (currency units)."
+%feature("docstring") kez::MBlack76Swaption::NPV "Value of the position to its holder: notional x Price (currency units). payReceive picks the option (-1 payer, 1 receiver); a bought option (notional > 0) is worth its positive premium, a sold one (notional < 0) -1 x that. Every Greek below is the holder's in the same way (a bought option's vega is positive, a sold one's negative)."
 %feature("docstring") kez::MBlack76Swaption::PV01 "Sum of the bucketed value changes for a one-basis-point bump of the swap curve (currency units per basis point)."
 %feature("docstring") kez::MBlack76Swaption::DV01 "Value change for a one-basis-point fall of the estimation curve, central difference (currency units per basis point)."
 %feature("docstring") kez::MBlack76Swaption::Delta "Value change per unit parallel move of the estimation curve (currency units per 1.00; x 0.0001 per basis point)."

@@ -99,7 +99,7 @@ def test_swaptions_whole_range(rng):
 
         lower = max(sigma - 0.01, 0.0)
         vega = (peer_price(sigma + 0.01) - peer_price(lower)) * 0.01 / (sigma + 0.01 - lower)
-        # The library's figure carries the position's sign: minus for the receiver (s = 1).
-        m.rel(shown, "vega", mine.Vega() * (1 if payer else -1), vega, 1e-8, annuity * 1e-6)
+        # The holder's vega: a bought payer or receiver, notional 1.
+        m.rel(shown, "vega", mine.Vega(), vega, 1e-8, annuity * 1e-6)
         kcal.Dispose()
     m.check()

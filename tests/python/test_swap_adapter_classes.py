@@ -46,7 +46,8 @@ def test_vanilla_adapter_records_and_key_rate_switch():
     finally:
         kez.cvar.VanillaSwapAdapter_krd_calculation_enabled_ = False
     assert adapter.calculatePriceWithCurve(curve) == pytest.approx(values[0].value, rel=1e-12)
-    assert adapter.calculatePriceWithCurve(None) == 0.0
+    with pytest.raises(ValueError, match="curve"):
+        adapter.calculatePriceWithCurve(None)
     grid = list(adapter.getCVATimeGrid(REF))
     assert grid == sorted(set(grid)) and grid[-1] == "2030-01-15"
 

@@ -54,6 +54,8 @@ key-rate records on a curve built from dates use the standard tenor grid and the
   BUTTERFLY_DV01, CURVE_DV01 | CCY_PER_BP | as KRD | KRD(5Y) - (KRD(2Y) + KRD(10Y)) / 2; KRD(2Y) - KRD(10Y)
   VAR, ES @horizon       | CCY         | + (a loss) | from the SwapPFECalculator set, per horizon
   CURVE_PNL, DAILY_PNL, DISCOUNTED_PNL | CCY | as PV | today's value less the value on the previous curve
+                                         (SetPreviousCurve) in every role: fixed discount, float estimation
+                                         and float discount; a horizon's the same with its snapshot curve
   MTM_PNL_DC             | CCY         | as PV | mark-to-market P&L discounted
   RESET_PNL, RPNL, BASIS_PNL, FUNDING_PNL | CCY | - | 0, PLACEHOLDER where no input is modelled
   RATE_LEVEL_EFFECT_PORTFOLIO, CREDIT_SPREAD_EFFECT_PORTFOLIO, CURVE_SHAPE_EFFECT_PORTFOLIO,

@@ -131,6 +131,10 @@ on its own curves.";
 
 // The base class's curve-pointer form is hidden from Python; the handle form takes its name.
 %rename(calculatePriceWithCurve) kez::metrics::VanillaSwapAdapter::priceWithCurveHandle;
+%feature("docstring") kez::metrics::VanillaSwapAdapter::priceWithCurveHandle
+"calculatePriceWithCurve(curve) -> float: the swap's NPV (currency) with the curve (YieldCurve or handle) as
+float estimation curve and the swap's own discount curves, every flow at its payment date after the
+payment lag, as NPV() and the PV record value it. None raises ValueError naming the curve.";
 // Python's valuation and risk calls build each record in its Python object's storage (below).
 %ignore kez::metrics::VanillaSwapAdapter::calculateValuationMetrics;
 %ignore kez::metrics::VanillaSwapAdapter::calculateValuationMetricsInto;
@@ -170,8 +174,10 @@ on its own curves.";
     void setPFECalculator(kez::MSwapPFECalculator* calculator) {
         $self->setPFECalculator(calculator ? calculator->shared() : boost::shared_ptr<kez::metrics::SwapPFECalculator>());
     }
-    // The NPV with the given curve as float estimation curve; 0 for None.
+    // The NPV with the given curve as float estimation curve; None raises ValueError.
     double priceWithCurveHandle(void* curve) const {
+        if (curve == nullptr)
+            throw std::invalid_argument("VanillaSwapAdapter.calculatePriceWithCurve (curve): None is no curve");
         return $self->calculatePriceWithCurve(
             kez::mSwapRiskCurve(curve, "VanillaSwapAdapter.calculatePriceWithCurve (curve)").get());
     }

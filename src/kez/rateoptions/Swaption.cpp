@@ -390,7 +390,10 @@ double Black76Swaption::positionScale(const char* function) const {
     if (m_payReceive != -1 && m_payReceive != 1)
         KEZ_FAIL_IN(function, "The pay/receive indicator must be -1 (payer) or 1 (receiver), not ", m_payReceive);
     requireCurves(function);
-    return -m_payReceive * m_notional;
+    // The indicator picks the option (a payer is a call on the swap rate, a receiver a put), whose
+    // Black price is already that option's premium: the holder's value is the notional times it,
+    // and a negative notional is the sold position.
+    return m_notional;
 }
 
 boost::shared_ptr<SwapCurve> Black76Swaption::estimationSwapCurve(const char* function) const {

@@ -54,7 +54,8 @@ private:
 // rate times the fixed leg's annuity, both read from the curves it is given: (fixed estimation,
 // fixed discount, floating estimation, floating discount), the fixed discount curve giving the
 // annuity. The indicator s is -1 for the payer (a call on the swap rate) and 1 for the receiver;
-// NPV and every sensitivity are -s N times price differences, and need s to be -1 or 1.
+// NPV and every sensitivity are the holder's, N times the option's price differences (a bought
+// option has N > 0, a sold one N < 0), and need s to be -1 or 1.
 // One swaption serves one thread at a time: the volatility operations shift its volatility
 // during the call.
 class Black76Swaption : public PriceableObject {

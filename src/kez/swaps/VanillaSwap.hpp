@@ -472,6 +472,10 @@ private:
     FloatingLegPtr buildFloatingLeg(const YieldCurve& estimationCurve, const YieldCurve& discountCurve) const;
     // The dates a leg built for pricing discounts its payment rows to.
     static std::vector<Date> pricingFixedDates(const FixedLeg& leg);
+    // A leg built for pricing paid where the swap's tables pay it: each period a lag after its end.
+    void payAfterLag(SwapLeg& leg, int lag) const;
+    template <typename Leg>
+    Leg laggedCopy(const Leg& leg, int lag) const;
     // The built fixed leg's rows after its reference date discounted on the curve.
     static double pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve);
     void prefillCaches();
@@ -481,6 +485,8 @@ private:
                        const boost::shared_ptr<VanillaSwap>& forward, const YieldCurve& c1, const YieldCurve& c2,
                        const YieldCurve& c3, const YieldCurve& c4);
     Date movedByLag(const Date& date, int lag) const;
+    // One payment date per period of the leg, after the lag (VanillaSwapLegTables.cpp).
+    std::vector<Date> paymentDatesOf(const SwapLeg& leg, int lag) const;
     // Σ N τ DF over a leg's periods, the factors those of the swap's payment dates; signed as the leg.
     double laggedAnnuity(const SwapLeg& leg, const std::vector<double>& tau, const std::vector<double>& factors) const;
     void dropFixedRateCaches();

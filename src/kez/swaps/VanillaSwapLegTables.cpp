@@ -131,16 +131,26 @@ std::vector<double> VanillaSwap::FloatingLegAccrRates() {
     return m_floatingAccrRates;
 }
 
+// Without a lag a period is paid on its end rolled by the payment rule, the leg's own payment row
+// (a Saturday accrual end is paid, and discounted, on the Monday); with one, the lag's business days
+// are counted from the accrual end, as the legs valued on given curves pay it.
+std::vector<Date> VanillaSwap::paymentDatesOf(const SwapLeg& leg, int lag) const {
+    const std::vector<Date> ends = periodEnds(leg);
+    const std::vector<Date>& pay = leg.m_paymentSchedule.Dates();
+    const bool ownRows = lag == 0 && hasPaymentRows(leg) && pay.size() == ends.size() + 1;
+    std::vector<Date> dates;
+    dates.reserve(ends.size());
+    for (std::size_t k = 0; k < ends.size(); ++k) dates.push_back(ownRows ? pay[k + 1] : movedByLag(ends[k], lag));
+    return dates;
+}
+
 std::vector<Date> VanillaSwap::FixedLegPaymentDates() {
-    if (m_fixedPaymentDates.empty())
-        for (const Date& e : periodEnds(*m_fixedLeg)) m_fixedPaymentDates.push_back(movedByLag(e, m_fixedPaymentLag));
+    if (m_fixedPaymentDates.empty()) m_fixedPaymentDates = paymentDatesOf(*m_fixedLeg, m_fixedPaymentLag);
     return m_fixedPaymentDates;
 }
 
 std::vector<Date> VanillaSwap::FloatingLegPaymentDates() {
-    if (m_floatingPaymentDates.empty())
-        for (const Date& e : periodEnds(*m_floatingLeg))
-            m_floatingPaymentDates.push_back(movedByLag(e, m_floatPaymentLag));
+    if (m_floatingPaymentDates.empty()) m_floatingPaymentDates = paymentDatesOf(*m_floatingLeg, m_floatPaymentLag);
     return m_floatingPaymentDates;
 }
 
@@ -149,8 +159,7 @@ std::vector<double> VanillaSwap::FixedLegDiscountFactors() {
         // The curve's own factors, read on its own time: the payment day count measures accruals,
         // and taken as curve time it moved each factor by some 1e-3 off the curve's.
         const YieldCurvePtr C = vanilla_swap_detail::orLegCurve(m_fixedDiscountCurve, m_fixedLeg->m_discountCurve);
-        for (const Date& e : periodEnds(*m_fixedLeg)) {
-            const Date p = movedByLag(e, m_fixedPaymentLag);
+        for (const Date& p : paymentDatesOf(*m_fixedLeg, m_fixedPaymentLag)) {
             m_fixedDiscountFactors.push_back(
                 p > m_SettlementDate ? C->DiscountFactor(m_SettlementDate, p, C->m_dayCounter) : 0.0);
         }
@@ -162,8 +171,7 @@ std::vector<double> VanillaSwap::FloatingLegDiscountFactors() {
     if (m_floatingDiscountFactors.empty()) {
         const YieldCurvePtr C =
             vanilla_swap_detail::orLegCurve(m_floatingDiscountCurve, m_floatingLeg->m_discountCurve);
-        for (const Date& e : periodEnds(*m_floatingLeg)) {
-            const Date p = movedByLag(e, m_floatPaymentLag);
+        for (const Date& p : paymentDatesOf(*m_floatingLeg, m_floatPaymentLag)) {
             m_floatingDiscountFactors.push_back(
                 p > m_SettlementDate ? C->DiscountFactor(m_SettlementDate, p, C->m_dayCounter) : 0.0);
         }

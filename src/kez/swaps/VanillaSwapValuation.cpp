@@ -59,6 +59,28 @@ std::vector<Date> VanillaSwap::pricingFixedDates(const FixedLeg& leg) {
     return dates;
 }
 
+// The legs keep no lag of their own: their payment rows are the periods' ends. Valued on given
+// curves without moving them, a lagged swap was worth its flows a few days early, off its NPV by up
+// to a few tenths of a basis point of notional. The first row (the start, where an initial
+// exchange is paid) stays.
+void VanillaSwap::payAfterLag(SwapLeg& leg, int lag) const {
+    if (lag == 0) return;
+    // A leg read from a stored form may keep its periods in its calculation schedule alone.
+    const std::vector<Date> ends =
+        leg.m_accrualEndDates.empty() ? leg.m_calculationEndDates.Dates() : leg.m_accrualEndDates;
+    std::vector<Date> pay = leg.m_paymentSchedule.Dates();
+    if (ends.empty() || pay.size() != ends.size() + 1) return;
+    for (std::size_t k = 0; k < ends.size(); ++k) pay[k + 1] = movedByLag(ends[k], lag);
+    leg.m_paymentSchedule = Schedule(pay);
+}
+
+template <typename Leg>
+Leg VanillaSwap::laggedCopy(const Leg& leg, int lag) const {
+    Leg copy(leg);
+    payAfterLag(copy, lag);
+    return copy;
+}
+
 double VanillaSwap::pricingFixedValue(const FixedLeg& leg, const std::vector<Date>& dates, const YieldCurve& curve) {
     double value = 0.0;
     const std::size_t n = std::min(leg.m_payments.size(), dates.size());
@@ -83,12 +105,18 @@ double VanillaSwap::Value(const Curve& c1, const Curve& c2, const Curve& c3) con
             } else {
                 const FixedLegPtr fixed = buildFixedLeg(*c1);
                 const FloatingLegPtr floating = buildFloatingLeg(*c2, *c3);
+                payAfterLag(*fixed, m_fixedPaymentLag);
+                payAfterLag(*floating, m_floatPaymentLag);
                 fixedValue = pricingFixedValue(*fixed, pricingFixedDates(*fixed), *c1);
                 floatValue = floating->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
             }
-        } else {
+        } else if (m_fixedPaymentLag == 0 && m_floatPaymentLag == 0) {
             fixedValue = m_fixedLeg->Price(c1, rates, spreadFlows);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
+        } else {
+            fixedValue = laggedCopy(*m_fixedLeg, m_fixedPaymentLag).Price(c1, rates, spreadFlows);
+            floatValue =
+                laggedCopy(*m_floatingLeg, m_floatPaymentLag).Price(c2, c3, DIRECT_PROJECTION, rates, spreadFlows);
         }
         if (m_bValueAtRefDate && !m_SettlementDate.IsNull()) {
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);
@@ -111,6 +139,8 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
             if (!m_pricingFixedLeg) {
                 m_pricingFixedLeg = buildFixedLeg(*c1);
                 m_pricingFloatingLeg = buildFloatingLeg(*c2, *c3);
+                payAfterLag(*m_pricingFixedLeg, m_fixedPaymentLag);
+                payAfterLag(*m_pricingFloatingLeg, m_floatPaymentLag);
                 m_pricingFixedDates = pricingFixedDates(*m_pricingFixedLeg);
                 m_pricingFloatingPlan = boost::make_shared<const FloatingLegPlan>(*m_pricingFloatingLeg, *c2, *c3);
                 m_pricingFixedPlan = boost::make_shared<const FixedLegPlan>(*m_pricingFixedLeg, m_pricingFixedDates,
@@ -119,9 +149,13 @@ double VanillaSwap::NPV(const Curve& c1, const Curve& c2, const Curve& c3) {
             vanillaSwapValueOnPlans(m_pricingFixedPlan.get(), m_pricingFloatingPlan.get(), *m_pricingFloatingLeg, c1,
                                     c2, c3, true, fixedValue, floatValue,
                                     [&] { return pricingFixedValue(*m_pricingFixedLeg, m_pricingFixedDates, *c1); });
-        } else {
+        } else if (m_fixedPaymentLag == 0 && m_floatPaymentLag == 0) {
             fixedValue = m_fixedLeg->Price(c1);
             floatValue = m_floatingLeg->Price(c2, c3, DIRECT_PROJECTION);
+        } else {
+            // The legs read keep the period ends as their payment rows, as the built ones do.
+            fixedValue = laggedCopy(*m_fixedLeg, m_fixedPaymentLag).Price(c1);
+            floatValue = laggedCopy(*m_floatingLeg, m_floatPaymentLag).Price(c2, c3, DIRECT_PROJECTION);
         }
         if (m_bValueAtRefDate && !m_SettlementDate.IsNull()) {
             fixedValue *= c1->DiscountFactor(c1->m_referenceDate, m_SettlementDate);

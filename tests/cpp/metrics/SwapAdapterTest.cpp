@@ -541,13 +541,17 @@ TEST_F(VanillaSwapAdapterFixture, DailyPnlIsTheChangeFromThePreviousCurves) {
     auto previous = simpleCurve(0.024);
     a.SetPreviousCurve(previous.get());
     const auto after = a.calculateAttributionMetrics();
-    // The previous curve projects the floating leg only; discounting stays on today's curve.
-    const double npv = handValue(0.0);
+    // The previous curve is the previous market in every role, projecting and discounting: by hand
+    // on its simple 2.4 % Act/360 rates, as handValue on today's 2.5 %.
+    const int days[] = {365, 730, 1097, 1461, 1826};
+    const double yf[] = {1.0, 1.0, 362.0 / 360.0, 358.0 / 360.0, 1.0};
+    const auto dfBefore = [](int d) { return 1.0 / (1.0 + 0.024 * d / 360.0); };
+    double fixedBefore = 0.0;
+    for (int i = 0; i < 5; ++i) fixedBefore += 0.01 * yf[i] * dfBefore(days[i]);
+    const double previousValue = kNotional * (1.0 - dfBefore(days[4])) - kNotional * fixedBefore;
     const double daily = find(after, Metric::DAILY_PNL)->value;
+    EXPECT_NEAR(daily, handValue(0.0) - previousValue, 0.1);
     EXPECT_NEAR(find(after, Metric::CURVE_PNL)->value, daily, 1e-6);
-    // About 10bp of forward rate over the floating annuity (near 4.7): thousands, not the whole NPV.
-    EXPECT_GT(daily, 0.5 * kNotional * 0.001 * 4.7);
-    EXPECT_LT(daily, 0.1 * npv);
     EXPECT_NEAR(find(after, Metric::DISCOUNTED_PNL)->value, daily, 1e-9); // no second discounting
     EXPECT_NEAR(find(after, Metric::MTM_PNL_DC)->value, find(after, Metric::MTM_PNL)->value, 1e-9);
     EXPECT_NE(find(after, Metric::RATE_LEVEL_EFFECT_PORTFOLIO), nullptr);

@@ -96,26 +96,31 @@ TEST(Black76Swaption, PriceIsBlackOnTheForwardTimesTheAnnuityOfTheCurvesGiven) {
     EXPECT_GT(hh.F, h.F + 0.009);
 }
 
+// The holder's figures: a bought payer or receiver is worth N times its premium, with the Greeks of
+// that option; notional 1e6 here.
 TEST(Black76Swaption, PositionFiguresScaleLikeTheNpv) {
     const Fixture f;
     const double N = 1e6;
     for (int s : {-1, 1}) {
         Black76Swaption o = f.make(s);
         const int w = s == -1 ? 1 : -1;
-        EXPECT_NEAR(o.NPV(), -s * N * o.Price(), 1e-9);
+        EXPECT_NEAR(o.NPV(), N * o.Price(), 1e-9);
+        EXPECT_GT(o.NPV(), 0.0) << s;
         // DV01 by hand: the curve moved down and up one basis point in all four roles.
         const Forward up = byHand(f.curve.BumpCurve(0.0001)), down = byHand(f.curve.BumpCurve(-0.0001));
-        const double dv01 = (down.A * black76(down.F, 0.03, 0.2, 1.0, w) - up.A * black76(up.F, 0.03, 0.2, 1.0, w)) *
-                            0.5 * N * -s;
+        const double dv01 =
+            (down.A * black76(down.F, 0.03, 0.2, 1.0, w) - up.A * black76(up.F, 0.03, 0.2, 1.0, w)) * 0.5 * N;
         EXPECT_NEAR(o.DV01(), dv01, 1e-6) << s;
         EXPECT_GT(std::fabs(o.DV01()), 10.0);
-        // A payer gains when rates rise, whichever the sign convention of DV01.
-        EXPECT_GT(o.Delta() * -s * w, 0.0);
+        // A bought payer gains when rates rise, a bought receiver when they fall.
+        EXPECT_GT(o.Delta() * w, 0.0);
+        EXPECT_LT(o.DV01() * w, 0.0);
         const Forward h = byHand(f.curve);
         const double vega = (black76(h.F, 0.03, 0.21, 1.0, w) - black76(h.F, 0.03, 0.19, 1.0, w)) * h.A * 0.5;
-        EXPECT_NEAR(o.Vega(), vega * N * -s, 1e-6);
+        EXPECT_NEAR(o.Vega(), vega * N, 1e-6);
+        EXPECT_GT(o.Vega(), 0.0);
         EXPECT_EQ(o.Volatility(), 0.2);
-        EXPECT_GT(o.Vomma() * -s, -1e-9);
+        EXPECT_GT(o.Vomma(), -1e-9);
         EXPECT_EQ(o.Theta(), o.ThetaPerDay());
         // Per instrument: twenty deposits, whose figures add to the total.
         const kez::PV01_Set set(boost::make_shared<kez::SwapCurve>(f.curve), {0.0, 0.0001}, false);
@@ -123,7 +128,7 @@ TEST(Black76Swaption, PositionFiguresScaleLikeTheNpv) {
         ASSERT_EQ(each.size(), 20u);
         double sum = 0.0;
         for (double v : each) sum += v;
-        EXPECT_NEAR(o.PV01(), sum * N * -s, 1e-9);
+        EXPECT_NEAR(o.PV01(), sum * N, 1e-9);
         EXPECT_NE(o.PV01(), 0.0);
     }
     Black76Swaption none = f.make(0);
@@ -223,7 +228,7 @@ TEST(Black76Swaption, ShortFormValuesOnTheSwapsCurves) {
         Black76Swaption longForm(swapOn(f.curve), kExpiry, 0.2, kRef, 0, s, 0.02, 0, 1.0, f.curve, f.curve);
         EXPECT_NEAR(shortForm.Price(), h.A * black76(h.F, 0.02, 0.2, 1.0, w), 1e-12) << s;
         EXPECT_NEAR(shortForm.Price(), longForm.Price(), 1e-14) << s;
-        EXPECT_NEAR(shortForm.NPV(), -s * shortForm.Price(), 1e-15) << s;
+        EXPECT_NEAR(shortForm.NPV(), shortForm.Price(), 1e-15) << s;
         EXPECT_NEAR(shortForm.Vega(), longForm.Vega(), 1e-14) << s;
         EXPECT_NEAR(shortForm.DV01(), longForm.DV01(), 1e-12) << s;
     }

@@ -307,9 +307,21 @@ TEST_P(SwapRoundTrip, VanillaSwapKeepsItsMembersAndPrice) {
     const auto curve = flatCurvePtr(kStart, 0.03);
     const double value = swap.NPV(curve, curve, curve);
     EXPECT_EQ(back.NPV(curve, curve, curve), value);
+    // The floating leg pays its quarters two weekdays before they end (the lag of -2): each simple
+    // forward N (DF(s)/DF(e) - 1) is discounted there.
     const std::vector<Date> q = kez_test::plainQuarterEnds();
-    const double closedForm =
-        1e6 * (1.0 - kez_test::flatDf(0.03, kStart, q.back()) - 0.04 * kez_test::flatAnnuity(0.03, q));
+    const auto twoWeekdaysBefore = [](Date d) {
+        for (int n = 0; n < 2;) {
+            d = d + (-1);
+            if (d.Weekday() != 1 && d.Weekday() != 7) ++n;
+        }
+        return d;
+    };
+    double floating = 0.0;
+    for (std::size_t i = 1; i < q.size(); ++i)
+        floating += (kez_test::flatDf(0.03, kStart, q[i - 1]) / kez_test::flatDf(0.03, kStart, q[i]) - 1.0) *
+                    kez_test::flatDf(0.03, kStart, twoWeekdaysBefore(q[i]));
+    const double closedForm = 1e6 * (floating - 0.04 * kez_test::flatAnnuity(0.03, q));
     EXPECT_NEAR(back.NPV(curve, curve, curve), closedForm, 1e-6);
 }
 

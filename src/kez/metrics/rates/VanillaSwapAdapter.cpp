@@ -197,7 +197,9 @@ double VanillaSwapAdapter::calculatePriceWithCurves(const CurvePtr& a, const Cur
 }
 
 double VanillaSwapAdapter::calculatePriceWithCurve(YieldCurve* curve) const {
-    if (!swap_ || !curve) return 0.0;
+    // A scenario loop that lost its curve would read a swap worth 0.
+    if (!curve) throw std::invalid_argument("VanillaSwapAdapter::calculatePriceWithCurve: curve is null");
+    if (!swap_) return 0.0;
     return calculatePriceWithCurves(swap_->m_fixedDiscountCurve, vanillaSwapAdapterBorrow(curve),
                                     swap_->m_floatingDiscountCurve);
 }
@@ -236,9 +238,11 @@ double VanillaSwapAdapter::pvWithSnapshot(const valuation::MarketDataSnapshot& s
     if (!swap_) return 0.0;
     const CurvePtr c1 = swap_->m_fixedDiscountCurve, c3 = swap_->m_floatingDiscountCurve;
     if (!c1 || !c3) return swap_->NPV();
+    // The snapshot's curve, like the previous curve standing in for it, is the market of that
+    // date in every role.
     const CurvePtr s = snapshotCurve(snapshot, unreadable);
-    if (s) return calculatePriceWithCurves(c1, s, c3);
-    if (previous_curve_) return calculatePriceWithCurves(c1, previous_curve_, c3);
+    if (s) return calculatePriceWithCurves(s, s, s);
+    if (previous_curve_) return calculatePriceWithCurves(previous_curve_, previous_curve_, previous_curve_);
     return swap_->NPV();
 }
 

@@ -69,7 +69,7 @@ public:
     std::string getCurrency() const override;
     std::string getMaturityDate() const override;
     CurvePtr getValuationCurve() const override;
-    // NPV on (fixed discount, curve, float discount); 0 without a curve.
+    // NPV on (fixed discount, curve, float discount); std::invalid_argument for a null curve.
     double calculatePriceWithCurve(YieldCurve* curve) const override;
     std::vector<std::string> getDefaultKrdTenors() const override;
     // Key-rate DV01s in currency per 1bp: (V(-1bp) - V(+1bp)) / 2 with one pillar of every curve
@@ -84,8 +84,8 @@ public:
     // Valuation on given curves: 0 when a curve is missing; pricing failures propagate.
     double calculatePriceWithCurves(const CurvePtr& fixedDiscount, const CurvePtr& floatEstimation,
                                     const CurvePtr& floatDiscount) const;
-    // The swap on the snapshot's curve (the previous curve stands in when the snapshot gives none or
-    // an unreadable one); a pricing failure propagates.
+    // The swap on the snapshot's curve in every role (the previous curve stands in when the snapshot
+    // gives none or an unreadable one); a pricing failure propagates.
     double calculatePVWithSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     // A pricer on a private copy of the swap, pricing with one curve in all three roles; for one
     // thread (each worker of a simulation takes its own).
@@ -97,7 +97,8 @@ public:
     // The payment dates of both legs from the date to maturity, sorted, once each.
     std::vector<Date> getCVATimeGrid(const Date& date) const;
 
-    // Setters: curves are cloned; calculators, snapshots and the converter shared.
+    // Setters: curves are cloned; calculators, snapshots and the converter shared. The previous
+    // curve is the previous day's market in all three roles of the swap's curves.
     void SetPreviousCurve(YieldCurve* curve);
     void SetPreviousResetRates(const std::vector<double>& rates) { previous_reset_rates_ = rates; }
     void SetCreditCurve(CreditCurve* curve);

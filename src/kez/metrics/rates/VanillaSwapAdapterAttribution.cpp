@@ -97,7 +97,9 @@ struct VanillaSwapAdapter::AttributionFigures {
         in.npv = s.NPV();
         in.copy = vanillaSwapAdapterCopy(s);
         in.onCurves = in.copy->NPV(in.c1, in.c2, in.c3);
-        if (a.previous_curve_) in.onPrevious = in.copy->NPV(in.c1, a.previous_curve_, in.c3);
+        // The previous day's market is the previous curve in every role: moving the estimation
+        // curve alone left the discounting at today's, off by a few percent on a long swap.
+        if (a.previous_curve_) in.onPrevious = in.copy->NPV(a.previous_curve_, a.previous_curve_, a.previous_curve_);
         return in;
     }
 
@@ -192,7 +194,7 @@ struct VanillaSwapAdapter::AttributionFigures {
         const CurvePtr sc = in.adapter.snapshotCurve(snapshot);
         if (!sc) return;
         figures.add(horizonRecord(in, label, Metric::CURVE_PNL, "Curve PNL (" + label + ")"), context.c_str(),
-                    [&] { return horizonValue(label, in.onCurves - in.copy->NPV(in.c1, sc, in.c3)); });
+                    [&] { return horizonValue(label, in.onCurves - in.copy->NPV(sc, sc, sc)); });
     }
 
     // The rate split of the day's move: rate level (duration x average par-rate change), curve
