@@ -26,7 +26,7 @@ inline CouponPeriodShare couponPeriodShare(const DayCounter& dayCounter, const D
     if (regular || start == regularStart || !(start < end)) return out;
     out.referenceStart = regularStart;
     const double reference = static_cast<double>(dayCounter.DayCount(regularStart, end));
-    if (!(reference > 0.0)) return CouponPeriodShare{start, 1.0};
+    if (!(reference > 0.0)) return CouponPeriodShare{start, 1.0, Date()};
     if (regularStart < start) {
         out.share = static_cast<double>(dayCounter.DayCount(start, end)) / reference;
         return out;
@@ -44,9 +44,9 @@ inline CouponPeriodShare firstCouponPeriodShare(const Calendar& calendar, bool m
                                                 const Schedule& ends) {
     const std::vector<Date>& s = starts.Dates();
     const std::vector<Date>& e = ends.Dates();
-    if (s.empty() || e.empty() || frequency == Once) return CouponPeriodShare{s.empty() ? Date() : s[0], 1.0};
+    if (s.empty() || e.empty() || frequency == Once) return CouponPeriodShare{s.empty() ? Date() : s[0], 1.0, Date()};
     const Period p(frequency);
-    if (p.length() <= 0) return CouponPeriodShare{s[0], 1.0};
+    if (p.length() <= 0) return CouponPeriodShare{s[0], 1.0, Date()};
     auto step = [&](const Date& d, int periods) {
         return calendar.Advance(d, Period(p.length() * periods, p.units()), monthEnd, false);
     };
