@@ -72,3 +72,39 @@ def test_the_adapter_prices_an_ex_coupon_bond_without_the_coming_coupon():
     assert v["DIRTY_PRICE"].value == pytest.approx(103.969163, abs=1e-4)
     assert v["CLEAN_PRICE"].value == pytest.approx(104.105033, abs=1e-4)
 
+
+def future(n, sign):
+    basket = [kez.MFixedRateBond(CAL, "2025/05/12", m, 1, c, 1) for m, c in (("2034/11/15", 0.026),
+                                                                              ("2035/05/15", 0.0275))]
+    bf = kez.BondFutureAdapter(kez.MBondFuture(CAL, "2025/05/12", "10Y", "2025/12/08", 0.03, 1, 1, 1e6), "T", "F")
+    bf.SetDeliverableBonds(basket)
+    bf.applyFutureContractsQuantity(n)
+    bf.setValuationCurve(flat1(0.0185, "2025-05-12"))
+    bf.setMonteCarloMetricsEnabled(False, False, False)
+    bf.setTradeAttribute("fut_market_price", "102.4")
+    bf.setTradeAttribute("fut_traded_price", "101.9")
+    if sign < 0:
+        bf.applyPositionSign(-1)
+    return bf
+
+
+# A contract of 1e6 face at 102.4 is worth 1,024,000: 4 short hold -4,096,000, clean as dirty (a future
+# accrues nothing; the clean value was +4,096,000). The switch jump, a few tenths of a point per 100,
+# is money as DV01 is: it scales with the contracts and turns with the side, as DV01 does (it was the
+# same points figure for 4 and 8 contracts, long or short).
+@pytest.mark.parametrize("n, sign", [(4, -1), (8, 1), (8, -1)])
+def test_a_future_position_signs_and_sizes_its_clean_value_and_switch_risk(n, sign):
+    bf = future(n, sign)
+    v = top(bf.calculateValuationMetrics())
+    assert v["MARKET_VALUE"].value == pytest.approx(sign * n * 1024000.0)
+    assert v["CLEAN_MARKET_VALUE"].value == pytest.approx(sign * n * 1024000.0)
+    r = top(bf.calculateRiskMetrics())
+    one = top(future(4, 1).calculateRiskMetrics())
+    scale = sign * n / 4.0
+    assert r["DV01"].value == pytest.approx(scale * one["DV01"].value, rel=1e-9)
+    switch = r["BOND_FUTURE_CTD_SWITCH_RISK"]
+    assert switch.value == pytest.approx(scale * one["BOND_FUTURE_CTD_SWITCH_RISK"].value, rel=1e-9)
+    # A jump of a point per 100 of a 1e6 contract is 10,000: 4 contracts hold 0.1 to 1 point here.
+    assert 4e3 < abs(switch.value) / abs(scale) < 4e4
+    assert switch.unit_raw.startswith("currency")
+
