@@ -108,3 +108,29 @@ def test_a_future_position_signs_and_sizes_its_clean_value_and_switch_risk(n, si
     assert 4e3 < abs(switch.value) / abs(scale) < 4e4
     assert switch.unit_raw.startswith("currency")
 
+
+def curve(ref, z, n=30):
+    dates = ["%d%s" % (int(ref[:4]) + k, ref[4:]) for k in range(1, n + 1)]
+    return kez.MYieldCurve(ref, json.dumps(dates), json.dumps([z] * n), 366, 1, 2)
+
+
+def test_a_book_discounted_pv_sums_every_member():
+    # Three 4 % semiannual bonds of face 1e6 on a flat 3 % curve, one marked at 98.5: the book's PV on
+    # the curve is the three members' curve values, 3,274,632.82, not the marked member's 1,083,787.57
+    # alone (the members priced on the curve gave no bucket of their own).
+    S = "2025-06-18"
+    c3 = curve(S, 0.03)
+    book = kez.BondPortfolioAdapter("C", "c")
+    on_curve = 0.0
+    for m in ("2030-06-18", "2035-06-18", "2045-06-18"):
+        a = kez.BondAdapter(long_bond(S, m, 2, 0.04, 1, 1e6, S), m)
+        a.setValuationCurve(c3)
+        a.setMonteCarloMetricsEnabled(False, False, False)
+        if m == "2035-06-18":
+            a.setMarketPrice(98.5)
+        book.addBond(a)
+    rows = [r for r in book.calculateValuationMetrics()
+            if r.metric_name == "PV" and r.bucket_spec.bucket_value == "DISCOUNTED_PV"]
+    assert len(rows) == 1
+    assert rows[0].value == pytest.approx(3274632.82, abs=0.05)
+    assert rows[0].provenance == kez.MetricProvenance_NORMAL
