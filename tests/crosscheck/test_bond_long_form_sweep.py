@@ -389,8 +389,7 @@ ROWS = [
                  marks=fault("an ActActAFB bond raises 'ActActAFB convention not implemented' for its price at a "
                              "yield, its yield and convexity, and so does the adapter's valuation", RuntimeError)),
     pytest.param(combos([4, 5], MONTHLY), dict(on_31st=True, with_coupon=True), True, 6,
-                 id="30E+-360 and 30-360 US, settled on a 31st",
-                 marks=fault("ThirtyEPlus360 and ThirtyU360 bonds accrue to a 31st as 30E/360 does, a day short")),
+                 id="30E+-360 and 30-360 US, settled on a 31st"),
     pytest.param(combos([14, 15], MONTHLY), dict(with_coupon=True), True, 6, id="inclusive day counts",
                  marks=fault("Act360Inclusive and Act365Inclusive bonds accrue the days since the period start "
                              "without the last day, over the period's days with it")),

@@ -41,7 +41,8 @@ def records(rs, name):
 
 
 def value(rs, name):
-    found = records(rs, name)
+    # The book's PV on the curve is its own record beside the PV, under the DISCOUNTED_PV bucket.
+    found = [r for r in records(rs, name) if r.bucket_spec.bucket_value != "DISCOUNTED_PV"]
     assert len(found) == 1, (name, [r.metric_name for r in rs])
     return found[0].value
 

@@ -98,7 +98,7 @@ MRatePortfolioAdapter.addAdapter takes this class.
   UNREALIZED_PNL, PRICE_CHANGE_PNL, TOTAL_PNL, RPNL | CCY | as the gain | value less cost basis; realised
   DV01                   | CCY_PER_BP  | + long | (P(-1bp) - P(+1bp)) / 2: value change for a -1bp parallel move
   CONVEXITY              | COUNT       | + long | (P(+1bp) + P(-1bp) - 2 P) / (P x 1e-8): a pure number (years squared)
-  BOND_FUTURE_CTD_SWITCH_RISK | CCY  | as measured | the jump of a change of cheapest-to-deliver, price points
+  BOND_FUTURE_CTD_SWITCH_RISK | CCY  | + long, - short | the value jump of a change of cheapest-to-deliver (points x face / 100 x contracts)
   THETA                  | CCY_PER_DAY | - | 0, PLACEHOLDER
   VAR, ES @horizon:level | CCY         | + (a loss) | per confidence level and horizon
   DAILY_PNL, DAILY_PNL_MODEL, CURVE_PNL | CCY | as the gain | against the previous price / curve (PLACEHOLDER without)

@@ -142,10 +142,11 @@ schema 'PORTFOLIO' by each metric's aggregation type (getMetricAggregationType);
 metric, bucket, currency, unit, leg, risk factor and bump agree. Amounts (PV, MARKET_VALUE, NPV,
 DV01, DELTA, CS01, the P&L and carry figures) are summed in the records' currency; a figure that no
 position has (all NaN placeholders) stays NaN with the positions' flag. YIELD, the spreads, DURATION,
-EFFECTIVE_DURATION, KRD and a CONVEXITY given as a ratio (years^2) are averages weighted by each
-position's |AGGREGATION_WEIGHT| (else its positive nominals, else its positive market value); in a
-bond book by each position's |PV| (dirty price times position, long or short), the figure its
-AGGREGATION_WEIGHT record then holds (summed), so a parent weighs the book the same way. A CONVEXITY in
+EFFECTIVE_DURATION, KRD and a CONVEXITY given as a ratio (years^2) are weighted averages: in a bond
+book (BondPortfolioAdapter) weighted by each position's |PV| (dirty price times position, long or
+short), not by the members' AGGREGATION_WEIGHT (their face); the book's AGGREGATION_WEIGHT record is
+then the sum of those |PV|, so a parent weighs the book the same way. In the other books weighted by
+each position's |AGGREGATION_WEIGHT| (else its positive nominals, else its positive market value). A CONVEXITY in
 currency per bp^2 (swaps) is summed. Per-unit figures that no sum or average
 makes (CLEAN_PRICE, DIRTY_PRICE, COUPON_RATE, REMAINING_TENOR, MARKET_PRICE, FAIR_VALUE, TRADE_PRICE,
 NEXT_COUPON_DATE and the other NO_AGGREGATION metrics) are carried once, from the first position that

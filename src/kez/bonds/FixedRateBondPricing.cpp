@@ -30,6 +30,20 @@ bool incidentalMonthEnd(const Date& maturity, const Date& issue) {
     return !issue.IsNull() && !issue.IsEndOfMonth() && issue.DayOfMonth() == maturity.DayOfMonth();
 }
 
+// The convention's days from the period start to settlement. Under 30E+/360 and 30U/360 a 31st
+// counts differently as a start and as an end, so the period less the days left to its end is not
+// the days run (15 to 31 January is 16 days, but 180 less 165 is 15); the other conventions give
+// one figure either way and keep the subtraction, which also caps a settlement after the period's
+// end at the whole period.
+double daysRun(const DayCounter& dc, const Date& start, const Date& settlement, const Date& end) {
+    const double left = std::max(0.0, static_cast<double>(dc.DayCount(settlement, end)));
+    const double period = static_cast<double>(dc.DayCount(start, end));
+    const auto c = dc.convention();
+    if ((c == DayCounter::ThirtyEPlus360 || c == DayCounter::ThirtyU360) && settlement < end)
+        return static_cast<double>(dc.DayCount(start, settlement));
+    return period - left;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -286,7 +300,8 @@ double FixedRateBond::accruedGeneral() const {
     // coupon has accrued and no more.
     const double daysToNext = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, end)));
     const double daysInPeriod = m_dayCounter.DayCount(start, end);
-    return m_accruedInterestRounder->Round(c1 * ((m_isExInterestDays ? 0.0 : 1.0) - daysToNext / daysInPeriod));
+    if (m_isExInterestDays) return m_accruedInterestRounder->Round(-c1 * daysToNext / daysInPeriod);
+    return m_accruedInterestRounder->Round(c1 * daysRun(m_dayCounter, start, m_settlement, end) / daysInPeriod);
 }
 
 double FixedRateBond::AccruedInterest() { return accruedGeneral(); }
@@ -310,8 +325,8 @@ double FixedRateBond::accruedForCleanPrice() const {
                                                static_cast<double>(m_frequency));
     // An irregular first period's coupon is its part of a regular one.
     const double share = m_frequency == Once ? 1.0 : firstPeriodShare().share;
-    const double accrued =
-        ((m_isExInterestDays ? 0.0 : 1.0) - d1 / d2) * base * m_coupon * share / static_cast<double>(m_frequency);
+    const double run = m_isExInterestDays ? -d1 : daysRun(m_dayCounter, start, m_settlement, end);
+    const double accrued = run / d2 * base * m_coupon * share / static_cast<double>(m_frequency);
     return m_accruedInterestRounder->Round(accrued);
 }
 
@@ -436,14 +451,16 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
                              : static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
                                    static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));
         const double C = F * m_coupon / f;
+        // Settled ex-coupon, the coming coupon goes to the holder of record, not the buyer.
+        const double C0 = m_isExInterestDays ? 0.0 : C * first.share;
         const std::size_t N = m_unadjustedEndSchedule.Size() - 1;
         if (T <= static_cast<double>(1 / static_cast<int>(m_frequency)))
-            return (C * (N == 0 ? first.share : 1.0) + F) / (1.0 + w * y / f);
+            return ((N == 0 ? C0 : C) + F) / (1.0 + w * y / f);
         const double q = 1.0 / (1.0 + y / f);
         double D = std::pow(q, w);
         double price = 0.0;
-        for (std::size_t i = 0; i < N; ++i, D *= q) price += C * (i == 0 ? first.share : 1.0) * D;
-        return price + (C * (N == 0 ? first.share : 1.0) + F) * D;
+        for (std::size_t i = 0; i < N; ++i, D *= q) price += (i == 0 ? C0 : C) * D;
+        return price + ((N == 0 ? C0 : C) + F) * D;
     }
     const double A = chnAmountAtMaturity();
     return T > 1.0 ? A / std::pow(1.0 + y, T) : A / (1.0 + y * T);
@@ -474,7 +491,6 @@ double FixedRateBond::AccruedInterestCHN() {
     // Settled after the period's end but before its payment (a coupon date on a weekend): the whole
     // coupon has accrued and no more.
     const double g = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)));
-    const double h = m_dayCounter.DayCount(m_unadjustedPrevCpnDate, u0);
     double periods = 0.0, share = 1.0;
     if (longFirstPeriodAt(m_settlement, periods, share))
         return rounder.Round((m_isExInterestDays ? periods - share : periods) * C);
@@ -483,7 +499,8 @@ double FixedRateBond::AccruedInterestCHN() {
     const double regular = m_dayCounter.DayCount(firstPeriodShare().referenceStart, u0);
     // On a coupon date the new period has just begun: the price already excludes the coupon paid
     // that day, so nothing has accrued (unless the next coupon is already traded ex).
-    return rounder.Round((m_isExInterestDays ? -(g / regular) : (h - g) / regular) * C);
+    const double run = m_isExInterestDays ? -g : daysRun(m_dayCounter, m_unadjustedPrevCpnDate, m_settlement, u0);
+    return rounder.Round(run / regular * C);
 }
 
 double FixedRateBond::CleanPriceFromYieldCHN(double yield, bool periodic, int lagDays) {

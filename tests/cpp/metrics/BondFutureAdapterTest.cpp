@@ -110,7 +110,8 @@ TEST(BondFutureAdapterTest, ValuationRecordsOfTheDoneRow) {
     EXPECT_DOUBLE_EQ(find(v, Metric::PV).value, -2030000.0);
     EXPECT_DOUBLE_EQ(find(v, Metric::MARKET_VALUE).value, -2030000.0);
     EXPECT_DOUBLE_EQ(find(v, Metric::QUANTITY).value, -2.0);
-    EXPECT_DOUBLE_EQ(find(v, Metric::CLEAN_MARKET_VALUE).value, 2030000.0);
+    // A future accrues nothing: the clean value is the market value, short and all.
+    EXPECT_DOUBLE_EQ(find(v, Metric::CLEAN_MARKET_VALUE).value, -2030000.0);
     // Missing fair value and trade price are NaN records saying why, not zeros.
     EXPECT_TRUE(std::isnan(find(v, Metric::FAIR_VALUE).value));
     EXPECT_EQ(find(v, Metric::FAIR_VALUE).provenance, MetricProvenance::ERROR_FALLBACK);

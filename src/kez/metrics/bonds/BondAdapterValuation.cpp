@@ -545,7 +545,8 @@ void BondValuationFigures::termRecords(const BondAdapter& a, const Inputs& in, F
     });
 }
 
-// The value discounted on the valuation curve, when it differs from the PV or could not be made.
+// The value discounted on the valuation curve, also when it is the PV: a book sums the bucket over
+// its members, so a member priced on the curve must add its value too.
 void BondValuationFigures::discountedPv(const BondAdapter& a, const Inputs& in, Figures& figures) {
     if (!a.valuation_curve_) return;
     const std::string ccy = a.getCurrency();
@@ -557,8 +558,7 @@ void BondValuationFigures::discountedPv(const BondAdapter& a, const Inputs& in, 
         "the valuation curve gave no discounted PV", [&]() -> FigureValue {
             const double dpv = in.work->DiscountedPV(a.valuation_curve_);
             const double discounted = in.s * std::fabs(dpv);
-            if (dpv == 0.0 || std::fabs(discounted - in.pv) <= 1e-10)
-                return FigureValue::absent("the PV record gives the same value");
+            if (dpv == 0.0) return FigureValue::absent("the valuation curve gave no discounted PV");
             return discounted;
         });
 }

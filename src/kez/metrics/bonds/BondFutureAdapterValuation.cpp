@@ -91,7 +91,8 @@ public:
         figures.add(a_.rateRecord(Metric::START_TRANSACTION_COST, nan, "Start Transaction Cost"),
                     [openingCost] { return openingCost; });
         figures.add(a_.rateRecord(Metric::CLEAN_MARKET_VALUE, nan, "Clean Market Value"), [this] {
-            return marked(std::fabs(in_.k * in_.N * (in_.P > 0.0 ? in_.P : in_.E)), kOnMark | kNeedsMark);
+            // Signed by the side, as MARKET_VALUE: a short holds a negative clean value.
+            return marked(in_.sigma * std::fabs(in_.k * in_.N * (in_.P > 0.0 ? in_.P : in_.E)), kOnMark | kNeedsMark);
         });
         figures.add(a_.rateRecord(Metric::START_MARKET_VALUE, nan, "Start Market Value"),
                     [this] { return marked(in_.C, kNeedsCost); });
@@ -326,7 +327,12 @@ FigureValue ctdSwitchJump(const BondFutureAdapter& a, const YieldCurve& curve) {
         ctdBasis = 0.0;
     }
     const double d = keptBasis - ctdBasis;
-    return std::fabs(d) > 1e-6 && cfCtd > 0.0 ? d / cfCtd : 0.0;
+    const double points = std::fabs(d) > 1e-6 && cfCtd > 0.0 ? d / cfCtd : 0.0;
+    // In the position's money, as DV01 is: the points over 100 of face, times the face the
+    // position holds, signed by its side.
+    const double S = future.ContractSize();
+    const double perPoint = S >= 100000.0 ? S / 100.0 : S;
+    return points * perPoint * a.getContractCount() * a.getPositionSign();
 }
 
 } // namespace bond_future_adapter_valuation
@@ -378,8 +384,8 @@ std::vector<MetricResult> BondFutureAdapter::calculateRiskMetrics() const {
     });
 
     figures.add(rateRecord(Metric::BOND_FUTURE_CTD_SWITCH_RISK, nan,
-                           "CTD Switch Risk (price jump when CTD changes; not parallel IR DV01)",
-                           "price points per 100 (not DV01)"),
+                           "CTD Switch Risk (value jump when CTD changes; not parallel IR DV01)",
+                           "currency (signed by position)"),
                 "the basket could not be priced", [&] { return ctdSwitchJump(*this, curve); });
 
     MetricResult theta = rateRecord(Metric::THETA, nan, "Theta (Time Decay)", "currency per day");
