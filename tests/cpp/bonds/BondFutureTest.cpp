@@ -315,12 +315,11 @@ TEST_F(BondFutureBasket, EqualBasesPickTheEarlierAndUnusableOnesAreSkipped) {
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), nullptr);
     f.SetDeliverableBonds({matured});
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), nullptr);
-    // A NaN curve gives the first deliverable a NaN yield, which is refused by name.
+    // A NaN curve prices no deliverable: there is no cheapest, and the fair value says so.
     f.SetDeliverableBonds({longLow, twin});
-    EXPECT_NE(errorMessage([&] {
-                  f.CheapestToDeliver(flatDiscount(kToday, std::numeric_limits<double>::quiet_NaN()), Date());
-              }).find("is not a number"),
-              std::string::npos);
+    const auto nanCurve = flatDiscount(kToday, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(f.CheapestToDeliver(nanCurve, Date()), nullptr);
+    EXPECT_NE(errorMessage([&] { f.FairValue(nanCurve); }).find("can be priced"), std::string::npos);
 }
 
 TEST_F(BondFutureBasket, FairValueOfTheCheapestAtItsParYield) {
@@ -357,14 +356,14 @@ TEST_F(BondFutureBasket, FairValueRaisesWhenNoDeliverableCanBePriced) {
     EXPECT_DOUBLE_EQ(f.FairValue(nullptr), 100.0);
 }
 
-TEST_F(BondFutureBasket, AFailureOfTheReferencePriceReachesTheCaller) {
-    // A bond paying only at maturity has no price under the general conventions.
+TEST_F(BondFutureBasket, ADeliverableWithoutAPriceIsSkippedWhereverItIsListed) {
+    // A bond paying only at maturity has no price under the general conventions; the basket is a
+    // set, so it is skipped first or last alike.
     const auto once = deliverable(0.03, Date(19, 3, 2030));
     once->m_frequency = Once;
     const auto curve = flatDiscount(kToday, 0.03);
     f.SetDeliverableBonds({once, longLow});
-    EXPECT_NE(errorMessage([&] { f.CheapestToDeliver(curve, Date()); }), nothingThrown);
-    // Elsewhere in the basket it is skipped.
+    EXPECT_EQ(f.CheapestToDeliver(curve, Date()), longLow);
     f.SetDeliverableBonds({longLow, once});
     EXPECT_EQ(f.CheapestToDeliver(curve, Date()), longLow);
 }

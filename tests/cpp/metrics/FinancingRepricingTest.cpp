@@ -191,12 +191,17 @@ std::vector<HarnessCase> harnessCases() {
              a->setValuationCurve(flatAt(Date(3, 2, 2025), 0.02).get());
              return a;
          },
-         [] { return curves({{"CNY_SWAP", flatAt(Date(3, 2, 2025), 0.02)}}); },
          [] {
-             // Cash plus 32 days of 2 % interest: the repo's value does not move with the curve.
-             const double byHand = 1e6 * (1.0 + 0.02 * 32.0 / 365.0);
-             return std::vector<Shock>{{"curve", curves({{"CNY_SWAP", flatAt(Date(3, 2, 2025), 0.035)}}), byHand},
-                                       {"valuation curve", UnifiedMarketScenario(), byHand}};
+             return curves({{"CNY_SWAP", flatAt(Date(3, 2, 2025), 0.02)}});
+         },
+         [] {
+             // The end cash, 1e6 with a year of 2 %, on each curve's discount factor to the end date.
+             const auto onCurve = [](double rate) {
+                 return 1.02e6 * flatAt(Date(3, 2, 2025), rate)->DiscountFactor(Date(2, 1, 2026));
+             };
+             return std::vector<Shock>{
+                 {"curve", curves({{"CNY_SWAP", flatAt(Date(3, 2, 2025), 0.035)}}), onCurve(0.035)},
+                 {"valuation curve", UnifiedMarketScenario(), onCurve(0.02)}};
          }},
         {"basis swap",
          [] {
@@ -207,7 +212,9 @@ std::vector<HarnessCase> harnessCases() {
              a->setTermLegDiscountCurve(kBasisTermDiscount.get());
              return a;
          },
-         [] { return curves({{"CNY_SWAP", kBasisEstimation}}); },
+         [] {
+             return curves({{"CNY_SWAP", kBasisEstimation}});
+         },
          [] {
              const CurvePtr up = flatAt(kBasisRef, 0.027);
              return std::vector<Shock>{
@@ -224,7 +231,9 @@ std::vector<HarnessCase> harnessCases() {
              a->setValuationCurve(kFutureCurve.get());
              return a;
          },
-         [] { return curves({{"CNY_SWAP", kFutureCurve}}); },
+         [] {
+             return curves({{"CNY_SWAP", kFutureCurve}});
+         },
          [] {
              const CurvePtr up = flatAt(kFutureToday, 0.023);
              kez::BondFuture rebuilt(*bondFuture());

@@ -461,6 +461,49 @@ std::vector<MetricResult> BondAdapter::calculateHoldingPeriodAttribution(const s
     return out;
 }
 
+namespace {
+
+// One window's parts, signed by position, in currency.
+struct BondWindowParts {
+    double curve, coupon, convergence, roll, convexity, residual, total;
+};
+
+// Writes a window's records, flagging the split's terms when the yield moved too far for a
+// second-order split, and every part that used a stand-in.
+void writeWindowRecords(std::vector<MetricResult>& records, const std::string& label, const BondWindowParts& p,
+                        bool split, double dy, const std::string& standIns, const std::string& ccy) {
+    const double curve = p.curve, coupon = p.coupon, convergence = p.convergence, roll = p.roll,
+                 convexityEffect = p.convexity, residual = p.residual, total = p.total;
+    const std::string& w_label = label;
+    const BucketSpec bucket = bondAttributionHorizon(w_label);
+    const std::string tag = " (" + w_label + ")";
+    bondAttributionUpsert(records, Metric::CURVE_PNL, bucket, curve, "Curve PnL" + tag, ccy);
+    bondAttributionUpsert(records, Metric::COUPON_INCOME, bucket, coupon, "Coupon Income" + tag, ccy);
+    bondAttributionUpsert(records, Metric::CONVERGENCE_YIELD, bucket, convergence, "Convergence Yield" + tag, ccy);
+    bondAttributionUpsert(records, Metric::ROLL_DOWN, bucket, roll, "Roll Down" + tag, ccy);
+    bondAttributionUpsert(records, Metric::CONVEXITY_EFFECT, bucket, convexityEffect, "Convexity Effect" + tag, ccy);
+    bondAttributionUpsert(records, Metric::RESIDUAL_PNL, bucket, residual, "Residual PnL" + tag, ccy);
+    bondAttributionUpsert(records, Metric::WINDOW_PNL, bucket, total, "Window Total PnL" + tag, ccy);
+    if (!split)
+        for (MetricResult& r : records)
+            if (bondAttributionSameBucket(r, bucket) &&
+                (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::CONVEXITY_EFFECT ||
+                 r.metric_ == Metric::RESIDUAL_PNL))
+                setProvenance(
+                    r, MetricProvenance::ERROR_FALLBACK,
+                    detail::concat("the yield moved by ", dy, " over the window, too far for a second-order split"));
+    if (!standIns.empty())
+        for (MetricResult& r : records)
+            if (bondAttributionSameBucket(r, bucket) && r.provenance == MetricProvenance::NORMAL &&
+                (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::COUPON_INCOME ||
+                 r.metric_ == Metric::CONVERGENCE_YIELD || r.metric_ == Metric::ROLL_DOWN ||
+                 r.metric_ == Metric::CONVEXITY_EFFECT || r.metric_ == Metric::RESIDUAL_PNL ||
+                 r.metric_ == Metric::WINDOW_PNL))
+                setProvenance(r, MetricProvenance::DEGRADED, "stand-ins after failures: " + standIns);
+}
+
+} // namespace
+
 void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) const {
     if (!bond_) return;
     const boost::shared_ptr<YieldCurve> K = getValuationCurve();
@@ -584,31 +627,8 @@ void BondAdapter::appendWindowedPnlResidual(std::vector<MetricResult>& records) 
             if (split)
                 for (double v : {curve, convexityEffect, residual}) bondAttributionFinite(v, "window component");
 
-            const BucketSpec bucket = bondAttributionHorizon(w.label);
-            const std::string tag = " (" + w.label + ")";
-            bondAttributionUpsert(records, Metric::CURVE_PNL, bucket, curve, "Curve PnL" + tag, ccy);
-            bondAttributionUpsert(records, Metric::COUPON_INCOME, bucket, coupon, "Coupon Income" + tag, ccy);
-            bondAttributionUpsert(records, Metric::CONVERGENCE_YIELD, bucket, convergence, "Convergence Yield" + tag, ccy);
-            bondAttributionUpsert(records, Metric::ROLL_DOWN, bucket, roll, "Roll Down" + tag, ccy);
-            bondAttributionUpsert(records, Metric::CONVEXITY_EFFECT, bucket, convexityEffect, "Convexity Effect" + tag, ccy);
-            bondAttributionUpsert(records, Metric::RESIDUAL_PNL, bucket, residual, "Residual PnL" + tag, ccy);
-            bondAttributionUpsert(records, Metric::WINDOW_PNL, bucket, total, "Window Total PnL" + tag, ccy);
-            if (!split)
-                for (MetricResult& r : records)
-                    if (bondAttributionSameBucket(r, bucket) &&
-                        (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::CONVEXITY_EFFECT ||
-                         r.metric_ == Metric::RESIDUAL_PNL))
-                        setProvenance(r, MetricProvenance::ERROR_FALLBACK,
-                                      detail::concat("the yield moved by ", dy,
-                                                     " over the window, too far for a second-order split"));
-            if (!standIns.empty())
-                for (MetricResult& r : records)
-                    if (bondAttributionSameBucket(r, bucket) && r.provenance == MetricProvenance::NORMAL &&
-                        (r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::COUPON_INCOME ||
-                         r.metric_ == Metric::CONVERGENCE_YIELD || r.metric_ == Metric::ROLL_DOWN ||
-                         r.metric_ == Metric::CONVEXITY_EFFECT || r.metric_ == Metric::RESIDUAL_PNL ||
-                         r.metric_ == Metric::WINDOW_PNL))
-                        setProvenance(r, MetricProvenance::DEGRADED, "stand-ins after failures: " + standIns);
+            writeWindowRecords(records, w.label, {curve, coupon, convergence, roll, convexityEffect, residual, total},
+                               split, dy, standIns, ccy);
         } catch (...) {
             // A window that cannot be decomposed is skipped and the next one goes on; its horizon then
             // counts as incomplete (a NaN window record would be synced into the daily P&L as a number).
