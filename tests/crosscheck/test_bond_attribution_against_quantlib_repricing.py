@@ -10,7 +10,9 @@ library's rule, which QuantLib has no match for and which is written out here: w
 D(t) = exp(-r t), (1 - D(t)) / (D(t) t) up to a year, else (1 - D(t)) / (sum of D(k) for whole k < t
 plus (t - n) D(t)). The window from t0 (the previous curve's date) to the settlement S: P0 at y0
 settled t0, P1 at y0 and at y_cur settled S, P_roll at the previous curve's par rate for the bond's
-remaining life, I the coupons paid in (t0, S].
+remaining life, I the coupons paid in (t0, S]. The daily window's total is the daily P&L on the curves
+(the change of the PV: QuantLib's flows on each curve's discount factors), its residual the gap between
+that and the yield split P1(y_cur) - P0 + I.
 Campisi: the CHN form with Act365Fixed; D is the CHN modified duration by hand (sum of flows x tau x
 exp(-tau y_c) / price / (1 + y / f), y_c = f ln(1 + y / f), tau = days / 365) and C QuantLib's
 BondFunctions.convexity (the library's second difference agrees to 1e-3 + 1e-5 relative), so the
@@ -89,13 +91,20 @@ def test_window_components_against_repricing(rng):
         paid = sum(cf.amount() for cf in peer.cashflows() if qd(t0) < cf.date() <= qd(S))
         a0, a1 = peer.accruedAmount(qd(t0)), peer.accruedAmount(qd(S))
 
-        m.rel(case, "window total", got[kez.Metric_WINDOW_PNL], p1cur - p0 + paid, 1e-10, 100.0)
+        # The daily window closes on the daily P&L, the change of the PV on the two curves: the flows
+        # after S on today's curve, the flows paid in (t0, S], less the flows after t0 on the previous
+        # curve (flat continuous, time in ActActISDA); the yield split's gap goes to the residual.
+        def pv(ref, rate, after):
+            return sum(cf.amount() * math.exp(-rate * ISDA.yearFraction(qd(ref), cf.date()))
+                       for cf in peer.cashflows() if cf.date() > qd(after))
+        total = pv(S, case["r1"], S) + paid - pv(t0, case["r0"], t0)
+        m.rel(case, "window total", got[kez.Metric_WINDOW_PNL], total, 1e-9, 100.0)
         m.rel(case, "curve + convexity", got[kez.Metric_CURVE_PNL] + got[kez.Metric_CONVEXITY_EFFECT],
               p1cur - p1roll, 1e-10, 100.0)
         m.rel(case, "roll down", got[kez.Metric_ROLL_DOWN], p1roll - p10, 1e-10, 100.0)
         m.rel(case, "coupon income", got[kez.Metric_COUPON_INCOME], a1 - a0 + paid, 1e-10, 100.0)
         m.rel(case, "convergence", got[kez.Metric_CONVERGENCE_YIELD], (p10 - a1) - (p0 - a0), 1e-10, 100.0)
-        m.abs(case, "residual", got[kez.Metric_RESIDUAL_PNL], 0.0, 1e-9)
+        m.abs(case, "residual", got[kez.Metric_RESIDUAL_PNL], total - (p1cur - p0 + paid), 1e-7)
     m.check()
 
 

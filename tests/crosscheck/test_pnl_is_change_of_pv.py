@@ -41,7 +41,8 @@ def iso(d):
 def bond_flows(settlement, maturity, freq, coupon, face):
     b = kez.MFixedRateBond(CAL, settlement, maturity, freq, coupon, 1, 0, face, "", "", "X", None, None, None,
                            None, None, "2024-06-18", "", "", False, False, False, False, 0)
-    return b, list(zip(map(iso, json.loads(b.PaymentDates())), json.loads(b.Payments())))
+    # Payments() answers per 100 of face, as the bond's other CHN figures: the flows in currency.
+    return b, [(d, a * face / 100.0) for d, a in zip(map(iso, json.loads(b.PaymentDates())), json.loads(b.Payments()))]
 
 
 def pv_on(flows, curve, after):

@@ -7,9 +7,9 @@ Where they coincide:
   leg of the coupons, the repayment and the opening exchange (a flow on the settlement date counts)
   valued by CashFlows.npv on the same zero curve at the settlement date; a loan is its negative.
 - Repo: the library's rule by hand on QuantLib's Act365Fixed year fractions (start nominal = capital x
-  dirty / 100; the value and end dates paid on the Following business day of WeekendsOnly; Price =
-  start nominal x (1 + rate x tau(start, paid value date)), plus the start nominal once more on the
-  paid end date, whatever the curve).
+  dirty / 100; the end date paid on the Following business day of WeekendsOnly; Price on a curve =
+  minus the end cash, start nominal x (1 + rate x tau(start, paid end date)), on the curve's discount
+  factor to the paid end date, for this cash borrower's side).
 - Bond total-return swap: its legs by hand on QuantLib's discount factors from the valuation date and
   QuantLib's month arithmetic (coupons every 12/f months from the coupon start date, funding every
   3 months from the start, both chained, end of month clipped as QuantLib's Date + Period does).
@@ -83,17 +83,17 @@ def test_repo_by_hand(rng):
                                       kez.MCalendar(), 0)
         nominal = capital * dirty / 100.0
         paid_end = ql.WeekendsOnly().adjust(qd(end), ql.Following)
-        paid_value = ql.WeekendsOnly().adjust(qd(value), ql.Following)
-        tau_value = max(ACT365.yearFraction(qd(start), paid_value), 0.0)
         tau_end = ACT365.yearFraction(qd(start), paid_end)
-        # On the (paid) end date the repo is worth its start nominal once more, as the rule has it.
-        at_end = nominal if qd(value) == paid_end else 0.0
         case = dict(start=start, end=end, value=value, rate=rate)
         bad.abs(case, "StartNominal", repo.StartNominal(), nominal, 1e-9 * capital)
         bad.abs(case, "Interest", repo.Interest(), nominal * rate * tau_end, 1e-9 * capital)
         bad.abs(case, "EndNominal", repo.EndNominal(), nominal * (1 + rate * tau_end), 1e-9 * capital)
-        bad.abs(case, "Price", repo.Price(zero_curve(rng, start, end)[0]), nominal * (1 + rate * tau_value) + at_end,
-                1e-9 * capital)
+        # A repo (type 1: the cash borrower's side) owes the end cash: its price on a curve is that
+        # flow at its paid date on the curve's factor, negated; the curve's own date (here the start)
+        # is the day it is valued on.
+        curve = zero_curve(rng, start, end)[0]
+        owed = nominal * (1 + rate * tau_end) * curve.DiscountFactor(paid_end.ISO())
+        bad.abs(case, "Price", repo.Price(curve), -owed, 1e-9 * capital)
     bad.check()
 
 
