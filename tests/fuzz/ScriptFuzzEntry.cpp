@@ -16,7 +16,8 @@ namespace {
 bool scriptFuzzExpected(const std::runtime_error& e) {
     const std::string message = e.what();
     return message == "Inconsistent bounds" || message == "Division by {0}" ||
-           message == "Smooth called with discrete x";
+           message == "Smooth called with discrete x" || message.rfind("LOG of ", 0) == 0 ||
+           message.rfind("SQRT of ", 0) == 0;
 }
 
 void scriptFuzzPrepare(const std::string& text, bool fuzzy, bool skipDomains) {

@@ -1,6 +1,7 @@
 """The scripted structure's texts: a trace folder it will not take is refused by name (the trace would
 otherwise go under the working directory), a payoff script it cannot read names the event date it
-failed on, and a number with a signed exponent reads as that number."""
+failed on, a number with a signed exponent reads as that number, and LOG and SQRT outside their domain
+are refused by name rather than priced as NaN."""
 import json
 import os
 
@@ -42,6 +43,9 @@ def test_an_absolute_plain_trace_folder_is_taken(tmp_path):
 @pytest.mark.parametrize("script, text", [
     ("OPT PAYS (SPOT() - 100", "Opening ( has not matching closing )"),
     ("OPT PAYS 1E", "Invalid number 1E"),
+    ("OPT PAYS FOO(1)", "Unknown function FOO"),
+    ("", "the script is empty"),
+    ("  \n ", "the script is empty"),
 ])
 def test_a_script_error_starts_with_its_event_date(script, text):
     with pytest.raises(Exception) as raised:
@@ -54,3 +58,24 @@ def test_a_signed_exponent_reads_as_its_number():
     s = structure({"2026-01-15": "OPT PAYS 1000 * 1E-3"})
     t = structure({"2026-01-15": "OPT PAYS 1"})
     assert s.PV(True) == pytest.approx(t.PV(True), rel=1e-12)
+
+
+@pytest.mark.parametrize("script, text", [
+    ("OPT PAYS LOG(0 - 1)", "LOG of -1: its argument must be above 0"),
+    ("OPT PAYS SQRT(0 - 4)", "SQRT of -4: its argument must be 0 or above"),
+    ("OPT PAYS LOG(X)", "LOG of 0: its argument must be above 0"),  # X is never assigned: 0
+    # The spot may be anything, so these values are 0 or below (below 0) on every path.
+    ("OPT PAYS LOG(MIN(SPOT(), 0))", "LOG of a value that is never above 0"),
+    ("OPT PAYS SQRT(0 - MAX(SPOT(), 1))", "SQRT of a value that is never 0 or above"),
+])
+def test_log_and_sqrt_outside_their_domain_are_refused_by_name(script, text):
+    with pytest.raises(RuntimeError) as raised:
+        structure({"2026-01-15": script}).Price()
+    assert text in str(raised.value)
+
+
+def test_log_and_sqrt_inside_their_domain_price():
+    # SQRT(4) and LOG(E^2) pay 2 fixed: twice the price of a fixed 1.
+    one = structure({"2026-01-15": "OPT PAYS 1"}).PV(True)
+    for script in ("OPT PAYS SQRT(4)", "OPT PAYS LOG(7.38905609893065)"):
+        assert structure({"2026-01-15": script}).PV(True) == pytest.approx(2 * one, rel=1e-9)

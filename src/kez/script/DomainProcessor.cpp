@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kez {
@@ -272,6 +274,27 @@ Domain domainMapPoints(const Domain& d, double (*f)(double), const Interval& oth
 double domainLog(double x) { return std::log(x); }
 double domainSqrt(double x) { return std::sqrt(x); }
 
+// LOG and SQRT of a value outside their domain refuse here, by name, before any path is priced,
+// as a division by {0} does: a NaN would be priced otherwise. A discrete value outside the domain
+// refuses (it is one the script holds); so does a domain that lies wholly outside. Where a
+// continuous domain only reaches outside, the paths decide.
+void domainRequire(const Domain& d, const char* name, bool positive) {
+    const auto outside = [positive](double v) { return positive ? v <= 0.0 : v < 0.0; };
+    const std::string needs = positive ? "above 0" : "0 or above";
+    for (double p : domainPoints(d)) {
+        if (!outside(p)) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, "%.6g", p);
+        throw std::runtime_error(std::string(name) + " of " + value + ": its argument must be " + needs);
+    }
+    const bool whollyOutside = !d.parts.empty() && std::all_of(d.parts.begin(), d.parts.end(), [&](const Interval& i) {
+        return !i.right.plusInf && (i.right.minusInf || outside(i.right.value));
+    });
+    if (whollyOutside)
+        throw std::runtime_error(std::string(name) + " of a value that is never " + needs + ": its argument must be " +
+                                 needs);
+}
+
 } // namespace
 
 DomainProcessor::DomainProcessor(std::size_t variableCount, bool fuzzyFlag)
@@ -419,10 +442,12 @@ void DomainProcessor::visit(NodeMin& node) { domainRunningExtreme<false>(domainS
 
 void DomainProcessor::visit(NodeLog&) {
     const Domain d = pop();
+    domainRequire(d, "LOG", true);
     domainStack.push_back(domainMapPoints(d, domainLog, domainWhole()));
 }
 void DomainProcessor::visit(NodeSqrt&) {
     const Domain d = pop();
+    domainRequire(d, "SQRT", false);
     domainStack.push_back(
         domainMapPoints(d, domainSqrt, domainInterval(domainFinite(0.0), domainPlusInf())));
 }

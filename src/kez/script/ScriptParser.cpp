@@ -433,6 +433,10 @@ private:
         // A value position: a keyword here would be read as a variable holding 0.
         if (token[0] >= 'A' && token[0] <= 'Z' && scriptIsKeyword(token))
             throw script_error("Reserved word " + std::string(token) + " cannot stand as a value");
+        // A name followed by ( is a call: one the language does not have is named as such, not
+        // read as a variable followed by a stray (.
+        if (cur + 1 < end && t_[cur + 1] == "(" && token[0] >= 'A' && token[0] <= 'Z')
+            throw script_error("Unknown function " + std::string(token));
         return parseVariable(cur, end);
     }
 

@@ -50,6 +50,8 @@ void ScriptProduct::setEvents(const std::map<Date, std::string>& eventTexts) {
         } catch (const script_error& e) {
             throw script_error("event " + eventDateText(entry.first) + ": " + e.what());
         }
+        // An event with nothing to do is a text left out, not a payoff of nothing.
+        if (parsed.back().empty()) throw script_error("event " + eventDateText(entry.first) + ": the script is empty");
     }
     std::size_t i = 0;
     for (const auto& entry : eventTexts) {

@@ -172,7 +172,9 @@ TEST(ScriptDifferential, FuzzyEqualsExactFarFromBoundaries) {
                 << ", fuzzy " << smooth.variables()[v];
         ++compared;
     }
-    EXPECT_GT(compared, 1800);
+    // The generator's LOG of 0 (an unassigned variable) and SQRT of a negative constant refuse at
+    // preparation, by name, as a division by {0} does: a few of its scripts are not compared.
+    EXPECT_GT(compared, 1700);
 }
 
 } // namespace

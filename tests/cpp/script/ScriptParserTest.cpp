@@ -45,26 +45,21 @@ TEST_P(ScriptParseTable, GivesTreeOrError) {
 #define TREE(text, tree) ParseRow{text, tree, false}
 #define FAILS(text, message) ParseRow{text, message, true}
 
-
 INSTANTIATE_TEST_SUITE_P(
     Statements, ScriptParseTable,
     ::testing::Values(
-        TREE("", ""),
-        TREE(" \t\r\n ", ""),
+        // An event without a statement is a text left out: refused, by its event.
+        FAILS("", "the script is empty"), FAILS(" \t\r\n ", "the script is empty"),
         TREE("x = 1 y = 2", "ASSIGN(VAR[X,0],CONST[1.000000])|ASSIGN(VAR[Y,1],CONST[2.000000])"),
         TREE("X = 1 & Y = 2", "ASSIGN(VAR[X,0],CONST[1.000000])|ASSIGN(VAR[Y,1],CONST[2.000000])"),
-        FAILS("X = 1 ; Y = 2", "Variable name ; is invalid"),
-        TREE("THEN = 1", "ASSIGN(VAR[THEN,0],CONST[1.000000])"),
+        FAILS("X = 1 ; Y = 2", "Variable name ; is invalid"), TREE("THEN = 1", "ASSIGN(VAR[THEN,0],CONST[1.000000])"),
         TREE("MAX = 1", "ASSIGN(VAR[MAX,0],CONST[1.000000])"),
         TREE("if spot() > 100 then p pays 1 endif",
              "IF[FIRSTELSE=-1](GTZERO[CONT,EPS=-1.000000](SUBTRACT(SPOT,CONST[100.000000])),"
              "PAYS(VAR[P,0],CONST[1.000000]))"),
-        TREE("X.1_a = 1", "ASSIGN(VAR[X.1_A,0],CONST[1.000000])"),
-        FAILS("X = _Y", "Variable name _Y is invalid"),
-        FAILS("X", "Unexpected end of statement"),
-        FAILS("X =", "Unexpected end of statement"),
-        FAILS("X PAYS", "Unexpected end of statement"),
-        FAILS("X Y", "Statement without an instruction"),
+        TREE("X.1_a = 1", "ASSIGN(VAR[X.1_A,0],CONST[1.000000])"), FAILS("X = _Y", "Variable name _Y is invalid"),
+        FAILS("X", "Unexpected end of statement"), FAILS("X =", "Unexpected end of statement"),
+        FAILS("X PAYS", "Unexpected end of statement"), FAILS("X Y", "Statement without an instruction"),
         FAILS("X = A AND B", "Statement without an instruction")));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         FAILS("X = SPOT(1)", "Function SPOT: wrong number of arguments"),
         FAILS("X = SMOOTH(1, 2, 3)", "Function SMOOTH: wrong number of arguments"),
         FAILS("X = MAX(1 2)", "Arguments must be separated by commas"),
-        FAILS("X = SPOT", "No opening ( following function name"),
+        FAILS("X = SPOT", "No opening ( following function name"), FAILS("X = FOO(1)", "Unknown function FOO"),
+        FAILS("X = 2 * exp(SPOT())", "Unknown function EXP"),
         FAILS("X = LOG 2", "No opening ( following function name"), FAILS("X = 1 +", "Unexpected end of expression"),
         FAILS("X = -", "Unexpected end of expression"), FAILS("X = 2 ^", "Unexpected end of expression")));
 

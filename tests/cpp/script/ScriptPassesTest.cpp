@@ -103,21 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         PassRow{"IF X > 0 THEN Z = 1 ELSE Z = 2 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,1],CONST[2.000000]))"},
         PassRow{"IF X = 0 THEN Z = 1 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,1],CONST[1.000000]))"},
         PassRow{"IF 1 < 0 THEN Z = 1 ENDIF", false, "COLLECT"},
-        PassRow{"IF MAX(SPOT(), 1) > 0 THEN Z = 1 ENDIF", false,
-                "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
-        PassRow{"IF MAX(SPOT(), 1) * 0 = 0 THEN Z = 1 ENDIF", false,
-                "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
-        PassRow{"IF 1 / (X + 1) = 1 THEN Z = 1 ENDIF", false,
-                "COLLECT(ASSIGN(VAR[Z,1],CONST[1.000000]))"},
+        PassRow{"IF MAX(SPOT(), 1) > 0 THEN Z = 1 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
+        PassRow{"IF MAX(SPOT(), 1) * 0 = 0 THEN Z = 1 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
+        PassRow{"IF 1 / (X + 1) = 1 THEN Z = 1 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,1],CONST[1.000000]))"},
         PassRow{"Y = 1 / X", false, "error: Division by {0}"},
         PassRow{"Y = SMOOTH(X, 1, 0, 1)", false, "error: Smooth called with discrete x"},
         PassRow{"Y = SMOOTH(SPOT(), 1, 0, 1) IF Y >= 0 THEN Z = 1 ENDIF", false,
                 "ASSIGN(VAR[Y,0],SMOOTH(SPOT,CONST[1.000000],CONST[0.000000],CONST[1.000000]))|"
                 "COLLECT(ASSIGN(VAR[Z,1],CONST[1.000000]))"},
-        PassRow{"Y = LOG(0 - 1)", false, "error: Inconsistent bounds"},
-        // SQRT of a continuous domain is [0, +inf), whatever the sign of the domain.
+        // LOG and SQRT of a value that can only lie outside their domain refuse, naming the function.
+        PassRow{"Y = LOG(0 - 1)", false, "error: LOG of -1: its argument must be above 0"},
+        PassRow{"Y = LOG(X)", false, "error: LOG of 0: its argument must be above 0"},
+        PassRow{"Y = SQRT(0 - 4)", false, "error: SQRT of -4: its argument must be 0 or above"},
+        // A continuous domain wholly outside refuses; one that reaches inside leaves it to the paths.
         PassRow{"IF SQRT(0 - MAX(SPOT(), 1)) >= 0 THEN Z = 1 ENDIF", false,
-                "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
+                "error: SQRT of a value that is never 0 or above: its argument must be 0 or above"},
+        PassRow{"Y = LOG(MIN(SPOT(), 0))", false,
+                "error: LOG of a value that is never above 0: its argument must be above 0"},
+        PassRow{"IF SQRT(MAX(SPOT(), 0)) >= 0 THEN Z = 1 ENDIF", false, "COLLECT(ASSIGN(VAR[Z,0],CONST[1.000000]))"},
         // A payment of [1, 5] into {0} leaves [0, +inf): >= 0 is settled, > 0 is not.
         PassRow{"X PAYS MAX(MIN(SPOT(), 5), 1) IF X >= 0 THEN Z = 1 ENDIF IF X > 0 THEN W = 1 ENDIF", false,
                 "PAYS(VAR[X,0],MAX(MIN(SPOT,CONST[5.000000]),CONST[1.000000]))|"
