@@ -212,3 +212,23 @@ def test_fx_outright_refuses_another_pairs_points_curve(pair, refused):
         a.setForwardPointsCurve(pc)
         pv = [x for x in a.calculateValuationMetrics() if x.metric_name == "PV"][0]
         assert math.isfinite(pv.value)
+
+
+@pytest.mark.parametrize("roll", [0, 1, 2, 3])
+def test_weekend_start_pays_once_per_period_under_every_fixed_pay_roll(roll):
+    # Start Sunday 2026-03-15 (accrues from Monday 03-16), end Thursday 2028-03-16 with 2028-03-15 a
+    # holiday: rolled back, the start no longer merges with the one-day stub. Two periods, each paid
+    # two business days after its end (both ends are business days), at 3.5 % Act/360 against the
+    # floating growth N (DF(s) / DF(e) - 1), received fixed.
+    hols = kez.MCalendar("", "XCKV", '["2028-03-15"]')
+    cv = kez.MRateConvention("SOFR")
+    cv.setFixedPaymentDateAdjuster(roll)
+    sw = kez.MVanillaSwap(R, "2026-03-15", "2028-03-16", 1, cv.getHandler(), hols.getHandler(), 0.035, 1e6, -1, -1,
+                          H, H, H)
+    periods = [("2026-03-16", "2027-03-15", "2027-03-17", 364), ("2027-03-15", "2028-03-16", "2028-03-20", 367)]
+    fixed = sum(1e6 * 0.035 * n / 360.0 * DF(p) for s, e, p, n in periods)
+    floating = sum(1e6 * (DF(s) / DF(e) - 1.0) * DF(p) for s, e, p, n in periods)
+    assert fixed - floating == pytest.approx(-10015.89, abs=0.01)
+    assert sw.NPV() == pytest.approx(fixed - floating, abs=1e-6)
+    assert J(sw, "FixedLegPaymentDates") == ["2027/03/17", "2028/03/20"]
+

@@ -128,7 +128,13 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
                                paymentAdjusterRule, eomRule, longStub, forwardGeneration, adjustFirstDate,
                                adjustLastDate);
     std::vector<Date> B = std::move(rolled.first);
-    const std::vector<Date> payments = std::move(rolled.second);
+    std::vector<Date> payments = std::move(rolled.second);
+    // Where a roll merges two dates under one rule and not under the other (a weekend start rolled
+    // back, a holiday), each period is paid once: at its accrual end rolled by the payment rule.
+    if (payments.size() != B.size()) {
+        payments = B;
+        paymentCalendar.Adjust(payments.data(), payments.data() + payments.size(), paymentAdjusterRule);
+    }
     m_paymentSchedule = Schedule(payments);
     ResetNotionalsAmortRelatedVariables();
     if (!paymentDates.empty()) B = m_paymentSchedule.Dates();
