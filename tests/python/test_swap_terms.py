@@ -247,3 +247,14 @@ def test_rootless_bootstrap_names_the_swap_quote_and_pillar(interpolated):
     assert str(raised.value).startswith("The bootstrap cannot solve VanillaSwap quoted 0.35 (pillar 2069-05-"), \
         str(raised.value)
 
+
+@pytest.mark.parametrize("doc", [lambda: kez.MVanillaSwap.__init__.__doc__,
+                                 lambda: kez.MRateConvention.setFixedDayCount.__doc__,
+                                 lambda: kez.MVanillaSwapCurveData.__init__.__doc__,
+                                 lambda: kez.MCurrencySwapLeg.__init__.__doc__],
+                         ids=["swap", "convention", "curve-input", "leg"])
+def test_help_says_thirty360_is_the_european_rule(doc):
+    # European 30/360, 2029-09-28 to 2029-12-31: the 31st counts as the 30th, 3 * 30 + (30 - 28) = 92
+    # (QuantLib's European 92; the bond basis 93).
+    assert ql.Thirty360(ql.Thirty360.European).dayCount(ql.Date(28, 9, 2029), ql.Date(31, 12, 2029)) == 92
+    assert "Thirty360 is the European 30/360 rule" in doc()
