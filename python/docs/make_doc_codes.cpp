@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
             text += std::string("%define ") + table.macro + " \"" + table.kind + " codes: ";
             for (std::size_t i = 0; i < table.codes.size(); ++i)
                 text += (i ? ", " : "") + std::to_string(table.codes[i]) + " " + table.name(table.codes[i]);
+            // The name alone leaves the 30/360 rule open.
+            if (std::string(table.macro) == "KEZ_DAYCOUNT_CODES")
+                text += " (Thirty360 is the European 30/360 rule: 2029-09-28 to 2029-12-31 counts 92 days)";
             text += "\" %enddef\n";
         }
     } catch (const std::string& message) {

@@ -62,8 +62,29 @@ def test_swap_dv01_is_the_value_lost_on_a_rise(rng):
         c0 = curve(0.0)
         dv01 = _records(kez.CreateVanillaSwapAdapter(swap(c0)).calculateRiskMetrics())[("DV01", "DV01")]
         bumped = (swap(curve(-1e-4)).NPV() - swap(curve(1e-4)).NPV()) / 2.0
-        # The record shifts the curve's zero rates, the reference its quotes: within 2 %.
-        _same_sign_and_size(dv01, bumped, 2e-2, 1e-3)
+        # The record moves the curve's continuous zero rates by 1bp; a quote moved by 1bp moves the
+        # annually compounded par rates, which moves the continuous zeros by only about
+        # 1bp / (1 + rate), so the two part by about the rate level (1 % to 6 % here) and only the
+        # signs are compared. The size is checked against the like shift: the swap repriced on a
+        # curve of the same discount factors, weekly, with every continuous zero moved by 1bp.
+        assert math.copysign(1.0, dv01) == math.copysign(1.0, bumped), (dv01, bumped)
+        dates = [ref + dt.timedelta(days=7 * k) for k in range(1, 52 * 13 + 2)]
+        flat = kez.MYieldCurve(kd(ref), json.dumps([kd(d) for d in dates]), json.dumps([0.01] * len(dates)), 366, 1, 2)
+        times = [-math.log(flat.DiscountFactor(kd(d))) / 0.01 for d in dates]
+        zeros = [-math.log(c0.DiscountFactor(kd(d))) / t for d, t in zip(dates, times)]
+        end = kd(add_months(spot, 12 * int(tenor[:-1])))
+        sofr = kez.MRateConvention("SOFR")
+
+        def zero_shifted(bp):
+            y = kez.MYieldCurve(kd(ref), json.dumps([kd(d) for d in dates]), json.dumps([z + bp for z in zeros]), 366,
+                                1, 2)
+            h = y.getHandler()
+            return kez.MVanillaSwap(kd(ref), kd(spot), end, direction, sofr.getHandler(), usd.getHandler(), fixed, 1e7,
+                                    -1, -1, h, h, h).NPV()
+
+        like = (zero_shifted(-1e-4) - zero_shifted(1e-4)) / 2.0
+        # Within 0.5 %: the weekly curve interpolates between the bootstrapped curve's factors.
+        _same_sign_and_size(dv01, like, 5e-3, 1e-3)
         # A receiver gains when rates fall.
         assert math.copysign(1.0, dv01) == direction
 

@@ -212,3 +212,49 @@ def test_fx_outright_refuses_another_pairs_points_curve(pair, refused):
         a.setForwardPointsCurve(pc)
         pv = [x for x in a.calculateValuationMetrics() if x.metric_name == "PV"][0]
         assert math.isfinite(pv.value)
+
+
+@pytest.mark.parametrize("roll", [0, 1, 2, 3])
+def test_weekend_start_pays_once_per_period_under_every_fixed_pay_roll(roll):
+    # Start Sunday 2026-03-15 (accrues from Monday 03-16), end Thursday 2028-03-16 with 2028-03-15 a
+    # holiday: rolled back, the start no longer merges with the one-day stub. Two periods, each paid
+    # two business days after its end (both ends are business days), at 3.5 % Act/360 against the
+    # floating growth N (DF(s) / DF(e) - 1), received fixed.
+    hols = kez.MCalendar("", "XCKV", '["2028-03-15"]')
+    cv = kez.MRateConvention("SOFR")
+    cv.setFixedPaymentDateAdjuster(roll)
+    sw = kez.MVanillaSwap(R, "2026-03-15", "2028-03-16", 1, cv.getHandler(), hols.getHandler(), 0.035, 1e6, -1, -1,
+                          H, H, H)
+    periods = [("2026-03-16", "2027-03-15", "2027-03-17", 364), ("2027-03-15", "2028-03-16", "2028-03-20", 367)]
+    fixed = sum(1e6 * 0.035 * n / 360.0 * DF(p) for s, e, p, n in periods)
+    floating = sum(1e6 * (DF(s) / DF(e) - 1.0) * DF(p) for s, e, p, n in periods)
+    assert fixed - floating == pytest.approx(-10015.89, abs=0.01)
+    assert sw.NPV() == pytest.approx(fixed - floating, abs=1e-6)
+    assert J(sw, "FixedLegPaymentDates") == ["2027/03/17", "2028/03/20"]
+
+
+@pytest.mark.parametrize("interpolated", [1, 2])
+def test_rootless_bootstrap_names_the_swap_quote_and_pillar(interpolated):
+    # No discount factor reprices the 40Y at 35 %: its fixed leg alone, 0.35 times the 15Y annuity
+    # (about 9.13), exceeds the 1 a par swap's floating leg is worth.
+    cs = kez.MCalibrationSet()
+    cs.addData(kez.MVanillaSwapCurveData(2, "2029-05-08", "2029-05-10", '["1Y","5Y","15Y","40Y"]', "[1,1,1,1]",
+                                         "[0.06,0.065,0.07,0.35]", 0, 0, "", "", CAL.getHandler(), 2, False, 0))
+    cs.addEnd()
+    with pytest.raises(RuntimeError) as raised:
+        kez.MSwapCurve("2029-05-08", cs, interpolated, 2, 1, False)
+    # The instrument, its quote and pillar lead, then the solver's reason.
+    assert str(raised.value).startswith("The bootstrap cannot solve VanillaSwap quoted 0.35 (pillar 2069-05-"), \
+        str(raised.value)
+
+
+@pytest.mark.parametrize("doc", [lambda: kez.MVanillaSwap.__init__.__doc__,
+                                 lambda: kez.MRateConvention.setFixedDayCount.__doc__,
+                                 lambda: kez.MVanillaSwapCurveData.__init__.__doc__,
+                                 lambda: kez.MCurrencySwapLeg.__init__.__doc__],
+                         ids=["swap", "convention", "curve-input", "leg"])
+def test_help_says_thirty360_is_the_european_rule(doc):
+    # European 30/360, 2029-09-28 to 2029-12-31: the 31st counts as the 30th, 3 * 30 + (30 - 28) = 92
+    # (QuantLib's European 92; the bond basis 93).
+    assert ql.Thirty360(ql.Thirty360.European).dayCount(ql.Date(28, 9, 2029), ql.Date(31, 12, 2029)) == 92
+    assert "Thirty360 is the European 30/360 rule" in doc()

@@ -79,6 +79,18 @@ void BootstrappedCurve::refuseQuotesThatAreNoNumbers() const {
     }
 }
 
+namespace {
+
+// The lead of an error on a pillar the solver could not solve: which instrument, quote and pillar.
+std::string unsolvedPillar(const std::pair<Date, CalibrationInstrumentPtr>& pillar) {
+    const CalibrationInstrumentPtr& instrument = pillar.second;
+    return "The bootstrap cannot solve " +
+           (instrument ? describeCalibrationInstrument(instrument, instrument->Label()) : std::string("a pillar")) +
+           " (pillar " + pillar.first.ToISOString() + "): ";
+}
+
+} // namespace
+
 void BootstrappedCurve::LocalBootstrap() {
     refuseQuotesThatAreNoNumbers();
     if (m_useGlobalSolver) {
@@ -142,11 +154,16 @@ void BootstrappedCurve::LocalBootstrap() {
                 x = Brent::solve(*this, g, lower, upper, "Brent solver failed after Newton solver failed",
                                  std::numeric_limits<double>::lowest());
             } catch (...) {
-                KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap",
-                            "Both Newton and Brent solvers failed: ", newtonError.what());
+                KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", unsolvedPillar(m_pillarList[m_currentInstrument]),
+                            "no value of the curve at the pillar reprices its quote (", newtonError.what(),
+                            "; no bracketed root for Brent). Check the quote");
             }
+        } catch (const std::exception& e) {
+            KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", unsolvedPillar(m_pillarList[m_currentInstrument]),
+                        e.what());
         } catch (...) {
-            KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", "Newton solver failed with unknown error");
+            KEZ_FAIL_IN("BootstrappedCurve::LocalBootstrap", unsolvedPillar(m_pillarList[m_currentInstrument]),
+                        "the solver stopped on an unknown error");
         }
         m_variables[m_solvedIndex] = storedValue(x, m_times[m_solvedIndex]);
         RefreshInterpolation();

@@ -77,8 +77,14 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
         rollDatesUnderTwoRules(roll, startDate, maturityDate, paymentFrequency, calendar, paymentAdjusterRule,
                                accrualAdjusterRule, endOfMonth, longStub, forwardGeneration, adjustFirstDate,
                                adjustLastDate);
-    const std::vector<Date> Q = std::move(rolled.first);
+    std::vector<Date> Q = std::move(rolled.first);
     std::vector<Date> P = std::move(rolled.second);
+    // Where a roll merges two dates under one rule and not under the other (a weekend start rolled
+    // back, a holiday), each period is paid once: at its accrual end rolled by the payment rule.
+    if (Q.size() != P.size()) {
+        Q = P;
+        calendar.Adjust(Q.data(), Q.data() + Q.size(), paymentAdjusterRule);
+    }
     m_paymentSchedule = Schedule(Q);
     const std::size_t n = Q.size();
 

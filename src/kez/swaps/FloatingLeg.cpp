@@ -23,6 +23,19 @@ bool stubAtBack(RateStub s) { return s == 2 || (s >= 4 && s <= 8); }
 
 } // namespace
 
+namespace {
+
+// Where a roll merges two dates under one rule and not under the other (a weekend start rolled
+// back, a holiday), each period is paid once: at its accrual end rolled by the payment rule.
+void payOncePerPeriod(std::vector<Date>& payments, const std::vector<Date>& accruals, const Calendar& calendar,
+                      DateAdjusterRule rule) {
+    if (payments.size() == accruals.size()) return;
+    payments = accruals;
+    calendar.Adjust(payments.data(), payments.data() + payments.size(), rule);
+}
+
+} // namespace
+
 FloatingLeg::FloatingLeg() = default;
 
 FloatingLeg::FloatingLeg(const FloatingLeg& other) = default;
@@ -128,7 +141,8 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
                                paymentAdjusterRule, eomRule, longStub, forwardGeneration, adjustFirstDate,
                                adjustLastDate);
     std::vector<Date> B = std::move(rolled.first);
-    const std::vector<Date> payments = std::move(rolled.second);
+    std::vector<Date> payments = std::move(rolled.second);
+    payOncePerPeriod(payments, B, paymentCalendar, paymentAdjusterRule);
     m_paymentSchedule = Schedule(payments);
     ResetNotionalsAmortRelatedVariables();
     if (!paymentDates.empty()) B = m_paymentSchedule.Dates();

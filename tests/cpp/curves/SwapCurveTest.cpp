@@ -182,7 +182,7 @@ TEST(SwapCurve, BumpedCurvesRestoreQuotes) {
 
     // A bump that makes the rebuild fail leaves the quotes as they were.
     const std::string failure = kez_test::errorMessage([&] { curve.bumpedCurves(ymd(2100, 1, 1), -10.0, ref); });
-    EXPECT_EQ(failure.rfind("Both Newton and Brent solvers failed: ", 0), 0u);
+    EXPECT_EQ(failure.rfind("The bootstrap cannot solve ", 0), 0u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(set->m_diroObjects[i]->m_yield, 0.02 + 0.002 * i, 1e-14);
 }
