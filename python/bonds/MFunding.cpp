@@ -1,5 +1,6 @@
 #include "bonds/MFunding.hpp"
 
+#include <iomanip>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -217,9 +218,41 @@ const char* MLoanAndDepos::Cashflows(LoanCurveArgument estimationCurve, LoanCurv
     const boost::shared_ptr<YieldCurve> estimation = loanCurve(estimationCurve, "Cashflows", "estimationCurve");
     const boost::shared_ptr<YieldCurve> discount = loanCurve(discountCurve, "Cashflows", "discountCurve");
     if (!m_loan || !discount) return nullptr;
-    const CashFlowTable table = m_loan->CashFlows(estimation, discount);
+    CashFlowTable table = m_loan->CashFlows(estimation, discount);
+    // The core table is the deposit's, unsigned and discounted to settlement. Here each row carries the
+    // holder's sign, its DF runs to the value date, and the start exchange has its own row, so that
+    // the PV column adds up to NPV.
+    const LoanAndDepos& loan = *m_loan;
+    const double sign = loan.m_isLoan ? -1.0 : 1.0;
+    const double toValue = discount->DiscountFactor(loan.m_valueDate, loan.m_settlement);
+    const double startDf =
+        loan.m_startDate < loan.m_settlement ? 1.0 : discount->DiscountFactor(loan.m_settlement, loan.m_startDate);
+    const double startSerial = static_cast<double>(loan.m_startDate);
+    if (!table.rows.empty()) {
+        table.rows.insert(table.rows.begin() + 1, {{"Payment", startSerial},
+                                                   {"Accrual_Start", startSerial},
+                                                   {"Accrual_End", startSerial},
+                                                   {"Days", 0.0},
+                                                   {"Year_Frac", 0.0},
+                                                   {"Rate", 0.0},
+                                                   {"Amount", -loan.m_notional},
+                                                   {"DF", startDf},
+                                                   {"PV", -loan.m_notional * startDf}});
+    }
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        double amount = 0.0, df = 1.0;
+        for (auto& cell : table.rows[r]) {
+            if (cell.first == "Amount")
+                amount = cell.second *= sign;
+            else if (cell.first == "DF")
+                df = cell.second *= toValue;
+        }
+        for (auto& cell : table.rows[r])
+            if (cell.first == "PV") cell.second = amount * df;
+    }
     std::ostringstream out;
     out.imbue(std::locale::classic());
+    out << std::setprecision(17);
     out << '[';
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         if (r > 0) out << ',';

@@ -384,7 +384,7 @@ Expected Calendar*\"). fixingPeriods: JSON array of tenors ('[\"3M\"]'); None, \
 fixingRate: the rate (decimal) of a floating period fixed before settlement."
 %feature("docstring") kez::MLoanAndDepos::NPV "Value at the value date (currency; negative for a loan) on the estimation and discount curves; 0.0 when either is None."
 %feature("docstring") kez::MLoanAndDepos::Price "The same as NPV (currency)."
-%feature("docstring") kez::MLoanAndDepos::Cashflows "JSON array text of the cash-flow rows (objects of Payment, Accrual_Start, Accrual_End as date serials, Days, Year_Frac, Rate decimal, Amount and PV in currency, DF); the estimation curve may be None; None when the discount curve is None."
+%feature("docstring") kez::MLoanAndDepos::Cashflows "JSON array text, numbers to full double precision: a header row, the start exchange, one row per coupon period and the repayment (objects of Payment, Accrual_Start, Accrual_End as date serials, Days, Year_Frac, Rate decimal, Amount and PV in currency, DF to the value date). Amounts carry the holder's sign: a deposit pays the notional out at the start (negative) and receives interest and repayment; a loan the opposite. The PV column sums to NPV. The estimation curve may be None; None when the discount curve is None."
 %feature("docstring") kez::MLoanAndDepos::Notional "The notional (currency)."
 %feature("docstring") kez::MLoanAndDepos::EndDate "The end date as \"YYYY-MM-DD\"; None when empty."
 %feature("docstring") kez::MLoanAndDepos::GetNextCouponDate "The next coupon date as \"YYYY-MM-DD\"; None when empty."

@@ -56,6 +56,18 @@ std::vector<double> spotList(const char* spots) { return parseVecDoubleToVector(
 
 // --- MVanillaBarriers
 
+namespace {
+
+// No barrier method pays a rebate, so an amount entered would be lost without a word.
+double noRebate(double secondAmount) {
+    if (secondAmount != 0.0)
+        throw std::invalid_argument("MVanillaBarriers: secondAmount must be 0, not " + std::to_string(secondAmount) +
+                                    ": no rebate is priced");
+    return secondAmount;
+}
+
+} // namespace
+
 MVanillaBarriers::MVanillaBarriers() = default;
 
 MVanillaBarriers::MVanillaBarriers(int type, int barrierType, int buySell, const char* referenceDate,
@@ -77,8 +89,8 @@ MVanillaBarriers::MVanillaBarriers(int type, int barrierType, int buySell, const
     const Date reference = date(referenceDate, kBar, "referenceDate"), premium = date(premiumDate, kBar, "premiumDate"),
                expiry = date(expiryDate, kBar, "expiryDate"), delivery = date(deliveryDate, kBar, "deliveryDate");
     m_instance.reset(new VanillaBarriers(type, barrierType, buySell, reference, premium, expiry, delivery, strike,
-                                         barrier, *surface, optionargs::notional(notional, kBar), secondAmount,
-                                         pricingMethod, 0));
+                                         barrier, *surface, optionargs::notional(notional, kBar),
+                                         noRebate(secondAmount), pricingMethod, 0));
     m_defaultMethod = pricingMethod;
 }
 
@@ -95,12 +107,11 @@ MVanillaBarriers::MVanillaBarriers(int type, int barrierType, const char* refere
     const DayCounter counter(dayCount);
     const Date expiry = date(expiryDate, kBar, "expiryDate"), delivery = date(deliveryDate, kBar, "deliveryDate"),
                premium = date(premiumDate, kBar, "premiumDate");
-    m_instance.reset(new VanillaBarriers(type, barrierType, reference, spot, buySell, expiry, delivery, strike,
-                                         barrier, domesticRate, foreignRate, volatility,
-                                         optionargs::notional(notional, kBar), secondAmount,
-                                         pricingMethod, barrierMode, lowerBarrier, riskReversal, butterfly,
-                                         smileWeight, smileFlag, cal, counter, premium, paths, deltaConvention,
-                                         deltaFlag, atmConvention));
+    m_instance.reset(new VanillaBarriers(type, barrierType, reference, spot, buySell, expiry, delivery, strike, barrier,
+                                         domesticRate, foreignRate, volatility, optionargs::notional(notional, kBar),
+                                         noRebate(secondAmount), pricingMethod, barrierMode, lowerBarrier, riskReversal,
+                                         butterfly, smileWeight, smileFlag, cal, counter, premium, paths,
+                                         deltaConvention, deltaFlag, atmConvention));
     m_defaultMethod = pricingMethod;
 }
 

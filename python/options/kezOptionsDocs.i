@@ -122,7 +122,8 @@ MVanillaBarriers(type, barrierType, referenceDate, spot, buySell, expiryDate, de
 rf, vol, notional, secondAmount, pricingMethod, barrierMode, lowerBarrier, riskReversal, butterfly,
 smileWeight, smileFlag, calendar, dayCount, premiumDate, paths, deltaConvention=0, deltaFlag=True,
 atmConvention=1)
-fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler(); dayCount: " KEZ_DAYCOUNT_CODES "."
+fxVolSurface: MFXVolSurface.getHandler(); calendar: MCalendar.getHandler(); dayCount: " KEZ_DAYCOUNT_CODES ".
+secondAmount: must be 0.0; no rebate is priced, so any other value raises ValueError naming secondAmount."
 
 %feature("docstring") kez::MDigitalOption
 "Digital FX option (cash or asset at expiry, touches). Without an option methods raise RuntimeError

@@ -92,6 +92,7 @@ boost::shared_ptr<FXForwardPointsCurve> collateral(MFXForwardPointsCurve* curve)
 
 MCurrencySwapLeg::MCurrencySwapLeg(double coupon, const char* conventionName, void* discountCurve, void* calendar,
                                    int frequency, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = swapLegCalendarOrDefault(calendar, "calendar");
     m_instance.reset(
@@ -100,6 +101,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(double coupon, const char* conventionName, vo
 
 MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* rateConvention, void* discountCurve, void* calendar,
                                    int frequency, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const RateConvention c = convention(rateConvention);
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = swapLegCalendarOrDefault(calendar, "calendar");
@@ -109,6 +111,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* rateConvention, void* di
 MCurrencySwapLeg::MCurrencySwapLeg(double coupon, void* discountCurve, void* paymentCalendar, int paymentFrequency,
                                    int paymentDateRule, int paymentDayCount, int resetFrequency, int resetDateRule,
                                    int resetDayCount, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
     m_instance.reset(new CurrencySwapLeg(coupon, discount, payment, frequencyOf(paymentFrequency),
@@ -121,6 +124,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
                                    void* estimationCurve, void* discountCurve, void* paymentCalendar,
                                    int paymentFrequency, int paymentDateRule, int paymentDayCount, int resetFrequency,
                                    int resetDateRule, int resetDayCount, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const YieldCurve estimation = curve(estimationCurve, "estimationCurve");
     const YieldCurve discount = curve(discountCurve, "discountCurve");
     const Calendar payment = calendar(paymentCalendar, "calendar");
@@ -140,6 +144,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(double margin, int paymentFrequency, int paym
                                    void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
                                    int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
                                              estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
@@ -158,6 +163,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* referenceDate, const char* startD
                                    void* estimationCurve, void* discountCurve, void* fixingCalendar, bool fixInAdvance,
                                    int fixDaysBackward, int fixingMethod, const char* fixingDates,
                                    const char* fixingRates, bool principalExchange) {
+    m_principalExchange = principalExchange;
     const FloatingInputs in = floatingInputs(fixingDates, fixingRates, paymentCalendar, fixingCalendar,
                                              estimationCurve, discountCurve);
     m_instance.reset(new CurrencySwapLeg(
@@ -194,6 +200,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* conventionName, void* estimationC
                                    void* fixingCalendar, const char* fixingDates, const char* fixingRates,
                                    int frequency, double spread, bool principalExchange, void* collateralCurve,
                                    bool secondFlag, void* paymentCalendar) {
+    m_principalExchange = principalExchange;
     const ConventionLegInputs in =
         conventionLegInputs(estimationCurve, discountCurve, fixingCalendar, paymentCalendar, fixingDates, fixingRates);
     const boost::shared_ptr<FXForwardPointsCurve> points = collateral(collateralCurve);
@@ -205,6 +212,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(const char* conventionName, void* estimationC
                                    void* fixingCalendar, const char* fixingDates, const char* fixingRates,
                                    int frequency, double spread, bool principalExchange,
                                    MFXForwardPointsCurve* collateralCurve, bool secondFlag, void* paymentCalendar) {
+    m_principalExchange = principalExchange;
     const ConventionLegInputs in =
         conventionLegInputs(estimationCurve, discountCurve, fixingCalendar, paymentCalendar, fixingDates, fixingRates);
     const boost::shared_ptr<FXForwardPointsCurve> points = collateral(collateralCurve);
@@ -216,6 +224,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(void* rateConvention, void* estimationCurve, 
                                    void* fixingCalendar, const char* fixingDates, const char* fixingRates,
                                    int frequency, double spread, bool principalExchange, void* collateralCurve,
                                    bool secondFlag, void* paymentCalendar) {
+    m_principalExchange = principalExchange;
     const RateConvention c = convention(rateConvention);
     const ConventionLegInputs in =
         conventionLegInputs(estimationCurve, discountCurve, fixingCalendar, paymentCalendar, fixingDates, fixingRates);
@@ -228,6 +237,7 @@ MCurrencySwapLeg::MCurrencySwapLeg(void* rateConvention, void* estimationCurve, 
                                    void* fixingCalendar, const char* fixingDates, const char* fixingRates,
                                    int frequency, double spread, bool principalExchange,
                                    MFXForwardPointsCurve* collateralCurve, bool secondFlag, void* paymentCalendar) {
+    m_principalExchange = principalExchange;
     const RateConvention c = convention(rateConvention);
     const ConventionLegInputs in =
         conventionLegInputs(estimationCurve, discountCurve, fixingCalendar, paymentCalendar, fixingDates, fixingRates);

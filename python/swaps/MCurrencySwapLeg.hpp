@@ -119,10 +119,14 @@ public:
 
 #ifndef SWIG
     const CurrencySwapLeg& leg() const { return *m_instance; }
+    // The principalExchange the leg was built with: the swap's own flags exchange principal, and a
+    // leg built without exchanges is refused by a swap that makes them.
+    bool principalExchange() const { return m_principalExchange; }
 #endif
 
 private:
     std::unique_ptr<CurrencySwapLeg> m_instance;
+    bool m_principalExchange = true;
     TypeRegistry::Registration m_registration;
 };
 

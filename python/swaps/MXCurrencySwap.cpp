@@ -37,6 +37,29 @@ int direction(int value) {
     return value;
 }
 
+// The swap's two flags decide the principal exchanges; a leg built without them is refused rather
+// than silently given them.
+void exchangesAgree(const MCurrencySwapLeg* baseLeg, const MCurrencySwapLeg* termLeg, bool initialExchange,
+                    bool finalExchange) {
+    if (!(initialExchange || finalExchange)) return;
+    for (const MCurrencySwapLeg* leg : {baseLeg, termLeg})
+        if (!leg->principalExchange())
+            throw std::invalid_argument(std::string("MXCurrencySwap::MXCurrencySwap: the ") +
+                                        (leg == baseLeg ? "baseLeg" : "termLeg") +
+                                        " was built with principalExchange False, but initialExchange or "
+                                        "finalExchange exchanges principal (the swap's flags decide; build the "
+                                        "leg with principalExchange True or set both flags False)");
+}
+
+// The final exchange is converted at fxRate on every route; another rate would be read by some only.
+double maturityRate(double maturityFxRate, double fxRate) {
+    if (maturityFxRate != 0.0 && maturityFxRate != fxRate)
+        throw std::invalid_argument("MXCurrencySwap::MXCurrencySwap: maturityFxRate must be 0 or fxRate (" +
+                                    std::to_string(fxRate) + "), not " + std::to_string(maturityFxRate) +
+                                    ": the final exchange is converted at fxRate");
+    return maturityFxRate;
+}
+
 const FXForwardPointsCurve& pointsOf(MFXForwardPointsCurve* curve) {
     if (!curve->keeper()) throw std::invalid_argument("MFXForwardPointsCurve getHandler() returned null");
     curve->getHandler();
@@ -74,10 +97,11 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                double notional, MCurrencySwapLeg* baseLeg, MCurrencySwapLeg* termLeg, int direction_,
                                double fxRate, bool initialExchange, bool finalExchange, double maturityFxRate) {
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
-    m_instance.reset(
-        new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
-                          xCurrencySwapDate(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
-                          direction(direction_), fxRate, initialExchange, finalExchange, maturityFxRate));
+    exchangesAgree(baseLeg, termLeg, initialExchange, finalExchange);
+    m_instance.reset(new XCurrencySwap(
+        xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+        xCurrencySwapDate(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
+        direction(direction_), fxRate, initialExchange, finalExchange, maturityRate(maturityFxRate, fxRate)));
 }
 
 MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate, const char* maturityDate,
@@ -85,10 +109,12 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                MCurrencySwapLeg* termLeg, int direction_, double fxRate, bool initialExchange,
                                bool finalExchange, double maturityFxRate) {
     if (baseLeg == nullptr || termLeg == nullptr) throw std::invalid_argument("MCurrencySwapLeg pointer is null");
-    m_instance.reset(new XCurrencySwap(
-        xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
-        xCurrencySwapDate(maturityDate, "maturityDate"), xCurrencySwapDate(rollDate, "rollDate"), notional,
-        baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate, initialExchange, finalExchange, maturityFxRate));
+    exchangesAgree(baseLeg, termLeg, initialExchange, finalExchange);
+    m_instance.reset(
+        new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
+                          xCurrencySwapDate(maturityDate, "maturityDate"), xCurrencySwapDate(rollDate, "rollDate"),
+                          notional, baseLeg->leg(), termLeg->leg(), direction(direction_), fxRate, initialExchange,
+                          finalExchange, maturityRate(maturityFxRate, fxRate)));
 }
 
 MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate, const char* maturityDate,
@@ -97,6 +123,7 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                bool finalExchange) {
     if (baseLeg == nullptr || termLeg == nullptr || fxForwardPointsCurve == nullptr)
         throw std::invalid_argument("M type pointer is null");
+    exchangesAgree(baseLeg, termLeg, initialExchange, finalExchange);
     m_instance.reset(new XCurrencySwap(
         xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
         xCurrencySwapDate(maturityDate, "maturityDate"), notional, baseLeg->leg(), termLeg->leg(),
@@ -109,6 +136,7 @@ MXCurrencySwap::MXCurrencySwap(const char* referenceDate, const char* startDate,
                                MFXForwardPointsCurve* fxForwardPointsCurve, bool initialExchange, bool finalExchange) {
     if (baseLeg == nullptr || termLeg == nullptr || fxForwardPointsCurve == nullptr)
         throw std::invalid_argument("M type pointer is null");
+    exchangesAgree(baseLeg, termLeg, initialExchange, finalExchange);
     m_instance.reset(
         new XCurrencySwap(xCurrencySwapDate(referenceDate, "referenceDate"), xCurrencySwapDate(startDate, "startDate"),
                           xCurrencySwapDate(maturityDate, "maturityDate"), xCurrencySwapDate(rollDate, "rollDate"),

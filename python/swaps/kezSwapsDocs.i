@@ -348,6 +348,8 @@ Floating descriptions: (margin, paymentFrequency, paymentDateRule, paymentDayCou
   spread=0.0, principalExchange=True, collateralCurve=None, secondFlag=True, paymentCalendar=None).
 Floating full leg: (referenceDate, startDate, maturityDate, rollDate, direction, notional, margin, ...).
 coupon, margin and spread are decimals; notional in currency units; curves and calendars are handles.
+principalExchange: in a swap, MXCurrencySwap's initialExchange and finalExchange decide the exchanges; a
+swap with either flag True refuses a leg built with principalExchange False (ValueError naming it).
 direction: " KEZ_PAYRECEIVE_CODES ". Frequencies (-1: the convention's): " KEZ_FREQUENCY_CODES ".
 *DateRule: " KEZ_ROLLRULE_CODES ". *DayCount: " KEZ_DAYCOUNT_CODES ".
 fixingMethod: " KEZ_FIXINGMETHOD_CODES "."
@@ -398,8 +400,10 @@ direction, fxRate, [fxForwardPointsCurve,] initialExchange=False, finalExchange=
 
 notional: base-currency units; baseLeg, termLeg: MCurrencySwapLeg objects (handles are refused);
 direction: the base leg's side, " KEZ_PAYRECEIVE_CODES "; fxRate: term-currency units per base unit;
-fxForwardPointsCurve: MFXForwardPointsCurve; the two flags exchange principal at start and maturity;
-maturityFxRate 0 means fxRate."
+fxForwardPointsCurve: MFXForwardPointsCurve; the two flags exchange principal at start and maturity
+and decide it for both legs: with either True, a leg built with principalExchange False is refused
+(ValueError naming principalExchange). maturityFxRate: 0 or fxRate (the final exchange is converted at
+fxRate); any other value raises ValueError naming maturityFxRate."
 %feature("docstring") kez::MXCurrencySwap::Accrued "Accrued interest of both legs (currency units; term currency when inTermCurrency)."
 %feature("docstring") kez::MXCurrencySwap::Annuity "The base leg's annuity in its own currency (currency units per unit rate)."
 %feature("docstring") kez::MXCurrencySwap::AnnuityBp "Annuity of the term leg (termLeg True) or the base leg per basis point (currency units)."

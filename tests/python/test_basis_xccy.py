@@ -4,6 +4,7 @@ input (stale, foreign and null handles, None, wrong types)."""
 import datetime
 import gc
 import json
+import math
 
 import pytest
 
@@ -403,11 +404,11 @@ def test_xccy_forms_agree(m):
     curved_rolled = kez.MXCurrencySwap(REF, START, "2028-01-03", START, N, base, term, 1, X, m["points"], False,
                                        False)
     assert curved.NPV(True) == curved_rolled.NPV(True)
-    # With a final exchange, the curve's outright at maturity is the maturity rate.
+    # A maturity rate other than fxRate was read by the tables but not by NPV: it is refused, and the
+    # curve's outright at maturity is had from the points form.
     forward = m["points"].FXForwardOutright("2028-01-03")
-    by_curve = kez.MXCurrencySwap(REF, START, "2028-01-03", N, base, term, 1, X, m["points"], True, True)
-    by_rate = kez.MXCurrencySwap(REF, START, "2028-01-03", N, base, term, 1, X, True, True, forward)
-    assert by_curve.NPV(True) == pytest.approx(by_rate.NPV(True), rel=1e-12)
+    with pytest.raises(ValueError, match="maturityFxRate"):
+        kez.MXCurrencySwap(REF, START, "2028-01-03", N, base, term, 1, X, True, True, forward)
 
 
 def test_xccy_keeps_its_own_legs_and_shares_the_collateral_curve(m):
@@ -504,3 +505,50 @@ def test_signatures_show_in_help():
         doc = cls.__init__.__doc__
         assert all(w in doc for w in words)
     assert "inTermCurrency=True" in kez.MXCurrencySwap.BaseLegFxRates.__doc__
+
+
+# The swap's flags decide the principal exchanges; a leg built without them, and a maturity rate that
+# only the tables read, are refused by name rather than silently overridden or half read.
+def _usd_cny_legs(principal_exchange=(True, True)):
+    cal = kez.MCalendar()
+    usd = kez.MYieldCurve("2026-03-11", '["2026-06-11","2031-03-11"]', "[0.04,0.042]", 366, 1, 2)
+    cny = kez.MYieldCurve("2026-03-11", '["2026-06-11","2031-03-11"]', "[0.018,0.02]", 366, 1, 2)
+    base = kez.MCurrencySwapLeg(0.04, "SOFR", usd.getHandler(), cal.getHandler(), -1, principal_exchange[0])
+    term = kez.MCurrencySwapLeg(0.02, "SHIBOR3M", cny.getHandler(), cal.getHandler(), -1, principal_exchange[1])
+    return base, term, (usd, cny, cal)
+
+
+def _swap(legs, initial, final, maturity_fx=0.0):
+    return kez.MXCurrencySwap("2026-03-11", "2026-03-13", "2031-03-13", 1e6, legs[0], legs[1], 1, 7.1, initial,
+                              final, maturity_fx)
+
+
+@pytest.mark.parametrize("flags,initial,final,refused", [
+    ((False, True), True, True, "baseLeg"),
+    ((True, False), False, True, "termLeg"),
+    ((False, False), True, False, "baseLeg"),
+    ((False, False), False, False, None),
+    ((True, True), True, True, None),
+])
+def test_xccy_refuses_a_leg_built_without_principal_exchange(flags, initial, final, refused):
+    legs = _usd_cny_legs(flags)
+    if refused:
+        with pytest.raises(ValueError, match=refused + ".*principalExchange"):
+            _swap(legs, initial, final)
+    else:
+        assert math.isfinite(_swap(legs, initial, final).NPV(True))
+
+
+@pytest.mark.parametrize("maturity_fx,refused", [(0.0, False), (7.1, False), (7.3, True), (-1.0, True),
+                                                 (float("nan"), True)])
+def test_xccy_maturity_fx_rate_other_than_fx_rate_is_refused(maturity_fx, refused):
+    legs = _usd_cny_legs()
+    if refused:
+        with pytest.raises(ValueError, match="maturityFxRate"):
+            _swap(legs, True, True, maturity_fx)
+    else:
+        swap = _swap(legs, True, True, maturity_fx)
+        assert swap.NPV(True) == _swap(legs, True, True).NPV(True)
+        # the base leg's PV column, converted at the rates it lists, is its NPV in the term currency
+        pvs, rates = json.loads(swap.BaseLegPVs(False)), json.loads(swap.BaseLegFxRates(True))
+        assert sum(p * r for p, r in zip(pvs, rates)) == pytest.approx(swap.BaseLegNPV(True), rel=1e-9)

@@ -87,12 +87,13 @@ def test_loan_values_rows_and_neutral_results():
     curve = flat_curve(0.03, "2025-01-06")
     value = deposit.NPV(curve, curve)
     assert deposit.Price(curve, curve) == value
-    # Pays quarterly interest and the notional back, each discounted: the rows add up to the value less the
-    # notional paid out at the value date.
+    # Pays the notional out at the start, receives quarterly interest and the notional back, each
+    # discounted: the rows add up to the value.
     rows = json.loads(deposit.Cashflows(curve, curve))
     flows = [row for row in rows if "Payment" in row]
-    assert sum(row["PV"] for row in flows) == pytest.approx(value + 1e6, rel=1e-5)
-    assert [round(row["Rate"], 12) for row in flows[:-1]] == [0.03] * (len(flows) - 1)
+    assert sum(row["PV"] for row in flows) == pytest.approx(value, abs=1e-6)
+    assert flows[0]["Amount"] == -1e6 and flows[0]["Rate"] == 0.0
+    assert [round(row["Rate"], 12) for row in flows[1:-1]] == [0.03] * (len(flows) - 2)
     assert json.loads(deposit.Cashflows(None, curve)) == rows
     assert deposit.Cashflows(curve, None) is None
     assert (deposit.NPV(None, curve), deposit.NPV(curve, None), deposit.Price(None, None)) == (0.0, 0.0, 0.0)
@@ -146,3 +147,25 @@ def test_loan_construction_forms():
         kez.MLoanAndDepos(REF, REF, "2027/01/06", REF, 0.03, 1e6, False, False, 1, 4, False, cal, "[]")
     with pytest.raises(TypeError):
         kez.MLoanAndDepos(None, REF, REF, "2027/01/06", 0.03, 1e6, False, False, 1, 4, False, cal, "[]")
+
+
+# 300m at 4 % Act/360 semiannual, 11 March 2026 to 10 March 2028. By hand: the period of 181 days
+# (11 September 2026 to 11 March 2027) pays 300e6 x 0.04 x 181 / 360 = 6,033,333.33; the repayment is
+# worth 283,842,685.64 on the curve (its zero rate interpolated at 2028-03-10, continuously compounded).
+# A deposit pays the notional out and receives the rest; a loan the opposite; the PV column is NPV.
+@pytest.mark.parametrize("is_loan,sign", [(False, 1.0), (True, -1.0)])
+def test_loan_cash_flows_full_precision_signed_with_a_start_row(is_loan, sign):
+    ref = "2026-03-11"
+    curve = kez.MYieldCurve(ref, '["2026-06-11","2036-03-11"]', "[0.025,0.04]", 366, 1, 2)
+    trade = kez.MLoanAndDepos(ref, ref, ref, "2028-03-10", 0.04, 300e6, is_loan, False, 0, 2, False,
+                              kez.MCalendar(), "[]")
+    flows = [row for row in json.loads(trade.Cashflows(curve, curve)) if "Payment" in row]
+    assert len(flows) == 6  # start, four coupons, repayment
+    assert flows[0]["Amount"] == -sign * 300e6 and flows[0]["PV"] == -sign * 300e6
+    interest = [row["Amount"] for row in flows[1:-1] if row["Days"] == 181]
+    assert interest == [pytest.approx(sign * 6033333.333333, abs=1e-5)]
+    assert flows[-1]["Amount"] == sign * 300e6
+    assert flows[-1]["PV"] == pytest.approx(sign * 283842685.64, abs=0.01)
+    assert all(row["Amount"] * sign > 0 for row in flows[1:])
+    assert sum(row["PV"] for row in flows) == pytest.approx(trade.NPV(curve, curve), abs=1e-5)
+    assert trade.NPV(curve, curve) == pytest.approx(sign * 7373892.24, abs=0.01)

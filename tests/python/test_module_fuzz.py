@@ -457,7 +457,7 @@ def child(progress_path):
         ("MCurrencySwapLeg", kez.MCurrencySwapLeg, ["SHIBOR3M", h, h, ch, "", "", -1, 0.001, True, points, True,
                                                     ch]),
         ("MXCurrencySwap", kez.MXCurrencySwap, [REF, "2025-01-17", "2030-01-17", 1e6, fixed_leg, float_leg, 1, 7.1,
-                                                True, True, 7.0]),
+                                                True, True, 0.0]),
         ("MXCurrencySwap", kez.MXCurrencySwap, [REF, "2025-01-17", "2030-01-17", "", 1e6, fixed_leg, float_leg, 1,
                                                 7.1, points, True, True]),
         ("MDiroCurveData", kez.MDiroCurveData, [2, 0, REF, '["3M","6M"]', "[0.03,0.031]", "[0.001,0]", "[1,1]", uh]),

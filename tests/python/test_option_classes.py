@@ -296,3 +296,13 @@ def test_a_nan_notional_is_refused_not_read_as_a_unit_position():
     with pytest.raises(ValueError, match="MVanillaBarriers: notional is NaN"):
         kez.MVanillaBarriers(0, 3, "2025-01-02", 100, 1, "2026-01-02", "2026-01-02", 90, 95, 0.05, 0.02, 0.2, NAN,
                              0.0, 1, 0, 0.0, 0.0, 0.0, 0.5826, True, CALENDAR.getHandler(), 1, "2025-01-02", 10000)
+
+
+# No barrier method prices a rebate: a second amount entered was lost (0, 0.02 and 1.0 gave one
+# price), so anything but 0 is refused by name.
+@pytest.mark.parametrize("second_amount", [0.02, 1.0, -0.5, float("nan")])
+def test_barrier_second_amount_is_refused(second_amount):
+    with pytest.raises(ValueError, match="secondAmount"):
+        kez.MVanillaBarriers(0, 3, "2025-01-02", 100, 1, "2026-01-02", "2026-01-02", 90, 95, 0.05, 0.02, 0.2, 1e6,
+                             second_amount, 1, 0, 0.0, 0.0, 0.0, 0.5826, True, CALENDAR.getHandler(), 1,
+                             "2025-01-02", 10000)
