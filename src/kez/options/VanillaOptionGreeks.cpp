@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
+#include "kez/engines/American.hpp"
 #include "kez/options/VanillaOption.hpp"
 
 namespace kez {
@@ -35,6 +38,29 @@ double regressionRateBump(double r, double T) { return std::min(std::max(rateBum
 // A volatility bump moves them by about the bump times sqrt(T); never more than half the volatility.
 double regressionVolBump(double sigma, double T) {
     return std::min(std::max(sigma / 100.0, kPathShift / std::sqrt(T)), 0.5 * sigma);
+}
+
+// Steps of the tree that prices an American option (method 4).
+constexpr int kTreeSteps = 100;
+
+// The tree's own gamma: the second difference of its values at the three nodes two steps in, each
+// the value of the same lattice rolled back from that node (the tree of n - 2 steps started there
+// has the node's spots and time steps). Bumped re-priced trees move their nodes with the spot and
+// answer a gamma of 0 or of the jump where a node crosses the strike.
+double americanTreeGamma(bool call, double rd, double rf, double K, double T, double sigma, double S) {
+    const double dt = T / kTreeSteps;
+    const double up = std::exp(sigma * std::sqrt(dt));
+    const double rest = T - 2.0 * dt;
+    auto value = [&](double x) {
+        if (call) return AmericanCall(rd, K, rest, sigma, x, rf, kTreeSteps - 2).PriceAmericanOptionWithBinomialTree();
+        return AmericanPut(rd, K, rest, sigma, x, rf, kTreeSteps - 2).PriceAmericanOptionWithBinomialTree();
+    };
+    const double Su = S * up * up, Sd = S / (up * up);
+    const double vu = value(Su), vm = value(S), vd = value(Sd);
+    const double g = ((vu - vm) / (Su - S) - (vm - vd) / (S - Sd)) / (0.5 * (Su - Sd));
+    // The value of a call or put is convex in the spot: a negative figure is rounding at a node in
+    // the exercise region.
+    return std::isnan(g) ? g : std::max(g, 0.0);
 }
 
 } // namespace
@@ -143,6 +169,13 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
     if (m_exerciseStyle == 0) {
         requireCodes();
         const double g = m_bsVanilla.Gamma() * Sstar / 100.0;
+        return scale ? g * m_faceValue * m_buySell : g;
+    }
+    if (method == 4) {
+        requireCodes();
+        const double gamma = americanTreeGamma(m_callPut == 0, m_kernelAccRate, m_kernelUndRate, m_strike,
+                                               m_timeToExpiry, m_vol, engineSpot());
+        const double g = gamma * Sstar / 100.0;
         return scale ? g * m_faceValue * m_buySell : g;
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;

@@ -235,7 +235,15 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         if (vanilla && vanilla->GetExerciseStyle() == 0)
             return SpotGreeks{vanilla->CashDelta(true), vanilla->CashGamma(true)};
         const double S0 = base.spot;
+        // The tree's gamma comes from its own nodes: re-created trees at nearby spots move their
+        // nodes with the spot, and their second difference is 0 or the jump of a node crossing the
+        // strike.
+        const bool tree = vanilla && vanilla->GetExerciseStyle() == 1 && vanilla->GetMethod() == 4;
         const double h = S0 * 1e-4, hd = S0 * 1e-5;
+        if (tree) {
+            const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
+            return SpotGreeks{delta, vanilla->Gamma(false, true) * 100.0};
+        }
         const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
         const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
         return SpotGreeks{delta, (up - 2.0 * mid + dn) / (h * h) * S0};
