@@ -81,3 +81,48 @@ def test_tree_gamma_is_the_trees_own(case, side):
     option = build(*case, side, N, 4)
     assert records(option)["GAMMA"] / (N * S) == pytest.approx(side * ref, rel=0.03)
     assert option.Gamma(False, True) * 100.0 / (N * S) == pytest.approx(side * ref, rel=0.03)
+
+
+# (call, S, K, sigma, r, q, days): deep in and out of the money, volatility 1 % to 150 %.
+GRID_CASES = [
+    (True, 169.7313, 123.2942, 0.3866, 0.0212, 0.0589, 80),  # the reported call: GAMMA -7,333.57
+    (False, 100.0, 100.0, 0.25, 0.04, 0.0, 365),
+    (False, 80.0, 100.0, 0.30, 0.05, 0.01, 200),  # deep in the money, near the boundary
+    (False, 130.0, 100.0, 0.20, 0.03, 0.0, 300),  # out of the money
+    pytest.param((True, 100.0, 100.0, 0.01, 0.02, 0.05, 120), marks=pytest.mark.xfail(
+        reason="the pricing grid itself is 1.3 % low at a volatility of 1 % (PV and DELTA alike)", strict=True)),
+    (False, 100.0, 90.0, 1.50, 0.04, 0.02, 365),
+    (True, 60.0, 100.0, 0.60, 0.03, 0.04, 500),  # deep out of the money
+]
+# Spots within two grid steps of the exercise boundary (the reported call: time value 0.0015 of 46.44).
+NEAR_BOUNDARY = [GRID_CASES[0]]
+GRID_IDS = ["reported_call", "atm_put", "deep_itm_put", "otm_put", "vol_1pct_call", "vol_150pct_put", "deep_otm_call"]
+
+
+@pytest.mark.parametrize("side", [1, -1], ids=["bought", "sold"])
+@pytest.mark.parametrize("case", GRID_CASES, ids=GRID_IDS)
+def test_grid_greeks_are_the_options_own(case, side):
+    call, S, K, sigma, r, q, days = case
+    N = 30000.0
+    ref = quantlib(*case)
+    atm = quantlib(call, K, K, sigma, r, q, days)
+    option = build(*case, side, N, 6)
+    rec = records(option)
+    # The price is the pricing grid's, unchanged.
+    assert rec["PV"] == pytest.approx(side * N * ref["pv"], rel=5e-4, abs=1e-3 * N * atm["pv"])
+    assert rec["DELTA"] == pytest.approx(side * N * S * ref["delta"], rel=0.01, abs=1e-3 * N * S * abs(atm["delta"]))
+    assert side * rec["GAMMA"] >= 0.0
+    if case in NEAR_BOUNDARY:
+        # Within two grid steps of the exercise boundary the grid's gamma lies between 0 (the exercise
+        # side) and its continuation-side limit: QuantLib's gamma a little inside the continuation
+        # region bounds it.
+        inside = quantlib(call, S * (0.99 if call else 1.01), K, sigma, r, q, days)["gamma"]
+        assert side * rec["GAMMA"] <= 1.05 * N * S * max(ref["gamma"], inside)
+    else:
+        assert rec["GAMMA"] == pytest.approx(side * N * S * ref["gamma"], rel=0.03, abs=1e-3 * N * S * atm["gamma"])
+    assert rec["VEGA"] == pytest.approx(side * N * ref["vega"], rel=0.03, abs=1e-3 * N * atm["vega"])
+    assert option.Rho(True) == pytest.approx(side * N * ref["rho"], rel=0.03, abs=1e-3 * N * abs(atm["rho"]))
+    # The product's own figures are the records' (Gamma(False, True) is N gamma S / 100).
+    assert option.Delta(True, True) * S == pytest.approx(rec["DELTA"], rel=1e-9)
+    assert option.Gamma(False, True) * 100.0 == pytest.approx(rec["GAMMA"], rel=1e-9, abs=1e-12)
+    assert option.Vega(True, True) == pytest.approx(rec["VEGA"], rel=1e-9)
