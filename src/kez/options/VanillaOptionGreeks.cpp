@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kez/core/Error.hpp"
+#include "kez/core/GlobalConstants.hpp"
+#include "kez/engines/American.hpp"
+#include "kez/engines/FdmLogVanillaEngine.hpp"
 #include "kez/options/VanillaOption.hpp"
 
 namespace kez {
@@ -35,6 +39,96 @@ double regressionRateBump(double r, double T) { return std::min(std::max(rateBum
 // A volatility bump moves them by about the bump times sqrt(T); never more than half the volatility.
 double regressionVolBump(double sigma, double T) {
     return std::min(std::max(sigma / 100.0, kPathShift / std::sqrt(T)), 0.5 * sigma);
+}
+
+// Space steps of the grids that a vega or rho re-solves (four times the pricing grid's 800), and
+// ten times its time steps (365 a year within [100, 1500]): near the exercise boundary these
+// figures are the boundary's move, which the pricing grid places to within a step only (the
+// reported call's vega 122 on its mesh, 167 on four times the time steps, against QuantLib's 179).
+constexpr int kBumpGridNodes = 3200;
+int bumpGridTimeSteps(double T) {
+    return 10 * static_cast<int>(std::min(1500.0, std::max(100.0, std::ceil(365.0 * T))));
+}
+
+// The rate bump of a grid's rho, each side: one basis point, as a desk quotes it.
+constexpr double kRhoGridBump = 1e-4;
+
+// Steps of the tree that prices an American option (method 4).
+constexpr int kTreeSteps = 100;
+
+// The tree's own gamma: the second difference of its values at the three nodes two steps in, each
+// the value of the same lattice rolled back from that node (the tree of n - 2 steps started there
+// has the node's spots and time steps). Bumped re-priced trees move their nodes with the spot and
+// answer a gamma of 0 or of the jump where a node crosses the strike.
+double americanTreeGamma(bool call, double rd, double rf, double K, double T, double sigma, double S) {
+    const double dt = T / kTreeSteps;
+    const double up = std::exp(sigma * std::sqrt(dt));
+    const double rest = T - 2.0 * dt;
+    auto value = [&](double x) {
+        if (call) return AmericanCall(rd, K, rest, sigma, x, rf, kTreeSteps - 2).PriceAmericanOptionWithBinomialTree();
+        return AmericanPut(rd, K, rest, sigma, x, rf, kTreeSteps - 2).PriceAmericanOptionWithBinomialTree();
+    };
+    const double Su = S * up * up, Sd = S / (up * up);
+    const double vu = value(Su), vm = value(S), vd = value(Sd);
+    const double g = ((vu - vm) / (Su - S) - (vm - vd) / (S - Sd)) / (0.5 * (Su - Sd));
+    // The value of a call or put is convex in the spot: a negative figure is rounding at a node in
+    // the exercise region.
+    return std::isnan(g) ? g : std::max(g, 0.0);
+}
+
+// The delta and gamma of the solved grid at a spot: three-point differences over each node's own
+// neighbours (the nodes are even in the log of the spot, not in the spot), taken linearly between
+// the two nodes around it. Re-solving at bumped spots moves the mesh with the spot, and its
+// interpolation error, divided by the bump, turned an American gamma negative.
+struct GridGreeks {
+    double delta = kNaN, gamma = kNaN;
+};
+
+GridGreeks gridGreeks(const FdmLogVanillaEngine& engine, double S) {
+    const std::vector<double>& x = engine.Grid();
+    const std::vector<double>& V = engine.Solution();
+    GridGreeks out;
+    if (x.size() < 4 || x.size() != V.size() || !(S >= x.front() && S <= x.back())) return out;
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), S) - x.begin());
+    i = std::min(std::max(i, std::size_t{2}), x.size() - 2) - 1;
+    auto node = [&](std::size_t j, double& d, double& g) {
+        const double hm = x[j] - x[j - 1], hp = x[j + 1] - x[j];
+        const double w = hm * hp * (hm + hp);
+        d = (hm * hm * V[j + 1] - hp * hp * V[j - 1] + (hp * hp - hm * hm) * V[j]) / w;
+        g = 2.0 * (hm * V[j + 1] - (hm + hp) * V[j] + hp * V[j - 1]) / w;
+    };
+    double d0, g0, d1, g1;
+    node(i, d0, g0);
+    node(i + 1, d1, g1);
+    const double w = std::min(std::max((S - x[i]) / (x[i + 1] - x[i]), 0.0), 1.0);
+    out.delta = (1.0 - w) * d0 + w * d1;
+    // A call or put is convex in the spot; a node in the exercise region holds the payoff itself.
+    const double g = (1.0 - w) * g0 + w * g1;
+    out.gamma = std::isnan(g) ? g : std::max(g, 0.0);
+    return out;
+}
+
+// The grid of the option's own layout solved at another volatility: the mesh, laid out from the
+// option's volatility, stays the same, so that a difference of two such values is the volatility's
+// effect and not the mesh's.
+class VolatilityShiftedGrid : public FdmLogVanillaEngine {
+public:
+    VolatilityShiftedGrid(double K, double rd, double rf, double sigma, double T, int payoffType, double spot,
+                          double shiftedSigma)
+        : FdmLogVanillaEngine(K, rd, rf, sigma, T, payoffType, 1, spot, kBumpGridNodes, bumpGridTimeSteps(T)) {
+        m_sigma = shiftedSigma;
+    }
+};
+
+// The solved grid of an American option priced on it (method 6), solved now if it was not yet; none
+// where the option has no grid (no time left, a spot or strike that is not positive).
+const FdmLogVanillaEngine* americanGrid(VanillaOption& option, int method) {
+    if (method != 6 || option.GetExerciseStyle() == 0) return nullptr;
+    if (!option.GetPdeEngine()) option.SetupPDE(true);
+    // An option whose price is not a number (a delivery time that is not one) has no Greeks from it:
+    // the bumps below answer NaN.
+    if (std::isnan(option.Price(6, false))) return nullptr;
+    return option.GetPdeEngine().get();
 }
 
 } // namespace
@@ -119,6 +213,11 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         return scale ? d * m_faceValue * m_buySell : d;
     }
     const double S = engineSpot();
+    if (const FdmLogVanillaEngine* grid = americanGrid(*this, method)) {
+        double d = gridGreeks(*grid, S).delta;
+        if (!plain) d -= m_pdePrice / S;
+        return scale ? d * m_faceValue * m_buySell : d;
+    }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? S * kPathShift : S / 10000.0;
     const double up = std::fabs(DeltaPrice("spot", h, scale, method));
     const double down = std::fabs(DeltaPrice("spot", -h, scale, method));
@@ -145,6 +244,17 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
         const double g = m_bsVanilla.Gamma() * Sstar / 100.0;
         return scale ? g * m_faceValue * m_buySell : g;
     }
+    if (const FdmLogVanillaEngine* grid = americanGrid(*this, method)) {
+        const double g = gridGreeks(*grid, engineSpot()).gamma * Sstar / 100.0;
+        return scale ? g * m_faceValue * m_buySell : g;
+    }
+    if (method == 4) {
+        requireCodes();
+        const double gamma = americanTreeGamma(m_callPut == 0, m_kernelAccRate, m_kernelUndRate, m_strike,
+                                               m_timeToExpiry, m_vol, engineSpot());
+        const double g = gamma * Sstar / 100.0;
+        return scale ? g * m_faceValue * m_buySell : g;
+    }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;
     // The derivative of the option's own delta, as the closed form is for a European option: no carry
     // factor enters (the square of (S / F) / exp(-rd Td), exp(rf Td) from a spot, once divided it).
@@ -160,6 +270,20 @@ double VanillaOption::VegaWithMethod(int method, bool scale) {
     if (m_exerciseStyle == 0) {
         requireCodes();
         const double v = m_bsVanilla.Vega() / F / 100.0;
+        return scale ? v * m_faceValue * m_buySell : v;
+    }
+    if (americanGrid(*this, method)) {
+        // Re-solved on the option's own mesh, at the volatility +- one point (a twentieth of it
+        // when lower): a bump of sigma / 100 moved the mesh by as much and left a fifth of the vega.
+        const double h = std::min(0.01, m_vol / 20.0);
+        const double S = engineSpot();
+        auto at = [&](double sigma) {
+            VolatilityShiftedGrid grid(m_strike, m_kernelAccRate, m_kernelUndRate, m_vol, m_timeToExpiry,
+                                       m_callPut != 0 ? 1 : 0, S, sigma);
+            grid.RollBack();
+            return grid.ValueAt(S);
+        };
+        const double v = (at(m_vol + h) - at(m_vol - h)) / (2.0 * h) / F / 100.0;
         return scale ? v * m_faceValue * m_buySell : v;
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? regressionVolBump(m_vol, m_timeToExpiry)
@@ -209,6 +333,19 @@ double VanillaOption::Rho(bool timesSpot, int method, bool scale, bool closedFor
     if (m_exerciseStyle == 0 && closedFormAllowed) {
         requireCodes();
         r = m_bsVanilla.Rho() / S / 100.0;
+        if (scale) r *= m_faceValue;
+    } else if (americanGrid(*this, method)) {
+        // Re-solved on the option's own mesh: the grid is laid out around the log forward, so the
+        // bumped grid starts from the spot that keeps that forward, and is read at the option's spot.
+        const double h = kRhoGridBump;
+        const double S0 = engineSpot(), T = m_timeToExpiry;
+        auto at = [&](double rd) {
+            FdmLogVanillaEngine grid(m_strike, rd, m_kernelUndRate, m_vol, T, m_callPut != 0 ? 1 : 0, 1,
+                                     S0 * std::exp(-(rd - m_kernelAccRate) * T), kBumpGridNodes, bumpGridTimeSteps(T));
+            grid.RollBack();
+            return grid.ValueAt(S0);
+        };
+        r = (at(m_kernelAccRate + h) - at(m_kernelAccRate - h)) / (2.0 * h) / S / 100.0;
         if (scale) r *= m_faceValue;
     } else {
         const double h = regressionExercise(m_exerciseStyle, m_method)
