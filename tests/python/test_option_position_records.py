@@ -95,3 +95,33 @@ def test_with_a_trade_price_the_cost_and_pnl_hold():
 ])
 def test_help_names_the_figure(text, wanted):
     assert wanted in " ".join(text().split()) or wanted in text()
+
+
+def _cds_pv(cds, yield_curve, credit_curve):
+    adapter = kez.CdsAdapter(cds.getHandler())
+    adapter.setYieldCurve(yield_curve)
+    adapter.setCreditCurve(credit_curve)
+    return next(r.value for r in adapter.calculateValuationMetrics() if r.metric_name == "PV" and not r.bucket_spec.bucket_value)
+
+
+@pytest.mark.parametrize("notional", [1e7, -1e7])
+def test_cds_unified_attribution_carries_its_pnl(notional):
+    import json  # noqa: PLC0415
+
+    ref = "2026-03-10"
+    y = kez.MYieldCurve(ref, json.dumps(["2026-06-18", "2055-06-18"]), json.dumps([0.03, 0.03]), 366, 1, 2)
+    def credit(bp):  # noqa: E306
+        return kez.MCreditCurve(ref, json.dumps(dict(zip(("6M", "1Y", "3Y", "5Y"), bp))), y, 0.4, 3, 2)
+    today, before = credit([100, 100, 110, 120]), credit([110, 110, 120, 130])
+    cds = kez.MCreditDefaultSwap(notional, "2026-03-02", "2031-06-20", "2026-03-02", 0.01, 0.4, None)
+    adapter = kez.CdsAdapter(cds.getHandler())
+    adapter.setYieldCurve(y)
+    adapter.setCreditCurve(today)
+    adapter.setPrevYieldCurve(y)
+    adapter.setPrevCreditCurve(before)
+    # The P&L is the change of the PV, each PV by an adapter of its own on one market.
+    pnl = _cds_pv(cds, y, today) - _cds_pv(cds, y, before)
+    assert abs(pnl) > 1e4
+    parts = {r.metric_name: r for r in adapter.calculateUnifiedAttributionMetrics()}
+    names = ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL", "RESIDUAL_PNL")
+    assert sum(parts[n].value for n in names) == pytest.approx(pnl, rel=1e-9, abs=1e-6)
