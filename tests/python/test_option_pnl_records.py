@@ -58,7 +58,8 @@ def test_without_a_premium_the_pnl_since_trade_is_not_a_number():
     for name in ("MTM_PNL", "UNREALIZED_PNL"):
         assert math.isnan(v[name].value) and v[name].provenance == kez.MetricProvenance_PLACEHOLDER, name
         assert "premium" in v[name].provenance_detail
-    assert v["COST_BASIS"].value == 0.0 and v["COST_BASIS"].provenance == kez.MetricProvenance_DEGRADED
+    # No cost is known either: a 0.0 cost would read as a free trade.
+    assert math.isnan(v["COST_BASIS"].value) and v["COST_BASIS"].provenance == kez.MetricProvenance_PLACEHOLDER
     assert v["TRADE_PRICE"].value == 62.0 and v["TRADE_PRICE"].provenance == kez.MetricProvenance_DEGRADED
     x = _first(a.calculateAttributionMetrics())
     assert math.isnan(x["TOTAL_PNL"].value) and x["TOTAL_PNL"].provenance != kez.MetricProvenance_NORMAL

@@ -76,7 +76,7 @@ figures, and no factory or calculator takes it.
   MARKET_PRICE           | CCY         | + | the forward clean price per 100 of face
   AGGREGATION_WEIGHT     | CCY         | + | notional
   QUANTITY               | CCY         | + | notional (an amount of the currency)
-  DV01                   | CCY_PER_BP  | - for the buyer | (PV(+1bp) - PV(-1bp)) / 2
+  DV01                   | CCY_PER_BP  | + for the buyer | (PV(-1bp) - PV(+1bp)) / 2
 """)
 
 _kez_append_help(MBondFutureAdapter, """

@@ -52,8 +52,8 @@ source 3) give the held future copies. setSpotPrice(price) and setMarketPrice(pr
 and negative prices with ValueError naming price. A price of 0 means not known: every record it feeds
 (FAIR_VALUE, NPV, BASIS_LEVEL, DELTA, MTM_PNL, carry and the like) is NaN with provenance ERROR_FALLBACK
 naming spotPrice or marketPrice; without a market price PV, MARKET_VALUE and the cost-basis records are
-valued at the spot, flagged DEGRADED. reprice(scenario) -> float: the position value with the scenario's
-equity price (instrument id, then the underlying code, then 'FC_<code>') as market price and spot.";
+valued at the spot, flagged DEGRADED. reprice(scenario) -> float: the position's NPV (value less the trade price, the NPV
+record, not PV) with the scenario's equity price (instrument id, then the underlying code, then 'FC_<code>') as market price and spot.";
 %feature("docstring") kez::metrics::CommodityFutureAdapter
 "CommodityFutureAdapter(future, instrument_id='', trade_id='', portfolio_key=''): the metric adapter of one
 commodity future position over its own copy of the future (an MCommodityFuture, or the pointer
@@ -68,8 +68,8 @@ None empties the adapter's discount curve and leaves the future's), setForwardCu
 handle (fair-value source 3). setSpotPrice(price) and setMarketPrice(price) refuse NaN, infinite and
 negative prices with ValueError naming price. A price of 0 means not known: every record it feeds (PV,
 FAIR_VALUE, NPV, BASIS_LEVEL, MTM_PNL, carry and the like) is NaN with provenance ERROR_FALLBACK naming
-spotPrice or marketPrice. reprice(scenario) -> float: the position value at the scenario's commodity
-price ('<code>', then 'FC_<code>'; else the adapter's spot). getHorizonSnapshotKeys() -> list of
+spotPrice or marketPrice. reprice(scenario) -> float: the position's NPV (value less the trade price, the NPV
+record, not PV) at the scenario's commodity price ('<code>', then 'FC_<code>'; else the adapter's spot). getHorizonSnapshotKeys() -> list of
 (horizon label, snapshot key) pairs; calculatePVWithSnapshot(commodity_prices, spot_prices={},
 valuation_date='') -> float (or calculatePVWithSnapshot(ValuationSnapshot)): the absolute position value
 (CNY) at the snapshot's price of the contract (commodity price, then spot price, under the code or
@@ -369,7 +369,9 @@ def _kez_bind_future_adapters():
         cls.__init__ = _make_init(cls.__init__, wrapper, underlying)
 
         def reprice(self, scenario):
-            """reprice(scenario) -> float: the position's value (CNY) under the UnifiedMarketScenario."""
+            """reprice(scenario) -> float: the position's NPV (CNY) under the UnifiedMarketScenario, its value
+            less the trade price, contracts x multiplier x (scenario price - trade price) x direction: the
+            NPV record, not PV (the market value); a VaR loss, a difference of two repricings, is the same."""
             return self.repriceScenario(scenario)
         cls.reprice = reprice
 

@@ -156,12 +156,15 @@ dividend yield: a move of the dividend yield falls in OPTION_RESIDUAL_PNL.";
 "setTradePremium(premium): the premium paid (bought) or received (sold) per contract. COST_BASIS is
 premium x contracts with the position's sign (+ paid for a bought option, - received for a sold one), so
 MTM_PNL = PV - COST_BASIS and UNREALIZED_PNL = market value - COST_BASIS, and TOTAL_PNL of the attribution
-is RPNL + MTM_PNL. 0 for none (so does a negative one): TRADE_PRICE falls back on the strike and
-COST_BASIS is 0.0, both DEGRADED, while MTM_PNL, UNREALIZED_PNL and TOTAL_PNL are NaN, PLACEHOLDER ('no
-trade premium given'). NaN or infinite raises ValueError naming premium.";
+is RPNL + MTM_PNL. 0 for none (so does a negative one): TRADE_PRICE falls back on the strike (DEGRADED),
+and no cost is known, so COST_BASIS, MTM_PNL, UNREALIZED_PNL and TOTAL_PNL are NaN, PLACEHOLDER ('no trade
+premium given'). NaN or infinite raises ValueError naming premium.";
 %feature("docstring") kez::metrics::EquityOptionAdapter::setContractMultiplier
-"setContractMultiplier(multiplier): units of the underlying per contract (MARKET_PRICE and TRADE_PRICE
-points); 0 or a negative one counts as 1; NaN or infinite raises ValueError naming multiplier.";
+"setContractMultiplier(multiplier): units of the underlying per contract. It scales the contracts of
+setReportedContractQuantity into units (MARKET_PRICE, the premium per unit of the underlying, is |PV| /
+(contracts x multiplier), or |PV| / the option's notional, which counts units, without a reported
+quantity) and the premium per contract into TRADE_PRICE points (premium / multiplier); PV, the Greeks and
+QUANTITY do not move. 0 or a negative one counts as 1; NaN or infinite raises ValueError naming multiplier.";
 
 // The base of the two: the shared accessors and settings reach Python through it.
 %ignore kez::metrics::HeldOptionAssetClass;

@@ -200,7 +200,9 @@ _KEZ_FX_OPTION_ROWS = dict(
     GAMMA=("CCY1, then CCY2", "+", "d2V/dS2 (per unit of spot squared), then x S"),
     VEGA=("CCY2 per vol point", "+", "value change for a 0.01 (one vol point) rise of volatility"),
     THETA=("CCY2 per day", "-", "value change over one day"),
-    FORWARD_DELTA=("CCY1, then CCY2", "+", "delta to the forward"),
+    FORWARD_DELTA=("CCY1, both records", "+", "delta to the forward: 'Forward Delta CCY1' the premium-adjusted "
+                   "N N(d1) - PV / F, 'Forward Delta CCY2 (plain delta, CCY1 amount)' the plain N N(d1), both "
+                   "amounts of CCY1"),
     RHO=("CCY2 per bp", "+/-", "value change for a 1bp rise of the CCY2 (domestic) rate; first record / S"),
     PHI=("CCY2 per bp", "+/-", "value change for a 1bp rise of the CCY1 (foreign) rate; first record / S"),
     VANNA=("CCY2 per bp of vol", "+/-", "d(delta)/d(vol) per 1bp of volatility; second record x S"),

@@ -400,11 +400,11 @@ TEST(EquityOptionAdapter, PremiumMultiplierAndQuantity) {
     EXPECT_NEAR(findValue(a.calculateValuationMetrics(), Metric::MARKET_PRICE,
                           "Option Market Price (Points, |PV|/Multiplier/Qty)"),
                 std::fabs(pv) / 10.0, 1e-12);
-    // No premium: no P&L since the trade, a cost basis of 0 and the strike for the trade price,
-    // both flagged.
+    // No premium: no P&L since the trade, no cost basis (NaN, not a free trade) and the strike for
+    // the trade price, each flagged.
     const std::vector<MetricResult> plain = equityAdapter().calculateValuationMetrics();
     EXPECT_TRUE(std::isnan(findValue(plain, Metric::MTM_PNL)));
-    EXPECT_EQ(findValue(plain, Metric::COST_BASIS), 0.0);
+    EXPECT_TRUE(std::isnan(findValue(plain, Metric::COST_BASIS)));
     EXPECT_EQ(findValue(plain, Metric::TRADE_PRICE), 105.0);
 }
 

@@ -34,6 +34,28 @@ void unifiedAttributionMarketValue(SimplifiedAttributionResult& row, const Metri
         row.market_value = std::fabs(v);
 }
 
+// A CDS explains its P&L as carry, rates, credit and a residual: the rates and credit moves are its
+// price change, so the unified parts carry the adapter's own P&L rather than zeros beside it.
+void unifiedAttributionCds(SimplifiedAttributionResult& row, const std::vector<MetricResult>& records) {
+    for (const MetricResult& r : records) {
+        const double v = r.value;
+        switch (r.metric_) {
+        case Metric::ATTRIBUTION_RATES:
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "RATES", v);
+            break;
+        case Metric::ATTRIBUTION_CREDIT:
+            unifiedAttributionAdd(row.price_change_pnl, row.price_breakdown, "CREDIT", v);
+            break;
+        case Metric::ATTRIBUTION_CARRY:
+            unifiedAttributionAdd(row.time_carry_pnl, row.time_carry_breakdown, "CARRY", v);
+            break;
+        case Metric::ATTRIBUTION_RESIDUAL: row.residual_pnl += v; break;
+        case Metric::ATTRIBUTION_TOTAL: row.total_pnl += v; break;
+        default: break;
+        }
+    }
+}
+
 void unifiedAttributionGeneric(SimplifiedAttributionResult& row, const std::vector<MetricResult>& records) {
     for (const MetricResult& r : records) {
         const double v = r.value;
@@ -236,6 +258,7 @@ SimplifiedAttributionResult UnifiedAttributionCalculator::summarizeToSimpleFrame
     case ProductType::EQUITY_OPTIONS: case ProductType::EQUITY_STRUCTURED:
         row = summarizeOptionAttribution(records, instrumentId);
         break;
+    case ProductType::CDS: unifiedAttributionCds(row, records); break;
     default: unifiedAttributionGeneric(row, records); break;
     }
 

@@ -153,10 +153,13 @@ std::vector<MetricResult> EquityOptionAdapter::calculateValuationMetrics() const
                 [&] { return finiteOptionFigure(mv(), "the option's market value"); });
     figures.add(makeOptionMetric(Metric::FAIR_VALUE, nan, "Fair Value (Model Price)", "currency", ""),
                 [&] { return finiteOptionFigure(pv(), "the option's price"); });
-    if (Q > 0.0)
+    // The premium per unit of the underlying: a reported quantity counts contracts of M units each, the
+    // option's own notional counts units already, so the multiplier never rescales the option's price.
+    const double units = reported_contract_quantity_ > 0.0 ? Q * M : Q;
+    if (units > 0.0)
         figures.add(makeOptionMetric(Metric::MARKET_PRICE, nan, "Option Market Price (Points, |PV|/Multiplier/Qty)",
                                      "points", ""),
-                    [&] { return finiteOptionFigure(std::fabs(pv()) / (M * Q), "the option's price"); });
+                    [&] { return finiteOptionFigure(std::fabs(pv()) / units, "the option's price"); });
     if (S > 0.0) {
         MetricResult spot = makeOptionMetric(Metric::MARKET_PRICE, nan, "Underlying Spot", "currency", "");
         spot.bucket_spec = BucketSpec("TOTAL", "PRICE_TYPE", "UNDERLYING_SPOT");
@@ -171,16 +174,19 @@ std::vector<MetricResult> EquityOptionAdapter::calculateValuationMetrics() const
                     [K] { return FigureValue::degraded(K, std::string(kNoPremium) + ": the strike stands in"); });
     if (Q > 0.0)
         figures.add(makeOptionMetric(Metric::QUANTITY, nan, "Quantity (Contracts or Face Value)", "number", ""),
-                    [Q] { return Q; });
+                    [Q, s] { return -s * Q; }); // signed by the position, as the PV
     // The cost has the position's sign, as its value has: the premium paid for a bought option,
     // minus the premium received for a sold one (s is -1 for a bought option).
-    const double C = P > 0.0 ? -s * P * Q : 0.0;
+    const double C = P > 0.0 ? -s * P * Q : nan;
     figures.add(makeOptionMetric(Metric::COST_BASIS, nan,
                                  P > 0.0 ? "Cost Basis (Trade Price × Multiplier × Quantity)"
                                          : "Cost Basis (no trade_price provided)",
                                  "currency", ""),
                 [&] {
-                    if (!(P > 0.0)) return FigureValue::degraded(C, std::string(kNoPremium) + ": no cost is known");
+                    // No cost is known: a 0.0 would read as a free trade.
+                    if (!(P > 0.0))
+                        return FigureValue(nan, MetricProvenance::PLACEHOLDER,
+                                           std::string(kNoPremium) + ": no cost is known");
                     return finiteOptionFigure(C, "the cost basis");
                 });
     figures.add(
