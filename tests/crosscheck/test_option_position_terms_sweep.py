@@ -28,6 +28,13 @@ import pytest
 import kez
 from conftest import SEED, cases
 
+
+@pytest.fixture(autouse=True)
+def _cpu_run_mode(monkeypatch):
+    # The scripted structures run on CPU threads here; set per test, so the mode does not leak
+    # into the suites collected after this one.
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
+
 ql = pytest.importorskip("QuantLib")
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -138,7 +145,6 @@ def test_digital_theta_against_the_closed_form(row):
 
 @pytest.mark.parametrize("buy_sell", [1, -1])
 def test_snowball_bought_and_sold(buy_sell):
-    os.environ.setdefault("KEZ_RUNMODE", "CPU")
     fields = {"InitialPrice": 5000.0, "KnockInBarrier": 3750.0, "KnockOutBarrier": 5000.0, "Coupon": 0.14,
               "Notional": 3e6, "ParticipationRate": 1.0, "RiskFreeRate": 0.021, "BuySell": 1}
     definition = kez.MStructuredDerivativeProductDef(

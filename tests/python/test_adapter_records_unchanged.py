@@ -45,7 +45,18 @@ once a figure's stand-in was its declared record (FiguresTest), and the bond ada
 against the previous day, whose closing price change fails in the "failing previous curve" case: each
 of its declared figures stands in (Rate Level, Credit Spread and Carry Effect) where one Rate Level
 Effect row stood for the whole section (BondAttribution.CampisiHorizonFigureThatFailsStandsInAlone
-checks that a failing Campisi figure stands in for itself). Every date
+checks that a failing Campisi figure stands in for itself); and, captured again together after one
+round of mends of the trades' own terms and second routes: the bond future's cheapest deliverable,
+fair value, basis and labels once the basket was a set (test_bond_face_and_basket.py), its short's
+signed clean value and switch risk in money (test_bond_accrual_ex_coupon_and_short_future.py), every
+bond on a curve giving its DISCOUNTED_PV record so a book sums them, the bond's DAILY_PNL and daily
+window as the change of its PV on the curves with the explain's gap in the residual
+(tests/crosscheck/test_pnl_is_change_of_pv.py), the repo valued as its end cash on the curve with the
+shared DV01 rule, the swap adapter's PV with the payment lag and its P&L moving every curve role
+(test_swap_routes.py), compounded and zero-coupon floating legs paying the curve's growth and
+margins read in basis points (test_swap_terms.py), the digital's THETA as its own daily decay
+(test_option_position_terms.py) and an option's COST_BASIS without a trade premium NaN with its
+reason (test_option_position_records.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """

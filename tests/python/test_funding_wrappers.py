@@ -33,8 +33,10 @@ def test_repo_figures_by_hand():
     assert product.Interest() == pytest.approx(14979.45205479452, abs=1e-6)
     assert product.Accrual() == pytest.approx(accrual, abs=1e-6)
     assert product.Accrual() == pytest.approx(4993.1506849315065, abs=1e-6)
+    # On a curve the repo (type 1, the cash borrower) is the end cash it owes on the curve's factor
+    # to the end date, a Wednesday, negated; it moves with the curve.
     for curve in (flat_curve(0.01), flat_curve(0.05)):
-        assert product.Price(curve) == pytest.approx(10129993.150684932, abs=1e-6)
+        assert product.Price(curve) == pytest.approx(-(start + interest) * curve.DiscountFactor("2025-02-05"), abs=1e-6)
         assert product.Price(curve.getHandler()) == product.Price(curve)
     assert product.Price(None) == 0.0
     assert (product.ValueDate(), product.StartDate(), product.EndDate()) == ("2025-01-16", "2025-01-06", "2025-02-05")

@@ -12,6 +12,13 @@ import pytest
 
 import kez
 
+
+@pytest.fixture(autouse=True)
+def _cpu_run_mode(monkeypatch):
+    # The scripted structures run on CPU threads here; set per test, so the mode does not leak
+    # into the suites collected after this one.
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
+
 ql = pytest.importorskip("QuantLib")
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -24,7 +31,6 @@ SNOWBALL_FIELDS = {"InitialPrice": 5000.0, "KnockInBarrier": 3750.0, "KnockOutBa
 
 
 def _snowball(buy_sell):
-    os.environ.setdefault("KEZ_RUNMODE", "CPU")
     definition = kez.MStructuredDerivativeProductDef(
         "SnowballNote", os.path.join(ROOT, "data/structured_products/snowball.yaml"))
     calendar = kez.MCalendar('["CNY"]', os.path.join(ROOT, "data/Holidays.txt"), True)

@@ -9,13 +9,18 @@ forward just under the forward price has Gamma 0 and Delta e^(-qT). Sold, every 
 Tolerances allow the 200,000 paths' sampling error (the Greeks reuse the base price's draws)."""
 import json
 import math
-import os
 import statistics
 
 import pytest
 
-os.environ.setdefault("KEZ_RUNMODE", "CPU")
 import kez  # noqa: E402
+
+
+@pytest.fixture(autouse=True)
+def _cpu_run_mode(monkeypatch):
+    # The scripted structures run on CPU threads here; set per test, so the mode does not leak
+    # into the suites collected after this one.
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
 
 N = statistics.NormalDist()
 S, K, R, Q, SIGMA, T = 100.0, 103.0, 0.035, 0.012, 0.24, 300 / 365

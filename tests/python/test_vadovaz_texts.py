@@ -3,12 +3,17 @@ otherwise go under the working directory), a payoff script it cannot read names 
 failed on, a number with a signed exponent reads as that number, and LOG and SQRT outside their domain
 are refused by name rather than priced as NaN."""
 import json
-import os
 
 import pytest
 
-os.environ.setdefault("KEZ_RUNMODE", "CPU")
 import kez  # noqa: E402
+
+
+@pytest.fixture(autouse=True)
+def _cpu_run_mode(monkeypatch):
+    # The scripted structures run on CPU threads here; set per test, so the mode does not leak
+    # into the suites collected after this one.
+    monkeypatch.setenv("KEZ_RUNMODE", "CPU")
 
 
 @pytest.fixture(autouse=True)
