@@ -14,45 +14,28 @@ accrual dates and fractions are the swap's own terms; the payment dates and the 
 """
 import json
 import random
+import sys
+from pathlib import Path
 
 import pytest
 import QuantLib as ql
 
 import kez
 
-R = "2026-03-11"
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
+from swap_market import R, boot, legs, qdate, top  # noqa: E402
+
 OVERNIGHT = ["SOFR", "ESTR", "TONA", "SONIA", "SARON"]
 OTHERS = ["HIBOR", "SHIBOR3M", "FR007"]
-STARTS = ["2026-03-13", "2026-03-14", "2026-06-15", "2026-09-16"]
+MONTH_ENDS = ["2026-03-31", "2026-04-30", "2026-05-31"]
+STARTS = ["2026-03-13", "2026-03-14", "2026-06-15", "2026-09-16"] + MONTH_ENDS
 TENORS = ["1Y", "2Y", "5Y", "7Y", "10Y", "13Y", "279M"]
-
-
-def boot(cal, x):
-    cs = kez.MCalibrationSet()
-    cs.addData(kez.MDiroCurveData(2, 0, R, '["1M","3M","6M"]', json.dumps([0.020 + x] * 3), "", "",
-                                  cal.getHandler()))
-    cs.addData(kez.MVanillaSwapCurveData(
-        2, R, "2026-03-13", '["1Y","2Y","3Y","5Y","7Y","10Y","15Y","20Y"]', json.dumps([1] * 8),
-        json.dumps([0.021 + 0.0009 * t + x for t in (1, 2, 3, 5, 7, 10, 15, 20)]), 0, 0, "", "", cal.getHandler(), 2,
-        False, 0))
-    cs.addEnd()
-    c = kez.MSwapCurve(R, cs, 1, 2, 1)
-    c._k = cs
-    return c
 
 
 @pytest.fixture(scope="module")
 def market():
     cal = kez.MCalendar()
     return cal, boot(cal, 0.0), boot(cal, 0.0008)
-
-
-def top(records):
-    return {r.metric_name: r.value for r in records if not r.bucket_spec.bucket_value}
-
-
-def legs(records):
-    return {r.bucket_spec.bucket_value: r.value for r in records if r.bucket_spec.bucket_value}
 
 
 def draw(rng):
@@ -67,11 +50,6 @@ def convention(case):
     cv.setFixedPaymentLag(case["fixed_lag"])
     cv.setFloatPaymentLag(case["float_lag"])
     return cv
-
-
-def qdate(text):
-    y, m, d = (int(p) for p in text.replace("/", "-").split("-"))
-    return ql.Date(d, m, y)
 
 
 def by_hand(sw, case, curve):
@@ -113,18 +91,19 @@ def test_every_route_gives_the_npv(market, seed):
         parts = legs(records)
         assert parts["FIXED_LEG_PV"] + parts["FLOATING_LEG_PV"] == pytest.approx(npv, abs=tol), case
         assert ad.calculatePriceWithCurve(c.getHandler()) == pytest.approx(pv, abs=tol), case
-        # An IBOR leg's coupons on given curves are not yet the ones its tables pay (the forward's
-        # compounding is read differently there, some 0.1 to 0.3 bp of notional): PV = NPV is
-        # checked on the overnight legs, where both pay N (DF(s)/DF(e) - 1).
-        if case["name"] in OVERNIGHT:
-            assert pv == pytest.approx(npv, abs=tol), case
+        # An IBOR leg that accrues on unadjusted dates and pays on business days (HIBOR) is valued
+        # on given curves over its accrual periods, as its tables pay them.
+        assert pv == pytest.approx(npv, abs=tol), case
         ad.SetPreviousCurve(prev)
         before = mk(prev, prev, prev)
         pnl = top(ad.calculateAttributionMetrics())
         on_given = pv - top(kez.CreateVanillaSwapAdapter(before).calculateValuationMetrics())["PV"]
         assert pnl["CURVE_PNL"] == pytest.approx(on_given, abs=tol), case
-        if case["name"] in OVERNIGHT:
-            for metric in ("CURVE_PNL", "DAILY_PNL"):
-                assert pnl[metric] == pytest.approx(npv - before.NPV(), abs=tol), (metric, case)
-        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0:
+        for metric in ("CURVE_PNL", "DAILY_PNL"):
+            assert pnl[metric] == pytest.approx(npv - before.NPV(), abs=tol), (metric, case)
+        # A weekend month end is left out of the hand sum: there the overnight conventions roll
+        # the accrual end Following and the payment ModifiedFollowing, and a period paid without a
+        # lag is paid on the Friday before it ends, where QuantLib pays on the rolled end.
+        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0 and \
+                case["start"] not in MONTH_ENDS:
             assert npv == pytest.approx(by_hand(sw, case, c), abs=2e-8 * case["N"]), case

@@ -2,16 +2,17 @@
 given curves against the swap's NPV, the P&L on the previous curve in every role against the swap
 repriced on that curve, the swaption's holder's value against Black-76 by hand, and a missing curve.
 
-The swaps are those of the bootstrapped curve below (deposits and swaps, every quote moved by x).
+The swaps are valued on the curve bootstrapped in swap_market (deposits and swaps, every quote moved
+by x).
 """
 import json
 import math
 
 import pytest
+import QuantLib as ql
 
 import kez
-
-R, S = "2026-03-11", "2026-03-13"
+from swap_market import R, S, boot, lagged, legs, qdate, top
 
 
 @pytest.fixture(scope="module")
@@ -19,27 +20,9 @@ def cal():
     return kez.MCalendar()
 
 
-def boot(cal, x):
-    cs = kez.MCalibrationSet()
-    cs.addData(kez.MDiroCurveData(2, 0, R, '["1M","3M","6M"]', json.dumps([0.020 + x] * 3), "", "",
-                                  cal.getHandler()))
-    cs.addData(kez.MVanillaSwapCurveData(
-        2, R, S, '["1Y","2Y","3Y","5Y","7Y","10Y","15Y","20Y"]', json.dumps([1] * 8),
-        json.dumps([0.021 + 0.0009 * t + x for t in (1, 2, 3, 5, 7, 10, 15, 20)]), 0, 0, "", "", cal.getHandler(), 2,
-        False, 0))
-    cs.addEnd()
-    c = kez.MSwapCurve(R, cs, 1, 2, 1)
-    c._k = cs
-    return c
-
-
 @pytest.fixture(scope="module")
 def curves(cal):
     return boot(cal, 0.0), boot(cal, 0.0008)
-
-
-def top(records):
-    return {r.metric_name: r.value for r in records if not r.bucket_spec.bucket_value}
 
 
 # The payment lags of the conventions (ESTR 1, SOFR 2, TONA 2 business days) move every flow a few
@@ -54,8 +37,8 @@ def test_adapter_pv_and_curve_pricing_are_the_npv(cal, curves, name, tenor, side
     values = top(ad.calculateValuationMetrics())
     assert values["PV"] == pytest.approx(npv, rel=1e-11, abs=1e-6)
     assert ad.calculatePriceWithCurve(c.getHandler()) == pytest.approx(npv, rel=1e-11, abs=1e-6)
-    legs = {r.bucket_spec.bucket_value: r.value for r in ad.calculateValuationMetrics() if r.bucket_spec.bucket_value}
-    assert legs["FIXED_LEG_PV"] + legs["FLOATING_LEG_PV"] == pytest.approx(npv, rel=1e-11, abs=1e-6)
+    parts = legs(ad.calculateValuationMetrics())
+    assert parts["FIXED_LEG_PV"] + parts["FLOATING_LEG_PV"] == pytest.approx(npv, rel=1e-11, abs=1e-6)
 
 
 # The previous day's market is the previous curve in all three roles: the reference is the swap
@@ -129,3 +112,65 @@ def test_lag_free_leg_shows_its_rolled_payment_date(cal):
     sw = kez.MVanillaSwap(R, S, "2031-03-10", 1, cv.getHandler(), cal.getHandler(), 0.08, 1e6, -1, -1, h, h, h)
     assert json.loads(sw.FloatingLegPaymentDates())[0] == "2027/03/15"
     assert json.loads(sw.FloatingLegDiscountFactors())[0] == pytest.approx(y.DiscountFactor("2027-03-15"), rel=1e-14)
+
+
+def flat_curve(z):
+    return kez.MYieldCurve(R, json.dumps(["2026-04-11", "2056-03-11"]), json.dumps([z, z]), 366, 1, 2)
+
+
+# HIBOR accrues on unadjusted dates and pays on business days. From Monday 2026-03-16 to Monday
+# 2031-03-17 the schedule ends in a one-day stub (2031-03-16 is a Sunday): every table of a leg has
+# one row per period, each present value is its flow at the factor of its payment date, and they
+# sum to the leg's value.
+@pytest.mark.parametrize("leg", ["Fixed", "Floating"])
+def test_stub_leg_tables_have_one_row_per_period_valued(cal, leg):
+    y = flat_curve(0.04)
+    h = y.getHandler()
+    cv = kez.MRateConvention("HIBOR")
+    cv.setFixedPaymentLag(2)
+    cv.setFloatPaymentLag(2)
+    sw = kez.MVanillaSwap(R, "2026-03-16", "2031-03-17", -1, cv.getHandler(), cal.getHandler(), 0.035, 1e8, -1, -1,
+                          h, h, h)
+    load = lambda f: json.loads(getattr(sw, leg + "Leg" + f)())
+    ends = load("AccrEndDates")
+    assert len(ends) == 21 and ends[-2:] == ["2031/03/16", "2031/03/17"]
+    for table in ("AccrStartDates", "AccrYearFrac", "CFs", "CFDates", "PaymentDates", "DiscountFactors", "PVs",
+                  "InterestPayments"):
+        assert len(load(table)) == 21, table
+    pay = load("PaymentDates")
+    assert [qdate(p) for p in pay] == [lagged(e, 2) for e in ends]
+    flows, pvs = load("CFs"), load("PVs")
+    for p, cf, pv in zip(pay, flows, pvs):
+        assert pv == pytest.approx(cf * y.DiscountFactor(p.replace("/", "-")), rel=1e-12)
+    assert sum(pvs) == pytest.approx(getattr(sw, leg + "LegNPV")(), rel=1e-12)
+
+
+# An IBOR leg that accrues on unadjusted dates and pays on business days (HIBOR): the adapter's
+# pricing on the swap's curves read its periods between the payment dates, with other forwards and
+# fractions than the legs pay, and gave a stub the payment roll merges into the last payment no
+# value (0.1 to 1.2 bp of notional off the NPV). The reference is the hand sum on the curve's
+# factors: fixed N K tau, floating N (DF(s)/DF(e) - 1) over each accrual period (Act/365 both),
+# each paid at QuantLib's payment date.
+@pytest.mark.parametrize("start,tenor,lag", [("2026-03-13", "1Y", 0), ("2026-03-13", "7Y", 2),
+                                             ("2026-04-30", "7Y", 0), ("2026-03-31", "7Y", 1),
+                                             ("2026-09-16", "7Y", 3)])
+def test_unadjusted_ibor_leg_has_one_value_on_every_route(cal, curves, start, tenor, lag):
+    y, _ = curves
+    h = y.getHandler()
+    cv = kez.MRateConvention("HIBOR")
+    cv.setFixedPaymentLag(lag)
+    cv.setFloatPaymentLag(lag)
+    N, K = 1e8, 0.03
+    sw = kez.MVanillaSwap(R, start, tenor, 1, cv, K, N, y, y, y, cal)
+    load = lambda f: json.loads(getattr(sw, f)())
+    df = lambda d: y.DiscountFactor(d.replace("/", "-"))
+    pay = lambda e: y.DiscountFactor(lagged(e, lag).ISO())
+    fixed = sum(N * K * (qdate(e) - qdate(s)) / 365.0 * pay(e)
+                for s, e in zip(load("FixedLegAccrStartDates"), load("FixedLegAccrEndDates")))
+    floating = sum(N * (df(s) / df(e) - 1.0) * pay(e)
+                   for s, e in zip(load("FloatingLegAccrStartDates"), load("FloatingLegAccrEndDates")))
+    npv = sw.NPV()
+    assert npv == pytest.approx(fixed - floating, abs=1e-6 * N)
+    ad = kez.CreateVanillaSwapAdapter(sw)
+    assert top(ad.calculateValuationMetrics())["PV"] == pytest.approx(npv, abs=1e-9 * N)
+    assert ad.calculatePriceWithCurve(h) == pytest.approx(npv, abs=1e-9 * N)

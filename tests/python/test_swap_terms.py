@@ -233,8 +233,9 @@ def test_weekend_start_pays_once_per_period_under_every_fixed_pay_roll(roll):
     assert J(sw, "FixedLegPaymentDates") == ["2027/03/17", "2028/03/20"]
 
 
+@pytest.mark.parametrize("global_solver", [False, True], ids=["one-by-one", "global"])
 @pytest.mark.parametrize("interpolated", [1, 2])
-def test_rootless_bootstrap_names_the_swap_quote_and_pillar(interpolated):
+def test_rootless_bootstrap_names_the_swap_quote_and_pillar(interpolated, global_solver):
     # No discount factor reprices the 40Y at 35 %: its fixed leg alone, 0.35 times the 15Y annuity
     # (about 9.13), exceeds the 1 a par swap's floating leg is worth.
     cs = kez.MCalibrationSet()
@@ -242,7 +243,7 @@ def test_rootless_bootstrap_names_the_swap_quote_and_pillar(interpolated):
                                          "[0.06,0.065,0.07,0.35]", 0, 0, "", "", CAL.getHandler(), 2, False, 0))
     cs.addEnd()
     with pytest.raises(RuntimeError) as raised:
-        kez.MSwapCurve("2029-05-08", cs, interpolated, 2, 1, False)
+        kez.MSwapCurve("2029-05-08", cs, interpolated, 2, 1, global_solver)
     # The instrument, its quote and pillar lead, then the solver's reason.
     assert str(raised.value).startswith("The bootstrap cannot solve VanillaSwap quoted 0.35 (pillar 2069-05-"), \
         str(raised.value)

@@ -189,6 +189,33 @@ bool isCorrupt(const std::vector<double>& z) {
 
 } // namespace
 
+std::string BootstrappedCurve::unsolvedOneByOne() {
+    const std::vector<Date> dates = m_dates;
+    const std::vector<double> times = m_times, variables = m_variables;
+    const bool global = m_useGlobalSolver;
+    const std::size_t solved = m_solvedIndex;
+    m_dates.clear();
+    m_times.clear();
+    m_variables.clear();
+    m_useGlobalSolver = false;
+    std::string reason;
+    try {
+        BootstrappedCurve::LocalBootstrap();
+    } catch (const Error& e) {
+        reason = e.message();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "a pillar cannot be solved one by one";
+    }
+    m_useGlobalSolver = global;
+    m_dates = dates;
+    m_times = times;
+    m_variables = variables;
+    m_solvedIndex = solved;
+    return reason;
+}
+
 void BootstrappedCurve::GlobalBootstrap() {
     refuseQuotesThatAreNoNumbers();
     const std::size_t n = m_pillarList.size();
@@ -218,6 +245,12 @@ void BootstrappedCurve::GlobalBootstrap() {
         try {
             return NewtonGlobal::solve(*this, m_firstGuesses, 200, 1e-7, 0.01, true);
         } catch (...) {
+            // The solver's own text names no instrument: the pillar that has no root, solved one
+            // by one, leads the message, as the one-by-one bootstrap gives it.
+            const std::string unsolved = unsolvedOneByOne();
+            if (!unsolved.empty())
+                KEZ_FAIL_IN("BootstrappedCurve::GlobalBootstrap", unsolved,
+                            "; the global solver failed as well, even with relaxed parameters: ", original);
             KEZ_FAIL_IN("BootstrappedCurve::GlobalBootstrap",
                         "NewtonGlobal solver failed even with relaxed parameters. Original error: ", original,
                         ". Check your inputs and initial guesses.");

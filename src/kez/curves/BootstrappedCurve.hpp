@@ -36,6 +36,8 @@ public:
 
     virtual void LocalBootstrap();
     virtual void GlobalBootstrap();
+    // Why the pillars solved one by one fail, naming the first that has no root; empty when each has one.
+    std::string unsolvedOneByOne();
     virtual std::vector<double> ObjectiveFunction(const std::vector<double>& x) = 0;
     virtual double ObjectiveFunction(double x) = 0;
     // The residuals at x, a point that differs from the last one given to ObjectiveFunction(x) in

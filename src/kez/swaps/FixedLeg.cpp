@@ -134,6 +134,7 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
     m_settlementDate = referenceDate;
     m_dayCounter = dayCounter;
     SetSchedule(customPaymentDates.empty() ? Schedule(Q) : Schedule(m_paymentSchedule.Dates()));
+    AccrueOverPeriods(accrualStarts, accrualEnds);
 
     m_accrualStartDates = std::move(accrualStarts);
     m_accrualEndDates = std::move(accrualEnds);

@@ -176,6 +176,7 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     m_fixingDates = Schedule(starts);
     m_tenorSchedule.assign(n, indexTenor);
     SetSchedule(Schedule(m_paymentSchedule.Dates()));
+    AccrueOverPeriods(starts, ends);
     m_computedRates = periodRates;
     m_fixingWeight = 1.0;
     m_fixingSpread = 0.0;

@@ -127,6 +127,17 @@ void SwapLeg::SetSchedule(const Schedule& schedule) {
     m_calcPeriodYearFractions = m_dayCounter.YearFraction(m_calculationStartDates, m_calculationEndDates);
 }
 
+// A leg whose accrual dates take another roll than its payment dates (unadjusted accrual paid on
+// business days) priced its periods between the payment dates: other forwards and fractions than
+// its rows pay, and a stub the payment roll merged into the last payment worth nothing.
+void SwapLeg::AccrueOverPeriods(const std::vector<Date>& starts, const std::vector<Date>& ends) {
+    const std::size_t n = m_calculationStartDates.Size();
+    if (starts.size() != n || ends.size() != n || m_accrualYearFractions.size() != n) return;
+    m_calculationStartDates = Schedule(starts);
+    m_calculationEndDates = Schedule(ends);
+    m_calcPeriodYearFractions = m_accrualYearFractions;
+}
+
 void SwapLeg::ResetNotionalsAmortRelatedVariables() {
     const std::size_t n0 = m_paymentSchedule.Size();
     const bool startCounts = m_exchangePrincipalType == EXCHANGE_BOTH || m_exchangePrincipalType == EXCHANGE_INITIAL;

@@ -94,6 +94,8 @@ public:
                                 bool endOfMonth, bool longStub, bool forwardGeneration, bool adjustFirstDate,
                                 bool adjustLastDate);
     void SetSchedule(const Schedule& schedule);
+    // The periods priced are the periods accrued, whatever roll the payment dates take.
+    void AccrueOverPeriods(const std::vector<Date>& starts, const std::vector<Date>& ends);
     void ResetNotionalsAmortRelatedVariables();
     std::vector<double> CalculateAmortizationAmount(const std::vector<Date>& dates, double notional, int type,
                                                     const Date& firstAmortizationDate, double balloon,
