@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
@@ -18,6 +19,14 @@ RateConvention conventionOf(void* handle, const char* where) {
 }
 
 YieldCurve curveOf(void* handle, const char* where) { return YieldCurve(*curveFromHandle(handle, where, false)); }
+
+Frequency listedCompoundingFrequency(int code, const char* where, const char* argument) {
+    static const int listed[] = {-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366};
+    for (int c : listed)
+        if (c == code) return static_cast<Frequency>(code);
+    throw std::invalid_argument(std::string(where) + ": " + argument + " " + std::to_string(code) +
+                                " is not a listed frequency code (-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366)");
+}
 
 const char* required(const char* text, const char* where) {
     if (text == nullptr) throw std::invalid_argument(std::string(where) + " is None");

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the basis-swap, currency-swap-leg and cross-currency-swap classes share: reading their
-// handle and text arguments and writing leg columns into returned-text slots.
+// What the swap classes and the convention's setters share: reading their handle and text
+// arguments and writing leg columns into returned-text slots.
 
 #include <boost/shared_ptr.hpp>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kez/time/Date.hpp"
+#include "kez/time/Frequency.hpp"
 
 namespace kez {
 
@@ -27,6 +28,10 @@ RateConvention conventionOf(void* handle, const char* where);
 // A copy of the curve behind a live handle recorded as YieldCurve; `where` names the method and
 // argument in the refusal.
 YieldCurve curveOf(void* handle, const char* where);
+
+// A compounding frequency is one of the listed codes: any other number would be stored and read
+// later as a frequency that no leg knows. std::invalid_argument naming `where` and `argument`.
+Frequency listedCompoundingFrequency(int code, const char* where, const char* argument);
 
 // A text argument that must be given: std::invalid_argument naming `where` for None.
 const char* required(const char* text, const char* where);

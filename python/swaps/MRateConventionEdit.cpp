@@ -12,6 +12,7 @@
 #include "CurveHandles.hpp"
 #include "GlobHandler.hpp"
 #include "HandOut.hpp"
+#include "swaps/LegViews.hpp"
 #include "swaps/MSwaps.hpp"
 
 namespace kez {
@@ -79,16 +80,6 @@ std::string streamed(double value) {
 // ActActXTR (11) as the conventions of other systems write it; the core keeps 10 as Act365Leap.
 DayCounter editedDayCount(int code) { return DayCounter(code == 10 ? 11 : code); }
 
-// A compounding frequency is one of the listed codes: any other number would be stored and read
-// later as a frequency that no leg knows.
-Frequency listedCompoundingFrequency(int code, const char* where, const char* argument) {
-    static const int listed[] = {-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366};
-    for (int c : listed)
-        if (c == code) return static_cast<Frequency>(code);
-    throw std::invalid_argument(std::string(where) + ": " + argument + " " + std::to_string(code) +
-                                " is not a listed frequency code (-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366)");
-}
-
 const RateConvention& editedConventionOf(void* handle, const char* method) {
     const RateConvention* convention = resolveAs<RateConvention>(handle);
     if (convention == nullptr)
@@ -124,15 +115,15 @@ void MRateConvention::setFixedFrequency(int frequency) { m_instance->fixedFreque
 void MRateConvention::setFloatFrequency(int frequency) { m_instance->floatFrequency = static_cast<Frequency>(frequency); }
 void MRateConvention::setFixedCompoundingFrequency(int frequency) {
     m_instance->fixedCompoundingFrequency =
-        listedCompoundingFrequency(frequency, "MRateConvention::setFixedCompoundingFrequency", "frequency");
+        legviews::listedCompoundingFrequency(frequency, "MRateConvention::setFixedCompoundingFrequency", "frequency");
 }
 void MRateConvention::setFloatCompoundingFrequency(int frequency) {
     m_instance->floatCompoundingFrequency =
-        listedCompoundingFrequency(frequency, "MRateConvention::setFloatCompoundingFrequency", "frequency");
+        legviews::listedCompoundingFrequency(frequency, "MRateConvention::setFloatCompoundingFrequency", "frequency");
 }
 void MRateConvention::setForwardRateCompoundingFrequency(int frequency) {
-    m_instance->forwardRateCompoundingFrequency =
-        listedCompoundingFrequency(frequency, "MRateConvention::setForwardRateCompoundingFrequency", "frequency");
+    m_instance->forwardRateCompoundingFrequency = legviews::listedCompoundingFrequency(
+        frequency, "MRateConvention::setForwardRateCompoundingFrequency", "frequency");
 }
 void MRateConvention::setFixingFrequency(int frequency) {
     m_instance->fixingFrequency = static_cast<Frequency>(frequency);

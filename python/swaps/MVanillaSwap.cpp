@@ -135,15 +135,6 @@ TypedHandles typedHandles(MRateConvention* rateConvention, MCalendar* calendar, 
                         floatEstimationCurve->getHandler(), floatDiscountCurve->getHandler()};
 }
 
-// A compounding frequency is one of the listed codes: any other number would be stored and read
-// later as a frequency that no leg knows.
-Frequency checkedCompoundingCode(int code, const char* where, const char* argument) {
-    static const int listed[] = {-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366};
-    for (int c : listed)
-        if (c == code) return static_cast<Frequency>(code);
-    throw std::invalid_argument(std::string(where) + ": " + argument + " " + std::to_string(code) +
-                                " is not a listed frequency code (-1, 0, 1, 2, 3, 4, 6, 12, 13, 26, 52, 365, 366)");
-}
 } // namespace
 
 // ---------------------------------------------------------------- convention forms
@@ -297,8 +288,9 @@ MVanillaSwap::MVanillaSwap(
                     typeError("MVanillaSwap", "floatDiscountCurve", "YieldCurve*"));
     requireRecorded(fixingCalendar, typeid(Calendar), kVanillaSwapConstructor,
                     typeError("MVanillaSwap", "fixingCalendar", "Calendar*"));
-    checkedCompoundingCode(fixedCompoundingFrequency, "MVanillaSwap", "fixedCompoundingFrequency");
-    checkedCompoundingCode(forwardRateCompoundingFrequency, "MVanillaSwap", "forwardRateCompoundingFrequency");
+    legviews::listedCompoundingFrequency(fixedCompoundingFrequency, "MVanillaSwap", "fixedCompoundingFrequency");
+    legviews::listedCompoundingFrequency(forwardRateCompoundingFrequency, "MVanillaSwap",
+                                         "forwardRateCompoundingFrequency");
     const std::map<Date, double> fixings = pastFixings(pastFixingDates, pastFixingRates);
     const std::vector<Date> fixedDates = legDates(fixedCustomPaymentDates);
     std::vector<double> fixedRates = arguments::numbers(fixedInputResetRates);
