@@ -13,6 +13,7 @@ discounted at its payment date, QuantLib's WeekendsOnly().advance(accrual end, l
 accrual dates and fractions are the swap's own terms; the payment dates and the sum are the check's.
 """
 import json
+import math
 import random
 import sys
 from pathlib import Path
@@ -107,3 +108,103 @@ def test_every_route_gives_the_npv(market, seed):
         if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0 and \
                 case["start"] not in MONTH_ENDS:
             assert npv == pytest.approx(by_hand(sw, case, c), abs=2e-8 * case["N"]), case
+
+
+ZERO_COUPON = ["SONIA-ZC", "SOFR-ZC", "ESTR-ZC"]
+
+
+def draw_terms(rng):
+    """A trade as draw() gives it, with a margin of -50 to 250 bp and, on a zero-coupon convention,
+    one of the fixed compoundings a user may set."""
+    case = draw(rng)
+    case["name"] = rng.choice(OVERNIGHT + OTHERS + ZERO_COUPON)
+    case["bp"] = round(rng.uniform(-50.0, 250.0), 2)
+    case["compounding"] = rng.choice(["stored", "annual", "simple"]) if case["name"] in ZERO_COUPON else "stored"
+    return case
+
+
+def convention_with_terms(case):
+    cv = convention(case)
+    cv.setMarginBps(case["bp"])
+    if case["compounding"] == "annual":
+        cv.setFixedCompounding(True)
+        cv.setFixedCompoundingFrequency(1)
+    elif case["compounding"] == "simple":
+        cv.setFixedCompounding(False)
+    return cv
+
+
+def with_margin_by_hand(sw, case, curve):
+    """by_hand() with the margin: each floating period pays m tau on top of the curve's growth."""
+    cal = ql.WeekendsOnly()
+    load = lambda f: json.loads(getattr(sw, f)())
+    pay = lambda e: cal.advance(qdate(e), case["float_lag"], ql.Days) if case["float_lag"] else qdate(e)
+    m = case["bp"] / 1e4
+    spread = sum(-case["side"] * case["N"] * m * t * curve.DiscountFactor(pay(e).ISO())
+                 for e, t in zip(load("FloatingLegAccrEndDates"), load("FloatingLegAccrYearFrac")))
+    return by_hand(sw, case, curve) + spread
+
+
+# The routes a book, a risk run and an explain take: a one-member book of the swap, scenario
+# repricing with no shock (the swap's own curve) and with the previous curve as the scenario's
+# (the floating estimation curve, the swap's own discount curves kept, as reprice's help says), and
+# the P&L on the previous market. Over margins, zero-coupon compoundings, lags, payer and receiver.
+@pytest.mark.parametrize("seed", range(4))
+def test_book_scenarios_and_explain_follow_the_npv(market, seed):
+    cal, c, prev = market
+    rng = random.Random(7300 + seed)
+    for _ in range(8):
+        case = draw_terms(rng)
+        cv = convention_with_terms(case)
+        mk = lambda a, b, d: kez.MVanillaSwap(R, case["start"], case["tenor"], case["side"], cv, case["K"], case["N"],
+                                              a, b, d, cal)
+        sw = mk(c, c, c)
+        npv, tol = sw.NPV(), 1e-9 * case["N"]
+        member = kez.MVanillaSwapAdapter(sw, "IRS1", "T1")
+        book = kez.MRatePortfolioAdapter("BOOK")
+        book.addAdapter(member)
+        assert top(book.calculateValuationMetrics())["PV"] == pytest.approx(npv, abs=tol), case
+        core = kez.CreateVanillaSwapAdapter(sw)
+        (curve_id,) = core.getRequiredMarketDataIDs()
+        unshocked, moved = kez.UnifiedMarketScenario(), kez.UnifiedMarketScenario()
+        unshocked.setYieldCurve(curve_id, c.getHandler())
+        moved.setYieldCurve(curve_id, prev.getHandler())
+        assert core.reprice(unshocked) == pytest.approx(npv, abs=tol), case
+        assert core.reprice(moved) == pytest.approx(mk(c, prev, c).NPV(), abs=tol), case
+        member.SetPreviousCurve(prev)
+        before = mk(prev, prev, prev)
+        for pnl in (top(member.calculateAttributionMetrics()), top(book.calculateAttributionMetrics())):
+            for metric in ("CURVE_PNL", "DAILY_PNL", "PRICE_CHANGE_PNL"):
+                assert pnl[metric] == pytest.approx(npv - before.NPV(), abs=tol), (metric, case)
+        # The explain against the hand sums on the two curves, where they coincide (see by_hand).
+        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0 and \
+                case["start"] not in MONTH_ENDS:
+            change = with_margin_by_hand(sw, case, c) - with_margin_by_hand(before, case, prev)
+            assert top(member.calculateAttributionMetrics())["CURVE_PNL"] == pytest.approx(
+                change, abs=4e-8 * case["N"]), case
+
+
+def black(F, K, sigma, T, w):
+    d1 = (math.log(F / K) + 0.5 * sigma * sigma * T) / (sigma * math.sqrt(T))
+    n = lambda x: 0.5 * (1.0 + math.erf(x / math.sqrt(2.0)))
+    return w * (F * n(w * d1) - K * n(w * (d1 - sigma * math.sqrt(T))))
+
+
+# The swaption's holder's value on seeded trades: payReceive -1 a payer, 1 a receiver, a negative
+# notional the sold option. By hand N A Black(F, K, sigma, T), A = sum tau DF(pay) of the fixed leg.
+@pytest.mark.parametrize("seed", range(3))
+def test_swaption_sides_sweep(market, seed):
+    cal, c, _ = market
+    rng = random.Random(7400 + seed)
+    for _ in range(6):
+        name, pr, N = rng.choice(["SOFR", "ESTR", "SHIBOR3M"]), rng.choice([-1, 1]), rng.choice([1e7, -1e7, 1e8])
+        k, sigma = rng.uniform(0.7, 1.4), rng.uniform(0.05, 0.6)
+        u = kez.MVanillaSwap(R, "2028-03-15", rng.choice(["2Y", "5Y", "10Y"]), 1, kez.MRateConvention(name), 0.03,
+                             1e8, c, c, c, cal)
+        F = u.MarketParRate()
+        A = sum(t * d for t, d in zip(json.loads(u.FixedLegAccrYearFrac()), json.loads(u.FixedLegDiscountFactors())))
+        T = (qdate("2028-03-13") - qdate(R)) / 365.0
+        o = kez.MBlack76Swaption(u, "2028-03-13", sigma, R, 0, pr, F * k, 0, N, c, c)
+        case = (name, pr, N, k, sigma)
+        assert o.NPV() == pytest.approx(N * A * black(F, F * k, sigma, T, -pr), rel=1e-9), case
+        assert o.NPV() * N > 0 and o.Vega() * N > 0, case
