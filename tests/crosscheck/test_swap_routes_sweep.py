@@ -102,11 +102,7 @@ def test_every_route_gives_the_npv(market, seed):
         assert pnl["CURVE_PNL"] == pytest.approx(on_given, abs=tol), case
         for metric in ("CURVE_PNL", "DAILY_PNL"):
             assert pnl[metric] == pytest.approx(npv - before.NPV(), abs=tol), (metric, case)
-        # A weekend month end is left out of the hand sum: there the overnight conventions roll
-        # the accrual end Following and the payment ModifiedFollowing, and a period paid without a
-        # lag is paid on the Friday before it ends, where QuantLib pays on the rolled end.
-        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0 and \
-                case["start"] not in MONTH_ENDS:
+        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0:
             assert npv == pytest.approx(by_hand(sw, case, c), abs=2e-8 * case["N"]), case
 
 
@@ -177,8 +173,7 @@ def test_book_scenarios_and_explain_follow_the_npv(market, seed):
             for metric in ("CURVE_PNL", "DAILY_PNL", "PRICE_CHANGE_PNL"):
                 assert pnl[metric] == pytest.approx(npv - before.NPV(), abs=tol), (metric, case)
         # The explain against the hand sums on the two curves, where they coincide (see by_hand).
-        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0 and \
-                case["start"] not in MONTH_ENDS:
+        if case["name"] in OVERNIGHT and case["fixed_lag"] >= 0 and case["float_lag"] >= 0:
             change = with_margin_by_hand(sw, case, c) - with_margin_by_hand(before, case, prev)
             assert top(member.calculateAttributionMetrics())["CURVE_PNL"] == pytest.approx(
                 change, abs=4e-8 * case["N"]), case

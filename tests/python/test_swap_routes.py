@@ -174,3 +174,28 @@ def test_unadjusted_ibor_leg_has_one_value_on_every_route(cal, curves, start, te
     ad = kez.CreateVanillaSwapAdapter(sw)
     assert top(ad.calculateValuationMetrics())["PV"] == pytest.approx(npv, abs=1e-9 * N)
     assert ad.calculatePriceWithCurve(h) == pytest.approx(npv, abs=1e-9 * N)
+
+
+# The overnight conventions roll the accrual end Following and the payment ModifiedFollowing: at a
+# weekend month end (SONIA's quarter to Sunday 2027-02-28, ESTR's and TONA's year to Saturday
+# 2031-05-31) the period ends on the Monday after and was paid on the Friday before it ends. It is paid on its end, as QuantLib pays (the accrual end rolled by the
+# payment rule). The reference is the hand sum with QuantLib's payment dates.
+@pytest.mark.parametrize("name,crossing", [("SONIA", "2027/03/01"), ("ESTR", "2031/06/02"), ("TONA", "2031/06/02")])
+def test_no_period_is_paid_before_it_ends(cal, curves, name, crossing):
+    c, _ = curves
+    cv = kez.MRateConvention(name)
+    cv.setFixedPaymentLag(0)
+    cv.setFloatPaymentLag(0)
+    N, K = 1e6, 0.0034
+    sw = kez.MVanillaSwap(R, "2026-05-31", "7Y", 1, cv, K, N, c, c, c, cal)
+    load = lambda f: json.loads(getattr(sw, f)())
+    ends = load("FixedLegAccrEndDates")
+    assert crossing in ends
+    w = ql.WeekendsOnly()
+    paid = [w.adjust(qdate(e), ql.ModifiedFollowing) for e in ends]
+    assert [qdate(p) for p in load("FixedLegPaymentDates")] == paid
+    df = lambda d: c.DiscountFactor(d.replace("/", "-"))
+    fixed = sum(N * K * t * c.DiscountFactor(p.ISO()) for t, p in zip(load("FixedLegAccrYearFrac"), paid))
+    floating = sum(N * (df(s) / df(e) - 1.0) * c.DiscountFactor(p.ISO())
+                   for s, e, p in zip(load("FloatingLegAccrStartDates"), load("FloatingLegAccrEndDates"), paid))
+    assert sw.NPV() == pytest.approx(fixed - floating, abs=1e-8 * N)

@@ -85,6 +85,7 @@ FixedLeg::FixedLeg(const Date& referenceDate, const Date& startDate, const Date&
         Q = P;
         calendar.Adjust(Q.data(), Q.data() + Q.size(), paymentAdjusterRule);
     }
+    payNoPeriodBeforeItEnds(Q, P, calendar);
     m_paymentSchedule = Schedule(Q);
     const std::size_t n = Q.size();
 

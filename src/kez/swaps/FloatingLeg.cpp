@@ -143,6 +143,7 @@ FloatingLeg::FloatingLeg(const Date& referenceDate, const Date& startDate, const
     std::vector<Date> B = std::move(rolled.first);
     std::vector<Date> payments = std::move(rolled.second);
     payOncePerPeriod(payments, B, paymentCalendar, paymentAdjusterRule);
+    payNoPeriodBeforeItEnds(payments, B, paymentCalendar);
     m_paymentSchedule = Schedule(payments);
     ResetNotionalsAmortRelatedVariables();
     if (!paymentDates.empty()) B = m_paymentSchedule.Dates();

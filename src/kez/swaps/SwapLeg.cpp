@@ -127,6 +127,13 @@ void SwapLeg::SetSchedule(const Schedule& schedule) {
     m_calcPeriodYearFractions = m_dayCounter.YearFraction(m_calculationStartDates, m_calculationEndDates);
 }
 
+void SwapLeg::payNoPeriodBeforeItEnds(std::vector<Date>& payments, const std::vector<Date>& accruals,
+                                      const Calendar& calendar) {
+    if (payments.size() != accruals.size()) return;
+    for (std::size_t k = 1; k < payments.size(); ++k)
+        if (payments[k] < accruals[k] && calendar.IsBusinessDay(accruals[k])) payments[k] = accruals[k];
+}
+
 // A leg whose accrual dates take another roll than its payment dates (unadjusted accrual paid on
 // business days) priced its periods between the payment dates: other forwards and fractions than
 // its rows pay, and a stub the payment roll merged into the last payment worth nothing.

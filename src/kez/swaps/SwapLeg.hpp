@@ -94,6 +94,11 @@ public:
                                 bool endOfMonth, bool longStub, bool forwardGeneration, bool adjustFirstDate,
                                 bool adjustLastDate);
     void SetSchedule(const Schedule& schedule);
+    // A period is never paid before it ends: where the accrual end rolls Following across a month
+    // end and the payment ModifiedFollowing back before it (a weekend month end), the payment is
+    // made on the accrual end.
+    static void payNoPeriodBeforeItEnds(std::vector<Date>& payments, const std::vector<Date>& accruals,
+                                        const Calendar& calendar);
     // The periods priced are the periods accrued, whatever roll the payment dates take.
     void AccrueOverPeriods(const std::vector<Date>& starts, const std::vector<Date>& ends);
     void ResetNotionalsAmortRelatedVariables();
