@@ -129,12 +129,29 @@ def _classes():
     return out
 
 
+# Default market objects handed to each method as its one argument: a curve or calendar left unset in
+# a batch run reaches other objects' methods too.
+DEFAULT_ARGUMENTS = ("MYieldCurve", "MForwardCurve", "MCalendar", "MFXForwardPointsCurve2", "MFXVolSurface",
+                     "UnifiedMarketScenario")
+
+
+def _default_arguments():
+    out = []
+    for name in DEFAULT_ARGUMENTS:
+        try:
+            out.append((getattr(kez, name)(),))
+        except ALLOWED:
+            pass
+    return out
+
+
 def _sweep_class(name):
     import os
     import tempfile
 
     os.chdir(tempfile.mkdtemp())
     cls = getattr(kez, name)
+    candidates = CANDIDATES + _default_arguments()
     try:
         obj = cls()
     except ALLOWED:
@@ -147,7 +164,7 @@ def _sweep_class(name):
             continue
         if not callable(target):
             continue
-        for args in CANDIDATES:
+        for args in candidates:
             calls += 1
             try:
                 target(*args)

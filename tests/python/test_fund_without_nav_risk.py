@@ -8,7 +8,9 @@ z 1.6449): VaR 1500 (1 - exp((r - s^2/2) T - z s sqrt T)) = 25.61, ES 1500 (1 - 
 / 0.05) = 32.03 and PFE 1500 exp((r - s^2/2) T + z s sqrt T) = 1526.05, within the sampling error of
 the calculators' paths. A price source answering inf, or a price whose value overflows, gives NaN
 ERROR_FALLBACK naming the answer on every record that reads the price."""
+import datetime as dt
 import math
+import os
 import statistics
 
 import pytest
@@ -85,3 +87,165 @@ def test_a_price_without_a_finite_value_is_no_valuation(nav, source):
         assert r.provenance == kez.MetricProvenance_ERROR_FALLBACK, name
         assert "no finite value" in r.provenance_detail and ("inf" in r.provenance_detail or "e+308" in
                                                               r.provenance_detail), r.provenance_detail
+
+
+@pytest.mark.parametrize("nav, source", [
+    (0, lambda c, k, d: float("inf")),
+    (1e308, None),
+    (0, lambda c, k, d: 1e308),
+], ids=["source inf", "nav overflows", "source overflows"])
+def test_no_record_of_a_price_without_a_finite_value_is_infinite_or_an_unflagged_nan(nav, source):
+    crv = kez.MYieldCurve(REF, '["2026-03-03", "2030-03-03"]', "[0.02, 0.02]", 366, 1, 2)
+    a = kez.FundAdapter(kez.MFund("510300", 1, 1000, 1, REF, nav, 0, 0, 1))
+    a.setTradeDates("", REF)
+    a.setVolatility(0.2)
+    a.setDiscountCurve(crv)
+    a.setMonteCarloMetricsEnabled(True, True, True)
+    if source:
+        a.setPriceDataProvider(source)
+    for method in ("calculateValuationMetrics", "calculateRiskMetrics", "calculateCreditRiskMetrics",
+                   "calculateCarryMetrics"):
+        for r in getattr(a, method)():
+            assert not math.isinf(r.value), (method, r.metric_name, r.value)
+            assert not (math.isnan(r.value) and r.provenance == kez.MetricProvenance_NORMAL), (method, r.metric_name)
+
+
+@pytest.mark.parametrize("nav", [1e308, 1e306], ids=["nav 1e308", "nav 1e306 x 1000 units"])
+def test_a_nav_whose_value_overflows_gives_no_risk_figure(nav):
+    # 1000 units at the NAV is no finite number: the delta and the simulated figures have none either.
+    got = records(nav, 0, 0)
+    for name in RISK:
+        r = got[name]
+        assert math.isnan(r.value), (name, r.value)
+        assert r.provenance == kez.MetricProvenance_ERROR_FALLBACK, name
+        assert "finite" in r.provenance_detail, (name, r.provenance_detail)
+
+
+def book(*members):
+    p = kez.FundPortfolioAdapter("P")
+    for m in members:
+        p.addFund(m)
+    rs = list(p.calculateValuationMetrics()) + list(p.calculateRiskMetrics())
+    return {r.metric_name: r for r in rs if r.metric_name in ("PV", "MARKET_VALUE", "DELTA")}
+
+
+def adapter(nav, trade, market, source=None):
+    crv = kez.MYieldCurve(REF, '["2026-03-03", "2030-03-03"]', "[0.02, 0.02]", 366, 1, 2)
+    a = kez.FundAdapter(kez.MFund("510300", 1, 1000, 1, REF, nav, trade, market, 1), "510300", "T1")
+    a.setTradeDates("", REF)
+    a.setDiscountCurve(crv)
+    if source:
+        a.setPriceDataProvider(source)
+    return a
+
+
+# (nav, trade, market, source, the book's figures that have no value, the words of its reason)
+BOOK_CASES = [
+    (0, 0, 0, None, ("PV", "MARKET_VALUE", "DELTA"), "nav"),
+    (0, 0, 0, lambda c, k, d: float("inf"), ("PV", "MARKET_VALUE", "DELTA"), "nav"),
+    (0, 0, 0, lambda c, k, d: None, ("PV", "MARKET_VALUE", "DELTA"), "nav"),
+    (0, 0, 0, lambda c, k, d: -2.36, ("PV", "MARKET_VALUE", "DELTA"), "nav"),
+    (0, 0, 0, lambda c, k, d: 1.5, ("DELTA",), "nav"),
+    (0, 1.5, 0, None, ("DELTA",), "nav"),
+    (1e308, 0, 0, None, ("PV", "MARKET_VALUE", "DELTA"), "no finite value"),
+]
+
+
+@pytest.mark.parametrize("nav, trade, market, source, missing, word", BOOK_CASES,
+                         ids=["no price", "source inf", "source None", "source negative", "source price",
+                              "trade price", "nav overflows"])
+def test_a_book_of_the_fund_says_why_a_figure_is_missing(nav, trade, market, source, missing, word):
+    got = book(adapter(nav, trade, market, source))
+    for name in missing:
+        r = got[name]
+        assert math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK, (name, r.value)
+        # The member's own reason reaches the book's record.
+        assert word in r.provenance_detail.lower(), (name, r.provenance_detail)
+
+
+def test_a_book_with_a_nav_adds_the_members():
+    # 1000 x 1.5 + 1000 x 2.25 (hand sum); the delta of a fund is its value.
+    got = book(adapter(1.5, 0, 0), adapter(2.25, 0, 0))
+    for name in ("PV", "MARKET_VALUE", "DELTA"):
+        assert got[name].value == pytest.approx(3750.0, rel=1e-15) and got[name].provenance == 0, name
+
+
+def scenario(prices=None, base=False):
+    s = kez.UnifiedMarketScenario()
+    if prices:
+        s.fund_prices = prices
+    s.is_var_valuation_base = base
+    return s
+
+
+# (nav, market, scenario prices, base flag, value or the words of the refusal)
+REPRICE_CASES = [
+    (1.5, 0, {"510300": 1.6}, False, 1600.0),     # 1000 x 1.6
+    (0, 0, {"510300": 1.6}, False, 1600.0),       # the scenario's price needs no NAV
+    (1.5, 0, None, False, 1500.0),                # no scenario price: the NAV
+    (1.5, 0, None, True, 1500.0),                 # the base: the NAV
+    (0, 1.5, None, True, 1500.0),                 # the base of the NAV method falls back to the market price
+    (0, 0, None, False, "nav"),
+    (0, 0, {"510300": 0.0}, False, "nav"),        # a price of 0 is none
+    (0, 0, None, True, "nav"),
+    (0, 1.5, None, False, "nav"),                 # no scenario price and no NAV to fall back to
+    (1e308, 0, None, False, "finite"),
+    (1e308, 0, None, True, "finite"),
+    (0, 0, {"510300": 1e307}, False, "finite"),
+]
+
+
+@pytest.mark.parametrize("nav, market, prices, base, expected", REPRICE_CASES)
+def test_reprice_of_a_fund_without_a_price_is_refused_never_zero(nav, market, prices, base, expected):
+    a = adapter(nav, 0, market)
+    if isinstance(expected, float):
+        assert a.reprice(scenario(prices, base)) == pytest.approx(expected, rel=1e-15)
+    else:
+        with pytest.raises(RuntimeError, match="510300") as raised:
+            a.reprice(scenario(prices, base))
+        assert expected in str(raised.value).lower()
+
+
+HISTORY_DAYS = [d for d in (dt.date(2026, 3, 2) + dt.timedelta(k) for k in range(30)) if d.weekday() < 5]
+HISTORY = [round(1.5 * (1.01 if i % 3 else 0.98) ** (i % 5), 4) for i in range(len(HISTORY_DAYS))]
+
+
+@pytest.fixture(scope="module")
+def fund_store(tmp_path_factory):
+    root = tmp_path_factory.mktemp("fund_history")
+    for d in HISTORY_DAYS:
+        (root / ("KEZ_MARKET_DATA_%s.json" % d.strftime("%Y%m%d"))).write_text('{"YieldCurve": []}')
+    (root / "FUND_PRICES_HIST.csv").write_text("date,instrument_code,close\n" + "".join(
+        "%s,510300,%r\n" % (d, p) for d, p in zip(HISTORY_DAYS, HISTORY)))
+    return str(root)
+
+
+def historical_var(root, code, nav, source=None):
+    a = kez.FundAdapter(kez.MFund(code, 1, 1000, 1, "2026-03-31", nav, 0, 0, 1), code, "T1")
+    if source:
+        a.setPriceDataProvider(source)
+    v = kez.MTradeHistoricalVaR(kez.MRawMarketManager(root))
+    v.setConfidenceLevels("[0.99]")
+    return v.calculateWithDate(a, "2026-03-31")
+
+
+@pytest.mark.parametrize("nav", [1.5, 0.0], ids=["with a nav", "without a nav"])
+def test_historical_var_of_a_fund_in_the_store_reprices_at_its_history(fund_store, nav):
+    # The store's close is the base (1000 x last close) whatever the NAV; each day's relative move gives a
+    # scenario; VaR(0.99) of 21 losses is the largest (ceil(21 x 0.99) = 21).
+    r = historical_var(fund_store, "510300", nav)
+    base = 1000 * HISTORY[-1]
+    losses = [base - base * b / a for a, b in zip(HISTORY, HISTORY[1:])]
+    assert r.error == "" and r.num_scenarios == len(losses)
+    assert r.var_map["0.99"]["1D"] == pytest.approx(max(losses), rel=1e-9)
+
+
+@pytest.mark.parametrize("nav, source, words", [
+    (0.0, None, "nav"),                          # not in the store, no NAV: no base value
+    (0.0, lambda c, k, d: 1.5, "nav"),           # a quoted price is no history
+    (1e308, None, "finite"),                     # the base value overflows
+])
+def test_historical_var_of_a_fund_without_a_base_value_is_nan_naming_why(fund_store, nav, source, words):
+    r = historical_var(fund_store, "510301", nav, source)
+    assert math.isnan(r.var_map["0.99"]["1D"]) and math.isnan(r.es_map["0.99"]["1D"])
+    assert "Base repricing failed" in r.error and words in r.error.lower(), r.error

@@ -42,6 +42,8 @@ def run(tmp_path, gaps):
     pytest.param({dt.date(2026, 3, 18)}, id="the day before the fall"),
     pytest.param({dt.date(2026, 3, 18), dt.date(2026, 3, 19)}, id="two consecutive days"),
     pytest.param({dt.date(2026, 3, 31)}, id="the last day"),
+    # Before an instrument's first close its moves are unknown: those scenarios fail, never losses of 0.
+    pytest.param({dt.date(2026, 3, 2), dt.date(2026, 3, 3)}, id="the first two days"),
     pytest.param({dt.date(2026, 3, 9), dt.date(2026, 3, 10), dt.date(2026, 3, 11), dt.date(2026, 3, 12),
                   dt.date(2026, 3, 13), dt.date(2026, 3, 16)}, id="a gap beyond the stale limit"),
 ])

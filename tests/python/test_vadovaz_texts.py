@@ -72,11 +72,17 @@ def test_a_signed_exponent_reads_as_its_number():
     # The spot may be anything, so these values are 0 or below (below 0) on every path.
     ("OPT PAYS LOG(MIN(SPOT(), 0))", "LOG of a value that is never above 0"),
     ("OPT PAYS SQRT(0 - MAX(SPOT(), 1))", "SQRT of a value that is never 0 or above"),
+    # Outside on some paths only (the spot ends below 100 on about half of them): no path can be
+    # refused on its own, so the NaN price is, naming the function.
+    ("OPT PAYS LOG(SPOT() - 100)", "LOG of a value that is 0 or below on some paths"),
+    ("OPT PAYS SQRT(SPOT() - 100)", "SQRT of a value that is below 0 on some paths"),
+    ("X = SPOT() - 100\nOPT PAYS MAX(LOG(X), 0)", "LOG of a value that is 0 or below on some paths"),
+    ("OPT PAYS 1 / 0", "Division by {0}"),
 ])
 def test_log_and_sqrt_outside_their_domain_are_refused_by_name(script, text):
     with pytest.raises(RuntimeError) as raised:
-        structure({"2026-01-15": script}).Price()
-    assert text in str(raised.value)
+        structure({"2025-08-04": "OPT PAYS 1", "2025-11-04": script}).Price()
+    assert str(raised.value).startswith("event 2025-11-04: " + text), str(raised.value)
 
 
 def test_log_and_sqrt_inside_their_domain_price():

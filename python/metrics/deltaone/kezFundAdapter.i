@@ -114,7 +114,9 @@ calculateCreditRiskMetrics() (PFE per level and horizon when enabled), calculate
 calculateAttributionMetrics(), calculateCashflows() (no flows).
 reprice(scenario): the signed value (CNY) under a UnifiedMarketScenario: fund_prices, then equity_prices,
 of the fund code or 'FC_' + code; the stored fair value when none is positive. A NaN or infinite scenario
-price raises ValueError naming the key.
+price raises ValueError naming the key; units held with no price at all (no scenario price and no NAV),
+or a value that overflows, raise RuntimeError naming the fund, so that a repricing engine counts a failed
+scenario rather than a value of 0 or infinity.
 The VaR, ES and PFE figures need a volatility (setVolatility) and a discount curve (setDiscountCurve);
 without either each enabled record is NaN with provenance ERROR_FALLBACK naming what is missing, and a NaN
 input gives NaN records flagged the same way. A position with units but no price at all (NAV 0, never
@@ -378,7 +380,8 @@ def _kez_fund_adapter_setup():
         """reprice(scenario) -> float: the position's signed value (CNY) under the UnifiedMarketScenario:
         quantity x the scenario's fund price (fund_prices, then equity_prices; the fund code, then 'FC_' +
         code), the stored fair value when none is positive; negative for direction -1. A NaN or infinite
-        scenario price raises ValueError naming the key."""
+        scenario price raises ValueError naming the key; units held with no price at all (no scenario
+        price and no NAV), or a value that overflows, raise RuntimeError naming the fund."""
         if not isinstance(scenario, UnifiedMarketScenario):
             raise TypeError("FundAdapter.reprice (scenario): expected a UnifiedMarketScenario, got " +
                             type(scenario).__name__)

@@ -402,15 +402,17 @@ void HistoricalRiskFactorStore::addPriceHistoryReturns(RiskFactorDelta& delta) {
             }
             return std::numeric_limits<double>::quiet_NaN();
         };
-        // Every instrument priced on or before the later date: one without a price on either date
-        // (and none within the stale limit) has an unknown move, not a move of 0.
+        // Every instrument of the history: one without a price on either date (and none within the
+        // stale limit) has an unknown move, not a move of 0. That holds before its first price too:
+        // a history that starts late says nothing of the days before it, and a position in it
+        // would otherwise count each of them as a loss of 0.
         auto& firstPriced = m_firstPriced[category];
         if (firstPriced.empty())
             for (const auto& [date, prices] : byDate)
                 for (const auto& entry : prices) firstPriced.emplace(entry.first, date);
         std::vector<std::string> ids;
-        for (const auto& [id, first] : firstPriced)
-            if (first <= delta.current_date) ids.push_back(id);
+        ids.reserve(firstPriced.size());
+        for (const auto& entry : firstPriced) ids.push_back(entry.first);
         const bool fx = category == "FX" || category == "FXSPOT";
         for (const std::string& id : ids) {
             std::string nowFrom, beforeFrom;

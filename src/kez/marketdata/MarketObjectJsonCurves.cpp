@@ -315,8 +315,12 @@ void from_json(const nlohmann::json& j, CreditCurve& curve) {
         for (const Date& date : curve.m_dates) curve.m_times.push_back(counter.YearFraction(curve.m_referenceDate, date));
     }
     if (!curve.m_times.empty()) {
-        const std::vector<double>& values =
-            curve.m_interpolatedVariable == 3 ? curve.m_hazardRates : curve.m_survivalProbabilities;
+        const bool hazard = curve.m_interpolatedVariable == 3;
+        const std::vector<double>& values = hazard ? curve.m_hazardRates : curve.m_survivalProbabilities;
+        // The list the interpolation reads must give one value a node: otherwise the curve would
+        // answer from the interpolation it held before (a template's figures) under the lists read.
+        if (creditVariable)
+            checkSameLength(values, hazard ? "m_hazardRates" : "m_noDefaultProbabilities", curve.m_times, "m_times");
         if (creditVariable && values.size() == curve.m_times.size()) MarketObjectJsonAccess::loadCreditInterpolation(curve);
     }
 }

@@ -236,6 +236,9 @@ void writeGenericCurve(Output& out, const GenericCurve& curve) {
 }
 // Reads the keys of the part (step 1 of the reader); the interpolation choice is the caller's.
 void readGenericCurveMembers(const json& j, GenericCurve& curve);
+// Refuses two lists of one curve, both given, of unequal length, naming both keys.
+void checkSameLength(const std::vector<double>& values, const char* key, const std::vector<double>& nodes,
+                     const char* nodesKey);
 // The interpolation choice of a spread-capable curve on any generic curve; throws the bare texts
 // "Lagrange polynomials is not available" and "Wrong spread interpolation method".
 void chooseSpreadInterpolation(GenericCurve& curve);

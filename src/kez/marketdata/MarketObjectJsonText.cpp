@@ -373,6 +373,15 @@ void readGenericCurveMembers(const json& j, GenericCurve& curve) {
     curve.m_dayCounter = DayCounter(integerOr(j, "m_dayCounter", 0));
     const json* valueDate = member(j, "m_valueDate");
     curve.m_valueDate = valueDate ? dateOf(*valueDate, "m_valueDate") : curve.m_referenceDate;
+    // Nodes without their values (or values without nodes) would leave the interpolator as it was:
+    // a template's figures, or none, under the lists the document shows.
+    checkSameLength(curve.m_variables, "m_variables", curve.m_times, "m_times");
+}
+
+void checkSameLength(const std::vector<double>& values, const char* key, const std::vector<double>& nodes,
+                     const char* nodesKey) {
+    if (values.empty() || nodes.empty() || values.size() == nodes.size()) return;
+    KEZ_FAIL("\"", key, "\" holds ", values.size(), " values where \"", nodesKey, "\" holds ", nodes.size());
 }
 
 void chooseSpreadInterpolation(GenericCurve& curve) {

@@ -277,8 +277,9 @@ double domainSqrt(double x) { return std::sqrt(x); }
 // LOG and SQRT of a value outside their domain refuse here, by name, before any path is priced,
 // as a division by {0} does: a NaN would be priced otherwise. A discrete value outside the domain
 // refuses (it is one the script holds); so does a domain that lies wholly outside. Where a
-// continuous domain only reaches outside, the paths decide.
-void domainRequire(const Domain& d, const char* name, bool positive) {
+// continuous domain only reaches outside, the paths decide: the answer is then true, so that a NaN
+// price can be traced back to the function.
+bool domainRequire(const Domain& d, const char* name, bool positive) {
     const auto outside = [positive](double v) { return positive ? v <= 0.0 : v < 0.0; };
     const std::string needs = positive ? "above 0" : "0 or above";
     for (double p : domainPoints(d)) {
@@ -293,6 +294,9 @@ void domainRequire(const Domain& d, const char* name, bool positive) {
     if (whollyOutside)
         throw std::runtime_error(std::string(name) + " of a value that is never " + needs + ": its argument must be " +
                                  needs);
+    return std::any_of(d.parts.begin(), d.parts.end(), [&](const Interval& i) {
+        return i.left.minusInf || (!i.left.plusInf && outside(i.left.value));
+    });
 }
 
 } // namespace
@@ -442,12 +446,14 @@ void DomainProcessor::visit(NodeMin& node) { domainRunningExtreme<false>(domainS
 
 void DomainProcessor::visit(NodeLog&) {
     const Domain d = pop();
-    domainRequire(d, "LOG", true);
+    if (domainRequire(d, "LOG", true))
+        pathFaults.push_back("LOG of a value that is 0 or below on some paths: its argument must be above 0");
     domainStack.push_back(domainMapPoints(d, domainLog, domainWhole()));
 }
 void DomainProcessor::visit(NodeSqrt&) {
     const Domain d = pop();
-    domainRequire(d, "SQRT", false);
+    if (domainRequire(d, "SQRT", false))
+        pathFaults.push_back("SQRT of a value that is below 0 on some paths: its argument must be 0 or above");
     domainStack.push_back(
         domainMapPoints(d, domainSqrt, domainInterval(domainFinite(0.0), domainPlusInf())));
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kez {
@@ -41,6 +42,10 @@ public:
     void processStatement(Node& statement);
 
     const Domain& variableDomain(std::size_t index) const { return varDomains[index]; }
+
+    // LOG and SQRT whose argument lies outside their domain on some paths only (a whole-domain
+    // fault throws instead), as texts naming the function, in the order met.
+    std::vector<std::string> pathFaults;
 
 private:
     void expression(Node& root);

@@ -196,7 +196,11 @@ void ScriptPricer::runGpu(const ScriptRunInputs& in, ScriptRunOutputs& out) {
         KEZ_FAIL("No GPU Installed!");
     ScriptProduct product;
     product.setEvents(*in.events);
-    product.prepare(in.fuzzy, in.skipDomains);
+    try {
+        product.prepare(in.fuzzy, in.skipDomains);
+    } catch (const script_event_error& e) {
+        throw std::runtime_error(product.eventText(e.event, e.what()));
+    }
     // The device runs compiled code only; fuzzy evaluation has no device form.
     product.compile();
     std::unique_ptr<Model<double>> model = makeScriptModel(in.modelType, in.valuationDate, in.spot, in.volatility,

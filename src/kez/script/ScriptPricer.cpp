@@ -49,6 +49,31 @@ void checkModelParameters(std::int32_t modelType, const std::vector<double>& p) 
     }
 }
 
+// The passes' refusals, each starting with the event it met it in.
+std::size_t preparedWithEvent(ScriptProduct& product, bool fuzzy, bool skipDomains) {
+    try {
+        return product.prepare(fuzzy, skipDomains);
+    } catch (const script_event_error& e) {
+        throw std::runtime_error(product.eventText(e.event, e.what()));
+    }
+}
+
+// A NaN price from finite inputs: LOG or SQRT met an argument outside its domain on some paths,
+// which the compiled evaluator (the device's too) cannot refuse one path at a time. The script's
+// own passes name the function and the event; the price is refused with that text rather than
+// handed out as NaN. Other causes of NaN are left to the caller.
+void refuseNaNFromDomain(const std::map<Date, std::string>& events, const std::vector<double>& averages) {
+    if (std::none_of(averages.begin(), averages.end(), [](double a) { return std::isnan(a); })) return;
+    ScriptProduct probe;
+    probe.setEvents(events);
+    preparedWithEvent(probe, false, false);
+    if (probe.pathDomainFaults.empty()) return;
+    std::string text = probe.pathDomainFaults.front();
+    if (probe.pathDomainFaults.size() > 1)
+        text += " (and " + std::to_string(probe.pathDomainFaults.size() - 1) + " more)";
+    throw std::runtime_error(text + "; the price is not a number");
+}
+
 // What both CPU runners set up before the first path.
 struct PreparedRun {
     ScriptProduct product;
@@ -59,7 +84,7 @@ struct PreparedRun {
 
 void prepareRun(const ScriptRunInputs& in, PreparedRun& run, ScriptRunOutputs& out) {
     run.product.setEvents(*in.events);
-    const std::size_t depth = run.product.prepare(in.fuzzy, in.skipDomains);
+    const std::size_t depth = preparedWithEvent(run.product, in.fuzzy, in.skipDomains);
     run.model = makeScriptModel(in.modelType, in.valuationDate, in.spot, in.volatility, in.rate1, in.rate2,
                                 in.parameters, in.discountRate, in.daysPerYear);
     run.model->setLogLevel(in.logLevel);
@@ -160,6 +185,8 @@ std::map<std::string, double> ScriptPricer::Price(
     if (std::isnan(spot) || std::isnan(volatility) || std::isnan(rate1) || std::isnan(rate2) ||
         std::isnan(discountRate))
         std::fill(out.averages.begin(), out.averages.end(), std::numeric_limits<double>::quiet_NaN());
+    else
+        refuseNaNFromDomain(events, out.averages);
     m_pathValues = std::move(out.pathValues);
     std::map<std::string, double> result;
     for (std::size_t i = 0; i < out.names.size(); ++i)

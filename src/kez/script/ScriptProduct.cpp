@@ -32,7 +32,7 @@ std::string eventDateText(const Date& date) {
     const std::int64_t mp = (5 * doy + 2) / 153;
     const std::int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
                   static_cast<long long>(month), static_cast<long long>(day));
     return text;
@@ -66,22 +66,40 @@ std::size_t ScriptProduct::prepare(bool fuzzy, bool skipDomains) {
     if (!fuzzy && skipDomains)
         return 0;
 
+    // A pass's refusal carries the event it met it in, so that a script of many events says which.
+    auto eachEvent = [this](auto&& pass) {
+        for (std::size_t e = 0; e < events.size(); ++e) {
+            try {
+                for (auto& statement : events[e]) pass(statement, e);
+            } catch (const script_error&) {
+                throw;
+            } catch (const script_event_error&) {
+                throw;
+            } catch (const std::runtime_error& error) {
+                throw script_event_error(e, error.what());
+            }
+        }
+    };
     IfProcessor ifProcessor;
-    for (auto& statements : events)
-        for (auto& statement : statements)
-            statement->accept(ifProcessor);
+    eachEvent([&](NodePtr& statement, std::size_t) { statement->accept(ifProcessor); });
 
     DomainProcessor domains(variableNames.size(), fuzzy);
-    for (auto& statements : events)
-        for (auto& statement : statements)
-            domains.processStatement(*statement);
+    pathDomainFaults.clear();
+    eachEvent([&](NodePtr& statement, std::size_t e) {
+        domains.pathFaults.clear();
+        domains.processStatement(*statement);
+        for (const std::string& fault : domains.pathFaults) pathDomainFaults.push_back(eventText(e, fault));
+    });
 
     ConstCondProcessor conditions;
-    for (auto& statements : events)
-        for (auto& statement : statements)
-            conditions.process(statement);
+    eachEvent([&](NodePtr& statement, std::size_t) { conditions.process(statement); });
 
     return ifProcessor.maxDepth();
+}
+
+std::string ScriptProduct::eventText(std::size_t event, const std::string& message) const {
+    if (event >= eventDates.size()) return message;
+    return "event " + eventDateText(eventDates[event]) + ": " + message;
 }
 
 void ScriptProduct::foldConstants() {

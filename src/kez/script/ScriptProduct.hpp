@@ -8,10 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kez {
+
+// A pass over the script refused one event: what() is the pass's own text, event the index of the
+// event (into eventDates) it met it in.
+class script_event_error : public std::runtime_error {
+public:
+    script_event_error(std::size_t eventIndex, const std::string& message)
+        : std::runtime_error(message), event(eventIndex) {}
+    std::size_t event;
+};
 
 // The parsed payoff script of one pricing run: one statement list per event date.
 class ScriptProduct {
@@ -30,7 +40,14 @@ public:
     // Numbers the variables, checks that evaluation stays within its stacks, and unless
     // (!fuzzy && skipDomains) runs the IF, domain and condition passes. Returns the deepest IF
     // nesting (0 when the passes are skipped).
+    // A pass's refusal is a script_event_error naming the event. After the domain pass,
+    // pathDomainFaults holds "event YYYY-MM-DD: " and the text of each LOG or SQRT whose argument
+    // leaves its domain on some paths only: the compiled evaluator cannot refuse one path, so a
+    // pricer that gets NaN names these.
     std::size_t prepare(bool fuzzy, bool skipDomains);
+    std::vector<std::string> pathDomainFaults;
+    // "event YYYY-MM-DD: " and the message.
+    std::string eventText(std::size_t event, const std::string& message) const;
 
     // Marks the expressions whose value is the same on every path.
     void foldConstants();

@@ -721,9 +721,15 @@ double StructuredDerivativeProduct::Price(bool amount) {
         try {
             m_price = s.Price(s.GetModelType(), true);
         } catch (const std::runtime_error& e) {
-            // The script passes' own text names the divisor's domain, the point set {0}.
-            if (std::string(e.what()) != "Division by {0}") throw;
-            throw std::runtime_error("the payoff script of '" + m_inputs.name +
+            // The script passes' own text names the divisor's domain, the point set {0}, after the
+            // event it met it in ("event YYYY-MM-DD: "), which is kept.
+            const std::string text = e.what();
+            const std::string division = "Division by {0}";
+            if (text.size() < division.size() ||
+                text.compare(text.size() - division.size(), division.size(), division) != 0)
+                throw;
+            throw std::runtime_error(text.substr(0, text.size() - division.size()) + "the payoff script of '" +
+                                     m_inputs.name +
                                      "' divides by an expression that can only be 0 (a divisor whose domain is "
                                      "the single point 0)");
         }

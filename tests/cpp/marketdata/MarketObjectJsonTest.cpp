@@ -62,8 +62,16 @@ TEST(MarketObjectJson, YieldCurveCurrencyIsTheLabelBeforeItsFirstUnderscore) {
 }
 
 TEST(MarketObjectJson, PointsStopAtTheShorterOfDatesAndVariables) {
-    kez::YieldCurve curve = readCurve(
-        R"({"m_dates":["2025-01-02","2025-07-02","2026-01-02"],"m_times":[0,0.5,1],"m_variables":[0.01,0.02]})");
+    // Such a document is refused by the reader (its interpolator would hold nodes without values), so
+    // the curve is built here; the writer still stops its points at the shorter list.
+    EXPECT_NE(refusal([] {
+                  readCurve(R"({"m_dates":["2025-01-02","2025-07-02","2026-01-02"],"m_times":[0,0.5,1],)"
+                            R"("m_variables":[0.01,0.02]})");
+              }).find("\"m_variables\" holds 2 values where \"m_times\" holds 3"),
+              std::string::npos);
+    kez::YieldCurve curve = readCurve(R"({"m_dates":["2025-01-02","2025-07-02","2026-01-02"]})");
+    curve.m_times = {0.0, 0.5, 1.0};
+    curve.m_variables = {0.01, 0.02};
     const json written = json(curve);
     ASSERT_EQ(written["points"].size(), 2u);
     EXPECT_EQ(written["points"][1]["date"], "2025-07-02");

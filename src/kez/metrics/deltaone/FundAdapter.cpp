@@ -81,6 +81,21 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
     return true;
 }
 
+// Units held at no price are a value nobody knows, and a price whose value overflows is none: a
+// repricing engine counts either as a failed scenario, never as a value of 0 or infinity.
+double repricedValue(const Fund& fund, const std::string& code, double price, const char* why) {
+    const double units = fund.getNotional();
+    if (units > 0.0 && !(price > 0.0) && !std::isnan(price))
+        throw std::runtime_error("FundAdapter::reprice: no price of '" + code + "': " + why +
+                                 "the fund's nav was never given (setNAV)");
+    // One direction rule everywhere: 1 long, any other value short.
+    const double value = units * price * FundAdapter::directionSign(fund.getDirection());
+    if (std::isinf(value))
+        throw std::runtime_error(detail::concat("FundAdapter::reprice: no finite value of '", code, "': the price ",
+                                                price, " times ", units, " units is not a finite number"));
+    return value;
+}
+
 } // namespace fund_adapter
 } // namespace
 
@@ -215,7 +230,9 @@ double FundAdapter::computeBatchAlignedSignedPv() const { return m_product ? sig
 
 double FundAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!m_product) return 0.0;
-    if (scenario.is_var_valuation_base) return signedFundPv(*m_product);
+    if (scenario.is_var_valuation_base)
+        return fund_adapter::repricedValue(*m_product, m_priceKey, effectiveFundPrice(*m_product),
+                                           "it has no market price and ");
     double price = 0.0;
     bool fallback = false;
     using fund_adapter::lookUp;
@@ -225,8 +242,8 @@ double FundAdapter::reprice(const UnifiedMarketScenario& scenario) const {
         !lookUp(scenario.equity_prices, m_fcPriceKey, "equity_prices", price, fallback))
         fallback = true;
     if (fallback) price = getSpotPrice();
-    // One direction rule everywhere: 1 long, any other value short.
-    return m_product->getNotional() * price * directionSign(m_product->getDirection());
+    return fund_adapter::repricedValue(*m_product, m_priceKey, price,
+                                       fallback ? "the scenario quotes no positive price of it and " : "");
 }
 
 double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapshot) const {
@@ -266,8 +283,19 @@ std::vector<MetricResult> FundAdapter::calculateCarryMetrics() const {
     const double dividendRate = 0.0;
     const double managementFeeRate = 0.0;
     const double carry = base > 0.0 ? base * dividendRate / 365.0 - base * managementFeeRate / 365.0 : 0.0;
-    return {makeFundMetric(Metric::THEORETICAL_CARRY, carry, "Theoretical Carry (Daily Dividend - Management Fee)",
-                           "currency")};
+    std::vector<MetricResult> out;
+    Figures figures(out);
+    figures.add(makeFundMetric(Metric::THEORETICAL_CARRY, fund_adapter::kNaN,
+                               "Theoretical Carry (Daily Dividend - Management Fee)", "currency"),
+                [&]() -> FigureValue {
+                    // A value that overflows carries nothing that can be stated.
+                    if (std::isinf(base))
+                        return FigureValue::failed(detail::concat("no finite value: the price ",
+                                                                  effectiveFundPrice(*m_product), " times ",
+                                                                  m_product->getNotional(), " units overflows"));
+                    return carry;
+                });
+    return out;
 }
 
 // ---- valuation ----
@@ -309,6 +337,12 @@ std::string overflowReason(double price, double units) {
     return detail::concat("no finite value: the price ", price,
                           " (from the nav, market price, quote or trade price) times ", units,
                           " units is not a finite number");
+}
+
+// A price per unit from a source that answered infinity is none.
+FigureValue finitePrice(double price) {
+    if (!std::isfinite(price)) return FigureValue::failed(detail::concat("no finite value: the price is ", price));
+    return price;
 }
 
 } // namespace
@@ -458,7 +492,7 @@ std::vector<MetricResult> FundAdapter::calculateValuationMetrics() const {
     if (current > 0.0)
         figures.add(makeFundMetric(Metric::CURRENT_NAV, kNaN,
                                    "Current NAV (\xe5\xbd\x93\xe5\x89\x8d\xe5\x87\x80\xe5\x80\xbc)", "currency"),
-                    [&] { return current; });
+                    [&] { return finitePrice(current); });
     return out;
 }
 
@@ -506,11 +540,13 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
             got.reserve(horizons.size());
             // Without a volatility there is nothing to simulate, and the simulation drifts at the
             // fund's discount rate: without either each figure is reported as missing, never dropped.
+            const std::string overflow = overflowReason(spot, getNotional());
             const char* missing = !fund_adapter::volatilityGiven(config.volatility)
                                       ? "volatility not set: setVolatility takes the annual volatility (> 0)"
-                                  : !m_discountCurve ? "Discount curve not set for fund: the simulation has no drift"
-                                  : navMissing       ? kNoNav
-                                                     : nullptr;
+                                  : !m_discountCurve  ? "Discount curve not set for fund: the simulation has no drift"
+                                  : navMissing        ? kNoNav
+                                  : !overflow.empty() ? overflow.c_str()
+                                                      : nullptr;
             if (missing != nullptr) {
                 got.assign(horizons.size(), FigureValue::failed(missing));
                 return got;
@@ -523,6 +559,10 @@ std::vector<MetricResult> FundAdapter::monteCarloRecords(Metric metric, const ch
                 else if (std::isnan(it->second))
                     got.push_back(FigureValue::failed(
                         "the simulation gave no number: an input (volatility, NAV or price, quantity) is NaN"));
+                else if (std::isinf(it->second))
+                    got.push_back(FigureValue::failed(detail::concat("the simulation gave no finite number (",
+                                                                     it->second, ") from the price ", spot, " times ",
+                                                                     getNotional(), " units")));
                 else
                     got.push_back(it->second);
             }
@@ -547,6 +587,8 @@ std::vector<MetricResult> FundAdapter::calculateRiskMetrics() const {
         // Units held at a NAV not known have an exposure nobody can state: never a delta of 0.
         if (getNotional() > 0.0 && !(spot > 0.0) && !std::isnan(spot))
             return FigureValue::failed("no price: the fund's nav was never given (setNAV) and it has no market price");
+        const std::string overflow = overflowReason(spot, getNotional());
+        if (!overflow.empty()) return FigureValue::failed(overflow);
         return getNotional() * directionSign(getDirection()) * spot;
     });
     figures.add(sensitivity(Metric::GAMMA, "Gamma"), [] { return 0.0; });

@@ -228,7 +228,7 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
 
     double x = record.value;
     double xm = record.value_measure_ccy;
-    if (!std::isfinite(x)) ++slot->non_finite;
+    if (!std::isfinite(x) && slot->non_finite++ == 0) slot->non_finite_detail = record.provenance_detail;
     if (style_ != MergeStyle::ENGINE) {
         const bool sameMeasure = xm == x;
         x = sanitisedValue(x);
@@ -283,6 +283,16 @@ void MetricMerger::combine(Slot& slot, Channel& channel, double x, double averag
     }
 }
 
+namespace {
+
+// The first child's reason for having no figure, where the merged record does not say it already.
+std::string firstReason(const std::string& detail, const MetricResult& merged) {
+    if (detail.empty() || merged.provenance_detail.find(detail) != std::string::npos) return std::string();
+    return " (first: " + detail + ")";
+}
+
+} // namespace
+
 void MetricMerger::finishSlot(Slot& slot) const {
     MetricResult& r = slot.merged;
     bool noWeight = false;
@@ -314,7 +324,8 @@ void MetricMerger::finishSlot(Slot& slot) const {
         raiseProvenance(r,
                         slot.child_provenance != MetricProvenance::NORMAL ? slot.child_provenance
                                                                           : MetricProvenance::ERROR_FALLBACK,
-                        "no figure: " + countText(slot.non_finite, "value", "values") + ", none finite");
+                        "no figure: " + countText(slot.non_finite, "value", "values") + ", none finite" +
+                            firstReason(slot.non_finite_detail, r));
     } else if (slot.non_finite > 0) {
         if (style_ == MergeStyle::ENGINE) {
             if (!std::isfinite(r.value)) {
@@ -324,8 +335,10 @@ void MetricMerger::finishSlot(Slot& slot) const {
                 r.value_measure_ccy = r.value;
             }
         } else {
-            raiseProvenance(r, MetricProvenance::DEGRADED,
-                            countText(slot.non_finite, "non-finite value counted as 0", "non-finite values counted as 0"));
+            raiseProvenance(
+                r, MetricProvenance::DEGRADED,
+                countText(slot.non_finite, "non-finite value counted as 0", "non-finite values counted as 0") +
+                    firstReason(slot.non_finite_detail, r));
         }
     }
     if (noWeight && slot.contributions > slot.non_finite)

@@ -115,6 +115,8 @@ private:
         bool mixed_measure_currency = false;
         MetricProvenance child_provenance = MetricProvenance::NORMAL;
         std::string child_detail;
+        // Why the first child without a finite figure has none, so that the merged record says it.
+        std::string non_finite_detail;
     };
 
     void combine(Slot& slot, Channel& channel, double x, double averageWeight, double marketWeight) const;
