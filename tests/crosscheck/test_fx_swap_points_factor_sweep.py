@@ -45,6 +45,9 @@ def test_points_form_over_every_points_factor(seed):
         sold = swap(pair, spot, near_points, far_points, face, -1)
         case = (seed, pair, spot, far_points)
         assert bought.GetForward() == pytest.approx(spot + far_points / factor, rel=1e-13), case
+        # The swap says which divisor it applied, as a forward of the pair does.
+        forward = kez.EMFXForward(spot, far_points, spot, R, FAR, 1, face, None, 1, 0.02, 0.04, pair)
+        assert bought.ScaleFactor() == sold.ScaleFactor() == forward.ScaleFactor() == factor, case
         assert bought.GetForward() == pytest.approx(curve.FXForwardOutright(FAR), rel=1e-12), case
         npv = bought.NPV(curve.getHandler(), discount.getHandler())
         assert abs(npv) <= 1e-9 * face * spot, case
