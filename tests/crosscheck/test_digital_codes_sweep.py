@@ -12,25 +12,20 @@ import QuantLib as ql
 
 import kez
 
+from flat_option_market import flat_process, kez_digital, ql_date
+
 CAL = kez.MCalendar()
 REF = datetime.date(2026, 3, 11)
 
 
 def digital(code, spot, strike, vol, expiry, rd, rf, method=1):
-    return kez.MDigitalOption(REF.isoformat(), code, 1, spot, strike, vol, expiry.isoformat(), expiry.isoformat(),
-                              rd, rf, "", 1e6, CAL.getHandler(), 1, method, strike * 1.05, 0.0, 0.0)
+    return kez_digital(REF, code, spot, strike, vol, expiry, rd, rf, method=method, barrier=strike * 1.05,
+                       calendar=CAL)
 
 
 def peer_call(spot, strike, vol, expiry, rd, rf):
-    today = ql.Date(REF.day, REF.month, REF.year)
-    ql.Settings.instance().evaluationDate = today
-    dc = ql.Actual365Fixed()
-    process = ql.BlackScholesMertonProcess(
-        ql.QuoteHandle(ql.SimpleQuote(spot)), ql.YieldTermStructureHandle(ql.FlatForward(today, rf, dc)),
-        ql.YieldTermStructureHandle(ql.FlatForward(today, rd, dc)),
-        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), vol, dc)))
-    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, strike, 1.0),
-                              ql.EuropeanExercise(ql.Date(expiry.day, expiry.month, expiry.year)))
+    _, process = flat_process(REF, spot, rd, rf, vol)
+    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, strike, 1.0), ql.EuropeanExercise(ql_date(expiry)))
     option.setPricingEngine(ql.AnalyticEuropeanEngine(process))
     return option.NPV()
 
