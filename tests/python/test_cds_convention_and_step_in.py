@@ -123,19 +123,23 @@ def test_legs_and_values_on_the_hand_schedule(market, trade, convention, first_p
     assert a.calculatePriceWithCurve(market[0].getHandler()) == pytest.approx(protection - premium, rel=1e-11)
 
 
-def test_forward_trade_protection_against_the_integral_from_step_in(market):
-    # (1 - R) N int DF dQ over each day from the step-in day (2026-05-21) to the end of the maturity day:
-    # about 842,279; the trade was protected from 2026-03-20 (867,872.27).
+def protection_integral(market, start):
+    # (1 - R) N int DF dQ over each day from start to the end of the maturity day.
     y, c = market
-    d, end = dt.date(2026, 5, 21), dt.date(2030, 12, 21)
+    d, end = start, dt.date(2030, 12, 21)
     total = 0.0
     while d < end:
         e = d + dt.timedelta(days=1)
-        mid = d + dt.timedelta(hours=12)
         total += (c.NoDefaultProbability(d.isoformat()) - c.NoDefaultProbability(e.isoformat())) * \
             math.sqrt(y.DiscountFactor(d.isoformat()) * y.DiscountFactor(e.isoformat()))
         d = e
-    integral = (1 - RECOVERY) * N * total
+    return (1 - RECOVERY) * N * total
+
+
+def test_forward_trade_protection_against_the_integral_from_step_in(market):
+    # From the step-in day (2026-05-21): about 842,279; the trade was protected from 2026-03-20
+    # (867,872.27).
+    integral = protection_integral(market, dt.date(2026, 5, 21))
     assert integral == pytest.approx(842279, rel=1e-4)
     v = top(adapter(market, "2026-05-20", 1).calculateValuationMetrics())
     assert v["PV_PROTECTION"] == pytest.approx(integral, rel=5e-3)
@@ -156,3 +160,34 @@ def test_no_calendar_rows_start_on_the_step_in_day_alike(market, trade, conventi
     row = adapter(market, trade, convention, calendar=False).calculateCdsSchedule()[0]
     step_in = (dt.date.fromisoformat(trade) + dt.timedelta(days=1)).isoformat()
     assert row.acc_start == step_in
+
+
+@pytest.mark.parametrize("trade, convention, first_pay, start", [
+    ("2026-05-20", 1, "2026-06-20", "2026-05-21"),   # was charged and protected from 2026-03-20: 3.6 % low
+    ("2026-05-20", 0, "2026-09-20", "2026-05-21"),
+])
+def test_forward_trade_in_a_credit_linked_note_from_step_in(market, trade, convention, first_pay, start):
+    # The note's value less its bond's is the swap's own price, which integrates protection and pays
+    # the accrued premium on default: (1 - R) N int DF dQ from the step-in day, less the premium on the
+    # hand schedule and N s int (t - period start) DF dQ, daily, within 0.1 % of the protection leg.
+    y, c = market
+    bond = kez.MFixedRateBond(CAL, W, "2030-12-10", 1, 0.03, 1)
+    swap = kez.MCreditDefaultSwap(N, trade, MATURITY, W, SPREAD, RECOVERY, CAL.getHandler(), 1, convention, "X")
+    note = kez.ClnAdapter(bond, swap, "C", "T")
+    note.setCreditCurve(c)
+    note.setYieldCurve(y)
+    note.setNotional(1e6)
+    price = top(note.calculateValuationMetrics())["PV"] - 1e6 / 100.0 * bond.Price(y)
+    protection = protection_integral(market, dt.date.fromisoformat(start))
+    pays, starts, ends = hand_dates(first_pay, start)
+    _, premium = hand_legs(market, pays, starts, ends, ACT365)
+    on_default = 0.0
+    for s, e in zip(starts, ends):
+        d = s
+        while d <= e:
+            n = d + dt.timedelta(days=1)
+            on_default += ((d - s).days + 0.5) / 365.0 * \
+                (c.NoDefaultProbability(d.isoformat()) - c.NoDefaultProbability(n.isoformat())) * \
+                math.sqrt(y.DiscountFactor(d.isoformat()) * y.DiscountFactor(n.isoformat()))
+            d = n
+    assert price == pytest.approx(protection - premium - N * SPREAD * on_default, abs=1e-3 * protection)
