@@ -328,3 +328,44 @@ def test_unknown_quote_day_count_text_is_refused_by_each_reader(text):
     path = day_file(V, [0.02] * 5, {"1Y": 70, "5Y": 120}, dressed(random.Random(text), text))
     for reader, credit, _discount, error in read_by_each_reader(path, V):
         assert credit is None, reader
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_the_swaps_own_price_through_a_credit_linked_note(seed):
+    # The product's own price (the note's value less its bond's), which integrates protection and pays
+    # the accrued premium on default, against QuantLib's IntegralCdsEngine (daily steps) with accrual
+    # settled on default on the hand schedule (a calendar: the product rolls its own dates), Act/360
+    # swaps with the last period counting its last day: within 0.3 % of the protection leg. Trades dated
+    # on or after the valuation date.
+    rng = random.Random(8200 + seed)
+    done = 0
+    while done < 4:
+        case = draw_case(rng)
+        V, T, M = case["valuation"], case["trade"], case["maturity"]
+        if V > M or T < V:
+            continue
+        done += 1
+        case.update(calendar=True, day_counter=0, notional=abs(case["notional"]))
+        y, c = curves_at(V, rng)
+        pays, starts, ends = hand_schedule(T, V, M, case["convention"], True)
+        bond = kez.MFixedRateBond(CAL, V.isoformat(), (V + dt.timedelta(days=3000)).isoformat(), 1, 0.03, 1)
+        swap = kez.MCreditDefaultSwap(case["notional"], T.isoformat(), M.isoformat(), V.isoformat(), case["coupon"],
+                                      case["recovery"], CAL.getHandler(), 0, case["convention"], "X")
+        note = kez.ClnAdapter(bond, swap, "C", "T")
+        note.setCreditCurve(c)
+        note.setYieldCurve(y)
+        note.setNotional(1e6)
+        price = top(note.calculateValuationMetrics())["PV"] - 1e6 / 100.0 * bond.Price(y)
+        today = qd(V)
+        ql.Settings.instance().evaluationDate = today
+        grid = [today + k for k in range(1, (M - V).days + 10)]
+        yq = ql.YieldTermStructureHandle(ql.DiscountCurve(
+            [today] + grid, [1.0] + [y.DiscountFactor(d.ISO()) for d in grid], ql.Actual365Fixed()))
+        sq = ql.DefaultProbabilityTermStructureHandle(ql.SurvivalProbabilityCurve(
+            [today] + grid, [1.0] + [c.NoDefaultProbability(d.ISO()) for d in grid], ql.Actual365Fixed()))
+        dates = [qd(starts[0])] + [qd(p) for p in pays[:-1]] + [qd(M)]
+        q = ql.CreditDefaultSwap(ql.Protection.Buyer, case["notional"], case["coupon"], ql.Schedule(dates),
+                                 ql.Unadjusted, ql.Actual360(), True, True, dates[0], ql.FaceValueClaim(),
+                                 ql.Actual360(True), False)
+        q.setPricingEngine(ql.IntegralCdsEngine(ql.Period(1, ql.Days), sq, case["recovery"], yq))
+        assert price == pytest.approx(q.NPV(), abs=3e-3 * abs(q.defaultLegNPV())), case
