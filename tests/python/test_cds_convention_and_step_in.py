@@ -153,6 +153,33 @@ def test_forward_trade_settlement_flow_counts_defaults_from_step_in(market):
     assert settlement.amount == pytest.approx(expected, rel=1e-12)
 
 
+@pytest.mark.parametrize("trade, convention, first_pay, start", [
+    ("2026-05-20", 1, "2026-06-20", "2026-05-21"),
+    ("2026-05-20", 0, "2026-09-20", "2026-05-21"),
+    (W, 0, "2026-03-20", "2025-12-11"),
+])
+def test_default_records_read_the_step_in_rule(market, trade, convention, first_pay, start):
+    # Before, for the trade of 2026-05-20: EXPECTED_LOSS counted defaults from the valuation day
+    # ((1 - Q(M)) (1 - R) N) and JUMP_TO_DEFAULT paid (1 - R) N on a default now, before the step-in.
+    # By hand: a default is protected from the step-in day (trade + 1) or from the valuation for a
+    # trade already begun; a default now on a trade not yet begun pays nothing and loses the PV.
+    y, c = market
+    forward = trade > W
+    step_in = (dt.date.fromisoformat(trade) + dt.timedelta(days=1)).isoformat()
+    q_from = c.NoDefaultProbability(step_in) if forward else 1.0
+    expected_loss = (q_from - c.NoDefaultProbability(MATURITY)) * (1 - RECOVERY) * N
+    protection, premium = hand_legs(market, *hand_dates(first_pay, start), ACT365)
+    payout = 0.0 if forward else (1 - RECOVERY) * N
+    a = adapter(market, trade, convention)
+    risk = top(a.calculateCreditRiskMetrics())
+    assert risk["EXPECTED_LOSS"] == pytest.approx(expected_loss, rel=1e-12)
+    assert risk["JUMP_TO_DEFAULT"] == pytest.approx(payout - (protection - premium), rel=1e-11)
+    # The reference entity's own chance of default to maturity is the trade's whatever its date.
+    assert risk["DEFAULT_PROBABILITY"] == pytest.approx(1.0 - c.NoDefaultProbability(MATURITY), rel=1e-12)
+    settlement = [f for leg in a.calculateCashflows(False) for f in leg if f.flow_type == "SETTLEMENT"][0]
+    assert settlement.amount == pytest.approx(expected_loss, rel=1e-12)
+
+
 @pytest.mark.parametrize("trade, convention", [("2026-05-20", 1), ("2026-05-20", 0), (W, 0)])
 def test_no_calendar_rows_start_on_the_step_in_day_alike(market, trade, convention):
     # Without a calendar the first period starts on the step-in day under either convention; the

@@ -361,6 +361,16 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
 
 // ---------------------------------------------------------------- cash flows and credit risk
 
+double CdsAdapter::protectedDefaultProbability() const {
+    // The schedule's rule: a trade dated after the valuation date is protected from its step-in day
+    // (trade + 1), a default before it pays nothing.
+    if (cds_->m_tradeDate > cds_->m_valuationDate) {
+        const Date stepIn = cds_->m_tradeDate + 1;
+        return stepIn < cds_->m_maturityDate ? credit_curve_->DefaultProbability(stepIn, cds_->m_maturityDate) : 0.0;
+    }
+    return credit_curve_->DefaultProbability(cds_->m_maturityDate);
+}
+
 std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
     if (!credit_curve_ || !yield_curve_) return {};
     std::vector<CashFlow> premium, settlement;
@@ -377,12 +387,7 @@ std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
         premium.push_back(a);
         CashFlow d;
         d.payment_date = cds_->m_maturityDate.ToString("-");
-        // A default before a forward-dated trade's step-in day is not protected.
-        const Date stepIn = cds_->m_tradeDate + 1;
-        const double defaulted = cds_->m_tradeDate > cds_->m_valuationDate
-                                     ? credit_curve_->DefaultProbability(stepIn, cds_->m_maturityDate)
-                                     : credit_curve_->DefaultProbability(cds_->m_maturityDate);
-        d.amount = defaulted * (1.0 - cds_->m_recoveryRate) * notional_;
+        d.amount = protectedDefaultProbability() * (1.0 - cds_->m_recoveryRate) * notional_;
         d.currency = currency_;
         d.flow_type = "SETTLEMENT";
         d.discount_factor = 1.0;
@@ -410,13 +415,20 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
     Figures figures(out);
     figures.add(makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
                 [&] { return probability(); });
-    // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
-    if (yield_curve_)
-        figures.add(
-            makeMetric(Metric::JUMP_TO_DEFAULT, nan, "Jump-to-Default ((1 - R) x notional - PV)", "currency"),
-            [&] { return notionalAmount((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv); });
-    figures.add(makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency"),
-                [&] { return notionalAmount(probability() * (1.0 - R) * notional_); });
+    // On default now the buyer receives (1 - R) N and the swap's value PV is gone. A forward-dated
+    // trade is not yet protected: a default now pays nothing and only the value is lost.
+    const bool forward = cds_->m_tradeDate > cds_->m_valuationDate;
+    if (yield_curve_) {
+        const double payout = forward ? 0.0 : (1.0 - R) * notional_;
+        figures.add(makeMetric(Metric::JUMP_TO_DEFAULT, nan,
+                               forward ? "Jump-to-Default (-PV: a default before the step-in day is not protected)"
+                                       : "Jump-to-Default ((1 - R) x notional - PV)",
+                               "currency"),
+                    [&] { return notionalAmount(payout - legValues(*credit_curve_, *yield_curve_).pv); });
+    }
+    figures.add(makeMetric(Metric::EXPECTED_LOSS, nan,
+                           forward ? "Expected loss (defaults from the step-in day)" : "Expected loss", "currency"),
+                [&] { return notionalAmount(protectedDefaultProbability() * (1.0 - R) * notional_); });
     return out;
 }
 
