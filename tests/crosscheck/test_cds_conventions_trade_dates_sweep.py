@@ -20,7 +20,8 @@ References, none from the adapter:
   about r x 45 / 365 apart for the zero rates up to 2.7 % drawn here);
 - the adapter's rule summed by hand on the hand schedule (protection (1 - R) N sum dQ DF(pay), premium
   N s sum alpha Q DF(pay)) to 1e-12, the accrued N s alpha(start, valuation + 1) by hand, the P&L as the
-  change of the hand-summed value, and the settlement flow (Q(protection start) - Q(maturity)) (1 - R) N;
+  change of the hand-summed value, the settlement flow and the expected loss (Q(protection start) -
+  Q(maturity)) (1 - R) N, the jump to default (1 - R) N - PV once begun, -PV before the step-in day;
 - a CDS of the curve's quote day count at a quoted spread and tenor marks at par to 0.5 % of that
   spread in running terms (the quotes' own condition, up to the rows' pay-date discounting and the
   first full coupon); Act/360 against Act/365F marks 365 / 360 - 1 = 1.4 % of the spread off."""
@@ -210,6 +211,12 @@ def test_conventions_and_trade_dates_on_every_route(seed):
         expected = (c.NoDefaultProbability(protected_from.isoformat()) -
                     c.NoDefaultProbability(M.isoformat())) * (1 - case["recovery"]) * case["notional"]
         assert settlement.amount == pytest.approx(expected, rel=1e-12, abs=scale), case
+        # The credit-risk records on the same rule: the expected loss is that flow, and a default now
+        # pays (1 - R) N only to a trade already begun, the value PV being lost either way.
+        risk = top(a.calculateCreditRiskMetrics())
+        assert risk["EXPECTED_LOSS"] == pytest.approx(expected, rel=1e-12, abs=scale), case
+        payout = 0.0 if T > V else (1 - case["recovery"]) * case["notional"]
+        assert risk["JUMP_TO_DEFAULT"] == pytest.approx(payout - pv, rel=1e-11, abs=scale), case
 
         # QuantLib's midpoint engine on the hand schedule and the kez curves.
         today = qd(V)
