@@ -376,3 +376,55 @@ def test_the_swaps_own_price_through_a_credit_linked_note(seed):
                                  ql.Actual360(True), False)
         q.setPricingEngine(ql.IntegralCdsEngine(ql.Period(1, ql.Days), sq, case["recovery"], yq))
         assert price == pytest.approx(q.NPV(), abs=3e-3 * abs(q.defaultLegNPV())), case
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_seasoned_swaps_own_price_through_a_credit_linked_note(seed):
+    # Trades dated before the valuation date, on both conventions, one of each draw with a single
+    # period left (maturity on the next quarter's 20th). QuantLib's leg builder takes its last-period
+    # day counter only for a schedule of two coupons or more: a single coupon there would leave out
+    # the maturity day (1 day in 89, 1.1 % of the coupon) that kez and QuantLib's longer swaps count,
+    # so its day counter counts the last day too.
+    rng = random.Random(8600 + seed)
+    done = 0
+    while done < 4:
+        case = draw_case(rng)
+        V, T = case["valuation"], case["trade"]
+        if T >= V:
+            continue
+        if done % 2 == 0:
+            M = quarter_20th(V.year, 3 * ((V.month - 1) // 3 + 1))
+            if M <= V + dt.timedelta(days=7):
+                M = quarter_20th(M.year, M.month + 3)
+            if M.weekday() >= 5:
+                continue
+            case["maturity"] = M
+        M = case["maturity"]
+        if V > M:
+            continue
+        done += 1
+        case.update(calendar=True, day_counter=0, notional=abs(case["notional"]))
+        y, c = curves_at(V, rng)
+        pays, starts, ends = hand_schedule(T, V, M, case["convention"], True)
+        bond = kez.MFixedRateBond(CAL, V.isoformat(), (V + dt.timedelta(days=3000)).isoformat(), 1, 0.03, 1)
+        swap = kez.MCreditDefaultSwap(case["notional"], T.isoformat(), M.isoformat(), V.isoformat(), case["coupon"],
+                                      case["recovery"], CAL.getHandler(), 0, case["convention"], "X")
+        note = kez.ClnAdapter(bond, swap, "C", "T")
+        note.setCreditCurve(c)
+        note.setYieldCurve(y)
+        note.setNotional(1e6)
+        price = top(note.calculateValuationMetrics())["PV"] - 1e6 / 100.0 * bond.Price(y)
+        today = qd(V)
+        ql.Settings.instance().evaluationDate = today
+        grid = [today + k for k in range(1, (M - V).days + 10)]
+        yq = ql.YieldTermStructureHandle(ql.DiscountCurve(
+            [today] + grid, [1.0] + [y.DiscountFactor(d.ISO()) for d in grid], ql.Actual365Fixed()))
+        sq = ql.DefaultProbabilityTermStructureHandle(ql.SurvivalProbabilityCurve(
+            [today] + grid, [1.0] + [c.NoDefaultProbability(d.ISO()) for d in grid], ql.Actual365Fixed()))
+        dates = [qd(starts[0])] + [qd(p) for p in pays[:-1]] + [qd(M)]
+        coupon_dc = ql.Actual360(True) if len(pays) == 1 else ql.Actual360()
+        q = ql.CreditDefaultSwap(ql.Protection.Buyer, case["notional"], case["coupon"], ql.Schedule(dates),
+                                 ql.Unadjusted, coupon_dc, True, True, dates[0], ql.FaceValueClaim(),
+                                 ql.Actual360(True), False)
+        q.setPricingEngine(ql.IntegralCdsEngine(ql.Period(1, ql.Days), sq, case["recovery"], yq))
+        assert price == pytest.approx(q.NPV(), abs=3e-3 * abs(q.defaultLegNPV())), (case, len(pays))
