@@ -485,7 +485,9 @@ dayCounter=1, convention=1, name=\"\")
 None gives: tradeDate \"2024/06/01\", maturityDate \"2027/12/20\", valuationDate \"2025/01/17\", a calendar
 without centres, name \"\". spread: premium rate (decimal); recoveryRate: decimal. dayCounter:
 " KEZ_DAYCOUNT_CODES " (negative counts as 1). convention: first-coupon rule, 0 or 1 (non-zero counts
-as 1). A valuation date after maturity raises RuntimeError \"Valuation date is after the maturity date -
+as 1), as help(MCreditCurve) cdsConvention gives it: 1 accrues the first coupon from the quarter date
+before it, 0 from the step-in day (tradeDate + 1). A trade dated after the valuation date is protected
+and charged from its step-in day under either convention. A valuation date after maturity raises RuntimeError \"Valuation date is after the maturity date -
 the CDS has matured!\"."
 %feature("docstring") kez::MCreditDefaultSwap::getHandler "The swap's handle (recorded as CreditDefaultSwap while this object lives)."
 %feature("docstring") kez::MCreditDefaultSwap::getInstance "This object itself (a second reference that keeps it alive)."

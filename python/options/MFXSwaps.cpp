@@ -274,8 +274,12 @@ double MFXSwap::GetTimeToFar() {
 double MFXSwap::GetForward() { return held("GetForward").m_far.m_forwardOutright; }
 double MFXSwap::GetFaceValue() { return held("GetFaceValue").GetFaceValue(); }
 int MFXSwap::GetBuySell() { return held("GetBuySell").m_buy ? 1 : -1; }
+// The pair's points per unit of its rate, the divisor the points form applied.
+double MFXSwap::ScaleFactor() {
+    const FXSwap& s = held("ScaleFactor");
+    return forwardPointsFactor(Currency(s.m_near.m_baseCcy), Currency(s.m_near.m_termCcy));
+}
 // The figures below are constant for a swap valued only through NPV.
-double MFXSwap::ScaleFactor() { return held("ScaleFactor"), 1.0; }
 double MFXSwap::GetSpot() { return held("GetSpot"), 0.0; }
 double MFXSwap::GetTradeSpot() { return held("GetTradeSpot"), 0.0; }
 double MFXSwap::GetTradeFwdPoints() { return held("GetTradeFwdPoints"), 0.0; }

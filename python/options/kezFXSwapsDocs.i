@@ -1,7 +1,7 @@
 // Docstrings of the FX swap, the non-deliverable forward and the forward outright.
 
 %feature("docstring") kez::MFXSwap
-"FX swap of a near and a far outright with opposite notionals (a buyer, buySell 1, buys the base currency at the near date and sells it back at the far date; a seller the reverse). Its contract rates are fixed at construction; it is valued only through NPV against curves, and its other figures are constant (0.0, ScaleFactor 1.0)."
+"FX swap of a near and a far outright with opposite notionals (a buyer, buySell 1, buys the base currency at the near date and sells it back at the far date; a seller the reverse). Its contract rates are fixed at construction; it is valued only through NPV against curves, and its other figures are constant (0.0) but ScaleFactor, the pair's points factor."
 %feature("docstring") kez::MFXSwap::MFXSwap
 "MFXSwap(spot, farPoints, unused1, unused2, referenceDate, nearDate, farDate, buySell, faceValue, calendar,
 unused3, unused4=0.0, unused5=0.0, currencyPair=\"USDCNY\", nearPoints=0.0, unused6=0.0)
@@ -55,8 +55,9 @@ The swap's face value."
 "GetBuySell()
 The swap's 1 buyer, -1 seller."
 %feature("docstring") kez::MFXSwap::ScaleFactor
-"ScaleFactor
-Constant for this swap: 1.0 (value it with NPV)."
+"ScaleFactor() -> float:
+points per unit of the pair's rate, as EMFXForward.ScaleFactor gives it (forwardPointsFactor: 10000 for
+USD/CNY, 100 for USD/JPY, 1 for USD/IDR, 1000000 for JPY/USD); the points form divides its points by it."
 %feature("docstring") kez::MFXSwap::GetSpot
 "GetSpot
 Constant for this swap: 0.0 (value it with NPV)."

@@ -1,6 +1,8 @@
 """Seeded sweeps: an Act/Act ICMA bond settled on each day of its ex-coupon window prices from a yield,
-and back, as QuantLib 1.44's FixedRateBond with exCouponPeriod does; a 30E+/360 or 30U/360 bond accrues
-the convention's days from the period start to settlement (a hand count of each rule)."""
+and back, as QuantLib 1.44's FixedRateBond with exCouponPeriod does, on every day of the window and the
+two days before it opens, through the CHN methods and the position adapter's price and PV records; a
+30E+/360 or 30U/360 bond accrues the convention's days from the period start to settlement (a hand count
+of each rule)."""
 import datetime
 import random
 
@@ -92,3 +94,52 @@ def test_thirty_360_plus_and_us_accrue_the_days_run(case):
     b = long_bond(settle.isoformat(), maturity.isoformat(), freq, coupon, dc, 100.0, start.isoformat())
     expected = 100.0 * coupon / freq * count(start, settle) / count(start, end)
     assert b.AccruedInterestCHN() == pytest.approx(expected, abs=1e-9)
+
+
+def window_cases(n=6, seed=20261230):
+    # Bonds whose coming coupon falls on a weekday (paid unrolled), settled on every day from two days
+    # before the window opens to the day before the coupon.
+    rng = random.Random(seed)
+    while n:
+        freq = rng.choice([1, 2, 4])
+        ex_days = rng.randint(3, 20)
+        issue = datetime.date(rng.randint(2020, 2024), rng.randint(1, 12), rng.choice([1, 10, 15, 20, 28]))
+        years = rng.randint(4, 10)
+        coupon_date = issue.replace(year=issue.year + rng.randint(1, years - 1))
+        if coupon_date.weekday() >= 5:
+            continue
+        n -= 1
+        yield (issue, issue.replace(year=issue.year + years), coupon_date, freq, ex_days,
+               round(rng.uniform(0.01, 0.07), 4), round(rng.uniform(0.005, 0.08), 4), rng.choice([100.0, 1e6, 2.5e7]))
+
+
+@pytest.mark.parametrize("case", list(window_cases()))
+def test_each_day_of_the_window_on_the_chn_methods_and_the_adapter(case):
+    issue, maturity, coupon_date, freq, ex_days, coupon, y, face = case
+    sch = ql.Schedule(qd(issue), qd(maturity), ql.Period(12 // freq, ql.Months), ql.NullCalendar(), ql.Unadjusted,
+                      ql.Unadjusted, ql.DateGeneration.Backward, False)
+    dc = ql.ActualActual(ql.ActualActual.ISMA, sch)
+    comp = {1: ql.Annual, 2: ql.Semiannual, 4: ql.Quarterly}[freq]
+    for back in range(ex_days + 2, 0, -1):
+        settle = coupon_date - datetime.timedelta(days=back)
+        ql.Settings.instance().evaluationDate = qd(settle)
+        qb = ql.FixedRateBond(0, 100.0, sch, [coupon], dc, ql.Unadjusted, 100.0, ql.Date(), ql.NullCalendar(),
+                              ql.Period(ex_days, ql.Days), ql.NullCalendar())
+        dirty = qb.dirtyPrice(y, dc, ql.Compounded, comp, qd(settle))
+        clean = qb.cleanPrice(y, dc, ql.Compounded, comp, qd(settle))
+        where = (case, settle.isoformat(), "in" if back <= ex_days else "out")
+        b = long_bond(settle.isoformat(), maturity.isoformat(), freq, coupon, 7, face, issue.isoformat(), ex_days)
+        assert b.AccruedInterestCHN() == pytest.approx(qb.accruedAmount(qd(settle)), abs=1e-6), where
+        assert b.DirtyPriceFromYieldCHN(y, True) == pytest.approx(dirty, abs=1e-5), where
+        assert b.CleanPriceFromYieldCHN(y, True, 0) == pytest.approx(clean, abs=1e-5), where
+        assert b.PriceCHN(y) == pytest.approx(clean, abs=1e-5), where
+        assert b.YieldFromDirtyPriceCHN(dirty, True) == pytest.approx(y, abs=1e-7), where
+        # The position adapter on the trade's yield: its prices per 100, its PV on the face.
+        a = kez.BondAdapter(b, "X")
+        a.setValuationCurve(kez.MYieldCurve(settle.isoformat(), '["2061-01-03"]', "[%r]" % y, 366, 1, 2))
+        a.setMonteCarloMetricsEnabled(False, False, False)
+        a.setMarketYieldFromTrade(y)
+        v = {r.metric_name: r.value for r in a.calculateValuationMetrics() if not r.bucket_spec.bucket_value}
+        assert v["DIRTY_PRICE"] == pytest.approx(dirty, abs=1e-5), where
+        assert v["CLEAN_PRICE"] == pytest.approx(clean, abs=1e-5), where
+        assert v["PV"] == pytest.approx(dirty * face / 100.0, rel=1e-7), where

@@ -2,7 +2,8 @@
 add up to the domestic discount factor to delivery, a hand formula), 3 to 32 build and price to a
 finite figure, and every code outside 1 to 32 (0, the vanilla's call code, included) is refused naming
 digitalType. The call is checked against QuantLib's cash-or-nothing call where expiry and delivery
-coincide (Act/365F, flat continuous rates)."""
+coincide (Act/365F, flat continuous rates). Every code, bought or sold, gives its price on the notional
+through the position adapter's PV record, signed by the side."""
 import datetime
 import math
 import random
@@ -12,25 +13,20 @@ import QuantLib as ql
 
 import kez
 
+from flat_option_market import flat_process, kez_digital, ql_date
+
 CAL = kez.MCalendar()
 REF = datetime.date(2026, 3, 11)
 
 
 def digital(code, spot, strike, vol, expiry, rd, rf, method=1):
-    return kez.MDigitalOption(REF.isoformat(), code, 1, spot, strike, vol, expiry.isoformat(), expiry.isoformat(),
-                              rd, rf, "", 1e6, CAL.getHandler(), 1, method, strike * 1.05, 0.0, 0.0)
+    return kez_digital(REF, code, spot, strike, vol, expiry, rd, rf, method=method, barrier=strike * 1.05,
+                       calendar=CAL)
 
 
 def peer_call(spot, strike, vol, expiry, rd, rf):
-    today = ql.Date(REF.day, REF.month, REF.year)
-    ql.Settings.instance().evaluationDate = today
-    dc = ql.Actual365Fixed()
-    process = ql.BlackScholesMertonProcess(
-        ql.QuoteHandle(ql.SimpleQuote(spot)), ql.YieldTermStructureHandle(ql.FlatForward(today, rf, dc)),
-        ql.YieldTermStructureHandle(ql.FlatForward(today, rd, dc)),
-        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), vol, dc)))
-    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, strike, 1.0),
-                              ql.EuropeanExercise(ql.Date(expiry.day, expiry.month, expiry.year)))
+    _, process = flat_process(REF, spot, rd, rf, vol)
+    option = ql.VanillaOption(ql.CashOrNothingPayoff(ql.Option.Call, strike, 1.0), ql.EuropeanExercise(ql_date(expiry)))
     option.setPricingEngine(ql.AnalyticEuropeanEngine(process))
     return option.NPV()
 
@@ -49,6 +45,17 @@ def test_every_digital_code(seed):
     assert call == pytest.approx(peer_call(spot, strike, vol, expiry, rd, rf), abs=1e-9)
     for code in range(3, 33):
         assert math.isfinite(digital(code, spot, strike, vol, expiry, rd, rf).Price(False)), code
+    # Every code through the position adapter's PV record: the unit price on the notional, with the
+    # side's sign.
+    for code in range(1, 33):
+        buy_sell = rng.choice([1, -1])
+        option = kez_digital(REF, code, spot, strike, vol, expiry, rd, rf, buy_sell=buy_sell, barrier=strike * 1.05,
+                             calendar=CAL)
+        records = {r.metric_name: r.value
+                   for r in kez.EquityOptionAdapter(option.getHandler(), "K", "D").calculateValuationMetrics()}
+        assert records["PV"] == pytest.approx(buy_sell * 1e6 * option.Price(False), rel=1e-12), code
+        # The scaled price is the position's as its help gives it: negative for a bought option.
+        assert option.Price(True) == pytest.approx(-records["PV"], rel=1e-12), code
     for code in (0, -1, 33, rng.randrange(34, 10 ** 6), -rng.randrange(2, 10 ** 6)):
         with pytest.raises(ValueError, match="digitalType"):
             digital(code, spot, strike, vol, expiry, rd, rf)

@@ -3,8 +3,9 @@
 The points factor of each pair is written here from the market's convention (points per unit of the
 rate: 1 for USD/IDR, 100 for a JPY, KRW or HUF quote, 1000 for USD/CZK, 100000 for USD/KWD, 1000000
 for JPY/USD, 10000 otherwise). A swap struck from points at a points curve's own outrights of the same
-pair is worth nothing on that curve, a sold swap is minus the bought one, and the leg rates are spot +
-points / factor. QuantLib has no FX swap; the hand formula is the reference."""
+pair is worth nothing on that curve, a sold swap is minus the bought one, the leg rates are spot +
+points / factor, the swap's ScaleFactor is that factor, and the position adapter's PV record is the
+product's NPV. QuantLib has no FX swap; the hand formula is the reference."""
 import json
 import random
 
@@ -45,6 +46,9 @@ def test_points_form_over_every_points_factor(seed):
         sold = swap(pair, spot, near_points, far_points, face, -1)
         case = (seed, pair, spot, far_points)
         assert bought.GetForward() == pytest.approx(spot + far_points / factor, rel=1e-13), case
+        # The swap says which divisor it applied, as a forward of the pair does.
+        forward = kez.EMFXForward(spot, far_points, spot, R, FAR, 1, face, None, 1, 0.02, 0.04, pair)
+        assert bought.ScaleFactor() == sold.ScaleFactor() == forward.ScaleFactor() == factor, case
         assert bought.GetForward() == pytest.approx(curve.FXForwardOutright(FAR), rel=1e-12), case
         npv = bought.NPV(curve.getHandler(), discount.getHandler())
         assert abs(npv) <= 1e-9 * face * spot, case
@@ -52,3 +56,11 @@ def test_points_form_over_every_points_factor(seed):
         off = swap(pair, spot, near_points, far_points + 1.0, face, 1).NPV(curve.getHandler(), discount.getHandler())
         assert off == pytest.approx(face / factor * discount.DiscountFactor(FAR), rel=1e-4), case
         assert sold.NPV(curve.getHandler(), discount.getHandler()) == pytest.approx(-npv, abs=1e-9 * face * spot)
+        # The position adapter on the same curves: the PV record of the swap one point off the curve is
+        # that point's value, as the product gives it.
+        adapter = kez.MFXForwardSwapAdapter(swap(pair, spot, near_points, far_points + 1.0, face, 1), pair)
+        adapter.setDiscountCurve(discount)
+        adapter.setForwardPointsCurve(curve)
+        records = {r.metric_name: r.value for r in adapter.calculateValuationMetrics()
+                   if not r.bucket_spec.bucket_value}
+        assert records["PV"] == pytest.approx(off, rel=1e-9, abs=1e-9 * face * spot), case

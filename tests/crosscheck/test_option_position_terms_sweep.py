@@ -27,6 +27,7 @@ import pytest
 
 import kez
 from conftest import SEED, cases
+from flat_option_market import flat_process, kez_digital
 
 
 @pytest.fixture(autouse=True)
@@ -54,13 +55,7 @@ def _black76_put_call(call, forward, strike, vol, T, discount):
 
 
 def _american(call, spot, strike, vol, T, rd, rf):
-    today = ql.Date(REFERENCE.day, REFERENCE.month, REFERENCE.year)
-    ql.Settings.instance().evaluationDate = today
-    dc = ql.Actual365Fixed()
-    process = ql.BlackScholesMertonProcess(
-        ql.QuoteHandle(ql.SimpleQuote(spot)), ql.YieldTermStructureHandle(ql.FlatForward(today, rf, dc)),
-        ql.YieldTermStructureHandle(ql.FlatForward(today, rd, dc)),
-        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), vol, dc)))
+    today, process = flat_process(REFERENCE, spot, rd, rf, vol)
     payoff = ql.PlainVanillaPayoff(ql.Option.Call if call else ql.Option.Put, strike)
     option = ql.VanillaOption(payoff, ql.AmericanExercise(today, today + int(round(T * 365))))
     option.setPricingEngine(ql.FdBlackScholesVanillaEngine(process, 400, 400))
@@ -133,9 +128,8 @@ def test_digital_theta_against_the_closed_form(row):
     buy_sell = rng.choice([1, -1])
     reference = datetime.date(2025, 11, 20)
     expiry = reference + datetime.timedelta(days=days)
-    cal = kez.MCalendar()
-    o = kez.MDigitalOption(_text(reference), 1, buy_sell, spot, strike, vol, _text(expiry), _text(expiry), rd, rf,
-                           _text(reference), 1000.0, cal.getHandler(), 1, 1, 0.0, 0.0, 0.0)
+    o = kez_digital(reference, 1, spot, strike, vol, expiry, rd, rf, buy_sell=buy_sell, notional=1000.0,
+                    premium_date=reference)
     T, h = days / 365.0, 1e-5
     decay = -(_digital_value(True, spot, strike, vol, T + h, rd, rf, 1000.0) -
               _digital_value(True, spot, strike, vol, T - h, rd, rf, 1000.0)) / (2.0 * h) / 365.0

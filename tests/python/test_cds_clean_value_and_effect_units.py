@@ -145,9 +145,15 @@ def attribution(previous, k=0.032):
     a = kez.CreateVanillaSwapAdapter(kez.MVanillaSwap(R, S, "8Y", 1, kez.MRateConvention("SOFR"), k, 12e6, CURVE, CURVE,
                                                       CURVE, USD))
     a.SetPreviousCurve(previous)
-    a.setKrdCalculationEnabled(True)
-    records = list(a.calculateAttributionMetrics())
-    krd = {r.bucket_spec.bucket_value: r.value for r in a.calculateKRDMetrics() if r.bucket_spec.bucket_value}
+    # The key-rate switch is class-wide: put it back as it was, so that no later adapter in the
+    # process sees key-rate records it did not ask for.
+    was = kez.VanillaSwapAdapter.isKrdCalculationEnabled()
+    kez.VanillaSwapAdapter.setKrdCalculationEnabled(True)
+    try:
+        records = list(a.calculateAttributionMetrics())
+        krd = {r.bucket_spec.bucket_value: r.value for r in a.calculateKRDMetrics() if r.bucket_spec.bucket_value}
+    finally:
+        kez.VanillaSwapAdapter.setKrdCalculationEnabled(was)
     return records, krd
 
 
@@ -199,6 +205,32 @@ def test_carry_effect_has_one_unit_on_both_branches():
     assert effect.unit_raw == "currency"
     # A daily par roll on 12m of an 8Y swap: dollars, not millionths.
     assert 1.0 < abs(effect.value) < 12e6 * 1e-4
+
+
+@pytest.mark.parametrize("switch", [False, True], ids=["key rates off", "key rates on"])
+def test_attribution_leaves_other_adapters_as_they_were(switch):
+    # Before: the attribution above left the class-wide key-rate switch on, so a later swap adapter in
+    # the same process gave 9 key-rate records where alone it gives none.
+    def other():
+        b = kez.CreateVanillaSwapAdapter(kez.MVanillaSwap(R, S, "5Y", 1, kez.MRateConvention("SOFR"), 0.03, 5e6,
+                                                          CURVE, CURVE, CURVE, USD))
+        return [(r.metric_name, r.bucket_spec.bucket_value, r.value) for r in b.calculateKRDMetrics()]
+
+    was = kez.VanillaSwapAdapter.isKrdCalculationEnabled()
+    kez.VanillaSwapAdapter.setKrdCalculationEnabled(switch)
+    try:
+        alone = other()
+        first = attribution(swap_curve(0.001, 0.001))
+        assert kez.VanillaSwapAdapter.isKrdCalculationEnabled() is switch
+        assert other() == alone
+        assert bool(alone) is switch
+        # The attribution itself gives one figure however often it runs.
+        again = attribution(swap_curve(0.001, 0.001))
+        assert [(r.metric_name, r.bucket_spec.bucket_value, r.value) for r in again[0]] == \
+            [(r.metric_name, r.bucket_spec.bucket_value, r.value) for r in first[0]]
+        assert again[1] == first[1]
+    finally:
+        kez.VanillaSwapAdapter.setKrdCalculationEnabled(was)
 
 
 # ---------------------------------------------------------------- credit quotes the curve does not read

@@ -285,7 +285,9 @@ def test_fx_swap_points_form_fixes_its_rates():
     s = kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", "2025-01-15", "2025-07-17", 1, 1e6, None, 0)
     assert s.GetForward() == pytest.approx(7.035, abs=1e-12)
     assert (s.GetBuySell(), s.GetFaceValue(), s.GetFarDate(), s.GetTimeToNear()) == (1, 1e6, "2025/07/17", 0.0)
-    assert s.PV() == 0.0 and s.PV(False) == 0.0 and s.ScaleFactor() == 1.0 and s.Price() == 0.0
+    assert s.PV() == 0.0 and s.PV(False) == 0.0 and s.Price() == 0.0
+    # USD/CNY points per unit of the rate: 350 points are 0.035 on the far rate above.
+    assert s.ScaleFactor() == 10000.0
     assert s.GetCalendar() is None
     for sell in (0, -1):
         assert kez.MFXSwap(7.00, 350, 0, 0, "2025-01-15", "2025-01-17", "2025-07-17", sell, 1e6, None,

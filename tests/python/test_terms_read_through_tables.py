@@ -41,6 +41,8 @@ def points_swap(pair, spot, far_points, near_points=0.0, face=1e6, buy_sell=1):
 def test_points_form_divides_by_the_pairs_points_factor(pair, spot, points, factor):
     swap = points_swap(pair, spot, points, near_points=points / 4)
     assert swap.GetForward() == pytest.approx(spot + points / factor, rel=1e-14)
+    # The divisor is the swap's ScaleFactor, as an FX forward's is its pair's.
+    assert swap.ScaleFactor() == factor
 
 
 def test_jpy_swap_from_points_matches_its_points_curve():

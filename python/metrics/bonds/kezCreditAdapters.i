@@ -22,7 +22,13 @@ default calendar), setNotional (signed: a negative notional sells protection, i.
 built on notional 0 gives NaN amounts marked ERROR_FALLBACK naming the notional), setCurrency,
 setCreditCurveKey, setDiscountCurveKey.
 Amounts are in the adapter's currency (getCurrency(), 'CNY' by default) and scale with the notional.
-calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves);
+calculateCdsSchedule(): the premium schedule rows on the IMM quarter dates (empty without both curves),
+laid out as MCreditDefaultSwap lays out its own: the first premium date by the swap's convention (1 the
+20th of the quarter month on or after the step-in day, trade + 1; 0 a quarter later, see
+help(MCreditCurve) cdsConvention), rolled on the calendar; the first row of a convention 1 swap starts on
+the quarter date before it (rolled; on the step-in day without setCalendar), of a convention 0 swap on
+the step-in day. A swap traded after the valuation date is protected and charged from its step-in day
+only: its first row starts there, and its expected default settlement counts defaults from it;
 each row accrues on the swap's own day count (alpha_full, alpha_rem; Act/360 for day counter 0), its
 t_years is Act/365 from the valuation date. A row reads survival Q one day after its acc_end, on the next
 row's acc_start (the maturity's next day for the last row), so no day of protection falls between rows;

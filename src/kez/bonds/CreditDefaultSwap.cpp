@@ -92,7 +92,10 @@ CreditDefaultSwap::CreditDefaultSwap(double notional, const Date& tradeDate, con
     if (i > 0) {
         starts.assign(dates.begin() + static_cast<std::ptrdiff_t>(i - 1), dates.end() - 1);
     } else {
-        starts.push_back(convention == 0 ? tradeDate + 1 : m_calendar->Adjust(first.Advance(-3, Months), Following));
+        Date start = convention == 0 ? tradeDate + 1 : m_calendar->Adjust(first.Advance(-3, Months), Following);
+        // A trade dated after the valuation date is neither protected nor charged before its step-in day.
+        if (tradeDate > valuationDate && start < tradeDate + 1) start = tradeDate + 1;
+        starts.push_back(start);
         starts.insert(starts.end(), dates.begin(), dates.end() - 1);
     }
     std::vector<Date> ends;

@@ -48,17 +48,6 @@ private:
     const std::string& currency_;
 };
 
-// The first 20 March, June, September or December strictly after the date.
-Date firstImmDateAfter(const Date& d) {
-    const int m = d.Month();
-    const int y = d.Year();
-    const int quarterEnd = ((m - 1) / 3 + 1) * 3; // 3, 6, 9, 12
-    if (m == quarterEnd && d.DayOfMonth() >= 20) {
-        return quarterEnd == 12 ? Date(20, 3, y + 1) : Date(20, quarterEnd + 3, y);
-    }
-    return Date(20, quarterEnd, y);
-}
-
 struct SchedulePeriod {
     Date pay;
     Date start;
@@ -84,7 +73,9 @@ void scheduleDates(const CreditDefaultSwap& cds, const boost::shared_ptr<Calenda
     const Date V = cds.m_valuationDate;
     if (T.IsNull() || M.IsNull() || V.IsNull()) throw std::invalid_argument("CdsAdapter: the swap's dates are not set");
     const Date stepIn = T + 1;
-    const Date F = firstImmDateAfter(stepIn);
+    // The swap's own first premium date: convention 1 the quarter's 20th on or after the step-in
+    // day, convention 0 a quarter later, as the product lays out its own schedule.
+    const Date F = CreditDefaultSwap::FirstPremiumDate(T, cds.m_cdsConvention);
 
     std::vector<Date>& dates = out.pay;
     dates.clear();
@@ -123,7 +114,16 @@ void scheduleDates(const CreditDefaultSwap& cds, const boost::shared_ptr<Calenda
     std::size_t i = 0;
     while (i < dates.size() && dates[i] < V) ++i;
     out.first = i;
-    if (i == 0) out.firstStart = calendar ? calendar->Adjust(F.Advance(-3, Months), Following) : stepIn;
+    if (i == 0) {
+        // Convention 0 accrues its long first period from the step-in day; convention 1 from the
+        // quarter date before its first premium date (the full first coupon).
+        Date start =
+            cds.m_cdsConvention == 0 || !calendar ? stepIn : calendar->Adjust(F.Advance(-3, Months), Following);
+        // A trade dated after the valuation date is neither protected nor charged before its step-in
+        // day: nothing is owed for days before the trade exists.
+        if (T > V && start < stepIn) start = stepIn;
+        out.firstStart = start;
+    }
 }
 
 std::vector<SchedulePeriod> schedulePeriods(const CreditDefaultSwap& cds, const boost::shared_ptr<Calendar>& calendar) {
@@ -361,6 +361,16 @@ void CdsAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
 
 // ---------------------------------------------------------------- cash flows and credit risk
 
+double CdsAdapter::protectedDefaultProbability() const {
+    // The schedule's rule: a trade dated after the valuation date is protected from its step-in day
+    // (trade + 1), a default before it pays nothing.
+    if (cds_->m_tradeDate > cds_->m_valuationDate) {
+        const Date stepIn = cds_->m_tradeDate + 1;
+        return stepIn < cds_->m_maturityDate ? credit_curve_->DefaultProbability(stepIn, cds_->m_maturityDate) : 0.0;
+    }
+    return credit_curve_->DefaultProbability(cds_->m_maturityDate);
+}
+
 std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
     if (!credit_curve_ || !yield_curve_) return {};
     std::vector<CashFlow> premium, settlement;
@@ -377,7 +387,7 @@ std::vector<std::vector<CashFlow>> CdsAdapter::calculateCashflows(bool) const {
         premium.push_back(a);
         CashFlow d;
         d.payment_date = cds_->m_maturityDate.ToString("-");
-        d.amount = credit_curve_->DefaultProbability(cds_->m_maturityDate) * (1.0 - cds_->m_recoveryRate) * notional_;
+        d.amount = protectedDefaultProbability() * (1.0 - cds_->m_recoveryRate) * notional_;
         d.currency = currency_;
         d.flow_type = "SETTLEMENT";
         d.discount_factor = 1.0;
@@ -405,13 +415,20 @@ std::vector<MetricResult> CdsAdapter::calculateCreditRiskMetrics() const {
     Figures figures(out);
     figures.add(makeMetric(Metric::DEFAULT_PROBABILITY, nan, "Default probability to maturity", "probability"),
                 [&] { return probability(); });
-    // On default now the buyer receives (1 - R) N and the swap's value PV is gone.
-    if (yield_curve_)
-        figures.add(
-            makeMetric(Metric::JUMP_TO_DEFAULT, nan, "Jump-to-Default ((1 - R) x notional - PV)", "currency"),
-            [&] { return notionalAmount((1.0 - R) * notional_ - legValues(*credit_curve_, *yield_curve_).pv); });
-    figures.add(makeMetric(Metric::EXPECTED_LOSS, nan, "Expected loss", "currency"),
-                [&] { return notionalAmount(probability() * (1.0 - R) * notional_); });
+    // On default now the buyer receives (1 - R) N and the swap's value PV is gone. A forward-dated
+    // trade is not yet protected: a default now pays nothing and only the value is lost.
+    const bool forward = cds_->m_tradeDate > cds_->m_valuationDate;
+    if (yield_curve_) {
+        const double payout = forward ? 0.0 : (1.0 - R) * notional_;
+        figures.add(makeMetric(Metric::JUMP_TO_DEFAULT, nan,
+                               forward ? "Jump-to-Default (-PV: a default before the step-in day is not protected)"
+                                       : "Jump-to-Default ((1 - R) x notional - PV)",
+                               "currency"),
+                    [&] { return notionalAmount(payout - legValues(*credit_curve_, *yield_curve_).pv); });
+    }
+    figures.add(makeMetric(Metric::EXPECTED_LOSS, nan,
+                           forward ? "Expected loss (defaults from the step-in day)" : "Expected loss", "currency"),
+                [&] { return notionalAmount(protectedDefaultProbability() * (1.0 - R) * notional_); });
     return out;
 }
 

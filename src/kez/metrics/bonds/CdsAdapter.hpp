@@ -110,6 +110,8 @@ private:
     // it is the coupon paid today, which the premium leg still holds, so the clean value keeps only
     // the coupons still to come.
     double accruedPremium() const;
+    // The chance of a default the swap protects: from the valuation, or a forward trade's step-in day.
+    double protectedDefaultProbability() const;
     // Protection leg, premium leg and PV of the rows, the premium leg per unit of notional and
     // spread (the risky PV01), and how many rows there were.
     struct LegValues {
