@@ -134,3 +134,26 @@ def test_a_book_discounted_pv_sums_every_member():
     assert len(rows) == 1
     assert rows[0].value == pytest.approx(3274632.82, abs=0.05)
     assert rows[0].provenance == kez.MetricProvenance_NORMAL
+
+
+def test_a_book_discounted_pv_names_a_member_valued_without_a_curve():
+    # The same three bonds, the 2035 one marked at 98.5 and given no curve: it has no discounted PV, so
+    # the book's bucket holds the other two, 3,274,632.82 - 1,083,787.57 = 2,190,845.25, and says it
+    # leaves that member out (before: NORMAL, as if it were the whole book's).
+    S = "2025-06-18"
+    c3 = curve(S, 0.03)
+    book = kez.BondPortfolioAdapter("C", "c")
+    for m in ("2030-06-18", "2035-06-18", "2045-06-18"):
+        a = kez.BondAdapter(long_bond(S, m, 2, 0.04, 1, 1e6, S), m)
+        a.setMonteCarloMetricsEnabled(False, False, False)
+        if m == "2035-06-18":
+            a.setMarketPrice(98.5)
+        else:
+            a.setValuationCurve(c3)
+        book.addBond(a)
+    rows = [r for r in book.calculateValuationMetrics()
+            if r.metric_name == "PV" and r.bucket_spec.bucket_value == "DISCOUNTED_PV"]
+    assert len(rows) == 1
+    assert rows[0].value == pytest.approx(3274632.82 - 1083787.57, abs=0.1)
+    assert rows[0].provenance == kez.MetricProvenance_DEGRADED
+    assert "member 2 (2035-06-18)" in rows[0].provenance_detail
