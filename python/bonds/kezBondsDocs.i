@@ -171,14 +171,17 @@ foreign or mistyped one RuntimeError \"<Class>::<method>: <arg> type error! Expe
 %feature("docstring") kez::MBondBase::ConvexityCHN "Convexity (years squared) at the yield (decimal), CHN convention."
 %feature("docstring") kez::MBondBase::CleanPriceFromYieldCHN
 "Clean price per 100 of face value: the CHN dirty price at the yield (decimal) less the accrued
-interest, rounded by the bond's clean-price rule (100 at maturity, 0 after). periodic (bool) and
-lagDays (int) pass to the dirty price; 0 is the usual lagDays."
-%feature("docstring") kez::MBondBase::YieldFromDirtyPriceCHN "Yield (decimal) that gives the dirty price (per 100), CHN convention; a price no yield reaches raises RuntimeError."
-%feature("docstring") kez::MBondBase::YieldFromCleanPriceCHN "Yield (decimal) that gives the clean price (per 100), CHN convention; a price no yield reaches raises RuntimeError."
+interest, rounded by the bond's clean-price rule. periodic (bool) and lagDays (int) pass to the dirty
+price; 0 is the usual lagDays. Settled on its maturity day the bond has paid its last coupon and
+principal that day (a flow paid on the settlement day is not the buyer's, as on a coupon date): every
+CHN price and yield is then NaN, its accrued and PVBP 0, and Payments empty."
+%feature("docstring") kez::MBondBase::YieldFromDirtyPriceCHN "Yield (decimal) that gives the dirty price (per 100), CHN convention; a price no yield reaches raises RuntimeError; NaN on the maturity day."
+%feature("docstring") kez::MBondBase::YieldFromCleanPriceCHN "Yield (decimal) that gives the clean price (per 100), CHN convention; a price no yield reaches raises RuntimeError; NaN on the maturity day."
 %feature("docstring") kez::MBondBase::DirtyPriceFromYieldCHN
 "Dirty price per 100 of face value from a yield (decimal, 0.032 for 3.2%) under the CHN convention:
 a coupon bond discounts every flow at (1 + y / frequency) per coupon period (the first one pro rata),
-simply in its last period; periodic (bool) is passed to the core."
+simply in its last period; periodic (bool) is passed to the core. NaN on the maturity day (see
+CleanPriceFromYieldCHN)."
 %feature("docstring") kez::MBondBase::DurationCHN "Macaulay duration (years) at the yield (decimal), CHN convention: each flow is timed by the bond's day counter from settlement (Act/360 gives longer times than the coupon periods, about 0.8 % more for a 10-year bond), discounted continuously at the rate equivalent to the yield."
 %feature("docstring") kez::MBondBase::MDurationCHN "Modified duration (years): duration / (1 + y / frequency), yield decimal; the flows timed by the day counter as DurationCHN."
 %feature("docstring") kez::MBondBase::PVBPCHN "Price value of a basis point: fall of the dirty price per 100 of face value when the yield (decimal) rises one basis point (central difference); about MDurationCHN x dirty price / 10000."
@@ -204,7 +207,7 @@ curve, per 100, is Price.
 curve: MYieldCurve (None: ValueError \"MYieldCurve pointer is null\") or a YieldCurve handle (also of an
 MBondCurve or MSwapCurve). parametric (bool): the handle must then be an MParametricCurve's, and the
 bond is valued on its yield-curve part; an MYieldCurve object with parametric True is refused."
-%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve, whatever the face (100 at maturity, 0 after); curve and parametric as in FairValue."
+%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve, whatever the face (NaN on the maturity day, when the last flows are paid, 0 after); curve and parametric as in FairValue."
 %feature("docstring") kez::MBondBase::ForwardPrice
 "Forward dirty price per 100 of face value at forwardDate (text) from a yield (decimal), the coupons
 up to it discounted on discountCurve (MYieldCurve or YieldCurve handle); 0 after maturity.

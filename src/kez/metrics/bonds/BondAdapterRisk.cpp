@@ -182,6 +182,7 @@ struct BondRiskFigures {
     };
 
     static Inputs inputs(const BondAdapter& a);
+    static std::vector<MetricResult> redeemedToday(const BondAdapter& a);
     // The tree's effective duration of a callable, NaN when it is not a usable figure or there is
     // no callable or tree curve; failure, when given, receives why the tree failed ("" when it did
     // not, or gave no figure without failing).
@@ -272,6 +273,26 @@ BondRiskFigures::Inputs BondRiskFigures::inputs(const BondAdapter& a) {
     }
     in.riskDate = C ? C->m_referenceDate : positionToday();
     return in;
+}
+
+// On its maturity day the bond's last flows are paid on the settlement day: no rate moves what is
+// left (nothing), so its amounts are 0; durations and convexity, ratios to a value of 0, are not
+// given.
+std::vector<MetricResult> BondRiskFigures::redeemedToday(const BondAdapter& a) {
+    std::vector<MetricResult> out;
+    if (!a.getValuationCurve()) return out;
+    Inputs in;
+    in.ccy = a.getCurrency();
+    in.irFactor = "IR:SWAP_CURVE:" + in.ccy;
+    const BumpSpec rateBp("RATE", "ABSOLUTE", "BP", kBondRiskBp);
+    Figures figures(out);
+    figures.add(declared(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP,
+                         "RATES", in.irFactor, rateBp),
+                [] { return 0.0; });
+    figures.add(declared(in, Metric::DV01, "DV01 (0 on the maturity day: nothing is left to pay)", "currency per 1bp",
+                         UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", kBondRiskBp)),
+                [] { return 0.0; });
+    return out;
 }
 
 MetricResult BondRiskFigures::record(const Inputs& in, Metric metric, double value, const std::string& description,
@@ -609,6 +630,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     if (!bond_) return {};
     requireCurveBeforeMaturity();
     using M = BondRiskFigures;
+    if (bond_->SettlementDate() == bond_->MaturityDate()) return M::redeemedToday(*this);
     const M::Inputs in = M::inputs(*this);
     M::Steps st{in, std::string()};
     const std::string& factor = in.irFactor;
