@@ -46,3 +46,36 @@ def test_callable_dv01_and_delta_are_the_bumped_repricing(coupon):
     assert r["DELTA"].value == pytest.approx(-bumped, rel=2e-2)  # it read -0.061787 (the bullet's duration)
     eff, base = r["EFFECTIVE_DURATION"].value, pv(0.03, coupon)
     assert r["DELTA"].value == pytest.approx(-eff * base * 1e-4, rel=1e-9)
+
+
+# CONVEXITY is one measure for every bond, (P(-h) + P(+h) - 2P) / (P h^2) in years^2: the callable's
+# against its own value repriced on flat curves 10bp either side (a 1bp second difference is below the
+# tree's noise), within the tree's error. Far out of the money it is the bullet's: QuantLib 1.44 gives
+# the 1 % bullet 47.311107 at its yield. Before: 23.335468 "currency per 1bp^2" (half the measure, the
+# tree's Taylor term), and a book of the bullet and the callable showed two CONVEXITY records.
+@pytest.mark.parametrize("rate, coupon", [(0.06, 0.01), (0.03, 0.01), (0.06, 0.05)])
+def test_callable_convexity_is_the_bonds_measure_in_years_squared(rate, coupon):
+    h = 0.001
+    p0, pu, pd = pv(rate, coupon), pv(rate + h, coupon), pv(rate - h, coupon)
+    ref = (pd + pu - 2.0 * p0) / (p0 * h * h)
+    r = top(callable_adapter(rate, coupon).calculateRiskMetrics())["CONVEXITY"]
+    assert r.unit_raw == "years^2" and r.unit_code == kez.UnitCode_COUNT
+    assert r.value == pytest.approx(ref, rel=0.02)
+    if (rate, coupon) == (0.06, 0.01):
+        assert r.value == pytest.approx(47.311107, rel=0.02)
+
+
+def test_a_book_of_a_bullet_and_its_callable_has_one_convexity_record():
+    b = kez.MFixedRateBond(kez.MCalendar(), REF, "2032-01-06", 1, 0.01, 1, 0, 100.0, "", "", "X", None, None, None,
+                           None, None, REF, "", "", False, False, False, False, 0)
+    bullet = kez.BondAdapter(b, "B")
+    bullet.setValuationCurve(flat1(0.06))
+    bullet.setMonteCarloMetricsEnabled(False, False, False)
+    book = kez.BondPortfolioAdapter("C", "c")
+    book.addBond(bullet)
+    book.addBond(callable_adapter(0.06, 0.01))
+    rows = [r for r in book.calculateRiskMetrics() if r.metric_name == "CONVEXITY"]
+    assert len(rows) == 1
+    # Both members near 47.3 (QuantLib's bullet 47.311107): their average is too.
+    assert rows[0].value == pytest.approx(47.311107, rel=0.02)
+    assert rows[0].unit_raw == "years^2"

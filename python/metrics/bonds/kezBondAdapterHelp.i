@@ -42,7 +42,8 @@ DELTA 0, and no price, yield, spread, duration, convexity or P&L-since-trade rec
   DURATION               | YEAR        | + long | Macaulay duration at the curve's par rate
   EFFECTIVE_DURATION, OASD | YEAR      | + long | a callable's: by bumping its tree; any other bond's: the modified
                                          duration at the curve's par rate (not a curve bump); OASD at the OAS
-  CONVEXITY              | COUNT       | + | the bond's convexity (years squared, the same for every face)
+  CONVEXITY              | COUNT       | + | (P(-1bp) + P(+1bp) - 2P) / (P x 1bp^2), years squared, the same for every face:
+                         a fixed-rate bond's CHN closed form; a callable's from its tree's curve moves
   CS01                   | CCY_PER_BP  | - long | value change for +1bp of spread (NaN, PLACEHOLDER, without a spread curve)
   DURATION_DIFF, DV01_DIFF | YEAR, CCY_PER_BP | as measured | against the benchmark bond
   ROLL_DOWN              | CCY         | as measured | value change of rolling down the curve
