@@ -417,6 +417,9 @@ const BadBond kBadBonds[] = {
     {"MapBadDate", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_settlement"] = {"2025-13-40"}; }, "fb:m_settlement"},
     {"MapBadNumber", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_coupon"] = {"3%"}; }, "fb:m_coupon"},
     {"MapBadDays", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_exInterestDays"] = {"seven"}; }, "fb:m_exInterestDays"},
+    // A stored short face would value the short as a long: refused as the constructors refuse it.
+    {"MapNegativeFace", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_faceValue"] = {"-1000000"}; },
+     "fb:m_faceValue (faceValue)"},
     {"MapBadDayCount", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_dayCounter"] = {"Act/999"}; }, "fb:m_dayCounter"},
     {"MapBadFrequency", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_frequency"] = {"now and then"}; }, "fb:m_frequency"},
     {"MapBadPeriod", Form::Map, [](FlatMap& m, ptree&) { m["fb_ci:m_tenor"] = {"7Q"}; }, "fb_ci:m_tenor"},
@@ -435,6 +438,7 @@ const BadBond kBadBonds[] = {
     {"TreeMissingCoupon", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_coupon"); }, "m_coupon"},
     {"TreeMissingStrip", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_interestCashFlows"); }, "m_interestCashFlows"},
     {"TreeBadNumber", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_faceValue", "lots"); }, "m_faceValue"},
+    {"TreeNegativeFace", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_faceValue", "-100"); }, "m_faceValue (faceValue)"},
     {"TreeBadFlag", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_EndToEnd", "maybe"); }, "m_EndToEnd"},
     {"TreeBadDays", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_exInterestDays", "nan"); }, "m_exInterestDays"},
     {"TreeBadDate", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_maturity", "31/02/2031"); }, "m_maturity"},
