@@ -262,7 +262,10 @@ coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. faceV
   above 0, else ValueError naming faceValue (a short is a negative BondAdapter.setBondQuantityForMetrics).
   dayCounter: " KEZ_DAYCOUNT_CODES ".
   A coupon bond accrues by its coupon periods whatever its day count: day count 6 (ActActISDA) gives the
-  same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year.
+  same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year. The inclusive
+  counts 14 and 15 count the first day in both the days run and the period's: 15 January to 1 February
+  is 18 days of a 182-day period to 15 July (3 x 18 / 182 for a 6 % semiannual coupon); nothing has
+  accrued on the period's first day.
 rollRule: " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MFixedRateBond::BondAcctAmCost "IFRS 9 amortised cost per 100 of face value at endDate, classification AC, bought at price (per 100) on startDate."
 %feature("docstring") kez::MFixedRateBond::BondAcctEIR "IFRS 9 effective interest rate (decimal), classification AC, solved from the price (per 100)."
