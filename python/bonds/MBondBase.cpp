@@ -1,10 +1,10 @@
 #include "bonds/MBondBase.hpp"
 
+#include <boost/weak_ptr.hpp>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <boost/weak_ptr.hpp>
 #include <typeinfo>
 #include <vector>
 

@@ -151,9 +151,9 @@ boost::shared_ptr<BDTTree> CallableBond::buildTree(const YieldCurve& curve) cons
     }
     const BDTData data(dates, rates, vols, 0, 1);
     return boost::make_shared<BDTTree>(bond.m_coupon, static_cast<int>(bond.CouponFrequency()), m_valuationDate,
-                                       bond.MaturityDate(), m_optionType, false, 100.0, m_strikes,
-                                       m_exerciseDates, data, rates.front(), vols.front(), 0.0, 1.0, m_zeroRateSpread,
-                                       m_latticePoints, act365, std::vector<bool>{true});
+                                       bond.MaturityDate(), m_optionType, false, 100.0, m_strikes, m_exerciseDates,
+                                       data, rates.front(), vols.front(), 0.0, 1.0, m_zeroRateSpread, m_latticePoints,
+                                       act365, std::vector<bool>{true});
 }
 
 // The tree values per 100 of face, as its strikes and every price its spreads and durations are

@@ -419,7 +419,7 @@ void BondRiskFigures::convexity(Figures& figures, const Inputs& in, Steps& st) {
         }
     }
     MetricResult r = declared(in, Metric::CONVEXITY,
-                              closedForm ? "Convexity (FixedRateBond ConvexityCHN, face-free)"
+                              closedForm               ? "Convexity (FixedRateBond ConvexityCHN, face-free)"
                               : in.callable != nullptr ? "Convexity (callable: its tree's curve moves, face-free)"
                                                        : "Convexity (bumped curve, face-free)",
                               "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
