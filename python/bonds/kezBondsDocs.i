@@ -253,6 +253,10 @@ MFixedRateBond(calendar, settlementDate, maturityDate, frequency, coupon, dayCou
   firstCouponDate after the issueDate fixes the first period: from the issue to that date (the periods
   after it roll back from the maturity); longer than a period, it pays one long coupon there, a whole
   regular coupon and the part of the quasi-period before (ICMA), and accrues quasi-period by quasi-period.
+  endToEnd: True keeps month ends on the coupon dates of a bond maturing on one (a 30 September maturity
+  pays on 31 March); False steps the dates back from the maturity whole periods at once, month ends not
+  kept (30 March), so that a month-end issue off that grid (31 March) has a short first period, paid
+  its share of a regular coupon.
 MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, issueDate, issuePrice,
   dayCounter): the CHN bond of MBond (bondType 1 bullet, 2 discount, 3 coupon-paying).
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise

@@ -189,3 +189,22 @@ def test_a_book_carries_a_bond_on_its_maturity_day_at_0():
         assert r.provenance != kez.MetricProvenance_ERROR_FALLBACK
     assert top(book.calculateRiskMetrics())["DV01"].value == pytest.approx(top(other.calculateRiskMetrics())["DV01"].value,
                                                                           rel=1e-12)
+
+
+# With endToEnd False the coupon grid rolls back from the maturity without keeping month ends: a month-end
+# issue one day after a grid date on the 30th (or the 28th) starts a short first period, paid its part of a
+# regular coupon. QuantLib 1.44 FixedRateBond on the same grid (Schedule backward from the maturity,
+# Unadjusted, endOfMonth False, firstDate None) with ActualActual(ISMA): 1.989130 (183 of 184 days of 2),
+# 0.483871 (30 of 31 days of 0.5) and 2.983696 (183 of 184 days of 3). Before: a whole first coupon, 2.0,
+# 0.5 and 3.0.
+@pytest.mark.parametrize("issue, maturity, freq, coupon, first", [
+    ("2025-03-31", "2030-09-30", 2, 0.04, 1.989130),
+    ("2025-05-31", "2027-09-30", 12, 0.06, 0.483871),
+    ("2025-08-29", "2031-02-28", 2, 0.06, 2.983696),
+])
+def test_a_month_end_issue_off_the_grid_pays_a_short_first_coupon(issue, maturity, freq, coupon, first):
+    a = adapter(long_bond(issue, maturity, freq, coupon, 7, 100.0, issue), curve(issue, 0.03))
+    flows = [f for leg in a.calculateCashflows() for f in leg if f.flow_type == "COUPON"]
+    assert flows[0].amount == pytest.approx(first, abs=1e-6)
+    # The coupons after it are whole.
+    assert flows[1].amount == pytest.approx(100.0 * coupon / freq, abs=1e-9)
