@@ -67,8 +67,8 @@ inline CouponPeriodShare firstCouponPeriodShare(const Calendar& calendar, bool m
     };
     // A start that reaches the end rolled on only by the month-end clamp (29 August on to 28 February)
     // and is not on the grid rolled back from the maturity (28 August) is a stub.
-    const bool rolledOn = step(s[0], 1) == e[0] &&
-                          (s[0].DayOfMonth() <= e[0].DayOfMonth() || onCouponGrid(calendar, monthEnd, p, s[0], e.back()));
+    const bool rolledOn = step(s[0], 1) == e[0] && (s[0].DayOfMonth() <= e[0].DayOfMonth() ||
+                                                    onCouponGrid(calendar, monthEnd, p, s[0], e.back()));
     return couponPeriodShare(dayCounter, s[0], e[0], step(e[0], -1), step(e[0], -2), rolledOn);
 }
 

@@ -344,7 +344,8 @@ void FixedRateBond::buildCouponFlows() {
             return onCouponGrid(*m_calendar, rollsToMonthEnd(), p, d, m_unadjustedMaturity);
         };
         if (unadjustedKnown && !cut)
-            return regularPeriod(us[k], ue[k], advanceUnadjusted(us[k], 1), advanceUnadjusted(ue[k], -1), onGrid(us[k]));
+            return regularPeriod(us[k], ue[k], advanceUnadjusted(us[k], 1), advanceUnadjusted(ue[k], -1),
+                                 onGrid(us[k]));
         return regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1),
                              onGrid(starts[k]));
     };
@@ -620,8 +621,9 @@ bool FixedRateBond::HasFrontStub() const {
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
     return !s.empty() && !e.empty() &&
-           !regularPeriod(s.front(), e.front(), advanceUnadjusted(s.front(), 1), advanceUnadjusted(e.front(), -1),
-                          onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.front(), m_unadjustedMaturity));
+           !regularPeriod(
+               s.front(), e.front(), advanceUnadjusted(s.front(), 1), advanceUnadjusted(e.front(), -1),
+               onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.front(), m_unadjustedMaturity));
 }
 
 bool FixedRateBond::HasBackStub() const {
@@ -629,8 +631,9 @@ bool FixedRateBond::HasBackStub() const {
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
     return !s.empty() && !e.empty() &&
-           !regularPeriod(s.back(), e.back(), advanceUnadjusted(s.back(), 1), advanceUnadjusted(e.back(), -1),
-                          onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.back(), m_unadjustedMaturity));
+           !regularPeriod(
+               s.back(), e.back(), advanceUnadjusted(s.back(), 1), advanceUnadjusted(e.back(), -1),
+               onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.back(), m_unadjustedMaturity));
 }
 
 bool FixedRateBond::IsExCouponWithTwoPeriods() const {
