@@ -1,9 +1,10 @@
 #include "bonds/MBondBase.hpp"
 
+#include <boost/weak_ptr.hpp>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <boost/weak_ptr.hpp>
 #include <typeinfo>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace kez {
 namespace {
 
 using bindinghelpers::text2k;
+
+constexpr double kNoQuote = std::numeric_limits<double>::quiet_NaN();
 
 // A default-built curve (MYieldCurve() with no arguments) has no reference date and no pillars; the
 // bond's date arithmetic would otherwise fail far from the cause, with a date out of range.
@@ -151,30 +154,40 @@ double MBondBase::per100() const {
     return 100.0 / F;
 }
 
+// On its maturity day the bond pays its last coupon and its principal: a flow paid on the
+// settlement day is no longer the buyer's (as on a coupon date), so no price or yield is quoted:
+// NaN. The core keeps the redemption price for its horizon returns.
+bool MBondBase::redeemsToday() const { return bond().m_settlement == bond().m_maturity; }
+
 double MBondBase::AccruedInterestCHN() { return bond().AccruedInterestCHN() * per100(); }
 double MBondBase::PriceCHN(double yield) { return CleanPriceFromYieldCHN(yield, true, 0); }
 double MBondBase::ConvexityCHN(double yield) { return bond().ConvexityCHN(yield); }
 double MBondBase::CleanPriceFromYieldCHN(double yield, bool periodic, int lagDays) {
     const double k = per100();
+    if (redeemsToday()) return kNoQuote;
     return bond().CleanPriceFromYieldCHN(yield, periodic, lagDays) * k;
 }
 // The core's yield solves already read a price per 100 of face.
 double MBondBase::YieldFromDirtyPriceCHN(double dirtyPrice, bool periodic) {
     per100();
+    if (redeemsToday()) return kNoQuote;
     return bond().YieldFromDirtyPriceCHN(dirtyPrice, periodic);
 }
 double MBondBase::YieldFromCleanPriceCHN(double cleanPrice, bool periodic) {
     per100();
+    if (redeemsToday()) return kNoQuote;
     return bond().YieldFromCleanPriceCHN(cleanPrice, periodic);
 }
 double MBondBase::DirtyPriceFromYieldCHN(double yield, bool periodic) {
     const double k = per100();
+    if (redeemsToday()) return kNoQuote;
     return bond().dirtyPriceFromYieldCHN(yield, periodic, 0, true) * k;
 }
 double MBondBase::DurationCHN(double yield) { return bond().DurationCHN(yield); }
 double MBondBase::MDurationCHN(double yield) { return bond().MDurationCHN(yield); }
 double MBondBase::PVBPCHN(double yield) {
     const double k = per100();
+    if (redeemsToday()) return 0.0;
     return bond().PVBPCHN(yield) * k;
 }
 
@@ -274,6 +287,7 @@ double MBondBase::Price(void* curve, bool parametric) {
     FixedRateBond& b = bond();
     const boost::shared_ptr<YieldCurve> held = checkedCurve(curve, parametric, where("Price"), "curve");
     const double k = per100();
+    if (redeemsToday()) return kNoQuote;
     return b.Price(*held) * k;
 }
 

@@ -123,6 +123,7 @@ private:
     // 100 / face: the factor from the core bond's units (its face) to a price per 100; refuses a face
     // that is not above 0, naming faceValue.
     double per100() const;
+    bool redeemsToday() const;
 
     const char* m_className;
     TypeRegistry::Registration m_registration;

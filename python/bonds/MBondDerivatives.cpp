@@ -223,8 +223,11 @@ double MCallableBond::onCurve(void* curve, const char* method, int what, double 
         return m_bond->GSpread(yield, held);
     case 2:
         return m_bond->ZSpread(yield, held);
-    default:
-        return m_bond->Price(held);
+    default: {
+        // The core values the bond in its face; this price is per 100 of it.
+        const double F = m_bond->FaceValue();
+        return m_bond->Price(held) * (F > 0.0 ? 100.0 / F : 1.0);
+    }
     }
 }
 

@@ -171,14 +171,17 @@ foreign or mistyped one RuntimeError \"<Class>::<method>: <arg> type error! Expe
 %feature("docstring") kez::MBondBase::ConvexityCHN "Convexity (years squared) at the yield (decimal), CHN convention."
 %feature("docstring") kez::MBondBase::CleanPriceFromYieldCHN
 "Clean price per 100 of face value: the CHN dirty price at the yield (decimal) less the accrued
-interest, rounded by the bond's clean-price rule (100 at maturity, 0 after). periodic (bool) and
-lagDays (int) pass to the dirty price; 0 is the usual lagDays."
-%feature("docstring") kez::MBondBase::YieldFromDirtyPriceCHN "Yield (decimal) that gives the dirty price (per 100), CHN convention; a price no yield reaches raises RuntimeError."
-%feature("docstring") kez::MBondBase::YieldFromCleanPriceCHN "Yield (decimal) that gives the clean price (per 100), CHN convention; a price no yield reaches raises RuntimeError."
+interest, rounded by the bond's clean-price rule. periodic (bool) and lagDays (int) pass to the dirty
+price; 0 is the usual lagDays. Settled on its maturity day the bond has paid its last coupon and
+principal that day (a flow paid on the settlement day is not the buyer's, as on a coupon date): every
+CHN price and yield is then NaN, its accrued and PVBP 0, and Payments empty."
+%feature("docstring") kez::MBondBase::YieldFromDirtyPriceCHN "Yield (decimal) that gives the dirty price (per 100), CHN convention; a price no yield reaches raises RuntimeError; NaN on the maturity day."
+%feature("docstring") kez::MBondBase::YieldFromCleanPriceCHN "Yield (decimal) that gives the clean price (per 100), CHN convention; a price no yield reaches raises RuntimeError; NaN on the maturity day."
 %feature("docstring") kez::MBondBase::DirtyPriceFromYieldCHN
 "Dirty price per 100 of face value from a yield (decimal, 0.032 for 3.2%) under the CHN convention:
 a coupon bond discounts every flow at (1 + y / frequency) per coupon period (the first one pro rata),
-simply in its last period; periodic (bool) is passed to the core."
+simply in its last period; periodic (bool) is passed to the core. NaN on the maturity day (see
+CleanPriceFromYieldCHN)."
 %feature("docstring") kez::MBondBase::DurationCHN "Macaulay duration (years) at the yield (decimal), CHN convention: each flow is timed by the bond's day counter from settlement (Act/360 gives longer times than the coupon periods, about 0.8 % more for a 10-year bond), discounted continuously at the rate equivalent to the yield."
 %feature("docstring") kez::MBondBase::MDurationCHN "Modified duration (years): duration / (1 + y / frequency), yield decimal; the flows timed by the day counter as DurationCHN."
 %feature("docstring") kez::MBondBase::PVBPCHN "Price value of a basis point: fall of the dirty price per 100 of face value when the yield (decimal) rises one basis point (central difference); about MDurationCHN x dirty price / 10000."
@@ -204,7 +207,7 @@ curve, per 100, is Price.
 curve: MYieldCurve (None: ValueError \"MYieldCurve pointer is null\") or a YieldCurve handle (also of an
 MBondCurve or MSwapCurve). parametric (bool): the handle must then be an MParametricCurve's, and the
 bond is valued on its yield-curve part; an MYieldCurve object with parametric True is refused."
-%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve, whatever the face (100 at maturity, 0 after); curve and parametric as in FairValue."
+%feature("docstring") kez::MBondBase::Price "Dirty price per 100 of face value on a yield curve, whatever the face (NaN on the maturity day, when the last flows are paid, 0 after); curve and parametric as in FairValue."
 %feature("docstring") kez::MBondBase::ForwardPrice
 "Forward dirty price per 100 of face value at forwardDate (text) from a yield (decimal), the coupons
 up to it discounted on discountCurve (MYieldCurve or YieldCurve handle); 0 after maturity.
@@ -250,6 +253,10 @@ MFixedRateBond(calendar, settlementDate, maturityDate, frequency, coupon, dayCou
   firstCouponDate after the issueDate fixes the first period: from the issue to that date (the periods
   after it roll back from the maturity); longer than a period, it pays one long coupon there, a whole
   regular coupon and the part of the quasi-period before (ICMA), and accrues quasi-period by quasi-period.
+  endToEnd: True keeps month ends on the coupon dates of a bond maturing on one (a 30 September maturity
+  pays on 31 March); False steps the dates back from the maturity whole periods at once, month ends not
+  kept (30 March), so that a month-end issue off that grid (31 March) has a short first period, paid
+  its share of a regular coupon.
 MFixedRateBond(settlementDate, maturityDate, frequency, couponRate, bondType, issueDate, issuePrice,
   dayCounter): the CHN bond of MBond (bondType 1 bullet, 2 discount, 3 coupon-paying).
 calendar: MCalendar or its handle; None builds an object that holds no bond (its methods raise
@@ -259,7 +266,10 @@ coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. faceV
   above 0, else ValueError naming faceValue (a short is a negative BondAdapter.setBondQuantityForMetrics).
   dayCounter: " KEZ_DAYCOUNT_CODES ".
   A coupon bond accrues by its coupon periods whatever its day count: day count 6 (ActActISDA) gives the
-  same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year.
+  same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year. The inclusive
+  counts 14 and 15 count the first day in both the days run and the period's: 15 January to 1 February
+  is 18 days of a 182-day period to 15 July (3 x 18 / 182 for a 6 % semiannual coupon); nothing has
+  accrued on the period's first day.
 rollRule: " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MFixedRateBond::BondAcctAmCost "IFRS 9 amortised cost per 100 of face value at endDate, classification AC, bought at price (per 100) on startDate."
 %feature("docstring") kez::MFixedRateBond::BondAcctEIR "IFRS 9 effective interest rate (decimal), classification AC, solved from the price (per 100)."

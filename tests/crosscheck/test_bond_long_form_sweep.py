@@ -394,10 +394,7 @@ ROWS = [
                  marks=fault("Act360Inclusive and Act365Inclusive bonds accrue the days since the period start "
                              "without the last day, over the period's days with it")),
     pytest.param(combos(CALENDAR_DAY_CODES, MONTHLY), dict(schedule="clipped", with_coupon=True), True, 6,
-                 id="issued a tenor before a clipped first coupon date",
-                 marks=fault("issued a tenor before its first coupon date by month arithmetic (29 August, first "
-                             "coupon 28 February) the bond is paid a whole first coupon, not the share of the "
-                             "regular period from 28 August")),
+                 id="issued a tenor before a clipped first coupon date"),
     # A first coupon date more than a period after the issue: one long first coupon there, accrued
     # by its quasi-periods (it used to be paid as a short stub at the regular date before it).
     pytest.param(combos(CALENDAR_DAY_CODES, MONTHLY), dict(schedule="long", with_coupon=True), True, 8,

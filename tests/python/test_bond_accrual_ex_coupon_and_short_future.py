@@ -134,3 +134,41 @@ def test_a_book_discounted_pv_sums_every_member():
     assert len(rows) == 1
     assert rows[0].value == pytest.approx(3274632.82, abs=0.05)
     assert rows[0].provenance == kez.MetricProvenance_NORMAL
+
+
+def test_a_book_discounted_pv_names_a_member_valued_without_a_curve():
+    # The same three bonds, the 2035 one marked at 98.5 and given no curve: it has no discounted PV, so
+    # the book's bucket holds the other two, 3,274,632.82 - 1,083,787.57 = 2,190,845.25, and says it
+    # leaves that member out (before: NORMAL, as if it were the whole book's).
+    S = "2025-06-18"
+    c3 = curve(S, 0.03)
+    book = kez.BondPortfolioAdapter("C", "c")
+    for m in ("2030-06-18", "2035-06-18", "2045-06-18"):
+        a = kez.BondAdapter(long_bond(S, m, 2, 0.04, 1, 1e6, S), m)
+        a.setMonteCarloMetricsEnabled(False, False, False)
+        if m == "2035-06-18":
+            a.setMarketPrice(98.5)
+        else:
+            a.setValuationCurve(c3)
+        book.addBond(a)
+    rows = [r for r in book.calculateValuationMetrics()
+            if r.metric_name == "PV" and r.bucket_spec.bucket_value == "DISCOUNTED_PV"]
+    assert len(rows) == 1
+    assert rows[0].value == pytest.approx(3274632.82 - 1083787.57, abs=0.1)
+    assert rows[0].provenance == kez.MetricProvenance_DEGRADED
+    assert "member 2 (2035-06-18)" in rows[0].provenance_detail
+
+
+# The inclusive counts (14 Act/360 inclusive, 15 Act/365 inclusive) count the first day in the days run
+# as in the period: 15 January to 1 February is 18 days (15 January counted), 15 January to 15 July 182
+# (181 + 1), so a 6 % semiannual coupon of 3 has accrued 3 x 18 / 182 = 0.296703. Before: 3 x 17 / 182 =
+# 0.280220, the days run counted without the first day and the period with it. On the coupon date
+# itself nothing has accrued.
+@pytest.mark.parametrize("dc", [14, 15])
+@pytest.mark.parametrize("settle, days, accrued", [("2025-02-01", 18, 3.0 * 18 / 182), ("2025-07-14", 181, 3.0 * 181 / 182),
+                                                   ("2025-01-15", None, 0.0)])
+def test_inclusive_counts_accrue_the_days_run_as_the_period_counts_them(dc, settle, days, accrued):
+    b = long_bond(settle, "2030-07-15", 2, 0.06, dc, 100.0, "2024-07-15")
+    assert b.AccruedInterestCHN() == pytest.approx(accrued, abs=1e-12)
+    if days is not None:  # the days the bond reports run are those the accrual counts
+        assert b.AccruedDaysCHN() == days

@@ -11,27 +11,8 @@ import pytest
 
 import kez
 
-S = "2025-06-18"
-CAL = kez.MCalendar()
-
-
-def long_bond(settle, maturity, freq, coupon, dc, face, issue, ex_days=0):
-    return kez.MFixedRateBond(kez.MCalendar(), settle, maturity, freq, coupon, dc, ex_days, face, "", "", "X", None,
-                              None, None, None, None, issue, "", "", False, False, False, False, 0)
-
-
-def curve(ref, z, n=30):
-    dates = ["%d%s" % (int(ref[:4]) + k, ref[4:]) for k in range(1, n + 1)]
-    return kez.MYieldCurve(ref, json.dumps(dates), json.dumps([z] * n), 366, 1, 2)
-
-
-def flat1(z, ref):
-    return kez.MYieldCurve(ref, json.dumps(["2061-01-03"]), json.dumps([z]), 366, 1, 2)
-
-
-def top(rs):
-    return {r.metric_name: r for r in rs if not r.bucket_spec.bucket_value}
-
+from bond_terms import S, adapter, curve, future, long_bond, top
+from bond_terms import deliverable as bond
 
 FACES = [1.0, 100.0, 1e6, 1e9]
 
@@ -73,24 +54,6 @@ def test_price_on_a_curve_is_per_100_of_face(face):
     ref = long_bond(S, "2032-06-18", 2, 0.04, 1, 100.0, S).Price(curve(S, 0.03))
     assert ref == pytest.approx(106.120198, abs=1e-5)
     assert b.Price(curve(S, 0.03)) == pytest.approx(ref, rel=1e-12)
-
-
-def bond(maturity, coupon):
-    return kez.MFixedRateBond(CAL, "2025/05/12", maturity, 1, coupon, 1)
-
-
-def future(basket, n=4, z=0.0185, quote="102.4"):
-    bf = kez.BondFutureAdapter(kez.MBondFuture(CAL, "2025/05/12", "10Y", "2025/12/08", 0.03, 1, 1, 1e6), "T", "F")
-    bf.SetDeliverableBonds(basket)
-    bf.applyFutureContractsQuantity(n)
-    bf.setValuationCurve(flat1(z, "2025-05-12"))
-    bf.setMonteCarloMetricsEnabled(False, False, False)
-    if quote:
-        bf.setTradeAttribute("fut_market_price", quote)
-    bf.setTradeAttribute("fut_traded_price", "101.9")
-    bf.SetPreviousFuturesPrice(101.5)
-    bf.SetPreviousCurve(flat1(z + 0.001, "2025-05-09"))
-    return bf
 
 
 SPEC = [("2032/05/15", 0.0275), ("2033/02/15", 0.0258), ("2034/05/15", 0.0374)]
@@ -167,3 +130,81 @@ def test_futures_prices_are_labelled_per_100_of_face():
     for name in ("FAIR_VALUE", "MARKET_PRICE", "TRADE_PRICE"):
         assert v[name].unit_raw == "currency per 100 face value", name
     assert v["MARKET_PRICE"].value == pytest.approx(102.4)
+
+
+# Settled on its maturity day (a Thursday), the 4 % semiannual bond of face F pays its last coupon and
+# its principal that day. A flow paid on the settlement day is no longer the holder's (on the coupon date
+# 2025-12-18 the day's coupon is left out: PV 1,004,855.47), so nothing is left: QuantLib's NPV on the
+# maturity day is 0.00 (1,020,000 only with includeReferenceDateEvents). Before, the adapter gave PV =
+# the face alone (1,000,000 NORMAL), CLEAN_PRICE 0.01, YIELD 0.0, MTM_PNL 999,900 and DV01 NaN; the CHN
+# prices 0.01 per 100 at a face of 1e6 (100 at a face of 100).
+MATURITY = "2026-06-18"
+
+
+def maturity_day_bond(face):
+    return long_bond(MATURITY, MATURITY, 2, 0.04, 1, face, "2024-06-18")
+
+
+@pytest.mark.parametrize("face", [100.0, 1e6])
+def test_on_its_maturity_day_a_bond_has_paid_its_last_flows(face):
+    c = curve(MATURITY, 0.03)
+    a = adapter(maturity_day_bond(face), c)
+    records = a.calculateValuationMetrics()
+    v = top(records)
+    for name in ("PV", "MARKET_VALUE", "ACCRUED_INTEREST"):
+        assert v[name].value == 0.0 and v[name].provenance == kez.MetricProvenance_NORMAL, name
+    discounted = [r for r in records if r.metric_name == "PV" and r.bucket_spec.bucket_value == "DISCOUNTED_PV"]
+    assert [r.value for r in discounted] == [0.0]
+    # No price, yield or P&L since the trade is quoted for a bond that has nothing left.
+    for name in ("DIRTY_PRICE", "CLEAN_PRICE", "YIELD", "MTM_PNL", "FAIR_VALUE"):
+        assert name not in v, name
+    dv01 = top(a.calculateRiskMetrics())["DV01"]
+    assert dv01.value == 0.0 and dv01.provenance == kez.MetricProvenance_NORMAL
+    assert all(len(leg) == 0 for leg in a.calculateCashflows())
+    # A zero-shock scenario on the same curve reprices it at its PV, 0.
+    s = kez.UnifiedMarketScenario()
+    s.yield_curves = {"CNY_SWAP": c}
+    assert a.reprice(s) == 0.0
+    # The CHN quotes of the day: no price or yield (NaN), nothing accrued and no basis-point value.
+    b = maturity_day_bond(face)
+    for quote in (b.DirtyPriceFromYieldCHN(0.03, True), b.CleanPriceFromYieldCHN(0.03, True, 0), b.PriceCHN(0.03),
+                  b.Price(c), b.YieldFromDirtyPriceCHN(100.0, True), b.YieldFromCleanPriceCHN(100.0, True)):
+        assert math.isnan(quote)
+    assert b.AccruedInterestCHN() == 0.0 and b.PVBPCHN(0.03) == 0.0 and json.loads(b.Payments()) == []
+
+
+def test_a_book_carries_a_bond_on_its_maturity_day_at_0():
+    # Before, the book carried the redeemed bond at its face: 1,000,000 beside the other member's value.
+    c = curve(MATURITY, 0.03)
+    other = adapter(long_bond(MATURITY, "2030-06-18", 2, 0.04, 1, 1e6, "2024-06-18"), c, "L")
+    alone = top(other.calculateValuationMetrics())["PV"].value
+    book = kez.BondPortfolioAdapter("C", "c")
+    book.addBond(adapter(maturity_day_bond(1e6), c, "M"))
+    book.addBond(other)
+    records = book.calculateValuationMetrics()
+    pv = [r for r in records if r.metric_name == "PV"]
+    assert len(pv) == 2  # the book's PV and its PV @DISCOUNTED_PV
+    for r in pv:
+        assert r.value == pytest.approx(alone, rel=1e-12)
+        assert r.provenance != kez.MetricProvenance_ERROR_FALLBACK
+    assert top(book.calculateRiskMetrics())["DV01"].value == pytest.approx(top(other.calculateRiskMetrics())["DV01"].value,
+                                                                          rel=1e-12)
+
+
+# With endToEnd False the coupon grid rolls back from the maturity without keeping month ends: a month-end
+# issue one day after a grid date on the 30th (or the 28th) starts a short first period, paid its part of a
+# regular coupon. QuantLib 1.44 FixedRateBond on the same grid (Schedule backward from the maturity,
+# Unadjusted, endOfMonth False, firstDate None) with ActualActual(ISMA): 1.989130 (183 of 184 days of 2),
+# 0.483871 (30 of 31 days of 0.5) and 2.983696 (183 of 184 days of 3). Before: a whole first coupon, 2.0,
+# 0.5 and 3.0.
+@pytest.mark.parametrize("issue, maturity, freq, coupon, first", [
+    ("2025-03-31", "2030-09-30", 2, 0.04, 1.989130),
+    ("2025-05-31", "2027-09-30", 12, 0.06, 0.483871),
+    ("2025-08-29", "2031-02-28", 2, 0.06, 2.983696),
+])
+def test_a_month_end_issue_off_the_grid_pays_a_short_first_coupon(issue, maturity, freq, coupon, first):
+    a = adapter(long_bond(issue, maturity, freq, coupon, 7, 100.0, issue), curve(issue, 0.03))
+    flows = [f for leg in a.calculateCashflows() for f in leg if f.flow_type == "COUPON"]
+    assert flows[0].amount == pytest.approx(first, abs=1e-6)
+    # The coupons after it are whole.
+    assert flows[1].amount == pytest.approx(100.0 * coupon / freq, abs=1e-9)

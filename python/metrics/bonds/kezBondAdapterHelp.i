@@ -20,6 +20,9 @@ Model choices: DURATION is taken at the curve's par rate for the bond's life, no
 yield; JUMP_TO_DEFAULT is a one-day expected loss; VaR/ES/PFE come from PCA curve scenarios whose default
 loadings are not orthonormal; key-rate records on a curve built from dates use the standard tenor grid
 (O/N ... 30Y) and then do not add up to DV01.
+Settled on its maturity day, a bond has paid its last coupon and principal that day (a flow paid on the
+settlement day is not counted, as on a coupon date): PV, MARKET_VALUE and PV @DISCOUNTED_PV are 0, DV01 and
+DELTA 0, and no price, yield, spread, duration, convexity or P&L-since-trade record is given; it has no flows.
 """ + _KEZ_RECORDS_HEAD + """
   DIRTY_PRICE, CLEAN_PRICE, MARKET_PRICE, TRADE_PRICE, FAIR_VALUE | CCY | + | prices per 100 of face
   YIELD, COUPON_RATE     | PCT         | + | yield to maturity, coupon
@@ -39,7 +42,8 @@ loadings are not orthonormal; key-rate records on a curve built from dates use t
   DURATION               | YEAR        | + long | Macaulay duration at the curve's par rate
   EFFECTIVE_DURATION, OASD | YEAR      | + long | a callable's: by bumping its tree; any other bond's: the modified
                                          duration at the curve's par rate (not a curve bump); OASD at the OAS
-  CONVEXITY              | COUNT       | + | the bond's convexity (years squared, the same for every face)
+  CONVEXITY              | COUNT       | + | (P(-1bp) + P(+1bp) - 2P) / (P x 1bp^2), years squared, the same for every face:
+                         a fixed-rate bond's CHN closed form; a callable's from its tree's curve moves
   CS01                   | CCY_PER_BP  | - long | value change for +1bp of spread (NaN, PLACEHOLDER, without a spread curve)
   DURATION_DIFF, DV01_DIFF | YEAR, CCY_PER_BP | as measured | against the benchmark bond
   ROLL_DOWN              | CCY         | as measured | value change of rolling down the curve

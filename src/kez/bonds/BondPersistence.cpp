@@ -164,6 +164,17 @@ int exInterestDaysFrom(double value, const std::string& name) {
     return static_cast<int>(value); // truncated towards zero, as stored integers are
 }
 
+// A bond's face as stored: a face below 0 or no number would value a short as a long (a short is a
+// negative position quantity), so it is refused as the constructors refuse it. A face of 0 reads as
+// stored: the prices per 100 refuse it where they are asked.
+double storedFaceValue(double value, const std::string& name) {
+    if (!std::isfinite(value) || value < 0.0)
+        throw std::invalid_argument("Entry " + name + " (faceValue): expected a finite face value above 0 (a short " +
+                                    "position is a negative BondAdapter.setBondQuantityForMetrics), got " +
+                                    NumberToText(value));
+    return value;
+}
+
 // --- the bond and credit rows of a calibration set ---------------------------------------------
 
 // The set writes each element through the element's own operations: bonds have their forms, and a
@@ -352,6 +363,7 @@ void FixedRateBond::fromMap(const FlatMap& map, WrittenObjectList& list, std::st
     readFlatDate(map, p + "m_nextCallDate", read.m_nextCallDate);
     readFlatNumber(map, p + "m_coupon", read.m_coupon);
     readFlatNumber(map, p + "m_faceValue", read.m_faceValue);
+    storedFaceValue(read.m_faceValue, p + "m_faceValue");
     readFlatNumber(map, p + "m_dirtyPriceForNewton", read.m_dirtyPriceForNewton);
     readFlatNumber(map, p + "m_ZeroRateSpread", read.m_ZeroRateSpread);
     readFlatInteger(map, p + "m_exInterestDays", read.m_exInterestDays);
@@ -434,7 +446,7 @@ void FixedRateBond::fromPtree(const ptree& tree, WrittenObjectList& list) {
                                             flatNumber(redemption[1], "m_redemptionCashFlow"));
     read.m_issuer = treeText(tree, "m_issuer");
     read.m_coupon = treeNumber(tree, "m_coupon");
-    read.m_faceValue = treeNumber(tree, "m_faceValue");
+    read.m_faceValue = storedFaceValue(treeNumber(tree, "m_faceValue"), "m_faceValue");
     read.m_dirtyPriceForNewton = treeNumber(tree, "m_dirtyPriceForNewton");
     read.m_ZeroRateSpread = treeNumber(tree, "m_ZeroRateSpread");
     read.m_exInterestDays = exInterestDaysFrom(treeNumber(tree, "m_exInterestDays"), "m_exInterestDays");

@@ -57,10 +57,12 @@ CallableBond::CallableBond(const Date& valuationDate, const FixedRateBond& under
             KEZ_FAIL("CallableBond strike ", k, " (exercise date ", m_exerciseDates[k].ToISOString(),
                      ") is not a number: ", strikes[k]);
     if (strikeType == 1) {
+        // The tree values per 100 of face, as the strikes given as prices are.
         FixedRateBond pricing(underlyingBond);
+        const double per100 = underlyingBond.m_faceValue > 0.0 ? 100.0 / underlyingBond.m_faceValue : 1.0;
         for (double x : strikes) {
             const double y = std::fabs(x) > 1.0 ? x / 100.0 : x;
-            m_strikes.push_back(pricing.dirtyPriceFromYield(y, true, 0, true));
+            m_strikes.push_back(pricing.dirtyPriceFromYield(y, true, 0, true) * per100);
         }
     } else {
         m_strikes = strikes;
@@ -149,16 +151,24 @@ boost::shared_ptr<BDTTree> CallableBond::buildTree(const YieldCurve& curve) cons
     }
     const BDTData data(dates, rates, vols, 0, 1);
     return boost::make_shared<BDTTree>(bond.m_coupon, static_cast<int>(bond.CouponFrequency()), m_valuationDate,
-                                       bond.MaturityDate(), m_optionType, false, bond.FaceValue(), m_strikes,
-                                       m_exerciseDates, data, rates.front(), vols.front(), 0.0, 1.0, m_zeroRateSpread,
-                                       m_latticePoints, act365, std::vector<bool>{true});
+                                       bond.MaturityDate(), m_optionType, false, 100.0, m_strikes, m_exerciseDates,
+                                       data, rates.front(), vols.front(), 0.0, 1.0, m_zeroRateSpread, m_latticePoints,
+                                       act365, std::vector<bool>{true});
 }
 
-double CallableBond::storedPrice() const { return m_tree ? m_tree->Price() : 0.0; }
+// The tree values per 100 of face, as its strikes and every price its spreads and durations are
+// solved at (the adapter's are per 100); the bond's value is in its face, as a fixed-rate bond's.
+namespace {
+double faceOver100(const boost::shared_ptr<FixedRateBond>& bond) {
+    return bond && bond->m_faceValue > 0.0 ? bond->m_faceValue / 100.0 : 1.0;
+}
+} // namespace
+
+double CallableBond::storedPrice() const { return m_tree ? m_tree->Price() * faceOver100(m_underlyingBond) : 0.0; }
 
 double CallableBond::priceFromYield(double yield) const {
     FixedRateBond pricing(*m_underlyingBond);
-    return pricing.dirtyPriceFromYield(yield, true, 0, true);
+    return pricing.dirtyPriceFromYield(yield, true, 0, true) / faceOver100(m_underlyingBond);
 }
 
 double CallableBond::Price(const YieldCurvePtr& curve) {
@@ -167,12 +177,12 @@ double CallableBond::Price(const YieldCurvePtr& curve) {
         return storedPrice();
     // A tree that fails on this curve must not answer the benchmark's price: scenario and bumped
     // prices would equal the base one.
-    return buildTree(*curve)->Price();
+    return buildTree(*curve)->Price() * faceOver100(m_underlyingBond);
 }
 
 double CallableBond::Duration(const YieldCurvePtr& curve) {
     if (!m_tree) return 0.0;
-    return m_tree->Duration(Price(curve), 1e-4, 1e-6, 100);
+    return m_tree->Duration(Price(curve) / faceOver100(m_underlyingBond), 1e-4, 1e-6, 100);
 }
 
 double CallableBond::EffectiveDuration(const YieldCurvePtr& curve, double bumpSize) {
@@ -240,7 +250,14 @@ double CallableBond::forwardDirtyPriceFromDirtyPrice(double dirtyPrice, const Da
                             : 0.0;
 }
 double CallableBond::SimpleYield(double price, bool solve) {
-    return m_underlyingBond ? m_underlyingBond->SimpleYield(price, solve) : 0.0;
+    if (!m_underlyingBond) return 0.0;
+    // The yield of a price in the bond's face is that of its price per 100: solved per 100, so that
+    // the solve's tolerance means the same at any face.
+    const double k = faceOver100(m_underlyingBond);
+    if (k == 1.0) return m_underlyingBond->SimpleYield(price, solve);
+    FixedRateBond per100(*m_underlyingBond);
+    per100.SetFaceValue(100.0);
+    return per100.SimpleYield(price / k, solve);
 }
 CallableBond* CallableBond::clone() const { return new CallableBond(*this); }
 void CallableBond::ZeroRateSpread(double spread) { m_zeroRateSpread = spread; }

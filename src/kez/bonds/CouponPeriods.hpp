@@ -37,6 +37,21 @@ inline CouponPeriodShare couponPeriodShare(const DayCounter& dayCounter, const D
     return out;
 }
 
+// Whether a date is on the coupon grid rolled back from the maturity whole periods at once (as a
+// schedule is generated, so that a clamped month end does not move the dates before it). Periods
+// counted in days or weeks clamp nothing: every date is taken as on the grid.
+inline bool onCouponGrid(const Calendar& calendar, bool monthEnd, const Period& p, const Date& date,
+                         const Date& maturity) {
+    if (p.units() != Months && p.units() != Years) return true;
+    const int months = p.units() == Years ? 12 * p.length() : p.length();
+    if (months <= 0 || !(date < maturity)) return true;
+    const int between = (maturity.Year() - date.Year()) * 12 + (maturity.Month() - date.Month());
+    for (int m = between / months; m <= between / months + 1; ++m) {
+        if (calendar.Advance(maturity, Period(-m * months, Months), monthEnd, false) == date) return true;
+    }
+    return false;
+}
+
 // The first period of unadjusted accrual schedules, stepped on the calendar as the bond rolls
 // its dates (month ends kept when `monthEnd`); a bond without coupon periods has none irregular.
 inline CouponPeriodShare firstCouponPeriodShare(const Calendar& calendar, bool monthEnd, Frequency frequency,
@@ -50,7 +65,11 @@ inline CouponPeriodShare firstCouponPeriodShare(const Calendar& calendar, bool m
     auto step = [&](const Date& d, int periods) {
         return calendar.Advance(d, Period(p.length() * periods, p.units()), monthEnd, false);
     };
-    return couponPeriodShare(dayCounter, s[0], e[0], step(e[0], -1), step(e[0], -2), step(s[0], 1) == e[0]);
+    // A start that reaches the end rolled on only by the month-end clamp (29 August on to 28 February)
+    // and is not on the grid rolled back from the maturity (28 August) is a stub.
+    const bool rolledOn = step(s[0], 1) == e[0] && (s[0].DayOfMonth() <= e[0].DayOfMonth() ||
+                                                    onCouponGrid(calendar, monthEnd, p, s[0], e.back()));
+    return couponPeriodShare(dayCounter, s[0], e[0], step(e[0], -1), step(e[0], -2), rolledOn);
 }
 
 } // namespace kez

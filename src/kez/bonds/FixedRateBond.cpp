@@ -71,9 +71,12 @@ std::vector<Date> without(const std::vector<Date>& dates, bool first, bool last)
 // A coupon period is regular when it is one roll of the frequency long, stepped either way: forward
 // from its start, or back from its end as the schedule is rolled from the maturity. Month-end
 // clamping tells the two apart: 28 February to 30 May is a quarter rolled back from 30 May, though
-// 28 February rolled on is 28 May.
-bool regularPeriod(const Date& start, const Date& end, const Date& startRolledOn, const Date& endRolledBack) {
-    return startRolledOn == end || endRolledBack == start;
+// 28 February rolled on is 28 May. A start rolled on that reaches the end only by the clamp (31
+// March on to 30 September, when the grid rolled back from the maturity is on 30 March) is off the
+// grid: its period is a stub.
+bool regularPeriod(const Date& start, const Date& end, const Date& startRolledOn, const Date& endRolledBack,
+                   bool startOnGrid) {
+    return endRolledBack == start || (startRolledOn == end && (start.DayOfMonth() <= end.DayOfMonth() || startOnGrid));
 }
 
 } // namespace
@@ -336,9 +339,15 @@ void FixedRateBond::buildCouponFlows() {
     const bool unadjustedKnown = us.size() == starts.size() && ue.size() == ends.size();
     auto regular = [&](std::size_t k) {
         const bool cut = !m_nextCallDate.IsNull() && ends[k] == m_nextCallDate && ue.size() > k && ue[k] != ends[k];
+        const Period p(m_frequency);
+        auto onGrid = [&](const Date& d) {
+            return onCouponGrid(*m_calendar, rollsToMonthEnd(), p, d, m_unadjustedMaturity);
+        };
         if (unadjustedKnown && !cut)
-            return regularPeriod(us[k], ue[k], advanceUnadjusted(us[k], 1), advanceUnadjusted(ue[k], -1));
-        return regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1));
+            return regularPeriod(us[k], ue[k], advanceUnadjusted(us[k], 1), advanceUnadjusted(ue[k], -1),
+                                 onGrid(us[k]));
+        return regularPeriod(starts[k], ends[k], advanceUnadjusted(starts[k], 1), advanceUnadjusted(ends[k], -1),
+                             onGrid(starts[k]));
     };
     auto stubOrDayCount = [&](std::size_t k) {
         const bool stub = !m_matured && !regular(k);
@@ -611,14 +620,20 @@ bool FixedRateBond::HasFrontStub() const {
     if (m_settlement >= m_maturity) return false;
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
-    return !s.empty() && !e.empty() && !regularPeriod(s.front(), e.front(), advanceUnadjusted(s.front(), 1), advanceUnadjusted(e.front(), -1));
+    return !s.empty() && !e.empty() &&
+           !regularPeriod(
+               s.front(), e.front(), advanceUnadjusted(s.front(), 1), advanceUnadjusted(e.front(), -1),
+               onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.front(), m_unadjustedMaturity));
 }
 
 bool FixedRateBond::HasBackStub() const {
     if (m_settlement >= m_maturity) return false;
     const std::vector<Date>& s = m_calculationStartSchedule.Dates();
     const std::vector<Date>& e = m_calculationEndSchedule.Dates();
-    return !s.empty() && !e.empty() && !regularPeriod(s.back(), e.back(), advanceUnadjusted(s.back(), 1), advanceUnadjusted(e.back(), -1));
+    return !s.empty() && !e.empty() &&
+           !regularPeriod(
+               s.back(), e.back(), advanceUnadjusted(s.back(), 1), advanceUnadjusted(e.back(), -1),
+               onCouponGrid(*m_calendar, rollsToMonthEnd(), Period(m_frequency), s.back(), m_unadjustedMaturity));
 }
 
 bool FixedRateBond::IsExCouponWithTwoPeriods() const {

@@ -32,14 +32,20 @@ bool incidentalMonthEnd(const Date& maturity, const Date& issue) {
 
 // The convention's days from the period start to settlement. Under 30E+/360 and 30U/360 a 31st
 // counts differently as a start and as an end, so the period less the days left to its end is not
-// the days run (15 to 31 January is 16 days, but 180 less 165 is 15); the other conventions give
-// one figure either way and keep the subtraction, which also caps a settlement after the period's
-// end at the whole period.
+// the days run (15 to 31 January is 16 days, but 180 less 165 is 15); the inclusive counts are
+// taken from the start too (below); the other conventions give one figure either way and keep the
+// subtraction, which also caps a settlement after the period's end at the whole period.
 double daysRun(const DayCounter& dc, const Date& start, const Date& settlement, const Date& end) {
     const double left = std::max(0.0, static_cast<double>(dc.DayCount(settlement, end)));
     const double period = static_cast<double>(dc.DayCount(start, end));
     const auto c = dc.convention();
     if ((c == DayCounter::ThirtyEPlus360 || c == DayCounter::ThirtyU360) && settlement < end)
+        return static_cast<double>(dc.DayCount(start, settlement));
+    // The inclusive counts add the first day to every count: the days run from the period start to
+    // settlement count it as the period does (15 January to 1 February is 18 of the period's 182), not
+    // the period less the days left (182 less 165, 17). On the period's first day nothing has run.
+    if ((c == DayCounter::Act360Inclusive || c == DayCounter::Act365Inclusive) && start < settlement &&
+        settlement < end)
         return static_cast<double>(dc.DayCount(start, settlement));
     return period - left;
 }

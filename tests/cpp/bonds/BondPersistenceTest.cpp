@@ -413,16 +413,27 @@ TEST_P(BondBadInput, FailsNamingTheKeyAndLeavesTheBondAsItWas) {
 const BadBond kBadBonds[] = {
     {"MapShortRedemption", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_redemptionCashFlow"] = {"2031-06-30"}; },
      "invalid vector subscript (fb:m_redemptionCashFlow)"},
-    {"MapEmptyKey", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_issuer"] = {}; }, "invalid vector subscript (fb:m_issuer)"},
+    {"MapEmptyKey", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_issuer"] = {}; },
+     "invalid vector subscript (fb:m_issuer)"},
     {"MapBadDate", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_settlement"] = {"2025-13-40"}; }, "fb:m_settlement"},
     {"MapBadNumber", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_coupon"] = {"3%"}; }, "fb:m_coupon"},
     {"MapBadDays", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_exInterestDays"] = {"seven"}; }, "fb:m_exInterestDays"},
+    // A stored short face would value the short as a long: refused as the constructors refuse it.
+    {"MapNegativeFace", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_faceValue"] = {"-1000000"}; },
+     "fb:m_faceValue (faceValue)"},
     {"MapBadDayCount", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_dayCounter"] = {"Act/999"}; }, "fb:m_dayCounter"},
-    {"MapBadFrequency", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_frequency"] = {"now and then"}; }, "fb:m_frequency"},
+    {"MapBadFrequency", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_frequency"] = {"now and then"}; },
+     "fb:m_frequency"},
     {"MapBadPeriod", Form::Map, [](FlatMap& m, ptree&) { m["fb_ci:m_tenor"] = {"7Q"}; }, "fb_ci:m_tenor"},
-    {"MapOddStrip", Form::Map, [](FlatMap& m, ptree&) { m["fb_st:m_strip"] = {"2026-01-01", "1", "2026-07-01"}; },
+    {"MapOddStrip", Form::Map,
+     [](FlatMap& m, ptree&) {
+         m["fb_st:m_strip"] = {"2026-01-01", "1", "2026-07-01"};
+     },
      "invalid vector subscript (fb_st:m_strip)"},
-    {"MapBadStripAmount", Form::Map, [](FlatMap& m, ptree&) { m["fb_st:m_strip"] = {"2026-01-01", "x"}; },
+    {"MapBadStripAmount", Form::Map,
+     [](FlatMap& m, ptree&) {
+         m["fb_st:m_strip"] = {"2026-01-01", "x"};
+     },
      "fb_st:m_strip"},
     {"MapBadRounder", Form::Map, [](FlatMap& m, ptree&) { m["fb_r2:m_precision"] = {"five"}; }, "fb_r2:m_precision"},
     {"MapBadCouponType", Form::Map, [](FlatMap& m, ptree&) { m["fb:m_couponType"] = {"bullet"}; }, "fb:m_couponType"},
@@ -435,6 +446,8 @@ const BadBond kBadBonds[] = {
     {"TreeMissingCoupon", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_coupon"); }, "m_coupon"},
     {"TreeMissingStrip", Form::Tree, [](FlatMap&, ptree& t) { t.erase("m_interestCashFlows"); }, "m_interestCashFlows"},
     {"TreeBadNumber", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_faceValue", "lots"); }, "m_faceValue"},
+    {"TreeNegativeFace", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_faceValue", "-100"); },
+     "m_faceValue (faceValue)"},
     {"TreeBadFlag", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_EndToEnd", "maybe"); }, "m_EndToEnd"},
     {"TreeBadDays", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_exInterestDays", "nan"); }, "m_exInterestDays"},
     {"TreeBadDate", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_maturity", "31/02/2031"); }, "m_maturity"},
@@ -442,7 +455,9 @@ const BadBond kBadBonds[] = {
     {"TreeShortRedemption", Form::Tree, [](FlatMap&, ptree& t) { t.get_child("m_redemptionCashFlow").erase("1"); },
      "m_redemptionCashFlow"},
     {"TreeBadStripDate", Form::Tree,
-     [](FlatMap&, ptree& t) { t.get_child("m_interestCashFlows.m_strip").push_back({"2026-02-30", ptree("1")}); },
+     [](FlatMap&, ptree& t) {
+         t.get_child("m_interestCashFlows.m_strip").push_back({"2026-02-30", ptree("1")});
+     },
      "m_strip"},
     {"TreeBadRounder", Form::Tree, [](FlatMap&, ptree& t) { t.put("m_cashFlowsRounder.m_direction", "up"); },
      "m_direction"},
@@ -456,7 +471,11 @@ const BadBond kBadBonds[] = {
      },
      "nohandle"},
     {"TreeBadCalendarMembers", Form::Tree,
-     [](FlatMap&, ptree& t) { t.erase("m_calendar"); t.put_child("m_calendar.members", ptree("x")); }, "Member m_calendar: No such node (m_calendarHolder)"},
+     [](FlatMap&, ptree& t) {
+         t.erase("m_calendar");
+         t.put_child("m_calendar.members", ptree("x"));
+     },
+     "Member m_calendar: No such node (m_calendarHolder)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BondBadInput, ::testing::ValuesIn(kBadBonds),

@@ -51,12 +51,21 @@ double bondRepriceAccrued(const FixedRateBond& bond) {
     return bond.m_faceValue * bond.m_coupon * bond.yearsBetween(start, bond.m_settlement);
 }
 
+// The bond's last coupon and principal are paid on its settlement day.
+bool bondRepriceRedeemsToday(Bond& bond) { return bond.SettlementDate() == bond.MaturityDate(); }
+
 } // namespace
 
 bool BondAdapter::valueFromMarketQuote(double quote, QuoteKind kind, double& out) const {
     if (!std::isfinite(quote) || !(quote > 0.0)) return false;
     FixedRateBond* frb = bondRepriceQuotedBond(bond_.get());
     if (frb == nullptr) return false;
+    // Settled on its maturity day, the bond has paid its last flows that day: any market is worth 0
+    // of it, as its valuation says.
+    if (bondRepriceRedeemsToday(*bond_)) {
+        out = 0.0;
+        return true;
+    }
     // A quote that the bond cannot convert is an error of the repricing, never a silent switch to the curve.
     {
         double value = 0.0;
@@ -74,6 +83,7 @@ bool BondAdapter::valueFromMarketQuote(double quote, QuoteKind kind, double& out
 }
 
 double BondAdapter::priceOnScenarioCurve(const boost::shared_ptr<YieldCurve>& curve, const std::string& id) const {
+    if (bondRepriceRedeemsToday(*bond_)) return 0.0;
     double value = std::numeric_limits<double>::quiet_NaN();
     if (auto* frb = dynamic_cast<FixedRateBond*>(bond_.get())) {
         // Pricing a fixed-rate bond on a curve only reads it, except that an indexed bond with its

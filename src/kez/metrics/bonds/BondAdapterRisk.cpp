@@ -182,6 +182,7 @@ struct BondRiskFigures {
     };
 
     static Inputs inputs(const BondAdapter& a);
+    static std::vector<MetricResult> redeemedToday(const BondAdapter& a);
     // The tree's effective duration of a callable, NaN when it is not a usable figure or there is
     // no callable or tree curve; failure, when given, receives why the tree failed ("" when it did
     // not, or gave no figure without failing).
@@ -216,7 +217,7 @@ struct BondRiskFigures {
     static FigureValue effectiveDuration(const Inputs& in, Steps& st);
     static FigureValue macaulayDuration(const Inputs& in, Steps& st);
     static void convexity(Figures& figures, const Inputs& in, Steps& st);
-    static FigureValue perBp2Convexity(const Inputs& in, Steps& st);
+    static FigureValue bumpedConvexity(const Inputs& in, Steps& st);
     static FigureValue dv01(const Inputs& in, Steps& st);
     static FigureValue cs01(const Inputs& in, Steps& st);
     static FigureValue oasDuration(const Inputs& in, Steps& st);
@@ -272,6 +273,26 @@ BondRiskFigures::Inputs BondRiskFigures::inputs(const BondAdapter& a) {
     }
     in.riskDate = C ? C->m_referenceDate : positionToday();
     return in;
+}
+
+// On its maturity day the bond's last flows are paid on the settlement day: no rate moves what is
+// left (nothing), so its amounts are 0; durations and convexity, ratios to a value of 0, are not
+// given.
+std::vector<MetricResult> BondRiskFigures::redeemedToday(const BondAdapter& a) {
+    std::vector<MetricResult> out;
+    if (!a.getValuationCurve()) return out;
+    Inputs in;
+    in.ccy = a.getCurrency();
+    in.irFactor = "IR:SWAP_CURVE:" + in.ccy;
+    const BumpSpec rateBp("RATE", "ABSOLUTE", "BP", kBondRiskBp);
+    Figures figures(out);
+    figures.add(declared(in, Metric::DELTA, "Delta (Price Sensitivity)", "currency per 1bp", UnitCode::CCY_PER_BP,
+                         "RATES", in.irFactor, rateBp),
+                [] { return 0.0; });
+    figures.add(declared(in, Metric::DV01, "DV01 (0 on the maturity day: nothing is left to pay)", "currency per 1bp",
+                         UnitCode::CCY_PER_BP, "RATES", in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", kBondRiskBp)),
+                [] { return 0.0; });
+    return out;
 }
 
 MetricResult BondRiskFigures::record(const Inputs& in, Metric metric, double value, const std::string& description,
@@ -381,9 +402,10 @@ FigureValue BondRiskFigures::macaulayDuration(const Inputs& in, Steps& st) {
     return d;
 }
 
-// Convexity: a fixed-rate bond's CHN closed form, a record of its own (a ratio in years^2, the same
-// for every face) when it gives a number; else the tree, then bumped prices, per 1bp^2. The closed
-// form is worked out before the figure is declared, as the route that decides its record.
+// Convexity, one measure for every bond: (P(-h) + P(+h) - 2 P) / (P h^2), a ratio in years^2, the same
+// for every face, so that a book averages one CONVEXITY record. A fixed-rate bond's is its CHN closed
+// form when that gives a number; else the tree's (its own figure is half that, the Taylor term), then
+// bumped prices.
 void BondRiskFigures::convexity(Figures& figures, const Inputs& in, Steps& st) {
     std::optional<double> closedForm;
     std::string closedFormFailure;
@@ -396,24 +418,24 @@ void BondRiskFigures::convexity(Figures& figures, const Inputs& in, Steps& st) {
             bondRiskNote(closedFormFailure, "closed-form convexity");
         }
     }
+    MetricResult r = declared(in, Metric::CONVEXITY,
+                              closedForm               ? "Convexity (FixedRateBond ConvexityCHN, face-free)"
+                              : in.callable != nullptr ? "Convexity (callable: its tree's curve moves, face-free)"
+                                                       : "Convexity (bumped curve, face-free)",
+                              "years^2", UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
+    r.unit_raw = "years^2";
     if (closedForm) {
-        MetricResult r = declared(in, Metric::CONVEXITY, "Convexity (FixedRateBond ConvexityCHN, face-free)", "years^2",
-                                  UnitCode::COUNT, "RATES", in.irFactor, BumpSpec());
-        r.unit_raw = "years^2";
         figure(figures, in, st, std::move(r), [&closedForm] { return FigureValue(*closedForm); });
         return;
     }
-    figure(figures, in, st,
-           declared(in, Metric::CONVEXITY, "Convexity", "currency per 1bp^2", UnitCode::CCY_PER_BP2, "RATES",
-                    in.irFactor, BumpSpec("RATE", "PARALLEL", "BP", kBondRiskBp)),
-           [&] {
-               if (!closedFormFailure.empty()) st.say(closedFormFailure);
-               return perBp2Convexity(in, st);
-           });
+    figure(figures, in, st, std::move(r), [&] {
+        if (!closedFormFailure.empty()) st.say(closedFormFailure);
+        return bumpedConvexity(in, st);
+    });
 }
 
-// Convexity per 1bp^2: the tree, then bumped prices.
-FigureValue BondRiskFigures::perBp2Convexity(const Inputs& in, Steps& st) {
+// Convexity from moves of 1bp: the tree, then bumped prices.
+FigureValue BondRiskFigures::bumpedConvexity(const Inputs& in, Steps& st) {
     const double h = kBondRiskBp;
     if (in.callable != nullptr && in.p100 > 0.0 && in.callable->m_tree) {
         try {
@@ -422,7 +444,7 @@ FigureValue BondRiskFigures::perBp2Convexity(const Inputs& in, Steps& st) {
                 const std::lock_guard<std::mutex> guard(bondAdapterTreeMutex());
                 v = in.callable->m_tree->Convexity(in.p100, h, 1e-6);
             }
-            if (std::isfinite(v)) return v;
+            if (std::isfinite(v)) return 2.0 * v;
         } catch (...) {
             // The bumped prices take over; the record says why.
             st.note("tree convexity");
@@ -435,7 +457,7 @@ FigureValue BondRiskFigures::perBp2Convexity(const Inputs& in, Steps& st) {
         p0 = st.price(in.y), pu = st.price(in.y + h), pd = st.price(in.y - h);
         if (p0 == 0.0 || pu == 0.0 || pd == 0.0) return FigureValue::absent("no route gave three prices");
     }
-    const double v = (pd + pu - 2.0 * p0) / (p0 * 1e-8);
+    const double v = (pd + pu - 2.0 * p0) / (p0 * h * h);
     if (!std::isfinite(v)) return FigureValue::absent("the bumped prices gave no finite convexity");
     return v;
 }
@@ -609,6 +631,7 @@ std::vector<MetricResult> BondAdapter::calculateRiskMetrics() const {
     if (!bond_) return {};
     requireCurveBeforeMaturity();
     using M = BondRiskFigures;
+    if (bond_->SettlementDate() == bond_->MaturityDate()) return M::redeemedToday(*this);
     const M::Inputs in = M::inputs(*this);
     M::Steps st{in, std::string()};
     const std::string& factor = in.irFactor;

@@ -48,6 +48,11 @@ double bondValuationAccrued(Bond& bond) {
     return bond.AccruedInterest();
 }
 
+// A bond settled on its maturity day has paid its last coupon and its principal that day: a flow
+// paid on the settlement day is no longer the holder's, as on a coupon date, so nothing is left to
+// value or quote.
+bool bondValuationRedeemsToday(Bond& bond) { return bond.SettlementDate() == bond.MaturityDate(); }
+
 void bondValuationRequireFinite(double value, const char* what, const std::string& instrument) {
     if (!std::isfinite(value))
         throw std::invalid_argument(std::string("BondAdapter: ") + what + " is not a finite number (instrument=" +
@@ -253,6 +258,7 @@ double BondAdapter::currentPresentValue() const {
     if (!bond_ || hasMatured()) return std::numeric_limits<double>::quiet_NaN();
     requireFiniteValuationInputs();
     requireCurveBeforeMaturity();
+    if (bondValuationRedeemsToday(*bond_)) return 0.0;
     const std::unique_ptr<Bond> work = workingCopy();
     return positionSign() * settledValue(*work, settlePrice(*work));
 }
@@ -311,6 +317,8 @@ struct BondValuationFigures {
     // The Z spread's value: the G spread standing in, DEGRADED; neither, flagged.
     static FigureValue zValue(const Inputs& in, const BondAdapter::ZSpreadResult& z);
 
+    static double quantity(const BondAdapter& a, double N);
+    static void redeemedToday(const BondAdapter& a, Figures& figures);
     static void priceRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
     static void yieldToWorst(const BondAdapter& a, const Inputs& in, Figures& figures);
     static void positionRecords(const BondAdapter& a, const Inputs& in, Figures& figures);
@@ -485,11 +493,7 @@ void BondValuationFigures::positionRecords(const BondAdapter& a, const Inputs& i
     figures.add(plain(a, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency", UnitCode::CCY),
                 [N] { return N; });
 
-    double q = a.bond_quantity_;
-    if (!a.hasBondQuantity()) {
-        const double u = a.face_value_per_unit_ > 0.0 ? a.face_value_per_unit_ : 100.0;
-        q = (N > 0.0 && u > 0.0) ? N / u : 0.0;
-    }
+    const double q = quantity(a, N);
     if (!(N == 0.0 && q == 0.0))
         figures.add(rate(a, Metric::QUANTITY, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"), [q] { return q; });
 
@@ -497,6 +501,45 @@ void BondValuationFigures::positionRecords(const BondAdapter& a, const Inputs& i
     if (in.tradeDay && !in.tradeDay->IsNull())
         figures.add(rate(a, Metric::TRADE_DATE, "Trade Date (Latest Buy Date)", "date"),
                     [&in] { return bondValuationDateNumber(*in.tradeDay); });
+}
+
+double BondValuationFigures::quantity(const BondAdapter& a, double N) {
+    if (a.hasBondQuantity()) return a.bond_quantity_;
+    const double u = a.face_value_per_unit_ > 0.0 ? a.face_value_per_unit_ : 100.0;
+    return (N > 0.0 && u > 0.0) ? N / u : 0.0;
+}
+
+// On its maturity day the bond's last flows are paid: its value is 0 (its discounted value too, so
+// that a book's bucket counts the member), its position is still held, and no price, yield, spread
+// or P&L since the trade is left to quote (those records are not given).
+void BondValuationFigures::redeemedToday(const BondAdapter& a, Figures& figures) {
+    const double N = a.getNotional();
+    figures.add(plain(a, Metric::ACCRUED_INTEREST, "Accrued Interest", "currency", UnitCode::CCY), [] { return 0.0; });
+    figures.add(plain(a, Metric::PV,
+                      "Present Value (0 on the maturity day: the last coupon and the principal are paid that day)",
+                      "currency", UnitCode::CCY),
+                [] { return 0.0; });
+    figures.add(plain(a, Metric::MARKET_VALUE, "Market Value (signed by position)", "currency", UnitCode::CCY),
+                [] { return 0.0; });
+    figures.add(plain(a, Metric::AGGREGATION_WEIGHT, "Aggregation Weight (Notional)", "currency", UnitCode::CCY),
+                [N] { return N; });
+    const double q = quantity(a, N);
+    if (!(N == 0.0 && q == 0.0))
+        figures.add(rate(a, Metric::QUANTITY, "Quantity (bond lots / \xe5\xbc\xa0)", "lots"), [q] { return q; });
+    if (auto* frb = dynamic_cast<FixedRateBond*>(a.bond_.get()))
+        figures.add(rate(a, Metric::COUPON_RATE, "Coupon Rate", "percent"), [frb] { return frb->m_coupon * 100.0; });
+    figures.add(rate(a, Metric::REMAINING_TENOR, "Remaining Tenor", "years"), [] { return 0.0; });
+    if (a.valuation_curve_) {
+        const std::string ccy = a.getCurrency();
+        figures.add(metrics::makeMetricResult(Metric::PV, std::numeric_limits<double>::quiet_NaN(),
+                                              "Discounted Present Value (signed by position)", "currency",
+                                              MetricRecordSpec()
+                                                  .currency(ccy)
+                                                  .bucket("TOTAL", "DISCOUNTED_PV")
+                                                  .riskClass("RATES")
+                                                  .measureCurrency(ccy)),
+                    [] { return 0.0; });
+    }
 }
 
 // The market price, the trade price and cost basis, and the PnL since the trade.
@@ -657,6 +700,11 @@ std::vector<MetricResult> BondAdapter::calculateValuationMetrics() const {
     requireFiniteValuationInputs();
     requireCurveBeforeMaturity();
     using M = BondValuationFigures;
+    if (bondValuationRedeemsToday(*bond_)) {
+        Figures figures(out);
+        M::redeemedToday(*this, figures);
+        return out;
+    }
     // The settled price, the value and the cost every figure reads: their failure is the call's.
     const M::Inputs in = M::inputs(*this);
     // A figure that throws leaves its declared record, NaN and flagged with the reason.

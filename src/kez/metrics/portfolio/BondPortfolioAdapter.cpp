@@ -7,6 +7,7 @@
 
 #include "kez/curves/YieldCurve.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <list>
@@ -40,6 +41,35 @@ double BondPortfolioAdapter::marketWeight(const BondAdapter& bond, MemberMetricC
     double dirty = 0.0;
     firstMetricValue(cache.valuation(bond), {Metric::DIRTY_PRICE}, dirty);
     return dirty / 100.0 * bond.getNotional();
+}
+
+void BondPortfolioAdapter::completeRollUp(PortfolioOperation operation, std::vector<MetricResult>& records,
+                                          MemberMetricCache& cache) const {
+    if (operation != PortfolioOperation::VALUATION) return;
+    auto discounted = [](const MetricResult& r) {
+        return r.metric_ == Metric::PV && r.bucket_spec.bucket_value == "DISCOUNTED_PV";
+    };
+    const auto book = std::find_if(records.begin(), records.end(), discounted);
+    if (book == records.end()) return;
+    std::string without;
+    std::size_t position = 0;
+    for (const boost::shared_ptr<BondAdapter>& member : members()) {
+        ++position;
+        if (!member) continue;
+        const std::vector<MetricResult>* list = nullptr;
+        try {
+            list = &cache.valuation(*member);
+        } catch (...) {
+            // A member that could not be valued is named by the roll-up already.
+            continue;
+        }
+        if (std::any_of(list->begin(), list->end(), discounted)) continue;
+        without += (without.empty() ? "" : ", ") + ("member " + std::to_string(position)) +
+                   (member->getInstrumentId().empty() ? std::string() : " (" + member->getInstrumentId() + ")");
+    }
+    if (!without.empty())
+        detail::raiseProvenance(*book, MetricProvenance::DEGRADED,
+                                "no discounted PV from " + without + " (valued without a curve): not in this figure");
 }
 
 std::vector<MetricResult> BondPortfolioAdapter::calculateRiskMetrics() const {

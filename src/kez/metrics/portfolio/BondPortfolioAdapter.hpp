@@ -53,6 +53,10 @@ public:
     // A bond the book cannot value is in none of its figures: its risk would weigh a position
     // whose value the book does not hold.
     bool riskNeedsValuation() const { return true; }
+    // The book's PV @DISCOUNTED_PV adds the members that give one: DEGRADED, naming the others, when
+    // some do not (a member valued without a curve).
+    void completeRollUp(PortfolioOperation operation, std::vector<MetricResult>& records,
+                        MemberMetricCache& cache) const;
 #endif
 
     // The roll-up of the bonds' risk, then PORTFOLIO_VAR records by horizon (as of today), then

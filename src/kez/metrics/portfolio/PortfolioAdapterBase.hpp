@@ -156,6 +156,8 @@ protected:
     }
     // Whether a member whose valuation fails is left out of the risk roll-up too.
     bool riskNeedsValuation() const { return false; }
+    // What Derived's roll-up says beyond the merged figures (a figure that some members do not give).
+    void completeRollUp(PortfolioOperation, std::vector<MetricResult>&, MemberMetricCache&) const {}
 
     // One roll-up with a cache of its own. When members failed, the trade count (the one record
     // an all-failing portfolio still reports) carries the same DEGRADED detail as the rest.
@@ -172,6 +174,7 @@ protected:
             [&](const MemberPtr& m) { return m ? self.notionalWeight(*m, cache) : 0.0; },
             [&](const MemberPtr& m) { return m ? self.marketWeight(*m, cache) : 0.0; }, portfolio_key_, "PORTFOLIO",
             &report, Derived::kAveragesByMarketValue);
+        self.completeRollUp(operation, records, cache);
         appendTradeCountMetric(records, members_.size(), "PORTFOLIO");
         if (!report.failures.empty())
             detail::raiseProvenance(records.back(), MetricProvenance::DEGRADED,
