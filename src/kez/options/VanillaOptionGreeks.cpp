@@ -120,14 +120,16 @@ public:
     }
 };
 
-// The solved grid of an American option priced on it (method 6), solved now if it was not yet; none
-// where the option has no grid (no time left, a spot or strike that is not positive).
+// The solved grid of an American option priced on it (method 6, and method 7 where it keeps the
+// grid's value), solved now if it was not yet; none where the option has no grid (no time left, a
+// spot or strike that is not positive) or method 7 takes the European value instead.
 const FdmLogVanillaEngine* americanGrid(VanillaOption& option, int method) {
-    if (method != 6 || option.GetExerciseStyle() == 0) return nullptr;
+    if ((method != 6 && method != 7) || option.GetExerciseStyle() == 0) return nullptr;
     if (!option.GetPdeEngine()) option.SetupPDE(true);
     // An option whose price is not a number (a delivery time that is not one) has no Greeks from it:
     // the bumps below answer NaN.
     if (std::isnan(option.Price(6, false))) return nullptr;
+    if (method == 7 && option.IsAmericanAsEuropean()) return nullptr;
     return option.GetPdeEngine().get();
 }
 
@@ -255,7 +257,14 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
         const double g = gamma * Sstar / 100.0;
         return scale ? g * m_faceValue * m_buySell : g;
     }
-    const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;
+    // The approximations (Barone-Adesi-Whaley, Ju-Zhong) are smooth in the spot, but their gamma
+    // changes within a few hundredths of the spot's daily move near the critical price at a low
+    // volatility: a step of a thousandth of the spot straddled it (an at-the-money call at 1 %
+    // volatility: 2.565 against 2.383 from steps of a hundred-thousandth).
+    const bool approximation = method == 1 || method == 2 || method == 3;
+    const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift
+                     : approximation                               ? Sstar / 10000.0
+                                                                   : Sstar / 1000.0;
     // The derivative of the option's own delta, as the closed form is for a European option: no carry
     // factor enters (the square of (S / F) / exp(-rd Td), exp(rf Td) from a spot, once divided it).
     const double up = std::fabs(GammaPrice("spot", h, scale, method));

@@ -247,7 +247,8 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         // crosses the strike, a grid's negative gamma).
         const int method = vanilla && vanilla->GetExerciseStyle() == 1 ? vanilla->GetMethod() : -1;
         const double h = S0 * 1e-4, hd = S0 * 1e-5;
-        if (method == 6) return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
+        if (method == 6 || (method == 7 && !vanilla->IsAmericanAsEuropean()))
+            return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
         if (method == 4) {
             const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
             return SpotGreeks{delta, vanilla->Gamma(false, true) * 100.0};
