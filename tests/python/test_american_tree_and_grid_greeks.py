@@ -83,14 +83,30 @@ def test_tree_gamma_is_the_trees_own(case, side):
     assert option.Gamma(False, True) * 100.0 / (N * S) == pytest.approx(side * ref, rel=0.03)
 
 
+# The tree's delta is that of its two nodes one step in; it came from trees re-priced at spots a
+# hundred-thousandth apart, the slope between two node crossings of the strike (the call three spreads
+# out of the money below: 0.01616 per unit against QuantLib's 0.01968).
+@pytest.mark.parametrize("side", [1, -1], ids=["bought", "sold"])
+@pytest.mark.parametrize("case", TREE_CASES + [(True, 90.67295, 100.0, 0.168708, 0.0291377, 0.0647837, 30)],
+                         ids=["atm_put", "otm_spot_put", "dividend_call", "far_otm_call"])
+def test_tree_delta_is_the_trees_own(case, side):
+    call, S = case[0], case[1]
+    N = 1000.0
+    ref = quantlib(*case)["delta"]
+    option = build(*case, side, N, 4)
+    assert records(option)["DELTA"] / (N * S) == pytest.approx(side * ref, rel=0.03)
+    assert option.Delta(True, True) / N == pytest.approx(side * ref, rel=0.03)
+
+
 # (call, S, K, sigma, r, q, days): deep in and out of the money, volatility 1 % to 150 %.
 GRID_CASES = [
     (True, 169.7313, 123.2942, 0.3866, 0.0212, 0.0589, 80),  # the reported call: GAMMA -7,333.57
     (False, 100.0, 100.0, 0.25, 0.04, 0.0, 365),
     (False, 80.0, 100.0, 0.30, 0.05, 0.01, 200),  # deep in the money, near the boundary
     (False, 130.0, 100.0, 0.20, 0.03, 0.0, 300),  # out of the money
-    pytest.param((True, 100.0, 100.0, 0.01, 0.02, 0.05, 120), marks=pytest.mark.xfail(
-        reason="the pricing grid itself is 1.3 % low at a volatility of 1 % (PV and DELTA alike)", strict=True)),
+    # At 1 % volatility the carry sweeps the exercise boundary across the spot's spread: the grid's
+    # 120 time steps left PV and DELTA 1.3 % low.
+    (True, 100.0, 100.0, 0.01, 0.02, 0.05, 120),
     (False, 100.0, 90.0, 1.50, 0.04, 0.02, 365),
     (True, 60.0, 100.0, 0.60, 0.03, 0.04, 500),  # deep out of the money
 ]

@@ -76,6 +76,23 @@ double americanTreeGamma(bool call, double rd, double rf, double K, double T, do
     return std::isnan(g) ? g : std::max(g, 0.0);
 }
 
+// The tree's own delta: the difference of its values at the two nodes one step in over their spots,
+// each the value of the same lattice rolled back from that node. Re-priced trees at spots a
+// ten-thousandth apart answer the slope between two node crossings of the strike, off by up to one
+// node's weight (an American call three spreads out of the money at 17 % volatility: 0.01616
+// against QuantLib's grid 0.01968).
+double americanTreeDelta(bool call, double rd, double rf, double K, double T, double sigma, double S) {
+    const double dt = T / kTreeSteps;
+    const double up = std::exp(sigma * std::sqrt(dt));
+    const double rest = T - dt;
+    auto value = [&](double x) {
+        if (call) return AmericanCall(rd, K, rest, sigma, x, rf, kTreeSteps - 1).PriceAmericanOptionWithBinomialTree();
+        return AmericanPut(rd, K, rest, sigma, x, rf, kTreeSteps - 1).PriceAmericanOptionWithBinomialTree();
+    };
+    const double Su = S * up, Sd = S / up;
+    return (value(Su) - value(Sd)) / (Su - Sd);
+}
+
 // The delta and gamma of the solved grid at a spot: three-point differences over each node's own
 // neighbours (the nodes are even in the log of the spot, not in the spot), taken linearly between
 // the two nodes around it. Re-solving at bumped spots moves the mesh with the spot, and its
@@ -218,6 +235,13 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
     if (const FdmLogVanillaEngine* grid = americanGrid(*this, method)) {
         double d = gridGreeks(*grid, S).delta;
         if (!plain) d -= m_pdePrice / S;
+        return scale ? d * m_faceValue * m_buySell : d;
+    }
+    if (method == 4) {
+        requireCodes();
+        double d =
+            americanTreeDelta(m_callPut == 0, m_kernelAccRate, m_kernelUndRate, m_strike, m_timeToExpiry, m_vol, S);
+        if (!plain) d -= unitPrice(4) / S;
         return scale ? d * m_faceValue * m_buySell : d;
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? S * kPathShift : S / 10000.0;
