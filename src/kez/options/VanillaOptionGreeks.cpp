@@ -238,10 +238,13 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         return scale ? d * m_faceValue * m_buySell : d;
     }
     if (method == 4) {
-        requireCodes();
+        // The option's own price first: it is NaN where a term is (a delivery time that is not a
+        // number), and so is every Greek of it.
+        const double price = unitPrice(4);
+        if (std::isnan(price)) return price;
         double d =
             americanTreeDelta(m_callPut == 0, m_kernelAccRate, m_kernelUndRate, m_strike, m_timeToExpiry, m_vol, S);
-        if (!plain) d -= unitPrice(4) / S;
+        if (!plain) d -= price / S;
         return scale ? d * m_faceValue * m_buySell : d;
     }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? S * kPathShift : S / 10000.0;
