@@ -21,7 +21,11 @@ method, the pricing method (the constructor's is kept; Price(method) and the Gre
    10    Monte Carlo over paths                    least-squares Monte Carlo over paths
    12    raises (no European value)                least-squares Monte Carlo over paths
    13    raises (no European value)                least-squares Monte Carlo at constant volatility
-   other codes raise \"unsupported pricing method <code>\". Monte Carlo takes the GPU when one is present, else CPU threads;
+   other codes raise \"unsupported pricing method <code>\". An American option's Greeks are its method's own:
+   4 from the tree's nodes (delta one step in, gamma two), 6 and 7 (where 7 keeps the grid's value) from the
+   solved grid at the spot with vega and rho re-solved on one mesh, 1 to 3 derivatives of the approximation
+   (beyond its critical price it exercises at once: delta +-1, gamma, vega and rho 0).
+   Monte Carlo takes the GPU when one is present, else CPU threads;
    KEZ_RUNMODE \"CPU\" or \"SINGLETHREAD\" keeps it on the calling thread and KEZ_NUM_THREADS (1 to 64) sets the worker count.
 Barone-Adesi-Whaley (American, methods 1 and 2) is an approximation whose error grows with expiry: on an
 at-the-money put (S 80, r 4.5 %, q 2 %, volatility 27 %) it is 0.14 % above a fine finite-difference value

@@ -10,7 +10,10 @@
 %define KEZ_FUTURE_PRICES
 "contractQuantity, contractMultiplier and tradePrice must be finite, spotPrice and marketPrice finite and
 not below 0 (ValueError naming the argument). A price of 0 means not known: every figure worked out
-from it (FairValue, Price, Basis, Theta, the DV01s) is NaN, and the adapters' records say which price. "
+from it (FairValue, Price, Basis, Theta, the DV01s) is NaN, and the adapters' records say which price.
+A short is a negative contractQuantity or direction -1 (both: a long): every signed figure and adapter
+record (Price, Delta, PV, MARKET_VALUE, NPV, DELTA, COST_BASIS, QUANTITY, UNREALIZED_PNL) takes the sign of
+contractQuantity x direction. "
 %enddef
 
 %define KEZ_POSITION_CALENDAR

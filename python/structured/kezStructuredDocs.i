@@ -83,10 +83,11 @@ create MStructuredDerivativeProduct: ...\"."
 %feature("docstring") kez::MStructuredDerivativeProduct::VaR
 "VaR at the horizon (a period text, \"10D\") and confidence level, from the simulated horizon values
 (currency units); NaN for an empty or malformed horizon, one not simulated, or any failure, and NaN,
-bought or sold, when VAR_VALUE_<horizon> does not revalue the product: its mean over the paths,
-discounted to today at the model's rate, must be the price V0 within three standard errors of that
-mean and 3 % of V0 (the price's own Monte Carlo error, which the paths do not record) on the
-simulation that priced it (RiskUnavailableReason says when it is not). The SnowballNote's
+bought or sold, when VAR_VALUE_<horizon> does not revalue the product: on the simulation that
+priced it, each path's horizon value discounted to today at the model's rate, less that path's
+discounted payments, must average 0 within three standard errors of those differences (which carry
+the price's own Monte Carlo error, at any size of the price), and a horizon value that is the same on
+every path while the payments vary is none (RiskUnavailableReason says which). The SnowballNote's
 horizon value is a proxy (the coupon or the locked-in loss paid at expiry) that fails this, so its
 VaR and ES are NaN. confidenceLevel: NaN takes
 the configured 0.95; a level in (0, 1] is used as given (1 the largest loss); anything else (99 meant
@@ -111,7 +112,8 @@ holder's amounts."
 "RiskUnavailableReason(horizon, pfe=False) -> str: why VaR and ES (PFE with pfe=True) at the horizon ('10D'),
 or at every horizon of the curve forms for '', cannot be read: the pricing failure, a definition without
 var_config (pfe_config), no VAR_VALUE_<horizon> (PFE_VALUE_<horizon>) event, a horizon value that does not revalue the
-product (its discounted mean misses the price by more than three standard errors and 3 %), and a horizon date
+product (its discounted values less each path's discounted payments do not average 0 within three standard
+errors, or it is one value on every path while the payments vary), and a horizon date
 after the expiry; '' when they can.";
 %feature("docstring") kez::MStructuredDerivativeProduct::EquityGammaCash "EquityGamma(True) x spot: d2V/dS2 x S, the change of Delta per unit relative move of the spot; the flag is accepted and not used."
 %feature("docstring") kez::MStructuredDerivativeProduct::GammaDiff1PctCash "The same as EquityGammaCash: GammaDiff1Pct(True) x spot, in currency units; the flag is accepted and not used."

@@ -42,7 +42,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 REFERENCE = datetime.date(2025, 1, 2)
 
 EUROPEAN_METHODS = {1: 1e-6, 4: 0.02, 6: 0.01, 10: 0.03}
-AMERICAN_METHODS = {3: 0.02, 4: 0.02, 6: 0.01}
+# Barone-Adesi-Whaley (1) is an approximation: 0.14 % to 4 % above a fine grid with expiry.
+AMERICAN_METHODS = {1: 0.04, 3: 0.02, 4: 0.02, 6: 0.01, 7: 0.01}
 
 
 def _text(d):

@@ -435,3 +435,31 @@ def test_structured_adapter_var_records_carry_the_simulated_figure(tmp_path, mon
         assert math.isfinite(figure) and figure > 0.0
         assert records[name].value == pytest.approx(figure, rel=1e-12), name
         assert records[name].provenance == kez.MetricProvenance_NORMAL
+
+
+# A short future is a negative contractQuantity or direction -1 (both: a long). Every signed record
+# takes the sign of their product; hand sums at market price M, trade price K, multiplier m, q lots:
+# PV = MARKET_VALUE = q m M d, COST_BASIS = q m K d, QUANTITY = q d, UNREALIZED_PNL = q m (M - K) d.
+# A negative quantity once gave the equity future's PV, COST_BASIS and QUANTITY a long's sign beside a
+# short's MARKET_VALUE (PV 4,074,000 and MARKET_VALUE -4,074,000), and the commodity future no
+# COST_BASIS, its UNREALIZED_PNL the whole market value (-3,626,000 for -26,000).
+FUTURE_SIDES = [(1.0, 1), (-1.0, 1), (1.0, -1), (-1.0, -1)]
+
+
+@pytest.mark.parametrize("sign,direction", FUTURE_SIDES, ids=["long", "negative_lots", "direction_short", "both"])
+@pytest.mark.parametrize("kind", ["equity", "commodity"])
+def test_future_records_carry_the_sign_of_lots_times_direction(kind, sign, direction):
+    if kind == "equity":
+        q, m, K, M = 3.0 * sign, 200.0, 6750.0, 6790.0
+        a = kez.EquityFutureAdapter(kez.MEquityFuture("000905.SH", "IC2512", q, m, direction, "2025-10-08", "2025-12-19",
+                                                      "2025-12-22", 6800.0, K, M, 1), "IC", "T")
+    else:
+        q, m, K, M = 4.0 * sign, 1000.0, 900.0, 906.5
+        a = kez.CommodityFutureAdapter(kez.MCommodityFuture("AU", "AU2602", q, m, direction, "2025-10-08", "2026-02-16",
+                                                            "2026-02-16", 905.0, K, M, 1), "AU", "T")
+    rec = {}
+    for r in a.calculateValuationMetrics():
+        rec.setdefault(r.metric_name, r.value)
+    expected = {"PV": q * m * M * direction, "MARKET_VALUE": q * m * M * direction, "COST_BASIS": q * m * K * direction,
+                "QUANTITY": q * direction, "UNREALIZED_PNL": q * m * (M - K) * direction}
+    assert {k: rec.get(k) for k in expected} == pytest.approx(expected, rel=1e-12)

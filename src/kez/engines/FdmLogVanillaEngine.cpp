@@ -52,18 +52,27 @@ Layout layout(double strike, double rd, double rf, double sigma, double T, doubl
     return g;
 }
 
-int timeSteps(double T, int M) {
+// Where the carry moves the forward by more than the volatility spreads it over the life, an
+// American option's exercise boundary sweeps across the spot's distribution within few steps, and
+// the value's error in the step grows with the square of that ratio: an at-the-money call at 1 %
+// volatility (r 2 %, q 5 %, 120 days) was 1.3 % low on 120 steps, 0.03 % on 1,920. Such grids take
+// 4 x ratio^2 times the steps (at most 16 times); at the usual volatilities the ratio is below a half.
+int timeSteps(double T, int M, double rd, double rf, double sigma, int exerciseType) {
     if (M > 0) return M;
     if (!(T > 0.0) || !std::isfinite(T)) return 1;
-    return static_cast<int>(std::min(1500.0, std::max(100.0, std::ceil(365.0 * T))));
+    const double steps = std::min(1500.0, std::max(100.0, std::ceil(365.0 * T)));
+    if (exerciseType != 1) return static_cast<int>(steps);
+    const double ratio = std::fabs(rd - rf) * std::sqrt(T) / std::max(std::fabs(sigma), kSmallestSpread);
+    const double factor = std::isfinite(ratio) ? std::min(16.0, std::max(1.0, std::ceil(4.0 * ratio * ratio))) : 1.0;
+    return static_cast<int>(steps * factor);
 }
 
 } // namespace
 
 FdmLogVanillaEngine::FdmLogVanillaEngine(double strike, double rd, double rf, double sigma, double T, int payoffType,
                                          int exerciseType, double spot, int N, int M)
-    : FdmEngineBase(0.0, strike, rd, rf, sigma, T, layout(strike, rd, rf, sigma, T, spot, N).steps, timeSteps(T, M),
-                    payoffType, exerciseType, 0.5, spot) {
+    : FdmEngineBase(0.0, strike, rd, rf, sigma, T, layout(strike, rd, rf, sigma, T, spot, N).steps,
+                    timeSteps(T, M, rd, rf, sigma, exerciseType), payoffType, exerciseType, 0.5, spot) {
     const Layout g = layout(strike, rd, rf, sigma, T, spot, N);
     m_drift = rd - rf;
     m_dS = g.dx;

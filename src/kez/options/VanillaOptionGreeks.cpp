@@ -76,6 +76,23 @@ double americanTreeGamma(bool call, double rd, double rf, double K, double T, do
     return std::isnan(g) ? g : std::max(g, 0.0);
 }
 
+// The tree's own delta: the difference of its values at the two nodes one step in over their spots,
+// each the value of the same lattice rolled back from that node. Re-priced trees at spots a
+// ten-thousandth apart answer the slope between two node crossings of the strike, off by up to one
+// node's weight (an American call three spreads out of the money at 17 % volatility: 0.01616
+// against QuantLib's grid 0.01968).
+double americanTreeDelta(bool call, double rd, double rf, double K, double T, double sigma, double S) {
+    const double dt = T / kTreeSteps;
+    const double up = std::exp(sigma * std::sqrt(dt));
+    const double rest = T - dt;
+    auto value = [&](double x) {
+        if (call) return AmericanCall(rd, K, rest, sigma, x, rf, kTreeSteps - 1).PriceAmericanOptionWithBinomialTree();
+        return AmericanPut(rd, K, rest, sigma, x, rf, kTreeSteps - 1).PriceAmericanOptionWithBinomialTree();
+    };
+    const double Su = S * up, Sd = S / up;
+    return (value(Su) - value(Sd)) / (Su - Sd);
+}
+
 // The delta and gamma of the solved grid at a spot: three-point differences over each node's own
 // neighbours (the nodes are even in the log of the spot, not in the spot), taken linearly between
 // the two nodes around it. Re-solving at bumped spots moves the mesh with the spot, and its
@@ -120,14 +137,16 @@ public:
     }
 };
 
-// The solved grid of an American option priced on it (method 6), solved now if it was not yet; none
-// where the option has no grid (no time left, a spot or strike that is not positive).
+// The solved grid of an American option priced on it (method 6, and method 7 where it keeps the
+// grid's value), solved now if it was not yet; none where the option has no grid (no time left, a
+// spot or strike that is not positive) or method 7 takes the European value instead.
 const FdmLogVanillaEngine* americanGrid(VanillaOption& option, int method) {
-    if (method != 6 || option.GetExerciseStyle() == 0) return nullptr;
+    if ((method != 6 && method != 7) || option.GetExerciseStyle() == 0) return nullptr;
     if (!option.GetPdeEngine()) option.SetupPDE(true);
     // An option whose price is not a number (a delivery time that is not one) has no Greeks from it:
     // the bumps below answer NaN.
     if (std::isnan(option.Price(6, false))) return nullptr;
+    if (method == 7 && option.IsAmericanAsEuropean()) return nullptr;
     return option.GetPdeEngine().get();
 }
 
@@ -218,6 +237,16 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         if (!plain) d -= m_pdePrice / S;
         return scale ? d * m_faceValue * m_buySell : d;
     }
+    if (method == 4) {
+        // The option's own price first: it is NaN where a term is (a delivery time that is not a
+        // number), and so is every Greek of it.
+        const double price = unitPrice(4);
+        if (std::isnan(price)) return price;
+        double d =
+            americanTreeDelta(m_callPut == 0, m_kernelAccRate, m_kernelUndRate, m_strike, m_timeToExpiry, m_vol, S);
+        if (!plain) d -= price / S;
+        return scale ? d * m_faceValue * m_buySell : d;
+    }
     const double h = regressionExercise(m_exerciseStyle, m_method) ? S * kPathShift : S / 10000.0;
     const double up = std::fabs(DeltaPrice("spot", h, scale, method));
     const double down = std::fabs(DeltaPrice("spot", -h, scale, method));
@@ -255,7 +284,14 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
         const double g = gamma * Sstar / 100.0;
         return scale ? g * m_faceValue * m_buySell : g;
     }
-    const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift : Sstar / 1000.0;
+    // The approximations (Barone-Adesi-Whaley, Ju-Zhong) are smooth in the spot, but their gamma
+    // changes within a few hundredths of the spot's daily move near the critical price at a low
+    // volatility: a step of a thousandth of the spot straddled it (an at-the-money call at 1 %
+    // volatility: 2.565 against 2.383 from steps of a hundred-thousandth).
+    const bool approximation = method == 1 || method == 2 || method == 3;
+    const double h = regressionExercise(m_exerciseStyle, m_method) ? Sstar * kPathShift
+                     : approximation                               ? Sstar / 10000.0
+                                                                   : Sstar / 1000.0;
     // The derivative of the option's own delta, as the closed form is for a European option: no carry
     // factor enters (the square of (S / F) / exp(-rd Td), exp(rf Td) from a spot, once divided it).
     const double up = std::fabs(GammaPrice("spot", h, scale, method));

@@ -146,11 +146,10 @@ public:
     }
     // Confidence levels: NaN takes the configured 0.95, a level in (0, 1] is used as given (1 is the
     // largest loss), anything else (99 meant as 99 %, 1.5, 0, negatives) throws std::invalid_argument
-    // naming confidenceLevel. A horizon whose VAR_VALUE does not revalue the position (its mean,
-    // discounted to today at the model's rate, misses the price by more than three standard errors
-    // of that mean and 3 % of the price on the priced simulation) gives VaR and CVaR NaN on either
-    // side, its cause in
-    // RiskUnavailableReason.
+    // naming confidenceLevel. A horizon whose VAR_VALUE does not revalue the position (on the priced
+    // simulation, its values discounted to today less each path's discounted payments do not
+    // average 0 within three standard errors, or it is one value while the payments vary) gives VaR
+    // and CVaR NaN on either side, its cause in RiskUnavailableReason.
     static constexpr double kConfiguredConfidence = 0.95;
     static double checkedConfidence(double confidence);
     double VaR(const Period& horizon, double confidence);
@@ -208,7 +207,8 @@ private:
     std::vector<double> sortedLosses(const std::vector<double>& values) const;
     std::vector<Period> curveHorizons(bool pfe) const;
     // Why the horizon's values cannot give a loss (empty when they can): they must revalue the
-    // position, their mean discounted to today the price within three standard errors and 3 %.
+    // position: discounted to today, less each path's discounted payments, they average 0 within
+    // three standard errors of those differences.
     std::string stillHorizonReason(const std::vector<double>& values, const Period& horizon);
 };
 

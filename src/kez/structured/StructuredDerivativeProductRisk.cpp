@@ -113,18 +113,16 @@ double StructuredDerivativeProduct::checkedConfidence(double confidence) {
 }
 
 std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<double>& values, const Period& horizon) {
-    // A horizon value that revalues the holder's position keeps its discounted mean at today's price
-    // on the simulation that priced it; a proxy that misses it (a constant coupon on every path
-    // while the note's value moves with the spot) would make the spread of its losses a figure of
-    // the proxy, not of the position, on either side of the trade.
+    // A horizon value that revalues the holder's position is the expectation of its discounted
+    // payments given the path so far: on the simulation that priced it, each path's discounted
+    // horizon value less that path's discounted payments (OPT) averages 0 within three standard
+    // errors of those differences. Pairing the two on each path carries the price's own Monte Carlo
+    // error into the test, at any size of the price (near a barrier the note's value passes 0).
+    // A proxy that misses (a constant coupon on every path while the note's value moves with the
+    // spot) would make the spread of its losses a figure of the proxy, not of the position, on
+    // either side of the trade.
     const std::size_t n = values.size();
     if (n == 0) return std::string();
-    double mean = 0.0;
-    for (double v : values) mean += v;
-    mean /= static_cast<double>(n);
-    double squares = 0.0;
-    for (double v : values) squares += (v - mean) * (v - mean);
-    const double standardError = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n)) : 0.0;
     const double years =
         m_inputs.referenceDate.IsNull()
             ? 0.0
@@ -134,19 +132,51 @@ std::string StructuredDerivativeProduct::stillHorizonReason(const std::vector<do
     const double discount = std::exp(-m_inputs.rate * years);
     // The script's own value today, a bought holder's amount.
     const double price = m_inputs.direction == 0 ? -m_price : -m_price / m_inputs.direction;
-    const double gap = mean * discount - price;
-    // The price is a mean over the same paths whose own Monte Carlo error the paths do not record:
-    // 3 % of it stands for that error beside three standard errors of the horizon mean.
-    const double allowed = 3.0 * standardError * discount + structured_risk::kPriceErrorShare * std::fabs(price) + 1e-9;
+    const auto paid = m_variablePaths.find("OPT");
+    const bool paired = paid != m_variablePaths.end() && paid->second.size() == n;
+    double mean = 0.0, meanGap = 0.0, low = values[0], high = values[0], paidLow = 0.0, paidHigh = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mean += values[i];
+        low = std::min(low, values[i]);
+        high = std::max(high, values[i]);
+        if (paired) meanGap += values[i] * discount - paid->second[i];
+    }
+    mean /= static_cast<double>(n);
+    meanGap /= static_cast<double>(n);
+    double squares = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = paired ? values[i] * discount - paid->second[i] - meanGap : (values[i] - mean) * discount;
+        squares += d * d;
+    }
+    if (paired) {
+        paidLow = *std::min_element(paid->second.begin(), paid->second.end());
+        paidHigh = *std::max_element(paid->second.begin(), paid->second.end());
+    }
+    const double standardError = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n)) : 0.0;
+    const double gap = paired ? meanGap : mean * discount - price;
+    // Rounding of the dates the script reads (t() in six decimals) and of the sums.
+    const double rounding = 1e-6 * std::max(std::fabs(price), std::fabs(mean * discount)) + 1e-9;
+    // Without the paths' payments the price's own error is unknown: 3 % of the price stands for it.
+    const double allowed =
+        3.0 * standardError + rounding + (paired ? 0.0 : structured_risk::kPriceErrorShare * std::fabs(price));
+    const std::string name = "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
+                             "' writes does not revalue the product: ";
+    const std::string tail = ", so its VaR and ES would be those of the script's proxy, not of the position";
+    // One value on every path while the payments differ from path to path: the position's value at
+    // the horizon would have to be unmoved by everything the paths did until then.
+    if (paired && high - low <= rounding && paidHigh - paidLow > rounding)
+        return name + "it is the same on every path while the payments vary from path to path" + tail;
     if (std::isfinite(gap) && std::fabs(gap) <= allowed) return std::string();
     char meanText[64], priceText[64], errorText[64];
     std::snprintf(meanText, sizeof meanText, "%.8g", mean * discount);
     std::snprintf(priceText, sizeof priceText, "%.8g", price);
-    std::snprintf(errorText, sizeof errorText, "%.6g", standardError * discount);
-    return "the horizon value VAR_VALUE_" + horizon.text() + " that the script of '" + m_inputs.name +
-           "' writes does not revalue the product: its discounted mean over the paths, " + meanText +
-           ", is not the price " + priceText + " within three standard errors (" + errorText +
-           ") and 3 % of the price, so its VaR and ES would be those of the script's proxy, not of the position";
+    std::snprintf(errorText, sizeof errorText, "%.6g", standardError);
+    if (paired)
+        return name + "its discounted mean over the paths, " + meanText + ", is not the price " + priceText +
+               " within three standard errors (" + errorText +
+               ") of its differences from each path's discounted payments" + tail;
+    return name + "its discounted mean over the paths, " + meanText + ", is not the price " + priceText +
+           " within three standard errors (" + errorText + ") and 3 % of the price" + tail;
 }
 
 double StructuredDerivativeProduct::VaR(const Period& horizon, double confidence) {

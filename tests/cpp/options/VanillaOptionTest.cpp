@@ -80,8 +80,11 @@ TEST(VanillaOption, TreeAndAmericanMethods) {
     EXPECT_NEAR(timesGiven(1, 1, 1, 0.0).Price(1, false), 6.0976175360, 1e-5);
     EXPECT_NEAR(timesGiven(1, 1, 3, 0.0).Price(3, false), 6.0676199745, 1e-5);
     EXPECT_NEAR(timesGiven(1, 0, 6, 0.0).Price(6, false), 5.5735260222, 3e-4);
+    // The tree's own delta, from its two nodes one step in: QuantLib's BinomialVanillaEngine ("crr",
+    // 100 steps) gives -0.4116409298 (its grid engine -0.41104); trees re-priced at spots 0.01 apart
+    // answered -0.4225288414.
     VanillaOption american = timesGiven(1, 1, 4, 0.0);
-    EXPECT_NEAR(american.Delta(true, false), -0.4225288414, 1e-8);
+    EXPECT_NEAR(american.Delta(true, false), -0.4116409298, 1e-5);
 }
 
 TEST(VanillaOption, ExplicitFormWithForwardAndPair) {

@@ -120,8 +120,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
             add(declared(Metric::TRADE_DATE, "Trade Date (Latest Buy Date)", "date"),
                 [&] { return static_cast<double>(*n); });
     }
-    add(declared(Metric::QUANTITY, "Quantity (Contract Quantity, signed lots)", "contracts"),
-        [&] { return std::fabs(q) * s; });
+    add(declared(Metric::QUANTITY, "Quantity (Contract Quantity, signed lots)", "contracts"), [&] { return q * s; });
     if (m_marketDataSnapshot) {
         std::string code = getInstrumentId();
         if (code.empty()) code = getContractSpec();
@@ -135,7 +134,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateValuationMetrics() co
         }
     }
     double C = 0.0;
-    if (q > 0.0 && E > 0.0) {
+    if (q != 0.0 && E > 0.0) {
         C = E * m * q * s;
         add(declared(Metric::COST_BASIS, "Cost Basis"), [&] { return C; });
         if (C != 0.0) add(declared(Metric::CLEAN_COST_BASIS, "Clean Cost Basis"), [&] { return C; });

@@ -58,7 +58,9 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
     const auto [q, m, s, market] = positionScale();
     const double S = market > 0.0 ? market : knownPrice(getSpotPrice());
     const double f = m * q * S;
-    const double pv = std::fabs(f) * s;
+    // A short is a negative contractQuantity or direction -1 (both: a long), as the product's Price,
+    // Delta and MARKET_VALUE read them: every signed record takes the sign of their product.
+    const double pv = f * s;
     // The trade price, else the quote, else the fair value: every figure below reads it.
     double T = getTradePrice();
     if (!(T > 0.0)) T = market > 0.0 ? market : m_product->FairValue();
@@ -101,11 +103,11 @@ std::vector<MetricResult> EquityFutureAdapter::calculateValuationMetrics() const
     if (market > 0.0)
         figures.add(declared(Metric::MARKET_PRICE, "Market Price", "MARKET_PRICE"), [&] { return market; });
     figures.add(makeFutureMetric(Metric::QUANTITY, kNaN, "Quantity (Contract Quantity, signed lots)", "contracts"),
-                [&] { return readingPrices(std::fabs(q) * s, unknown); });
+                [&] { return readingPrices(q * s, unknown); });
 
     const double C = T > 0.0 ? T : (market > 0.0 ? market : 0.0);
     if (C > 0.0 && q != 0.0) {
-        const double cb = std::fabs(q) * s * m * C;
+        const double cb = q * s * m * C;
         const double u = pv - cb;
         figures.add(declared(Metric::COST_BASIS, "Cost Basis (signed: long>0, short<0)"), [&] { return valued(cb); });
         figures.add(declared(Metric::UNREALIZED_PNL, "Unrealized PnL (PV - Cost Basis)"), [&] { return valued(u); });

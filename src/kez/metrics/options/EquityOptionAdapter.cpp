@@ -241,17 +241,14 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         if (vanilla && vanilla->GetExerciseStyle() == 0)
             return SpotGreeks{vanilla->CashDelta(true), vanilla->CashGamma(true)};
         const double S0 = base.spot;
-        // The tree's gamma comes from its own nodes, and the grid's delta and gamma from its solved
-        // values at the spot: re-created trees and grids at nearby spots move their nodes with the
-        // spot, and the second difference is then the nodes' jitter (a tree's 0 or jump where a node
-        // crosses the strike, a grid's negative gamma).
+        // The tree's delta and gamma come from its own nodes, and the grid's from its solved values at
+        // the spot: re-created trees and grids at nearby spots move their nodes with the spot, and
+        // the differences are then the nodes' jitter (a tree's 0 or jump where a node crosses the
+        // strike, a grid's negative gamma).
         const int method = vanilla && vanilla->GetExerciseStyle() == 1 ? vanilla->GetMethod() : -1;
         const double h = S0 * 1e-4, hd = S0 * 1e-5;
-        if (method == 6) return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
-        if (method == 4) {
-            const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
-            return SpotGreeks{delta, vanilla->Gamma(false, true) * 100.0};
-        }
+        if (method == 4 || method == 6 || (method == 7 && !vanilla->IsAmericanAsEuropean()))
+            return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
         const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
         const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
         return SpotGreeks{delta, (up - 2.0 * mid + dn) / (h * h) * S0};
