@@ -10,6 +10,7 @@
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -139,6 +140,7 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
     using Ptr = boost::shared_ptr<FXVolSurface2>;
     return raw::withBuildContext<FXVolSurface2>(context, RawCurveKind::FXVolSurface2, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<FXVolSurface2>("buildFXVolSurface2", [&]() -> Ptr {
+            raw::refuseBadEntryElements(RawCurveKind::FXVolSurface2, entry);
             const Json& e = entry;
             const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
             if (referenceText.empty() || index == nullptr) return {};
@@ -149,8 +151,11 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                 FXVolBuilderRows rows;
                 const auto it = e.find(key);
                 if (it == e.end() || !it->is_array()) return rows;
-                for (const Json& row : *it)
-                    rows.push_back(row.is_array() ? row.get<std::vector<double>>() : std::vector<double>());
+                for (const Json& row : *it) {
+                    rows.emplace_back();
+                    if (!row.is_array()) continue;
+                    for (const Json& v : row) rows.back().push_back(raw::readQuoteNumber(v).value_or(0.0));
+                }
                 return rows;
             };
             const FXVolBuilderRows bid = readRows("BidVolatilities");
@@ -229,6 +234,7 @@ boost::shared_ptr<FXVolSurface> RawMarketDataLoader::buildFXVolSurface(const Jso
     using Ptr = boost::shared_ptr<FXVolSurface>;
     return raw::withBuildContext<FXVolSurface>(context, RawCurveKind::FXVolSurface, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<FXVolSurface>("buildFXVolSurface", [&]() -> Ptr {
+            raw::refuseBadEntryElements(RawCurveKind::FXVolSurface, entry);
             const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::FXVolSurface);
             if (!checked) return {};
             const Json& e = *checked;

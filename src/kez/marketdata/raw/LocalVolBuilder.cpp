@@ -6,6 +6,7 @@
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -97,6 +98,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
     return raw::withBuildContext<LocalVol>(context, RawCurveKind::LocalVol, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuildWithText<LocalVol>(
             "buildLocalVol", "LocalVol", "LocalVol: 未知异常", errorText, [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::LocalVol, entry);
                 const Json& e = entry;
                 raw::requireMembers(e);
                 const raw::EntryMembers<kLvKeyCount> m(e, kLocalVolBuilderMembers);

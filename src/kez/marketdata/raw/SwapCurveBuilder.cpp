@@ -19,6 +19,7 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/time/Period.hpp"
@@ -322,6 +323,7 @@ std::size_t swapCurveCacheSize() {
 
 boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& entry) const {
     try {
+        raw::refuseBadEntryElements(raw::RawCurveKind::SwapCurve, entry);
         SwapBuilderCaches& caches = swapBuilderCaches();
         std::uint64_t identity = std::hash<std::string>()(m_rulesFingerprint);
         swapBuilderHash(entry, identity);
