@@ -196,8 +196,8 @@ std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rul
                 if (countName == nullptr || i >= count || !entry[countName][i].is_string())
                     return std::string("bad field '") + name +
                            "': " + raw::badListElementText(name, i, list.size(), list[i]);
-                return std::string("bad field '") + name + "': " +
-                       raw::badQuoteText(name, entry[countName][i].get<std::string>(), list[i]);
+                return std::string("bad field '") + name +
+                       "': " + raw::badQuoteText(name, entry[countName][i].get<std::string>(), list[i]);
             }
         if (countName != nullptr && list.size() != count)
             return std::string("bad field '") + name + "': " + std::to_string(list.size()) + " numbers for " +

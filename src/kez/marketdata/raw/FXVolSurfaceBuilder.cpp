@@ -138,7 +138,8 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                                                                          const raw::RawMarketDataIndex* index,
                                                                          raw::BuildContext* context) const {
     using Ptr = boost::shared_ptr<FXVolSurface2>;
-    return raw::withBuildContext<FXVolSurface2>(context, RawCurveKind::FXVolSurface2, entry, [&](raw::BuildContext& ctx) {
+    return raw::withBuildContext<
+        FXVolSurface2>(context, RawCurveKind::FXVolSurface2, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<FXVolSurface2>("buildFXVolSurface2", [&]() -> Ptr {
             raw::refuseBadEntryElements(RawCurveKind::FXVolSurface2, entry);
             const Json& e = entry;

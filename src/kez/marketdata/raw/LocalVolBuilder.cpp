@@ -131,7 +131,8 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                         dates.push_back(t.empty() ? Date() : *raw::readEntryDateView(t));
                     }
                     codes.reserve(types.size());
-                    for (const Json& text : types) codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
+                    for (const Json& text : types)
+                        codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
                 } else {
                     const auto expiries = memberValue(m[kLvExpiryDates], std::vector<std::string>());
                     const auto types = memberValue(m[kLvOptionTypes], std::vector<std::string>());

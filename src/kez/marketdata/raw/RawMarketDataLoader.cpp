@@ -1,4 +1,3 @@
-#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
 
 #include <boost/make_shared.hpp>
@@ -11,6 +10,7 @@
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/time/Period.hpp"
 
