@@ -208,3 +208,40 @@ def test_a_number_written_as_text_reads_as_its_twin_written_with_the_number(kind
     for (reader, made, error), reference in zip(_shipped_readers(written, kind), twin):
         assert made is not None and error == "", (reader, error)
         assert made.toJson() == reference.toJson(), reader
+
+
+DATE_MEMBERS = {"YieldCurve": "referenceDate", "YieldCurve2": "ReferenceDate", "SwapCurve": "SettlementDate",
+                "BondCurve": "SettlementDate", "CreditCurve": "referenceDate", "FXForwardPointsCurve": "ReferenceDate",
+                "FXForwardPointsCurve2": "ReferenceDate", "FXVolSurface": "ReferenceDate",
+                "FXVolSurface2": "ReferenceDate", "ForwardCurve": "ReferenceDate", "VolSurface": "ReferenceDate",
+                "LocalVol": "ReferenceDate"}
+
+
+@pytest.mark.parametrize("kind", sorted(DATE_MEMBERS))
+@pytest.mark.parametrize("value", ["", "   ", None, "2025-13-40", 20250312.5])
+def test_a_date_member_that_is_no_date_is_refused_naming_it(kind, value):
+    # An empty reference date used to leave "did not build" with no reason, a blank or impossible one
+    # "unknown exception", a null one a bare JSON type error.
+    key = DATE_MEMBERS[kind]
+    with open(SHIPPED) as source:
+        document = json.load(source)
+    document[kind][0][key] = value
+    entry_id = document[kind][0]["curve_id"]
+    for reader, made, error in _shipped_readers(document, kind):
+        case = (kind, key, value, reader, error)
+        assert made is None and f"'{entry_id}'" in error and f"bad field '{key}'" in error, case
+        assert "unknown exception" not in error and "json.exception" not in error, case
+
+
+@pytest.mark.parametrize("kind, key", [("FXVolSurface", "SpotDate"), ("VolSurface", "SpotDate"),
+                                       ("LocalVol", "SpotDate"), ("YieldCurve", "valueDate")])
+def test_a_blank_spot_or_value_date_is_refused_and_an_empty_one_reads_as_the_reference_date(kind, key):
+    with open(SHIPPED) as source:
+        document = json.load(source)
+    twin = [made for _, made, _ in _shipped_readers(document, kind)]
+    document[kind][0][key] = "  "
+    for reader, made, error in _shipped_readers(document, kind):
+        assert made is None and f"bad field '{key}'" in error, (reader, error)
+    document[kind][0][key] = ""
+    for (reader, made, error), reference in zip(_shipped_readers(document, kind), twin):
+        assert made is not None and error == "" and made.toJson() == reference.toJson(), (reader, error)

@@ -41,6 +41,16 @@ def test_strike_forward_and_time_outside_the_domain_raise_value_error_naming_the
         kez.shiftedSabrVol(K, F, T, 0.02, 0.0, 0.3, 0.5, shift, False)
 
 
+def test_a_negative_vol_of_vol_is_refused_as_quantlib_refuses_it():
+    ql = pytest.importorskip("QuantLib")
+    with pytest.raises(RuntimeError, match="nu must be non negative"):
+        ql.sabrVolatility(0.04, 0.03, 1.0, 0.02, 0.5, -0.3, 0.0)
+    # it gave 0.10737733
+    with pytest.raises(ValueError, match="shiftedSabrVol: nu -0.3 must be at least 0"):
+        kez.shiftedSabrVol(0.04, 0.03, 1.0, 0.02, 0.5, -0.3, 0.5, 0.0, False)
+    assert kez.shiftedSabrVol(0.04, 0.03, 1.0, 0.02, 0.5, 0.0, 0.5, 0.0, False) > 0.0
+
+
 def test_a_nan_strike_answers_nan():
     assert math.isnan(kez.shiftedSabrVol(math.nan, 0.03, 1.0, 0.02, 0.0, 0.3, 0.5, 0.0, False))
 

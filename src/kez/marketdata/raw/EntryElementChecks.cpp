@@ -1,6 +1,7 @@
 #include "kez/marketdata/raw/EntryElementChecks.hpp"
 
 #include <stdexcept>
+#include <utility>
 
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/time/Date.hpp"
@@ -174,6 +175,32 @@ void checkOptionQuotes(const Json& entry) {
     }
 }
 
+// A date member, when present, is a text the entry's date reader reads. The reference and settlement
+// dates must be given; a spot or value date may be the empty text, which the builders read as the
+// reference date.
+void requireDates(const Json& entry) {
+    static const std::pair<const char*, bool> keys[] = {{"ReferenceDate", false}, {"referenceDate", false},
+                                                        {"SettlementDate", false}, {"SpotDate", true},
+                                                        {"ValueDate", true},       {"valueDate", true}};
+    for (const auto& [key, emptyMeansReference] : keys) {
+        const Json* value = member(entry, key);
+        if (value == nullptr) continue;
+        if (!value->is_string())
+            refuse(key, value->is_null() ? std::string("the date is null") : shownValue(*value) + " is not a date text");
+        const std::string& text = value->get_ref<const std::string&>();
+        if (text.empty()) {
+            if (emptyMeansReference) continue;
+            refuse(key, "the date is an empty text");
+        }
+        bool read = false;
+        try {
+            read = readEntryDate(text).has_value();
+        } catch (...) { // the date parser throws plain texts too
+        }
+        if (!read) refuse(key, shownValue(*value) + " is not a date");
+    }
+}
+
 } // namespace
 
 std::string badListElementText(std::string_view field, std::size_t i, std::size_t count, const Json& value) {
@@ -186,6 +213,7 @@ std::string badListElementText(std::string_view field, std::size_t i, std::size_
 }
 
 void refuseBadEntryElements(RawCurveKind kind, const Json& entry) {
+    if (kind != RawCurveKind::HistVol && kind != RawCurveKind::BondSpreadCurve) requireDates(entry);
     switch (kind) {
     case RawCurveKind::YieldCurve:
     case RawCurveKind::YieldCurve2:

@@ -14,8 +14,10 @@
 namespace kez::raw {
 
 // Raises std::invalid_argument "bad field '<field>': ..." for the first element of the kind's
-// lists that its builder cannot read: a tenor that is no period, a quote label or option type that
-// is no text, an expiry that is no date, a quote that is no number (a decimal text is a number).
+// lists that its builder cannot read: a reference, settlement, spot or value date that is no date
+// (the empty text only for a spot or value date, which reads as the reference date), a tenor that
+// is no period, a quote label or option type that is no text, an expiry that is no date, a quote
+// that is no number (a decimal text is a number).
 // Absent members and members of another type are left to the builder.
 void refuseBadEntryElements(RawCurveKind kind, const Json& entry);
 

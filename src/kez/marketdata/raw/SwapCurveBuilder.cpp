@@ -137,6 +137,13 @@ void swapBuilderHash(const Json& j, std::uint64_t& h) {
     }
 }
 
+// The memo key of an entry under a rules file: the rules' fingerprint and the entry's tree.
+std::uint64_t swapBuilderIdentity(const Json& entry, const std::string& rulesFingerprint) {
+    std::uint64_t identity = std::hash<std::string>()(rulesFingerprint);
+    swapBuilderHash(entry, identity);
+    return identity;
+}
+
 // Equality as the hash sees it: same kinds, same keys in order, numbers bit for bit (a NaN equals
 // itself here, so an entry holding one still finds its memo).
 bool swapBuilderSame(const Json& a, const Json& b) {
@@ -325,8 +332,7 @@ boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& ent
     try {
         raw::refuseBadEntryElements(raw::RawCurveKind::SwapCurve, entry);
         SwapBuilderCaches& caches = swapBuilderCaches();
-        std::uint64_t identity = std::hash<std::string>()(m_rulesFingerprint);
-        swapBuilderHash(entry, identity);
+        const std::uint64_t identity = swapBuilderIdentity(entry, m_rulesFingerprint);
         {
             std::lock_guard<std::mutex> lock(caches.mutex);
             const SwapBuilderEntryMemo* memo = caches.entries.findRef(identity);
