@@ -179,14 +179,15 @@ void checkOptionQuotes(const Json& entry) {
 // dates must be given; a spot or value date may be the empty text, which the builders read as the
 // reference date.
 void requireDates(const Json& entry) {
-    static const std::pair<const char*, bool> keys[] = {{"ReferenceDate", false}, {"referenceDate", false},
+    static const std::pair<const char*, bool> keys[] = {{"ReferenceDate", false},  {"referenceDate", false},
                                                         {"SettlementDate", false}, {"SpotDate", true},
                                                         {"ValueDate", true},       {"valueDate", true}};
     for (const auto& [key, emptyMeansReference] : keys) {
         const Json* value = member(entry, key);
         if (value == nullptr) continue;
         if (!value->is_string())
-            refuse(key, value->is_null() ? std::string("the date is null") : shownValue(*value) + " is not a date text");
+            refuse(key,
+                   value->is_null() ? std::string("the date is null") : shownValue(*value) + " is not a date text");
         const std::string& text = value->get_ref<const std::string&>();
         if (text.empty()) {
             if (emptyMeansReference) continue;
