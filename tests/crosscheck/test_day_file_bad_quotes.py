@@ -137,6 +137,7 @@ ELEMENTS = [  # (kind, path to the list, index, the element's name in the refusa
     ("FXVolSurface2", ("BidVolatilities", 3), 0, "the 1Y ATM volatility"),
     ("FXVolSurface2", ("AskVolatilities", 0), 4, "the 1M 10BF volatility"),
     ("FXVolSurface", ("DeltaStrings",), 1, "the quote label at position 2 of 5"),
+    ("FXVolSurface2", ("DeltaStrings",), 3, "the quote label at position 4 of 5"),
     ("BondCurve", ("Times",), 1, "the time at position 2 of 5"),
     ("BondCurve", ("ZeroRates",), 4, "the rate at position 5 of 5"),
     ("ForwardCurve", ("UnderlyingRates",), 1, "the 1Y rate"),
@@ -183,7 +184,7 @@ def test_a_bad_element_is_refused_naming_field_element_and_value(kind, path, ind
     numbers = field in NUMBER_LISTS
     bad = [(None, "null"), ("n/a", '"n/a"')] + ([] if numbers else [(5, "5")])
     if field in ("DeltaStrings", "OptionTypes"):
-        bad = [(None, "null"), (5, "5")] + ([("n/a", '"n/a"')] if field == "OptionTypes" else [])
+        bad = [(None, "null"), (5, "5"), ("n/a", '"n/a"')]
     for value, shown in bad:
         document = _with_element(kind, path, index, value)
         entry_id = document[kind][0]["curve_id"]

@@ -1,5 +1,6 @@
 #include <boost/make_shared.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,6 +58,40 @@ std::vector<Period> fxVolBuilderPeriods(const std::vector<std::string>& texts) {
 Date fxVolBuilderSpotDate(const Json& e, const std::string& referenceText, const Date& reference) {
     const std::string text = e.value("SpotDate", referenceText);
     return text.empty() ? reference : *raw::readEntryDate(text);
+}
+
+// A quote label the surface reads: a risk reversal or butterfly ("25RR"), or a delta or ATM text.
+bool fxVolBuilderLabelReads(const std::string& label) {
+    std::string upper = label;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    try {
+        if (!std::isnan(FXVolSurface::parseQuoteNotation(upper).second)) return true;
+        (void)FXVolSurface::DeltaStringToValue(FXVolSurface::NormaliseDeltaString(upper));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The surface made by `make`. Its refusal of the quote labels names no label: the first one that
+// reads as no quote is named with its place; any other failure passes as it came.
+template <class Make>
+auto fxVolBuilderNamingLabels(const Json& entry, Make&& make) {
+    try {
+        return make();
+    } catch (const std::exception& error) {
+        const auto labels = entry.find("DeltaStrings");
+        const std::string what = error.what();
+        const bool aboutLabels = what.find("Delta string wrong format") != std::string::npos ||
+                                 what.find("Unknown deltaString") != std::string::npos;
+        if (aboutLabels && labels != entry.end() && labels->is_array())
+            for (std::size_t i = 0; i < labels->size(); ++i)
+                if ((*labels)[i].is_string() && !fxVolBuilderLabelReads((*labels)[i].get<std::string>()))
+                    throw std::invalid_argument("bad field 'DeltaStrings': the quote label at position " +
+                                                std::to_string(i + 1) + " of " + std::to_string(labels->size()) +
+                                                " is " + (*labels)[i].dump() + ", not a quote label (" + what + ")");
+        throw;
+    }
 }
 
 bool fxVolBuilderIEquals(const std::string& a, const char* b) {
@@ -209,9 +244,11 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
             std::vector<double> calls = raw::readWingRatios(e, "CallWingRatios", "callWingRatios");
             if (!puts.empty() && puts.size() == tenors.size()) {
                 if (calls.size() != tenors.size()) calls.assign(tenors.size(), 0.5);
-                return boost::make_shared<FXVolSurface2>(reference, periods, deltas, bidMatrix, askMatrix, *points,
-                                                         *foreign, *domestic, target, smile, deltaTypes, atmTypes, puts,
-                                                         calls, calendar, roll, premiumAdjusted, spotDate, pair);
+                return fxVolBuilderNamingLabels(entry, [&] {
+                    return boost::make_shared<FXVolSurface2>(
+                        reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign, *domestic, target, smile,
+                        deltaTypes, atmTypes, puts, calls, calendar, roll, premiumAdjusted, spotDate, pair);
+                });
             }
             const auto scalar = [&e](const char* first, const char* second) {
                 for (const char* key : {first, second}) {
@@ -220,11 +257,12 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                 }
                 return 0.0;
             };
-            return boost::make_shared<FXVolSurface2>(reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign,
-                                                     *domestic, target, smile, deltaTypes, atmTypes,
-                                                     scalar("PutWingRatio", "putWingRatio"),
-                                                     scalar("CallWingRatio", "callWingRatio"), calendar, roll,
-                                                     premiumAdjusted, spotDate, pair);
+            return fxVolBuilderNamingLabels(entry, [&] {
+                return boost::make_shared<FXVolSurface2>(
+                    reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign, *domestic, target, smile,
+                    deltaTypes, atmTypes, scalar("PutWingRatio", "putWingRatio"),
+                    scalar("CallWingRatio", "callWingRatio"), calendar, roll, premiumAdjusted, spotDate, pair);
+            });
         });
     });
 }
@@ -286,9 +324,11 @@ boost::shared_ptr<FXVolSurface> RawMarketDataLoader::buildFXVolSurface(const Jso
             const bool atmForward = raw::readFlag(e, {"isATMFwd", "IsATMFwd", "is_atm_fwd"}, false);
             const std::string pair = e.value("Pair", std::string("USD/CNY"));
             const int target = raw::parseCalculatedTarget(e.value("CalculatedTarget", std::string("CCY1")));
-            return boost::make_shared<FXVolSurface>(reference, spot, periods, deltas, matrix, *foreign, *domestic,
-                                                    calendar, roll, deltaType, smile, points ? *points : none,
-                                                    premiumAdjusted, atmForward, spotDate, target, pair, 3);
+            return fxVolBuilderNamingLabels(entry, [&] {
+                return boost::make_shared<FXVolSurface>(reference, spot, periods, deltas, matrix, *foreign, *domestic,
+                                                        calendar, roll, deltaType, smile, points ? *points : none,
+                                                        premiumAdjusted, atmForward, spotDate, target, pair, 3);
+            });
         });
     });
 }
