@@ -16,6 +16,7 @@
 #include "kez/fxvol/FXVolSurface.hpp"
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataIndex.hpp"
@@ -192,10 +193,11 @@ std::string rawEntryFieldProblem(const raw::Json& entry, const RawEntryRule& rul
         // A number written as text is read by the builders' quality gate.
         for (std::size_t i = 0; i < list.size(); ++i)
             if (!raw::readQuoteNumber(list[i])) {
-                const std::string tenor = countName != nullptr && i < count && entry[countName][i].is_string()
-                                              ? entry[countName][i].get<std::string>()
-                                              : "element " + std::to_string(i + 1);
-                return std::string("bad field '") + name + "': " + raw::badQuoteText(name, tenor, list[i]);
+                if (countName == nullptr || i >= count || !entry[countName][i].is_string())
+                    return std::string("bad field '") + name +
+                           "': " + raw::badListElementText(name, i, list.size(), list[i]);
+                return std::string("bad field '") + name +
+                       "': " + raw::badQuoteText(name, entry[countName][i].get<std::string>(), list[i]);
             }
         if (countName != nullptr && list.size() != count)
             return std::string("bad field '") + name + "': " + std::to_string(list.size()) + " numbers for " +
@@ -345,6 +347,9 @@ MBondCurve* MRawMarketManager::getBondCurve(const char* curve_id, const char* da
         if (!object && m_lastError.empty())                                                                            \
             m_lastError = rawEntryProblem(*m_manager, #name, RawCurveKind::Core, curve_id, day, date,                  \
                                           raw::takeLastBuildFailure());                                                \
+        else if (!object)                                                                                              \
+            m_lastError += " (the " + raw::curveKindName(RawCurveKind::Core) + " entry '" + curve_id +                 \
+                           "' in the day file of " + date + ")";                                                       \
         return object ? wrap : nullptr;                                                                                \
     }
 #define KEZ_RAW_MANAGER_GETTER(Wrapper, Core, name, wrap) KEZ_RAW_MANAGER_GETTER_WITH(Wrapper, Core, name, wrap, )

@@ -179,23 +179,39 @@ KEZ_DOUBLE_BARRIER(dDoubleBarrierOutPut)
 namespace {
 
 // The critical-price search of the American approximations needs a positive volatility: at 0 it
-// failed with a text naming nothing, and below 0 the put answered a price.
-bool americanVolatilityReads(double sigma, const char* kernel) {
-    if (std::isnan(sigma)) return false;
-    if (!(sigma > 0.0))
-        throw std::invalid_argument(std::string("MVanillaBarriers.") + kernel + ": sigma " + std::to_string(sigma) +
-                                    " must be above 0");
+// failed with a text naming nothing, and below 0 the put answered a price. A spot or strike at or
+// below 0 answered a price too (a put on a spot of -1 was worth 101), a negative time the value of
+// an expired option, an infinite argument NaN. A NaN argument answers NaN.
+bool americanArgumentsRead(const char* kernel, double S, double K, double r, double b, double sigma, double Tv,
+                           double Tr) {
+    const std::pair<const char*, double> arguments[] = {{"S", S},         {"K", K},   {"r", r},  {"b", b},
+                                                        {"sigma", sigma}, {"Tv", Tv}, {"Tr", Tr}};
+    for (const auto& [name, value] : arguments)
+        if (std::isnan(value)) return false;
+    const auto refuse = [kernel](const char* name, double value, const char* range) {
+        throw std::invalid_argument(std::string("MVanillaBarriers.") + kernel + ": " + name + " " +
+                                    std::to_string(value) + " must be " + range);
+    };
+    for (const auto& [name, value] : arguments)
+        if (std::isinf(value)) refuse(name, value, "finite");
+    if (!(sigma > 0.0)) refuse("sigma", sigma, "above 0");
+    if (!(S > 0.0)) refuse("S", S, "above 0");
+    if (!(K > 0.0)) refuse("K", K, "above 0");
+    if (Tv < 0.0) refuse("Tv", Tv, "at least 0");
+    if (Tr < 0.0) refuse("Tr", Tr, "at least 0");
     return true;
 }
 
 } // namespace
 
 double MVanillaBarriers::dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
-    if (!americanVolatilityReads(sigma, "dAmericanCall")) return std::numeric_limits<double>::quiet_NaN();
+    if (!americanArgumentsRead("dAmericanCall", S, K, r, b, sigma, Tv, Tr))
+        return std::numeric_limits<double>::quiet_NaN();
     return kez::dAmericanCall(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
-    if (!americanVolatilityReads(sigma, "dAmericanPut")) return std::numeric_limits<double>::quiet_NaN();
+    if (!americanArgumentsRead("dAmericanPut", S, K, r, b, sigma, Tv, Tr))
+        return std::numeric_limits<double>::quiet_NaN();
     return kez::dAmericanPut(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr,

@@ -483,10 +483,12 @@ One unit of the double knock-out call (Ikeda-Kunitomo series); the handle and fl
 One unit of the double knock-out put (Ikeda-Kunitomo series); the handle and flag are not read."
 %feature("docstring") kez::MVanillaBarriers::dAmericanCall
 "dAmericanCall(...):
-One unit of the American call (Barone-Adesi-Whaley); sigma at or below 0 raises ValueError naming it, NaN answers NaN."
+One unit of the American call (Barone-Adesi-Whaley); sigma, S or K at or below 0, Tv or Tr below 0 and an infinite
+argument raise ValueError naming it; a NaN argument answers NaN."
 %feature("docstring") kez::MVanillaBarriers::dAmericanPut
 "dAmericanPut(...):
-One unit of the American put (Barone-Adesi-Whaley); sigma at or below 0 raises ValueError naming it, NaN answers NaN."
+One unit of the American put (Barone-Adesi-Whaley); sigma, S or K at or below 0, Tv or Tr below 0 and an infinite
+argument raise ValueError naming it; a NaN argument answers NaN."
 %feature("docstring") kez::MVanillaBarriers::dVanillaOption
 "dVanillaOption(...):
 One unit of the European option; phi 1 call, -1 put."

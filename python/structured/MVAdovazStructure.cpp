@@ -39,8 +39,16 @@ std::string structureDateText(const char* text, const char* name) {
     return text;
 }
 
+// None takes the default; any text, the empty one included, is read by the day-count table as every
+// reader reads it, and one the table does not hold is refused naming the argument.
 DayCounter structureDayCounter(const char* text) {
-    return DayCounter(std::string(text == nullptr || *text == '\0' ? "Act365Fixed" : text));
+    if (text == nullptr) return DayCounter(DayCounter::Act365Fixed);
+    try {
+        return DayCounter(std::string(text));
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("MVAdovazStructure: dayCounter '") + text +
+                                    "' is not a day count the library knows (" + e.what() + ")");
+    }
 }
 
 // The schedule of a wrapper: none for None or a wrapper without one.

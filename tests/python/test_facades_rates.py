@@ -362,13 +362,20 @@ BASIS_CURVES = ("setBaseLegEstimationCurve", "setBaseLegDiscountCurve", "setTerm
 @pytest.mark.parametrize("kw, same_as", [
     (dict(currency=None), dict()),
     (dict(dayCount=None), dict()),
-    (dict(dayCount=""), dict()),
     (dict(base=None, term=""), dict()),
     (dict(calendar=kez.MCalendar()), dict()),
 ])
 def test_basis_swap_defaults(kw, same_as):
     assert basis(**kw).getCurrency() == "CNY"
     same(priced(basis(**kw), *BASIS_CURVES), priced(basis(**same_as), *BASIS_CURVES))
+
+
+# The empty and the blank day-count text name no convention: refused as every route refuses them
+# (they used to price as Act365Fixed).
+@pytest.mark.parametrize("text", ["", " \t", "NL/360"])
+def test_basis_swap_day_count_text_naming_no_rule_is_refused(text):
+    with pytest.raises(ValueError, match=r"^MBasisSwapAdapter: dayCount '%s' is not a day count" % re.escape(text)):
+        basis(dayCount=text)
 
 
 def test_basis_swap_choices_and_refusals():

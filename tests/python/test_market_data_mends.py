@@ -188,12 +188,14 @@ def test_strike_form_refuses_an_unknown_side(builders, side):
     assert surface.GetVolatility(7.1, "2025-05-02", "ask") == surface.GetVolatility(7.1, "2025-05-02", "ASK")
 
 
-@pytest.mark.parametrize("getter,curve_id,builder", [("getYieldCurve", "BROKEN", "buildYieldCurve"),
-                                                     ("getSwapCurve", "BROKEN_SW", "buildSwapCurve")])
-def test_failed_build_leaves_its_reason(builders, getter, curve_id, builder):
+@pytest.mark.parametrize("getter,curve_id,builder,tenor", [
+    ("getYieldCurve", "BROKEN", "buildYieldCurve", "'Tenors': the tenor at position 1 of 2 is \"1Q\""),
+    ("getSwapCurve", "BROKEN_SW", "buildSwapCurve", "'Tenors' of the block 'DiroCurveData': the tenor at position 1 of 2 is \"3Q\"")])
+def test_failed_build_leaves_its_reason(builders, getter, curve_id, builder, tenor):
     assert getattr(builders, getter)(curve_id, BUILDERS_DAY) is None
-    assert builders.lastError().startswith(f"RawMarketDataLoader::{builder}: Last character of a period string"), \
-        builders.lastError()
+    # The field, the tenor's place and text lead, then the period reader's own reason.
+    assert builders.lastError().startswith(f"RawMarketDataLoader::{builder}: bad field {tenor}, not a tenor "
+                                           "(Last character of a period string"), builders.lastError()
     # A success clears it.
     assert builders.getYieldCurve("CNY", BUILDERS_DAY) is not None
     assert builders.lastError() == ""

@@ -203,7 +203,10 @@ MESSAGES = [
 @pytest.mark.parametrize("getter, curve_id, message", MESSAGES)
 def test_builder_messages(manager, capfd, getter, curve_id, message):
     assert getattr(manager, getter)(curve_id, DAY) is None
-    assert manager.lastError().encode("utf-8") == message.encode("utf-8")
+    # The builder's own words, then the entry they concern.
+    kind = "VolSurface" if getter == "getVolSurface" else "LocalVol"
+    entry = f" (the {kind} entry '{curve_id}' in the day file of {DAY})"
+    assert manager.lastError().encode("utf-8") == (message + entry).encode("utf-8")
     capfd.readouterr()
 
 

@@ -52,4 +52,4 @@ def test_an_element_that_is_no_number_is_refused_naming_field_position_and_value
     assert got is None
     # The kind, the field, the element (its position or tenor) and the value.
     assert kind in error and "bad field '%s'" % field in error, error
-    assert json.dumps(bad) in error and ("element" in error or "rate" in error), error
+    assert json.dumps(bad) in error and ("position" in error or "rate" in error), error

@@ -41,6 +41,16 @@ def test_strike_forward_and_time_outside_the_domain_raise_value_error_naming_the
         kez.shiftedSabrVol(K, F, T, 0.02, 0.0, 0.3, 0.5, shift, False)
 
 
+def test_a_negative_vol_of_vol_is_refused_as_quantlib_refuses_it():
+    ql = pytest.importorskip("QuantLib")
+    with pytest.raises(RuntimeError, match="nu must be non negative"):
+        ql.sabrVolatility(0.04, 0.03, 1.0, 0.02, 0.5, -0.3, 0.0)
+    # it gave 0.10737733
+    with pytest.raises(ValueError, match="shiftedSabrVol: nu -0.3 must be at least 0"):
+        kez.shiftedSabrVol(0.04, 0.03, 1.0, 0.02, 0.5, -0.3, 0.5, 0.0, False)
+    assert kez.shiftedSabrVol(0.04, 0.03, 1.0, 0.02, 0.5, 0.0, 0.5, 0.0, False) > 0.0
+
+
 def test_a_nan_strike_answers_nan():
     assert math.isnan(kez.shiftedSabrVol(math.nan, 0.03, 1.0, 0.02, 0.0, 0.3, 0.5, 0.0, False))
 
@@ -52,3 +62,39 @@ def test_american_kernels_refuse_a_volatility_at_or_below_zero(kernel, sigma):
     with pytest.raises(ValueError, match="sigma"):
         getattr(kez.MVanillaBarriers, kernel)(100, 100, 0.05, 0.03, sigma, 1, 1)
     assert math.isnan(getattr(kez.MVanillaBarriers, kernel)(100, 100, 0.05, 0.03, math.nan, 1, 1))
+
+
+AMERICAN = dict(S=100.0, K=100.0, r=0.05, b=0.03, sigma=0.2, Tv=1.0, Tr=1.0)
+
+
+@pytest.mark.parametrize("kernel", ["dAmericanPut", "dAmericanCall"])
+@pytest.mark.parametrize("name, value", [
+    ("S", 0.0), ("S", -1.0),          # the put on a spot of -1 answered 101, the call raised a text naming no argument
+    ("K", 0.0), ("K", -5.0),          # QuantLib: "strike must be positive"; the put raised "spot cannot be zero"
+    ("Tv", -1.0), ("Tr", -0.5),       # the put answered 0.0, an expired option's value
+    ("S", math.inf), ("K", -math.inf), ("r", math.inf), ("b", -math.inf), ("sigma", math.inf), ("Tv", math.inf),
+])
+def test_american_kernels_refuse_arguments_outside_their_domain_by_name(kernel, name, value):
+    args = dict(AMERICAN, **{name: value})
+    with pytest.raises(ValueError, match=r"^MVanillaBarriers\.%s: %s " % (kernel, name)):
+        getattr(kez.MVanillaBarriers, kernel)(*args.values())
+
+
+@pytest.mark.parametrize("kernel", ["dAmericanPut", "dAmericanCall"])
+@pytest.mark.parametrize("name", sorted(AMERICAN))
+def test_american_kernels_answer_nan_for_a_nan_argument(kernel, name):
+    assert math.isnan(getattr(kez.MVanillaBarriers, kernel)(*dict(AMERICAN, **{name: math.nan}).values()))
+
+
+def test_american_put_inside_the_domain_is_quantlibs_barone_adesi_whaley():
+    ql = pytest.importorskip("QuantLib")
+    today = ql.Date(2, 1, 2025)
+    ql.Settings.instance().evaluationDate = today
+    dc = ql.Actual365Fixed()
+    spot = ql.QuoteHandle(ql.SimpleQuote(100.0))
+    rate = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.05, dc, ql.Continuous))
+    carry = ql.YieldTermStructureHandle(ql.FlatForward(today, 0.05 - 0.03, dc, ql.Continuous))  # q = r - b
+    vol = ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), 0.2, dc))
+    option = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Put, 100.0), ql.AmericanExercise(today, today + 365))
+    option.setPricingEngine(ql.BaroneAdesiWhaleyApproximationEngine(ql.BlackScholesMertonProcess(spot, carry, rate, vol)))
+    assert kez.MVanillaBarriers.dAmericanPut(*AMERICAN.values()) == pytest.approx(option.NPV(), rel=1e-6)

@@ -784,6 +784,113 @@ MEquityPortfolioAdapter._kez_member_class_names = ("MEquitySpotAdapter", "Equity
 MEquityPortfolioAdapter.addAdapters = _kez_portfolio_add_adapters
 del _kez_portfolio_add_adapters
 
+def _kez_portfolio_list_forms(cls, item):
+    # The generated conversion of a Python sequence takes no None, and its refusals name C++ types:
+    # a sequence it refuses is taken element by element (as append takes them, None included), and
+    # an element that append refuses is named by its place and the class expected.
+    import functools
+    original = {name: vars(cls)[name] for name in ("__init__", "append", "push_back", "insert", "assign",
+                                                  "resize", "__setitem__")}
+    append = original["append"]
+
+    def refused(method, where, value):
+        return TypeError("%s.%s: %s is %s, expected %s or None" % (cls.__name__, method, where,
+                                                                    type(value).__name__, item))
+
+    def filled(target, values, method, name):
+        for i, value in enumerate(values):
+            try:
+                append(target, value)
+            except TypeError:
+                raise refused(method, "%s[%d]" % (name, i), value) from None
+
+    def one_element(name, at):
+        function = original[name]
+
+        @functools.wraps(function)
+        def checked(self, *args):
+            try:
+                return function(self, *args)
+            except TypeError:
+                if len(args) <= at or isinstance(args[-1], cls):
+                    raise
+                probe = cls()
+                try:
+                    append(probe, args[-1])
+                except TypeError:
+                    raise refused(name, "the element", args[-1]) from None
+                raise
+        return checked
+
+    @functools.wraps(original["__init__"])
+    def __init__(self, *args):
+        try:
+            return original["__init__"](self, *args)
+        except TypeError:
+            if len(args) == 2 and not isinstance(args[1], cls):
+                probe = cls()
+                try:
+                    append(probe, args[1])
+                except TypeError:
+                    raise refused("__init__", "the element", args[1]) from None
+                raise
+            if len(args) != 1 or isinstance(args[0], (int, cls, str, bytes)):
+                raise
+            try:
+                values = list(args[0])
+            except TypeError:
+                raise TypeError("%s(): %s is not a sequence of %s objects or None" %
+                                (cls.__name__, type(args[0]).__name__, item)) from None
+        original["__init__"](self)
+        filled(self, values, "__init__", "items")
+
+    @functools.wraps(original["__setitem__"])
+    def __setitem__(self, key, value):
+        try:
+            return original["__setitem__"](self, key, value)
+        except TypeError:
+            if isinstance(key, slice):
+                if isinstance(value, (cls, str, bytes)):
+                    raise
+                try:
+                    values = list(value)
+                except TypeError:
+                    raise
+                taken = cls()
+                filled(taken, values, "__setitem__", "values")
+                return original["__setitem__"](self, key, taken)
+            if isinstance(value, cls):
+                raise
+            probe = cls()
+            try:
+                append(probe, value)
+            except TypeError:
+                raise refused("__setitem__", "the element", value) from None
+            raise
+
+    cls.__init__ = __init__
+    cls.__setitem__ = __setitem__
+    for name, at in (("append", 0), ("push_back", 0), ("insert", 1), ("assign", 1), ("resize", 1)):
+        setattr(cls, name, one_element(name, at))
+
+
+for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
+                    (EquityPortfolioAdapterVector, "EquityPortfolioAdapter"),
+                    (OptionPortfolioAdapterVector, "OptionPortfolioAdapter"),
+                    (FundPortfolioAdapterVector, "FundPortfolioAdapter"),
+                    (RatePortfolioAdapterVector, "RatePortfolioAdapter"),
+                    (FuturePortfolioAdapterVector, "FuturePortfolioAdapter"),
+                    (FXPortfolioAdapterVector, "FXPortfolioAdapter"),
+                    (MBondPortfolioAdapterVector, "MBondPortfolioAdapter"),
+                    (MEquityPortfolioAdapterVector, "MEquityPortfolioAdapter"),
+                    (MFXPortfolioAdapterVector, "MFXPortfolioAdapter"),
+                    (MFundPortfolioAdapterVector, "MFundPortfolioAdapter"),
+                    (MFuturePortfolioAdapterVector, "MFuturePortfolioAdapter"),
+                    (MOptionPortfolioAdapterVector, "MOptionPortfolioAdapter"),
+                    (MRatePortfolioAdapterVector, "MRatePortfolioAdapter")):
+    _kez_portfolio_list_forms(_cls, _item)
+del _kez_portfolio_list_forms
+
 import re as _kez_re
 for _cls, _item in ((BondPortfolioAdapterVector, "BondPortfolioAdapter"),
                     (EquityPortfolioAdapterVector, "EquityPortfolioAdapter"),

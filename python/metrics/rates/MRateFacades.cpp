@@ -118,6 +118,18 @@ Date dateOf(const std::string& text) { return Date(text); }
 // A fixing value that counts as none.
 constexpr double kNoFixing = -99.9;
 
+// None takes the default; any text, the empty one included, is read by the day-count table as every
+// reader reads it, and one the table does not hold is refused naming the argument.
+DayCounter basisDayCounter(const char* text) {
+    if (text == nullptr) return DayCounter(DayCounter::Act365Fixed);
+    try {
+        return DayCounter(std::string(text));
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("MBasisSwapAdapter: dayCount '") + text +
+                                    "' is not a day count the library knows (" + e.what() + ")");
+    }
+}
+
 } // namespace MRateFacadesBasis
 } // namespace
 
@@ -130,7 +142,7 @@ MBasisSwapAdapter::MBasisSwapAdapter(const char* referenceDate, const char* star
                                      const char* termLegFrequency, MCalendar* calendar)
     : AdapterFacade(boost::shared_ptr<metrics::BasisSwapAdapter>()) {
     const std::string currencyText = facade::currencyOf(currency);
-    const DayCounter dayCounter(facade::textOr(dayCount, "Act365Fixed"));
+    const DayCounter dayCounter = MRateFacadesBasis::basisDayCounter(dayCount);
     const Frequency baseFrequency = stringToFrequency(facade::textOr(baseLegFrequency, "Quarterly"));
     const Frequency termFrequency = stringToFrequency(facade::textOr(termLegFrequency, "Quarterly"));
     const boost::shared_ptr<Calendar> paymentCalendar = facade::calendarOf(calendar);

@@ -30,6 +30,9 @@ double shiftedSabrVol(double K, double F, double T, double alpha, double rho, do
     for (const auto& [name, value] : finiteArguments)
         if (std::isinf(value)) refuse(name, value, "finite");
     if (T < 0.0) refuse("T", T, "at least 0");
+    // A vol of vol is a size: the expansion still answers a number for a negative one, which QuantLib
+    // refuses.
+    if (nu < 0.0) refuse("nu", nu, "at least 0");
     // Both volatilities come from the Black price at the shifted strike and forward, which needs both
     // above 0 whatever the backbone.
     if (!(K + shift > 0.0)) refuse("K + shift", K + shift, "above 0");

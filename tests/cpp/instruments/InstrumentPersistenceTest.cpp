@@ -357,6 +357,44 @@ TEST_P(InstrumentBadInput, RaisesNamingTheKeyAndLeavesTheInstrumentWhole) {
 INSTANTIATE_TEST_SUITE_P(Cases, InstrumentBadInput, ::testing::ValuesIn(badInputs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stored day-count text reads as the day-count table reads it on every other route: each name and
+// spelling in any letter case with blanks, tabs and line ends trimmed, and the table's codes; a
+// text the table does not hold (the empty and the blank one, the no-leap/360 and US 30/360 rules)
+// is refused naming the key. The conventions are the table's, as the readers' help lists them.
+struct StoredDayCount {
+    const char* text;
+    DayCounter::Convention convention; // NONE: refused
+};
+
+class StoredDayCountText : public ::testing::TestWithParam<StoredDayCount> {};
+
+TEST_P(StoredDayCountText, ReadsAsTheTableOrIsRefusedNamingTheKey) {
+    FlatMap map = saveToMap(*sampleDiro());
+    map["bi_se:m_dayCounter"] = {GetParam().text};
+    Diro target(kAct360, kRef, kRef + 10, 0.01);
+    if (GetParam().convention == DayCounter::NONE) {
+        const std::string text = thrownText([&] { loadFromMap(target, map); });
+        EXPECT_NE(text.find("bi_se:m_dayCounter"), std::string::npos) << text;
+        EXPECT_EQ(target.m_dayCounter.convention(), DayCounter::Act360);
+        return;
+    }
+    loadFromMap(target, map);
+    EXPECT_EQ(target.m_dayCounter.convention(), GetParam().convention) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredDayCountText,
+    ::testing::Values(
+        StoredDayCount{" act/360\t", DayCounter::Act360}, StoredDayCount{"NL/365\r\n", DayCounter::Act365Leap},
+        StoredDayCount{"30e/360", DayCounter::Thirty360}, StoredDayCount{"eurobond basis", DayCounter::Thirty360},
+        StoredDayCount{"\t30E/360 (ISDA)", DayCounter::ThirtyE360ISDA},
+        StoredDayCount{"30/360", DayCounter::ThirtyE360ISDA}, StoredDayCount{"BOND BASIS", DayCounter::ThirtyU360},
+        StoredDayCount{"360/360 ", DayCounter::ThirtyU360},
+        StoredDayCount{"Actual/Actual (ISDA)", DayCounter::ActActISDA}, StoredDayCount{"3", DayCounter::ThirtyE360ISDA},
+        StoredDayCount{"30360", DayCounter::Thirty360}, StoredDayCount{"", DayCounter::NONE},
+        StoredDayCount{" \t", DayCounter::NONE}, StoredDayCount{"NL/360", DayCounter::NONE},
+        StoredDayCount{"30/360 US", DayCounter::NONE}, StoredDayCount{"30U/360", DayCounter::NONE}));
+
 // --- Calibration set --------------------------------------------------------------------------
 
 boost::shared_ptr<CalibrationSet> sampleSet(const boost::shared_ptr<Calendar>& calendar) {

@@ -6,6 +6,7 @@
 #include "kez/bonds/BondSpreadCurve.hpp"
 #include "kez/bonds/CreditCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -49,6 +50,7 @@ boost::shared_ptr<CreditCurve> RawMarketDataLoader::buildCreditCurve(const Json&
     return raw::withBuildContext<CreditCurve>(context, RawCurveKind::CreditCurve, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<CreditCurve>(
             "buildCreditCurve", [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::CreditCurve, entry);
                 const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::CreditCurve);
                 const Json& e = *checked;
                 if (e.value("data_source", std::string("spreads")) != "spreads") return {};

@@ -13,6 +13,7 @@
 #include "kez/core/MUtilsText.hpp"
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/fxvol/FXForwardPointsCurve2.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -384,6 +385,7 @@ boost::shared_ptr<FXForwardPointsCurve2> RawMarketDataLoader::buildFXForwardPoin
     return raw::withBuildContext<FXForwardPointsCurve2>(
         context, RawCurveKind::FXForwardPointsCurve2, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve2>("buildFXForwardPointsCurve2", [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::FXForwardPointsCurve2, entry);
                 FxPointsGatedEntry gatedEntry(entry);
                 if (!gatedEntry.pass(*this, entry, RawCurveKind::FXForwardPointsCurve2)) return {};
                 const FxPointsMembers& m = gatedEntry.members();
@@ -501,6 +503,7 @@ boost::shared_ptr<FXForwardPointsCurve> RawMarketDataLoader::buildFXForwardPoint
     return raw::withBuildContext<FXForwardPointsCurve>(
         context, RawCurveKind::FXForwardPointsCurve, entry, [&](raw::BuildContext& ctx) {
             return raw::guardedBuild<FXForwardPointsCurve>("buildFXForwardPointsCurve", [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::FXForwardPointsCurve, entry);
                 FxPointsGatedEntry gatedEntry(entry);
                 if (!gatedEntry.pass(*this, entry, RawCurveKind::FXForwardPointsCurve)) return {};
                 const Json& e = gatedEntry.entry();

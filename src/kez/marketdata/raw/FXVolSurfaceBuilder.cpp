@@ -1,5 +1,6 @@
 #include <boost/make_shared.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "kez/fxvol/FXVolSurface2.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -56,6 +58,40 @@ std::vector<Period> fxVolBuilderPeriods(const std::vector<std::string>& texts) {
 Date fxVolBuilderSpotDate(const Json& e, const std::string& referenceText, const Date& reference) {
     const std::string text = e.value("SpotDate", referenceText);
     return text.empty() ? reference : *raw::readEntryDate(text);
+}
+
+// A quote label the surface reads: a risk reversal or butterfly ("25RR"), or a delta or ATM text.
+bool fxVolBuilderLabelReads(const std::string& label) {
+    std::string upper = label;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    try {
+        if (!std::isnan(FXVolSurface::parseQuoteNotation(upper).second)) return true;
+        (void)FXVolSurface::DeltaStringToValue(FXVolSurface::NormaliseDeltaString(upper));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The surface made by `make`. Its refusal of the quote labels names no label: the first one that
+// reads as no quote is named with its place; any other failure passes as it came.
+template <class Make>
+auto fxVolBuilderNamingLabels(const Json& entry, Make&& make) {
+    try {
+        return make();
+    } catch (const std::exception& error) {
+        const auto labels = entry.find("DeltaStrings");
+        const std::string what = error.what();
+        const bool aboutLabels = what.find("Delta string wrong format") != std::string::npos ||
+                                 what.find("Unknown deltaString") != std::string::npos;
+        if (aboutLabels && labels != entry.end() && labels->is_array())
+            for (std::size_t i = 0; i < labels->size(); ++i)
+                if ((*labels)[i].is_string() && !fxVolBuilderLabelReads((*labels)[i].get<std::string>()))
+                    throw std::invalid_argument("bad field 'DeltaStrings': the quote label at position " +
+                                                std::to_string(i + 1) + " of " + std::to_string(labels->size()) +
+                                                " is " + (*labels)[i].dump() + ", not a quote label (" + what + ")");
+        throw;
+    }
 }
 
 bool fxVolBuilderIEquals(const std::string& a, const char* b) {
@@ -137,8 +173,10 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                                                                          const raw::RawMarketDataIndex* index,
                                                                          raw::BuildContext* context) const {
     using Ptr = boost::shared_ptr<FXVolSurface2>;
-    return raw::withBuildContext<FXVolSurface2>(context, RawCurveKind::FXVolSurface2, entry, [&](raw::BuildContext& ctx) {
+    return raw::withBuildContext<
+        FXVolSurface2>(context, RawCurveKind::FXVolSurface2, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<FXVolSurface2>("buildFXVolSurface2", [&]() -> Ptr {
+            raw::refuseBadEntryElements(RawCurveKind::FXVolSurface2, entry);
             const Json& e = entry;
             const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
             if (referenceText.empty() || index == nullptr) return {};
@@ -149,8 +187,11 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                 FXVolBuilderRows rows;
                 const auto it = e.find(key);
                 if (it == e.end() || !it->is_array()) return rows;
-                for (const Json& row : *it)
-                    rows.push_back(row.is_array() ? row.get<std::vector<double>>() : std::vector<double>());
+                for (const Json& row : *it) {
+                    rows.emplace_back();
+                    if (!row.is_array()) continue;
+                    for (const Json& v : row) rows.back().push_back(raw::readQuoteNumber(v).value_or(0.0));
+                }
                 return rows;
             };
             const FXVolBuilderRows bid = readRows("BidVolatilities");
@@ -203,9 +244,11 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
             std::vector<double> calls = raw::readWingRatios(e, "CallWingRatios", "callWingRatios");
             if (!puts.empty() && puts.size() == tenors.size()) {
                 if (calls.size() != tenors.size()) calls.assign(tenors.size(), 0.5);
-                return boost::make_shared<FXVolSurface2>(reference, periods, deltas, bidMatrix, askMatrix, *points,
-                                                         *foreign, *domestic, target, smile, deltaTypes, atmTypes, puts,
-                                                         calls, calendar, roll, premiumAdjusted, spotDate, pair);
+                return fxVolBuilderNamingLabels(entry, [&] {
+                    return boost::make_shared<FXVolSurface2>(
+                        reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign, *domestic, target, smile,
+                        deltaTypes, atmTypes, puts, calls, calendar, roll, premiumAdjusted, spotDate, pair);
+                });
             }
             const auto scalar = [&e](const char* first, const char* second) {
                 for (const char* key : {first, second}) {
@@ -214,11 +257,12 @@ boost::shared_ptr<FXVolSurface2> RawMarketDataLoader::buildFXVolSurface2(const J
                 }
                 return 0.0;
             };
-            return boost::make_shared<FXVolSurface2>(reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign,
-                                                     *domestic, target, smile, deltaTypes, atmTypes,
-                                                     scalar("PutWingRatio", "putWingRatio"),
-                                                     scalar("CallWingRatio", "callWingRatio"), calendar, roll,
-                                                     premiumAdjusted, spotDate, pair);
+            return fxVolBuilderNamingLabels(entry, [&] {
+                return boost::make_shared<FXVolSurface2>(
+                    reference, periods, deltas, bidMatrix, askMatrix, *points, *foreign, *domestic, target, smile,
+                    deltaTypes, atmTypes, scalar("PutWingRatio", "putWingRatio"),
+                    scalar("CallWingRatio", "callWingRatio"), calendar, roll, premiumAdjusted, spotDate, pair);
+            });
         });
     });
 }
@@ -229,6 +273,7 @@ boost::shared_ptr<FXVolSurface> RawMarketDataLoader::buildFXVolSurface(const Jso
     using Ptr = boost::shared_ptr<FXVolSurface>;
     return raw::withBuildContext<FXVolSurface>(context, RawCurveKind::FXVolSurface, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuild<FXVolSurface>("buildFXVolSurface", [&]() -> Ptr {
+            raw::refuseBadEntryElements(RawCurveKind::FXVolSurface, entry);
             const std::optional<Json> checked = applyQualityCheck(entry, RawCurveKind::FXVolSurface);
             if (!checked) return {};
             const Json& e = *checked;
@@ -279,9 +324,11 @@ boost::shared_ptr<FXVolSurface> RawMarketDataLoader::buildFXVolSurface(const Jso
             const bool atmForward = raw::readFlag(e, {"isATMFwd", "IsATMFwd", "is_atm_fwd"}, false);
             const std::string pair = e.value("Pair", std::string("USD/CNY"));
             const int target = raw::parseCalculatedTarget(e.value("CalculatedTarget", std::string("CCY1")));
-            return boost::make_shared<FXVolSurface>(reference, spot, periods, deltas, matrix, *foreign, *domestic,
-                                                    calendar, roll, deltaType, smile, points ? *points : none,
-                                                    premiumAdjusted, atmForward, spotDate, target, pair, 3);
+            return fxVolBuilderNamingLabels(entry, [&] {
+                return boost::make_shared<FXVolSurface>(reference, spot, periods, deltas, matrix, *foreign, *domestic,
+                                                        calendar, roll, deltaType, smile, points ? *points : none,
+                                                        premiumAdjusted, atmForward, spotDate, target, pair, 3);
+            });
         });
     });
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawLoaderSupport.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -23,6 +24,7 @@ constexpr double kMaxForwardLevel = 1e100;
 
 boost::shared_ptr<ForwardCurve> RawMarketDataLoader::buildForwardCurve(const Json& entry) const {
     return raw::guardedBuild<ForwardCurve>("buildForwardCurve", [&]() -> boost::shared_ptr<ForwardCurve> {
+        raw::refuseBadEntryElements(RawCurveKind::ForwardCurve, entry);
         const Json& e = entry;
         const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
         if (referenceText.empty()) return {};

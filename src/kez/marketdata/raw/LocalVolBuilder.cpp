@@ -6,6 +6,7 @@
 
 #include "kez/curves/FXForwardPointsCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -97,6 +98,7 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
     return raw::withBuildContext<LocalVol>(context, RawCurveKind::LocalVol, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuildWithText<LocalVol>(
             "buildLocalVol", "LocalVol", "LocalVol: 未知异常", errorText, [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::LocalVol, entry);
                 const Json& e = entry;
                 raw::requireMembers(e);
                 const raw::EntryMembers<kLvKeyCount> m(e, kLocalVolBuilderMembers);
@@ -129,7 +131,8 @@ boost::shared_ptr<LocalVol> RawMarketDataLoader::buildLocalVol(const Json& entry
                         dates.push_back(t.empty() ? Date() : *raw::readEntryDateView(t));
                     }
                     codes.reserve(types.size());
-                    for (const Json& text : types) codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
+                    for (const Json& text : types)
+                        codes.push_back(raw::parseOptionType(text.get_ref<const std::string&>()));
                 } else {
                     const auto expiries = memberValue(m[kLvExpiryDates], std::vector<std::string>());
                     const auto types = memberValue(m[kLvOptionTypes], std::vector<std::string>());

@@ -10,6 +10,7 @@
 #include "kez/bonds/BondCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/fxvol/YieldCurve2.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/time/Period.hpp"
 
@@ -160,6 +161,7 @@ boost::shared_ptr<YieldCurve> RawMarketDataLoader::buildYieldCurve(const Json& e
     using raw::memberText;
     using raw::memberValue;
     return rawLoaderGuard<YieldCurve>("buildYieldCurve", [&]() -> boost::shared_ptr<YieldCurve> {
+        raw::refuseBadEntryElements(raw::RawCurveKind::YieldCurve, entry);
         raw::GatedEntry gated;
         if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve, gated)) return {};
         const Json& e = *gated.entry;
@@ -211,6 +213,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
     using raw::memberText;
     using raw::memberValue;
     return rawLoaderGuard<YieldCurve2>("buildYieldCurve2", [&]() -> boost::shared_ptr<YieldCurve2> {
+        raw::refuseBadEntryElements(raw::RawCurveKind::YieldCurve2, entry);
         raw::GatedEntry gated;
         if (!passQualityGate(entry, raw::RawCurveKind::YieldCurve2, gated)) return {};
         const Json& e = *gated.entry;
@@ -253,6 +256,7 @@ boost::shared_ptr<YieldCurve2> RawMarketDataLoader::buildYieldCurve2(const Json&
 
 boost::shared_ptr<BondCurve> RawMarketDataLoader::buildBondCurve(const Json& entry) const {
     return rawLoaderGuard<BondCurve>("buildBondCurve", [&]() -> boost::shared_ptr<BondCurve> {
+        raw::refuseBadEntryElements(raw::RawCurveKind::BondCurve, entry);
         const Json& e = entry;
         const std::string dateText =
             e.value("SettlementDate", e.value("referenceDate", e.value("ReferenceDate", std::string())));

@@ -19,6 +19,7 @@
 #include "kez/curves/SwapCurve.hpp"
 #include "kez/instruments/CalibrationSet.hpp"
 #include "kez/instruments/CurveData.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
 #include "kez/swaps/VanillaSwapCurveData.hpp"
 #include "kez/time/Period.hpp"
@@ -134,6 +135,13 @@ void swapBuilderHash(const Json& j, std::uint64_t& h) {
     case Json::value_t::binary: swapBuilderMix(h, std::hash<std::string>()(j.dump())); break;
     default: break;
     }
+}
+
+// The memo key of an entry under a rules file: the rules' fingerprint and the entry's tree.
+std::uint64_t swapBuilderIdentity(const Json& entry, const std::string& rulesFingerprint) {
+    std::uint64_t identity = std::hash<std::string>()(rulesFingerprint);
+    swapBuilderHash(entry, identity);
+    return identity;
 }
 
 // Equality as the hash sees it: same kinds, same keys in order, numbers bit for bit (a NaN equals
@@ -322,9 +330,9 @@ std::size_t swapCurveCacheSize() {
 
 boost::shared_ptr<SwapCurve> RawMarketDataLoader::buildSwapCurve(const Json& entry) const {
     try {
+        raw::refuseBadEntryElements(raw::RawCurveKind::SwapCurve, entry);
         SwapBuilderCaches& caches = swapBuilderCaches();
-        std::uint64_t identity = std::hash<std::string>()(m_rulesFingerprint);
-        swapBuilderHash(entry, identity);
+        const std::uint64_t identity = swapBuilderIdentity(entry, m_rulesFingerprint);
         {
             std::lock_guard<std::mutex> lock(caches.mutex);
             const SwapBuilderEntryMemo* memo = caches.entries.findRef(identity);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/marketdata/raw/EntryElementChecks.hpp"
 #include "kez/marketdata/raw/RawBuildContext.hpp"
 #include "kez/marketdata/raw/RawBuilderHelpers.hpp"
 #include "kez/marketdata/raw/RawMarketDataLoader.hpp"
@@ -58,6 +59,7 @@ boost::shared_ptr<VolSurface> RawMarketDataLoader::buildVolSurface(const Json& e
     return raw::withBuildContext<VolSurface>(context, RawCurveKind::VolSurface, entry, [&](raw::BuildContext& ctx) {
         return raw::guardedBuildWithText<VolSurface>(
             "buildVolSurface", "VolSurface", "VolSurface: 未知异常", errorText, [&]() -> Ptr {
+                raw::refuseBadEntryElements(RawCurveKind::VolSurface, entry);
                 const Json& e = entry;
                 const std::string referenceText = e.value("ReferenceDate", e.value("referenceDate", std::string()));
                 if (referenceText.empty()) return fail("VolSurface: ReferenceDate/referenceDate 为空");
@@ -81,7 +83,7 @@ boost::shared_ptr<VolSurface> RawMarketDataLoader::buildVolSurface(const Json& e
                 std::string rollText = e.value("DateAdjusterRule", std::string());
                 if (rollText.empty()) rollText = e.value("dateAdjusterRule", std::string());
                 const int roll = volSurfaceBuilderUpper(rollText) == "MODIFIEDFOLLOWING" ? ModifiedFollowing : Following;
-                const auto impVols = e.value("ImpVols", std::vector<double>());
+                const auto impVols = raw::readNumberList(e, "ImpVols");
                 const bool usingImpVols = e.value("UsingImpVols", false);
                 const int miniStrikeSize = e.value("MiniStrikeSize", 3);
                 if (index == nullptr) return fail("VolSurface: RawMarketDataIndex 为空（无法解析依赖曲线）");
