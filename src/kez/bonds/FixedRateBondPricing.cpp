@@ -214,12 +214,14 @@ std::shared_ptr<const FixedRateBond::SettlementTerms> FixedRateBond::settlementT
         t.first = measuredFirstPeriodShare();
         t.firstKnown = true;
     } catch (...) {
+        // not kept: firstPeriodShare() measures it again and raises the error to its caller
     }
     try {
         t.longAtSettlement =
             longFirstPeriodWith(m_settlement, t.longAccrued, t.longShare, t.firstKnown ? &t.first : nullptr);
         t.longKnown = true;
     } catch (...) {
+        // not kept: longFirstPeriodAt() measures it again and raises the error to its caller
     }
     if (t.firstKnown && t.longKnown) {
         if (t.longAtSettlement) {
@@ -236,6 +238,7 @@ std::shared_ptr<const FixedRateBond::SettlementTerms> FixedRateBond::settlementT
             t.yearsToMaturity = yearsBetween(m_settlement, m_maturity);
             t.yearsKnown = true;
         } catch (...) {
+            // not kept: yearsToMaturity() measures it again and raises the error to its caller
         }
     }
     std::lock_guard<std::mutex> lock(m_settlementTermsLock);
