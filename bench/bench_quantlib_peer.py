@@ -109,8 +109,10 @@ def setup():
     env.update(receiver=receiver_swap(), receiver_npv=receiver_npv, receiver_bumped=receiver_bumped)
     env.update(cds=cds_buyer(), cds_moved_npv=cds_moved_npv, fx=fx_call(), fx_greeks=fx_greeks)
     env.update(fx_smile_surface=fx_smile_surface)
+    env.update(annual_bond=annual_bond(), bond_dirty_price=bond_dirty_price, bond_yield=bond_yield)
     if kez is not None:
         env.update(kez_cds=kez_cds_buyer(), kez_fx=kez_fx_call(), kez_receiver=kez_receiver())
+        env["kez_bond"], env["kez_bond_price"] = kez_annual_bond()
     # The coupon cases come first and read the evaluation date the setup leaves: the coupon's end.
     on_date(env["coupon_ref"])
     return env
@@ -368,6 +370,42 @@ def fx_greeks(e):
     return option.NPV(), option.delta(), option.gamma(), option.vega(), option.rho(), option.theta()
 
 
+def annual_bond():
+    """A ten-year annual 4 % bond from 2025-01-02, no holidays, unadjusted, Act/Act (ISMA) on its
+    own schedule, priced and solved compounded annually on its settlement date (the evaluation
+    date, no settlement lag): the CHN price of ours on the same bond, to 4e-15."""
+    ref = ql.Date(2, 1, 2025)
+    schedule = ql.Schedule(ref, ql.Date(2, 1, 2035), ql.Period(ql.Annual), ql.NullCalendar(), ql.Unadjusted,
+                           ql.Unadjusted, ql.DateGeneration.Backward, False)
+    bond = ql.FixedRateBond(0, 100.0, schedule, [0.04], ql.ActualActual(ql.ActualActual.ISMA, schedule))
+    dc = ql.ActualActual(ql.ActualActual.ISMA, schedule)
+    price = bond.dirtyPrice(0.035, dc, ql.Compounded, ql.Annual)
+    return bond, dc, ref, price
+
+
+def bond_dirty_price(e):
+    bond, dc, ref, _ = e["annual_bond"]
+    on_date(ref)
+    return bond.dirtyPrice(0.035, dc, ql.Compounded, ql.Annual)
+
+
+def bond_yield(e):
+    bond, dc, ref, price = e["annual_bond"]
+    on_date(ref)
+    return bond.bondYield(ql.BondPrice(price, ql.BondPrice.Dirty), dc, ql.Compounded, ql.Annual)
+
+
+def kez_annual_bond():
+    """Ours beside annual_bond: the same bond as a CHN bond of the short form (annual, coupon type 1
+    interest, no holidays), its price and yield those of the peer's case. Before the first
+    period's terms were kept on the bond: 0.121x the peer's price and 0.118x its yield; after:
+    0.074x and 0.048x (thread CPU, medians of five interleaved rounds)."""
+    bond = kez.MFixedRateBond(kez.MCalendar(), "2025-01-02", "2035-01-02", 1, 0.04, 1)
+    price = bond.DirtyPriceFromYieldCHN(0.035, True)
+    assert abs(bond.YieldFromDirtyPriceCHN(price, True) - 0.035) < 1e-12
+    return bond, price
+
+
 def kez_cds_buyer():
     """Ours beside cds_buyer: the bench_cds_adapter swap, 5Y buyer on 1e7 at 100 bp, recovery 0.4,
     on a flat 3 % curve and a credit curve of three quotes (80, 100, 120 bp)."""
@@ -570,6 +608,10 @@ CASES = [
     ("CDS 5Y buyer: ours, CdsAdapter.calculateValuationMetrics(), 13 records", "kez_cds.calculateValuationMetrics()"),
     ("FX call: spot move + NPV + five Greeks [bench_fxoptionsadapter]", "fx_greeks(env)"),
     ("FX call: ours, FXOptionsAdapter.calculateRiskMetrics(), 16 records", "kez_fx.calculateRiskMetrics()"),
+    ("Annual 10Y bond: dirty price from yield, Compounded Annual [bench_bonds]", "bond_dirty_price(env)"),
+    ("Annual 10Y bond: ours, DirtyPriceFromYieldCHN", "kez_bond.DirtyPriceFromYieldCHN(0.035, True)"),
+    ("Annual 10Y bond yield: bondYield from the dirty price", "bond_yield(env)"),
+    ("Annual 10Y bond yield: ours, YieldFromDirtyPriceCHN", "kez_bond.YieldFromDirtyPriceCHN(kez_bond_price, True)"),
     ("FX smile surface: two expiries, market-strangle fit + one lookup [bench_fxsmile]", "fx_smile_surface(env)"),
 ] + [(f"Heston LM calibration, eight calls, surface {i} [bench_heston]", f"heston_calibration(env, {i})")
      for i in range(6)] + [

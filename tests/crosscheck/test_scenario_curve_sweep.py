@@ -11,6 +11,7 @@ base value less its Monte Carlo error.
 """
 import datetime
 import json
+import os
 import random
 
 import numpy as np
@@ -120,6 +121,55 @@ def test_swap_zero_shock_is_the_base_value_and_ee_one_day_bounds_it(ref, curve, 
         # E[max(V, 0)] >= max(E[V], 0) for zero-mean shocks; one day of shocks moves the mean by far
         # less than 0.05 % of the notional.
         assert ee >= base - 5e-4 * 1e7, (desc, tenor, ee, base)
+
+
+def _figures(call):
+    try:
+        return call()
+    except Exception as e:  # the same failure by every route, named alike
+        return ("raised", str(e))
+
+
+@pytest.mark.parametrize("ref,curve,cal,desc,tenor,direction,offset", _swaps(10)[3:5])
+def test_swap_exposure_of_one_simulation_is_each_calls_on_any_worker_count(ref, curve, cal, desc, tenor, direction,
+                                                                           offset):
+    # EE, PFE and VaR of a horizon from one call, and the adapter's VaR/ES records, are the separate
+    # calls' figures to the bit on one thread and on 1, 3 and 8 workers.
+    start = kd(ref + datetime.timedelta(days=2))
+    sw = kez.MVanillaSwap(kd(ref), start, tenor, direction, kez.MRateConvention("ESTR"), 0.02 + offset, 1e7,
+                          curve, curve, curve, cal)
+    ad = kez.CreateVanillaSwapAdapter(sw)
+    config = kez.SwapPFEConfig()
+    horizons = ["1M", "1Y"]
+    config.num_simulations = 31
+    calc = kez.SwapPFECalculator(config)
+    configured = ["1M", "3M", "6M", "1Y"]  # the adapter's records, at the configured horizons
+    saved = {k: os.environ.get(k) for k in ("KEZ_RUNMODE", "KEZ_NUM_THREADS")}
+    try:
+        os.environ["KEZ_RUNMODE"] = "CPU"
+        single = {h: _figures(lambda: {"EE": calc.calculateSwapEE(ad, kd(ref), h),
+                                       "PFE": calc.calculateSwapPFE(ad, kd(ref), h),
+                                       "VaR": calc.calculateSwapVaR(ad, kd(ref), h)}) for h in horizons}
+        es = {h: _figures(lambda: calc.calculateSwapES(ad, kd(ref), h)) for h in configured}
+        var = {h: single[h]["VaR"] if h in single and isinstance(single[h], dict)
+               else _figures(lambda: calc.calculateSwapVaR(ad, kd(ref), h)) for h in configured}
+        del os.environ["KEZ_RUNMODE"]
+        for workers in ("1", "3", "8"):
+            os.environ["KEZ_NUM_THREADS"] = workers
+            for h in horizons:
+                assert _figures(lambda: dict(calc.calculateSwapExposure(ad, kd(ref), h))) == single[h], (desc, tenor, h)
+            ad.setPFECalculator(calc)
+            risk = ad.calculateRiskMetrics()
+            for metric, want in ((kez.Metric_VAR, var), (kez.Metric_ES, es)):
+                for r in risk:
+                    if r.metric_ == metric and not isinstance(want[r.bucket_spec.bucket_value], tuple):
+                        assert r.value == want[r.bucket_spec.bucket_value], (desc, tenor, workers, r.metric_)
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
 
 
 @pytest.mark.parametrize("ref,curve,desc,index,days", CASES[:8])

@@ -70,11 +70,28 @@ def test_calculators_from_python():
     assert calc.calculateSwapCVAWithPDLGD(adapter, REF, ["2026-01-15"], [0.01, 0.02], 0.6) == 0.0
 
 
+def test_exposure_of_a_horizon_from_one_call():
+    # The one call's EE, PFE and VaR are those of the three calls on the same scenarios, to the bit.
+    adapter = kez.VanillaSwapAdapter(_swap()[0])
+    calc = kez.SwapPFECalculator()
+    for horizon, confidence in (("3M", float("nan")), ("1Y", 0.99)):
+        one = calc.calculateSwapExposure(adapter, REF, horizon, confidence)
+        assert set(one) == {"EE", "PFE", "VaR"}
+        assert one["EE"] == calc.calculateSwapEE(adapter, REF, horizon)
+        assert one["PFE"] == calc.calculateSwapPFE(adapter, REF, horizon, confidence)
+        assert one["VaR"] == calc.calculateSwapVaR(adapter, REF, horizon, confidence)
+        assert one["PFE"] > one["EE"] > 0 and one["VaR"] > 0
+
+
 @pytest.mark.parametrize("call, text", [
     (lambda: kez.VanillaSwapAdapter(None), "swap parameter is null"),
     (lambda: kez.SwapPFECalculator().calculateSwapVaR(kez.VanillaSwapAdapter(_swap()[0]), "bad", "1Y"),
      "valuation_date"),
     (lambda: kez.SwapPFECalculator().calculateSwapVaR(kez.VanillaSwapAdapter(_swap()[0]), REF, "1Q"), "horizon"),
+    (lambda: kez.SwapPFECalculator().calculateSwapExposure(kez.VanillaSwapAdapter(_swap()[0]), REF, "1Y", 99.0),
+     "confidence"),
+    (lambda: kez.SwapPFECalculator().calculateSwapExposure(kez.VanillaSwapAdapter(_swap()[0]), "bad", "1Y"),
+     "valuation_date"),
     (lambda: kez.SwapPFECalculator().calculateSwapVaR(kez.VanillaSwapAdapter(_swap()[0]), REF, "0D"),
      "Invalid horizon years"),
 ])

@@ -83,6 +83,14 @@ double MSwapPFECalculator::calculateSwapEE(const metrics::VanillaSwapAdapter& sw
                                            const std::string& horizon) const {
     return m_calc->calculateSwapEE(swap, mSwapRiskDate(v, "valuation_date"), mSwapRiskPeriod(horizon, "horizon"));
 }
+std::map<std::string, double> MSwapPFECalculator::calculateSwapExposure(const metrics::VanillaSwapAdapter& swap,
+                                                                        const std::string& v,
+                                                                        const std::string& horizon,
+                                                                        double confidence) const {
+    const metrics::SwapPFECalculator::HorizonExposure e = m_calc->calculateSwapExposure(
+        swap, mSwapRiskDate(v, "valuation_date"), mSwapRiskPeriod(horizon, "horizon"), confidence);
+    return {{"EE", e.ee}, {"PFE", e.pfe}, {"VaR", e.var}};
+}
 std::map<std::string, double> MSwapPFECalculator::calculateSwapVaRCurve(const metrics::VanillaSwapAdapter& swap,
                                                                         const std::string& v,
                                                                         double confidence) const {

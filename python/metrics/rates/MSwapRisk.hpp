@@ -31,6 +31,10 @@ public:
                             double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapEE(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
                            const std::string& horizon) const;
+    std::map<std::string, double>
+    calculateSwapExposure(const metrics::VanillaSwapAdapter& swap, const std::string& valuationDate,
+                          const std::string& horizon,
+                          double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     std::map<std::string, double> calculateSwapVaRCurve(const metrics::VanillaSwapAdapter& swap,
         const std::string& valuationDate,
         double confidence = std::numeric_limits<double>::quiet_NaN()) const;

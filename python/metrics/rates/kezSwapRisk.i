@@ -33,6 +33,10 @@ index floor((n - 1) c); 0 when the VaR is 0.";
 (confidence 1: the largest exposure).";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapEE
 "calculateSwapEE(swap, valuation_date, horizon) -> float: mean of max(value, 0).";
+%feature("docstring") kez::MSwapPFECalculator::calculateSwapExposure
+"calculateSwapExposure(swap, valuation_date, horizon, confidence=nan) -> dict: {'EE': ..., 'PFE': ..., 'VaR': ...}
+of the horizon from one simulation, each figure the one calculateSwapEE, calculateSwapPFE and calculateSwapVaR
+give for the same arguments (the same scenarios), at the cost of one of them.";
 %feature("docstring") kez::MSwapPFECalculator::calculateSwapCVA
 "calculateSwapCVA(swap, valuation_date, credit_curve, recovery_rate) -> float: sum over the grid of
 PD(prev, t) (1 - R) EE(t) DF(t); credit_curve a CreditCurve (or handle), None gives 0.";

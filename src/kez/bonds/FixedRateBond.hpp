@@ -3,12 +3,16 @@
 #include <boost/shared_ptr.hpp>
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kez/bonds/Bond.hpp"
 #include "kez/bonds/CashFlowStrip.hpp"
+#include "kez/bonds/CouponPeriods.hpp"
 #include "kez/bonds/DiscountedFlows.hpp"
 #include "kez/core/Rounder.hpp"
 #include "kez/instruments/CalibrationInstrument.hpp"
@@ -256,7 +260,40 @@ protected:
     // coupon and the regular period's start), on the bond's calendar and schedules.
     CouponPeriodShare firstPeriodShare() const;
 
+    // What the yield solves and prices read of the first coupon period and of the time to run at
+    // the settlement date, derived by calendar steps and day counts from the terms below it. It is
+    // kept on the bond with the terms it was derived from and made again when any of them differs,
+    // so that a change of the bond or of its settlement, by any route, is never read stale.
+    struct SettlementTerms {
+        const Calendar* calendar = nullptr;
+        std::uint64_t holidayVersion = 0;
+        Frequency frequency = Once;
+        DayCounter::Convention convention = DayCounter::NONE;
+        BondCouponType couponType = INTEREST;
+        bool endToEnd = false;
+        Date issue, settlement, maturity, unadjustedMaturity, firstStart, firstEnd;
+        std::size_t startCount = 0, endCount = 0;
+
+        // Each part with whether it could be measured.
+        bool firstKnown = false;
+        CouponPeriodShare first;
+        // longFirstPeriodAt(settlement) and what it gives.
+        bool longKnown = false, longAtSettlement = false;
+        double longAccrued = 0.0, longShare = 1.0;
+        // The time from the settlement to the first coupon in regular periods, as the CHN price
+        // counts it.
+        bool periodsKnown = false;
+        double periodsToFirstCoupon = 0.0;
+        // yearsBetween(settlement, maturity), when the settlement precedes the maturity.
+        bool yearsKnown = false;
+        double yearsToMaturity = 0.0;
+    };
+    // The terms of the bond as it stands now; safe under concurrent readers.
+    std::shared_ptr<const SettlementTerms> settlementTerms() const;
+
 private:
+    mutable std::mutex m_settlementTermsLock;
+    mutable std::shared_ptr<const SettlementTerms> m_settlementTerms;
     // Steps 2 to 15 of construction: dates checked, schedules generated and cut, flows built.
     void buildSchedules(const Date& issueDate, bool scheduleFlag1, bool scheduleFlag2, DateAdjusterRule rollRule,
                         bool chn);
@@ -275,6 +312,11 @@ private:
     // such a period and holds d, gives the regular periods accrued from its start to d and the
     // period's coupon in regular coupons; false otherwise (the linear rules hold there).
     bool longFirstPeriodAt(const Date& d, double& accrued, double& share) const;
+    // The same with the first period's share given (`known`), or measured when null.
+    bool longFirstPeriodWith(const Date& d, double& accrued, double& share, const CouponPeriodShare* known) const;
+    CouponPeriodShare measuredFirstPeriodShare() const;
+    // yearsBetween(settlement, maturity), read from the kept terms when they hold it.
+    double yearsToMaturity(const SettlementTerms& terms) const;
     // What a bullet (or single-payment) bond pays at maturity, as its paid interest counts it.
     double chnAmountAtMaturity() const;
     double priceOn(const YieldCurve& curve) const;

@@ -172,8 +172,84 @@ void FixedRateBond::requireAccrualStarted(const Date& start) const {
 }
 
 CouponPeriodShare FixedRateBond::firstPeriodShare() const {
+    const std::shared_ptr<const SettlementTerms> terms = settlementTerms();
+    return terms->firstKnown ? terms->first : measuredFirstPeriodShare();
+}
+
+CouponPeriodShare FixedRateBond::measuredFirstPeriodShare() const {
     return firstCouponPeriodShare(*m_calendar, rollsToMonthEnd(), m_frequency, m_dayCounter, m_unadjustedStartSchedule,
                                   m_unadjustedEndSchedule);
+}
+
+std::shared_ptr<const FixedRateBond::SettlementTerms> FixedRateBond::settlementTerms() const {
+    const std::vector<Date>& starts = m_unadjustedStartSchedule.Dates();
+    const std::vector<Date>& ends = m_unadjustedEndSchedule.Dates();
+    const Date firstStart = starts.empty() ? Date() : starts.front();
+    const Date firstEnd = ends.empty() ? Date() : ends.front();
+    const std::uint64_t version = m_calendar ? m_calendar->HolidayVersion() : 0;
+    auto current = [&](const SettlementTerms& t) {
+        return t.calendar == m_calendar.get() && t.holidayVersion == version && t.frequency == m_frequency &&
+               t.convention == m_dayCounter.convention() && t.couponType == m_couponType && t.endToEnd == m_EndToEnd &&
+               t.issue == m_issueDate && t.settlement == m_settlement && t.maturity == m_maturity &&
+               t.unadjustedMaturity == m_unadjustedMaturity && t.startCount == starts.size() &&
+               t.endCount == ends.size() && t.firstStart == firstStart && t.firstEnd == firstEnd;
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_settlementTermsLock);
+        if (m_settlementTerms && current(*m_settlementTerms)) return m_settlementTerms;
+    }
+    auto terms = std::make_shared<SettlementTerms>();
+    SettlementTerms& t = *terms;
+    t.calendar = m_calendar.get();
+    t.holidayVersion = version;
+    t.frequency = m_frequency;
+    t.convention = m_dayCounter.convention();
+    t.couponType = m_couponType;
+    t.endToEnd = m_EndToEnd;
+    t.issue = m_issueDate;
+    t.settlement = m_settlement;
+    t.maturity = m_maturity;
+    t.unadjustedMaturity = m_unadjustedMaturity;
+    t.startCount = starts.size();
+    t.endCount = ends.size();
+    t.firstStart = firstStart;
+    t.firstEnd = firstEnd;
+    // A part that cannot be measured (a date stepped out of range) is left to the callers, which
+    // measure it where they did before and meet its error there.
+    try {
+        t.first = measuredFirstPeriodShare();
+        t.firstKnown = true;
+    } catch (...) {
+        // not kept: firstPeriodShare() measures it again and raises the error to its caller
+    }
+    try {
+        t.longAtSettlement =
+            longFirstPeriodWith(m_settlement, t.longAccrued, t.longShare, t.firstKnown ? &t.first : nullptr);
+        t.longKnown = true;
+    } catch (...) {
+        // not kept: longFirstPeriodAt() measures it again and raises the error to its caller
+    }
+    if (t.firstKnown && t.longKnown) {
+        if (t.longAtSettlement) {
+            t.periodsToFirstCoupon = t.longShare - t.longAccrued;
+            t.periodsKnown = true;
+        } else if (!ends.empty()) {
+            t.periodsToFirstCoupon = static_cast<double>(m_dayCounter.DayCount(m_settlement, firstEnd)) /
+                                     static_cast<double>(m_dayCounter.DayCount(t.first.referenceStart, firstEnd));
+            t.periodsKnown = true;
+        }
+    }
+    if (m_settlement < m_maturity) {
+        try {
+            t.yearsToMaturity = yearsBetween(m_settlement, m_maturity);
+            t.yearsKnown = true;
+        } catch (...) {
+            // not kept: yearsToMaturity() measures it again and raises the error to its caller
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_settlementTermsLock);
+    m_settlementTerms = terms;
+    return terms;
 }
 
 bool FixedRateBond::rollsToMonthEnd() const {
@@ -222,7 +298,7 @@ double FixedRateBond::yearsBetween(const Date& from, const Date& to) const {
 
 double FixedRateBond::yieldFloorCHN() const {
     if (m_settlement >= m_maturity) return -std::numeric_limits<double>::infinity();
-    const double T = yearsBetween(m_settlement, m_maturity);
+    const double T = yearsToMaturity(*settlementTerms());
     if (m_couponType == DISCOUNT || m_couponType == BULLET || m_frequency == Once) return T > 1.0 ? -1.0 : -1.0 / T;
     const double f = static_cast<double>(m_frequency);
     if (T <= static_cast<double>(1 / static_cast<int>(m_frequency))) {
@@ -272,7 +348,21 @@ double FixedRateBond::timeToPeriodEnd(const Date& start, const Date& end, const 
     return kez::DayCounter(kez::DayCounter::ActActICMAComplement).YearFraction(from, valueDate, end, m_frequency);
 }
 
+double FixedRateBond::yearsToMaturity(const SettlementTerms& terms) const {
+    return terms.yearsKnown ? terms.yearsToMaturity : yearsBetween(m_settlement, m_maturity);
+}
+
 bool FixedRateBond::longFirstPeriodAt(const Date& d, double& accrued, double& share) const {
+    const std::shared_ptr<const SettlementTerms> terms = settlementTerms();
+    if (d == terms->settlement && terms->longKnown) {
+        if (terms->longAtSettlement) accrued = terms->longAccrued, share = terms->longShare;
+        return terms->longAtSettlement;
+    }
+    return longFirstPeriodWith(d, accrued, share, terms->firstKnown ? &terms->first : nullptr);
+}
+
+bool FixedRateBond::longFirstPeriodWith(const Date& d, double& accrued, double& share,
+                                        const CouponPeriodShare* known) const {
     if (m_frequency == Once || m_couponType != INTEREST || m_unadjustedStartSchedule.Dates().empty() ||
         m_unadjustedEndSchedule.Dates().empty())
         return false;
@@ -280,7 +370,7 @@ bool FixedRateBond::longFirstPeriodAt(const Date& d, double& accrued, double& sh
     const Date& end = front(m_unadjustedEndSchedule);
     // Only a period longer than a regular one is long; the others are never measured here.
     if (d < start || end < d || !(advanceUnadjusted(start, 1) < end)) return false;
-    const CouponPeriodShare first = firstPeriodShare();
+    const CouponPeriodShare first = known ? *known : measuredFirstPeriodShare();
     if (first.earlierStart.IsNull() || !(first.share > 1.0) || !(start < first.referenceStart)) return false;
     const Date& regular = first.referenceStart;
     const double before = static_cast<double>(m_dayCounter.DayCount(first.earlierStart, regular));
@@ -444,15 +534,18 @@ double FixedRateBond::dirtyPriceCHN(double y) const {
     if (m_settlement == m_maturity) return 100.0;
     if (m_settlement > m_maturity) return 0.0;
     const double F = m_faceValue;
-    const double T = yearsBetween(m_settlement, m_maturity);
+    // The first period's terms and the time to run are read once per bond and settlement date.
+    const std::shared_ptr<const SettlementTerms> terms = settlementTerms();
+    const double T = yearsToMaturity(*terms);
     if (m_couponType == DISCOUNT) return T > 1.0 ? F / std::pow(1.0 + y, T) : F / (1.0 + y * T);
     if (m_couponType != BULLET && m_frequency != Once) {
         const Date& u0 = front(m_unadjustedEndSchedule);
         // Time to the next coupon in regular periods, and that coupon's part of a regular one.
-        const CouponPeriodShare first = firstPeriodShare();
+        const CouponPeriodShare first = terms->firstKnown ? terms->first : measuredFirstPeriodShare();
         const double f = static_cast<double>(m_frequency);
         double accrued = 0.0, share = 1.0;
-        const double w = longFirstPeriodAt(m_settlement, accrued, share)
+        const double w = terms->periodsKnown ? terms->periodsToFirstCoupon
+                         : longFirstPeriodAt(m_settlement, accrued, share)
                              ? share - accrued
                              : static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)) /
                                    static_cast<double>(m_dayCounter.DayCount(first.referenceStart, u0));

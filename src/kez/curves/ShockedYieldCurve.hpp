@@ -5,10 +5,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
 namespace kez {
+
+class ScenarioBaseFactors;
 
 // A base curve moved by a simple Act/360 rate shock s(t) that is given at a few knots and is linear
 // in time between them (flat before the first and after the last): with DF the base curve's factor
@@ -19,8 +22,11 @@ namespace kez {
 class ScenarioRateMove {
 public:
     // knots: Act/360 times of the shock's key dates, not decreasing; shocks: the move at each knot.
+    // With `kept`, the base factors of the dates are read from it (found there once for every
+    // scenario of the same base curve and knots); it is used by the thread that reads the move.
     ScenarioRateMove(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
-                     const std::vector<double>& shocks);
+                     const std::vector<double>& shocks,
+                     const boost::shared_ptr<ScenarioBaseFactors>& kept = boost::shared_ptr<ScenarioBaseFactors>());
 
     const boost::shared_ptr<YieldCurve>& base() const { return m_base; }
     const std::vector<double>& knots() const { return m_knots; }
@@ -36,8 +42,12 @@ public:
 
 private:
     double moved(double base, double t) const;
+    // moved(base, t) with 1 / base and the place of t among the knots (ShockedYieldCurve::PlaceOf)
+    // given.
+    double moved(double base, double inverseBase, double t, int side, std::size_t segment, double dx) const;
 
     boost::shared_ptr<YieldCurve> m_base;
+    boost::shared_ptr<ScenarioBaseFactors> m_kept;
     Date m_referenceDate;
     std::vector<double> m_knots, m_shocks, m_slopes;
     bool m_ascending = true;
@@ -51,7 +61,8 @@ private:
 class ShockedYieldCurve : public YieldCurve {
 public:
     ShockedYieldCurve(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots,
-                      const std::vector<double>& shocks);
+                      const std::vector<double>& shocks,
+                      const boost::shared_ptr<ScenarioBaseFactors>& kept = boost::shared_ptr<ScenarioBaseFactors>());
     ShockedYieldCurve(const ShockedYieldCurve& other);
     ~ShockedYieldCurve() override;
 
@@ -80,6 +91,35 @@ public:
 
     boost::shared_ptr<YieldCurve> Clone() const override;
     boost::shared_ptr<YieldCurve> CloneAsYieldCurve() const override;
+};
+
+// The base curve's factors at the dates the scenario curves of one base curve and set of knots
+// read, each found once with its Act/360 time from the reference date and its place among the
+// knots: they do not change from scenario to scenario. Filled as the dates are first read, so one
+// thread uses it (a worker's own scenario curves).
+class ScenarioBaseFactors {
+public:
+    ScenarioBaseFactors(const boost::shared_ptr<YieldCurve>& base, const std::vector<double>& knots);
+
+    struct Entry {
+        double base = 0.0;    // the base curve's factor at the date
+        double inverse = 0.0; // 1 / base
+        double t = 0.0;       // (date - reference) / 360
+        ShockedYieldCurve::Place place;
+    };
+    // The entry of the date d days after the reference date; null for a day outside the kept range.
+    const Entry* at(const Date& date);
+    bool serves(const YieldCurve* base, const std::vector<double>& knots) const {
+        return base == m_base.get() && knots == m_knots;
+    }
+
+private:
+    boost::shared_ptr<YieldCurve> m_base;
+    Date m_reference;
+    std::vector<double> m_knots;
+    bool m_ascending = true;
+    std::vector<std::int32_t> m_index; // by day from the reference date: the entry, or -1
+    std::vector<Entry> m_entries;
 };
 
 } // namespace kez

@@ -307,6 +307,55 @@ TEST(FixedRateBondPersistence, HandCheckedTenYearPriceSurvives) {
     }
 }
 
+// A bond keeps what its yield solve reads of its first period and settlement; terms read over a
+// bond that has been priced and solved before must be priced on their own dates, not the old ones.
+struct ReadOverCase {
+    const char* name;
+    Date settle, maturity;
+    Frequency frequency;
+    double hand; // dirty CHN price at 3.5 %, written out below
+};
+
+double annuity(int periods, double coupon, double q, double w) {
+    // Σ coupon q^(w+i) for i < periods, and the face with the last coupon.
+    double sum = 0.0;
+    for (int i = 0; i < periods; ++i) sum += coupon * std::pow(q, w + i);
+    return sum + 100.0 * std::pow(q, w + periods - 1);
+}
+
+class BondReadOver : public ::testing::TestWithParam<std::tuple<ReadOverCase, Form>> {};
+
+TEST_P(BondReadOver, PricesAndSolvesOnTheTermsRead) {
+    const auto& [c, form] = GetParam();
+    const DayCounter icma(DayCounter::ActActICMA);
+    auto target = boost::make_shared<FixedRateBond>(boost::make_shared<Calendar>(), Date(2, 1, 2025), Date(2, 1, 2035),
+                                                    Annual, 0.04, icma);
+    const double before = target->dirtyPriceFromYieldCHN(0.035, true, 0, true);
+    EXPECT_NEAR(target->YieldFromDirtyPriceCHN(before, true), 0.035, 1e-12);
+    const auto source = boost::make_shared<FixedRateBond>(boost::make_shared<Calendar>(), c.settle, c.maturity,
+                                                          c.frequency, 0.04, icma);
+    reload(*target, *source, form);
+    EXPECT_NEAR(target->dirtyPriceFromYieldCHN(0.035, true, 0, true), c.hand, 1e-9) << c.name;
+    EXPECT_NEAR(target->YieldFromDirtyPriceCHN(c.hand, true), 0.035, 1e-10) << c.name;
+    EXPECT_NEAR(target->DirtyPrice(0.035), source->DirtyPrice(0.035), 1e-12) << c.name;
+}
+
+const double kQ1 = 1.0 / 1.035, kQ2 = 1.0 / 1.0175;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bonds, BondReadOver,
+    ::testing::Combine(
+        ::testing::Values(
+            // Settled on 2025-07-02: 184 of the 365 days of the period to 2026-01-02 are left, then
+            // nine whole years of coupons of 4.
+            ReadOverCase{"MidPeriod", Date(2, 7, 2025), Date(2, 1, 2035), Annual, annuity(10, 4.0, kQ1, 184.0 / 365.0)},
+            // Twenty half-yearly coupons of 2 from a coupon date.
+            ReadOverCase{"Semiannual", Date(2, 1, 2025), Date(2, 1, 2035), Semiannual, annuity(20, 2.0, kQ2, 1.0)},
+            // Five annual coupons of 4.
+            ReadOverCase{"ShorterLife", Date(2, 1, 2025), Date(2, 1, 2030), Annual, annuity(5, 4.0, kQ1, 1.0)}),
+        ::testing::Values(Form::Map, Form::Tree)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + formName(std::get<1>(info.param)); });
+
 TEST(FixedRateBondPersistence, FlagsComeBackIndependently) {
     bool FixedRateBond::*flags[] = {&FixedRateBond::m_isExInterestDays, &FixedRateBond::m_EndToEnd,
                                     &FixedRateBond::m_ApplyDayCount, &FixedRateBond::m_indexationToObjectReport};

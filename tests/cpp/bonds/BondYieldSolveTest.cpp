@@ -506,6 +506,41 @@ TEST(BondYieldSolve, FailedPillarBumpsRestoreEveryCoupon) {
 // ---------------------------------------------------------------------------------------------
 // Seeded random round trips: every day count, zero and low coupons, 1 to 50 years, -3 % to 30 %
 
+// The first period's terms and the time to run are kept on the bond from the last price: a
+// settlement date moved in place (as a horizon copy moves it) must be priced from that date. The
+// ten-year annual 4 % bond's first period runs 2025-01-02 to 2026-01-02 (365 days); from a
+// settlement d in it the CHN price at 3.5 % is Σ_{i<10} 4 q^(w+i) + 100 q^(w+9), q = 1/1.035,
+// w = days(d, 2026-01-02) / 365.
+struct MovedSettlementCase {
+    const char* name;
+    Date settle;
+    double daysLeft;
+};
+
+class SettlementMovedInPlace : public ::testing::TestWithParam<MovedSettlementCase> {};
+
+TEST_P(SettlementMovedInPlace, PricesAndSolvesFromTheNewDate) {
+    const MovedSettlementCase& c = GetParam();
+    const auto bond = shortForm(Date(2, 1, 2025), Date(2, 1, 2035), Annual, 0.04, kIcma);
+    const double onIssue = bond->dirtyPriceFromYieldCHN(0.035, true, 0, true);
+    EXPECT_NEAR(bond->YieldFromDirtyPriceCHN(onIssue, true), 0.035, 1e-12);
+    bond->m_settlement = c.settle;
+    const double q = 1.0 / 1.035, w = c.daysLeft / 365.0;
+    double hand = 100.0 * std::pow(q, w + 9);
+    for (int i = 0; i < 10; ++i) hand += 4.0 * std::pow(q, w + i);
+    EXPECT_NEAR(bond->dirtyPriceFromYieldCHN(0.035, true, 0, true), hand, 1e-9);
+    EXPECT_NEAR(bond->YieldFromDirtyPriceCHN(hand, true), 0.035, 1e-10);
+    // Back on the first date, the first figures again.
+    bond->m_settlement = Date(2, 1, 2025);
+    EXPECT_EQ(bond->dirtyPriceFromYieldCHN(0.035, true, 0, true), onIssue);
+}
+
+INSTANTIATE_TEST_SUITE_P(BondYieldSolve, SettlementMovedInPlace,
+                         ::testing::Values(MovedSettlementCase{"July", Date(2, 7, 2025), 184.0},
+                                           MovedSettlementCase{"October", Date(2, 10, 2025), 92.0},
+                                           MovedSettlementCase{"DayBeforeCoupon", Date(1, 1, 2026), 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BondYieldSolve, RandomBondsRoundTripPriceAndYieldOrRaise) {
     std::mt19937 rng(20251217);
     auto uniform = [&](double a, double b) { return a + (b - a) * (static_cast<double>(rng() >> 5) / 134217728.0); };

@@ -4,8 +4,10 @@
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 #include "kez/metrics/rates/XCCYPFECalculator.hpp"
 #include "kez/metrics/rates/XCurrencySwapAdapter.hpp"
+#include "kez/metrics/risk/PcaRateScenarios.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/marketdata/MarketDataConverter.hpp"
 #include "kez/marketdata/MarketObjectJson.hpp"
@@ -365,6 +367,100 @@ TEST(SwapCalculator, SameFiguresForEveryWorkerCount) {
         ScopedEnv threads("KEZ_NUM_THREADS", t);
         EXPECT_EQ(calc.calculateSwapES(a, kStart, Period("6M")), reference) << t;
     }
+}
+
+// EE, PFE and VaR of a horizon from one simulation: each to the bit the figure of its own call, on
+// one thread and on 1, 3 and 8 workers, and near the independent numpy figures of the 2,000
+// scenarios above; the CVA on the swap's grid is the same for every worker count too.
+struct OneCallCase {
+    const char* runMode;
+    const char* threads;
+};
+
+class SwapExposureOneCall : public ::testing::TestWithParam<OneCallCase> {};
+
+TEST_P(SwapExposureOneCall, GivesTheFiguresOfTheThreeCalls) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 2000;
+    SwapPFECalculator calc(config);
+    const Date v = kStart;
+    const std::vector<Date> grid = a.getCVATimeGrid(v);
+    const std::vector<double> pds(grid.size(), 0.004);
+    double ee = 0.0, pfe = 0.0, var = 0.0, cva = 0.0;
+    {
+        ScopedEnv mode("KEZ_RUNMODE", "SINGLETHREAD");
+        ee = calc.calculateSwapEE(a, v, Period("1Y"));
+        pfe = calc.calculateSwapPFE(a, v, Period("1Y"), 0.95);
+        var = calc.calculateSwapVaR(a, v, Period("1Y"), 0.95);
+        cva = calc.calculateSwapCVAWithPDLGD(a, v, grid, pds, 0.6);
+    }
+    ScopedEnv mode("KEZ_RUNMODE", GetParam().runMode);
+    ScopedEnv threads("KEZ_NUM_THREADS", GetParam().threads);
+    const SwapPFECalculator::HorizonExposure one = calc.calculateSwapExposure(a, v, Period("1Y"), 0.95);
+    EXPECT_EQ(one.ee, ee);
+    EXPECT_EQ(one.pfe, pfe);
+    EXPECT_EQ(one.var, var);
+    EXPECT_NEAR(one.ee, 65748.15, 0.005 * 65748.15);
+    EXPECT_NEAR(one.pfe, 107409.61, 0.005 * 107409.61);
+    EXPECT_NEAR(one.var, 44368.88, 0.005 * 44368.88);
+    EXPECT_EQ(calc.calculateSwapEE(a, v, Period("1Y")), ee);
+    EXPECT_EQ(calc.calculateSwapCVAWithPDLGD(a, v, grid, pds, 0.6), cva);
+    // The configured level when none is given.
+    EXPECT_EQ(calc.calculateSwapExposure(a, v, Period("1Y")).pfe, pfe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SwapExposureOneCall,
+                         ::testing::Values(OneCallCase{"SINGLETHREAD", nullptr}, OneCallCase{nullptr, "1"},
+                                           OneCallCase{nullptr, "3"}, OneCallCase{nullptr, "8"}));
+
+// A worker's scenario curves read each date's base factor, its inverse and its place among the key
+// tenors from what the first scenario found: every answer is the one of a curve that finds them
+// itself, before and after the reference date, between days, past the kept range and at the knots,
+// where the moved factor is 1 / (1 / DF + s_k d / 360) with the knot's own shock.
+TEST(SwapCalculator, ScenarioCurvesReadTheSameWithKeptBaseFactors) {
+    const auto base = simpleCurve(0.025);
+    const SwapPFECalculator::PFEConfig config;
+    const PcaRateScenarios generator(config, config.rate_model);
+    const auto plan = generator.scenarioPlan(base);
+    const std::vector<double> shocks = {0.01, -0.005, 0.002, 0.003, -0.001, 0.004, -0.002};
+    ASSERT_EQ(plan.knots.size(), shocks.size());
+    const auto kept = boost::make_shared<kez::ScenarioBaseFactors>(base, plan.knots);
+    for (int round = 0; round < 2; ++round) {
+        const kez::ShockedYieldCurve with(base, plan.knots, shocks, kept), without(base, plan.knots, shocks);
+        for (int day = -40; day < 62 * 366; day += 97) {
+            const Date d = kStart + static_cast<std::int64_t>(day);
+            const double t = day / 360.0;
+            EXPECT_EQ(with.DiscountFactor(d), without.DiscountFactor(d)) << day;
+            EXPECT_EQ(with.DiscountFactor(t), without.DiscountFactor(t)) << day;
+            EXPECT_EQ(with.DiscountFactor(t + 0.3 / 360.0), without.DiscountFactor(t + 0.3 / 360.0)) << day;
+            EXPECT_EQ(with.DiscountFactor(d, kez::DayCounter(kez::DayCounter::Act360)), without.DiscountFactor(d))
+                << day;
+        }
+    }
+    for (std::size_t k = 0; k < plan.knots.size(); ++k) {
+        const kez::ShockedYieldCurve with(base, plan.knots, shocks, kept);
+        const int day = static_cast<int>(std::lround(plan.knots[k] * 360.0));
+        const Date d = kStart + static_cast<std::int64_t>(day);
+        const double hand = 1.0 / (1.0 + 0.025 * day / 360.0 + shocks[k] * day / 360.0);
+        EXPECT_NEAR(with.DiscountFactor(d), hand, 1e-15) << k;
+    }
+    // Kept factors of other knots or another base curve are not read.
+    const auto other = boost::make_shared<kez::ScenarioBaseFactors>(simpleCurve(0.04), plan.knots);
+    const kez::ShockedYieldCurve foreign(base, plan.knots, shocks, other), own(base, plan.knots, shocks);
+    EXPECT_EQ(foreign.DiscountFactor(Date(15, 1, 2030)), own.DiscountFactor(Date(15, 1, 2030)));
+}
+
+TEST(SwapCalculator, OneCallRefusesWhatTheThreeCallsRefuse) {
+    const auto curve = simpleCurve(0.025);
+    VanillaSwapAdapter a(payerSwap(curve));
+    SwapPFECalculator::PFEConfig config;
+    config.num_simulations = 20;
+    SwapPFECalculator calc(config);
+    EXPECT_NE(errorOf([&] { calc.calculateSwapExposure(a, kStart, Period("0D")); }).find("Invalid horizon years"),
+              std::string::npos);
+    EXPECT_THROW(calc.calculateSwapExposure(a, kStart, Period("1Y"), 99.0), std::invalid_argument);
 }
 
 TEST(SwapCalculator, BadInputIsReportedNotZero) {

@@ -1,6 +1,7 @@
 #include "kez/metrics/rates/SwapPFECalculator.hpp"
 
 #include "kez/bonds/CreditCurve.hpp"
+#include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
@@ -181,7 +182,11 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
         std::vector<double> roots(hn);
         for (std::size_t j = 0; j < hn; ++j) roots[j] = PcaRateScenarios::horizonRoot(valuationDate, horizonDates[j]);
         // The checks before the workers made the same plan once, so making it here cannot fail anew.
-        auto plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(generator_.scenarioPlan(local));
+        // The worker's scenario curves read each date's base factor, its inverse and its place
+        // among the key tenors from the plan, found on the first scenario: they are the same in all.
+        PcaRateScenarios::ScenarioPlan own = generator_.scenarioPlan(local);
+        own.keptBaseFactors = boost::make_shared<ScenarioBaseFactors>(own.curve, own.knots);
+        auto plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(std::move(own));
         return [this, pricer, plan, roots, &values, hn, draws = std::vector<double>(),
                 rates = std::vector<double>()](int i) mutable {
             generator_.scenarioDraws(i, draws);
@@ -239,6 +244,37 @@ double SwapPFECalculator::calculateSwapPFE(const VanillaSwapAdapter& swap, const
 double SwapPFECalculator::calculateSwapEE(const VanillaSwapAdapter& swap, const Date& valuationDate,
                                           const Period& horizon) const {
     return swapexposure::expectedExposure(scenarioValues(swap, valuationDate, horizon, nullptr));
+}
+
+SwapPFECalculator::HorizonExposure SwapPFECalculator::calculateSwapExposure(const VanillaSwapAdapter& swap,
+                                                                            const Date& valuationDate,
+                                                                            const Period& horizon,
+                                                                            double confidence) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
+    double base = 0.0;
+    const std::vector<double> values = scenarioValues(swap, valuationDate, horizon, &base);
+    HorizonExposure out;
+    out.ee = swapexposure::expectedExposure(values);
+    out.pfe = swapexposure::potentialFutureExposure(values, c);
+    const std::vector<double> losses = swapexposure::sortedLosses(base, values);
+    out.var = swapexposure::valueAtRisk(losses, c);
+    out.es = swapexposure::expectedShortfall(losses, c);
+    return out;
+}
+
+const SwapPFECalculator::HorizonExposure& SwapPFECalculator::HorizonExposures::at(const Period& horizon) {
+    auto it = made_.find(horizon);
+    if (it == made_.end()) {
+        std::pair<HorizonExposure, std::exception_ptr> made;
+        try {
+            made.first = calculator_.calculateSwapExposure(swap_, date_, horizon);
+        } catch (...) {
+            made.second = std::current_exception();
+        }
+        it = made_.emplace(horizon, made).first;
+    }
+    if (it->second.second) std::rethrow_exception(it->second.second);
+    return it->second.first;
 }
 
 std::map<Period, double> SwapPFECalculator::confidenceProfile(const VanillaSwapAdapter& swap, const Date& valuationDate,

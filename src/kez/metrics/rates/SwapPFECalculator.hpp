@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace kez {
@@ -91,6 +92,17 @@ public:
                             double confidence = std::numeric_limits<double>::quiet_NaN()) const;
     double calculateSwapEE(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon) const;
 
+    // EE, PFE, VaR and ES of one horizon from one simulation: each the figure its own call gives.
+    struct HorizonExposure {
+        double ee = 0.0;
+        double pfe = 0.0;
+        double var = 0.0;
+        double es = 0.0;
+    };
+    HorizonExposure calculateSwapExposure(const VanillaSwapAdapter& swap, const Date& valuationDate,
+                                          const Period& horizon,
+                                          double confidence = std::numeric_limits<double>::quiet_NaN()) const;
+
     // Per configured horizon; a horizon that fails is left out.
     std::map<Period, double> calculateSwapVaRCurve(const VanillaSwapAdapter& swap, const Date& valuationDate,
                                                    double confidence = std::numeric_limits<double>::quiet_NaN()) const;
@@ -118,6 +130,22 @@ public:
     };
     Simulation simulate(const VanillaSwapAdapter& swap, const Date& valuationDate,
                         const std::vector<Date>& horizonDates) const;
+
+    // The exposures of the horizons a caller asks for, each horizon simulated once (on its first
+    // request) at the configured confidence; a horizon that cannot be simulated raises its error
+    // on every request. For one call's records: it keeps the swap and the date.
+    class HorizonExposures {
+    public:
+        HorizonExposures(const SwapPFECalculator& calculator, const VanillaSwapAdapter& swap, const Date& valuationDate)
+            : calculator_(calculator), swap_(swap), date_(valuationDate) {}
+        const HorizonExposure& at(const Period& horizon);
+
+    private:
+        const SwapPFECalculator& calculator_;
+        const VanillaSwapAdapter& swap_;
+        Date date_;
+        std::map<Period, std::pair<HorizonExposure, std::exception_ptr>> made_;
+    };
 
 private:
     // The VaR or the ES of the sorted scenario losses at one horizon.

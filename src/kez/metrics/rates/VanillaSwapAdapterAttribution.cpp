@@ -486,6 +486,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
         const std::vector<Period>& configured = pfe_calculator_->getConfig().horizons;
         const std::set<Period> horizons(configured.begin(), configured.end());
         const double level = pfe_calculator_->getConfig().confidence_level;
+        // The EE and the PFE of a horizon come from one simulation of it.
+        SwapPFECalculator::HorizonExposures exposures(*pfe_calculator_, *this, date);
         for (const Metric m : {Metric::EE, Metric::PFE})
             for (const Period& p : horizons) {
                 const std::string label = p.text();
@@ -495,8 +497,8 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateCreditRiskMetrics() const
                 r.risk_class = "CREDIT";
                 if (m == Metric::PFE) r.confidence_level = level;
                 figures.add(std::move(r), [&, m] {
-                    return m == Metric::EE ? pfe_calculator_->calculateSwapEE(*this, date, p)
-                                           : pfe_calculator_->calculateSwapPFE(*this, date, p);
+                    const SwapPFECalculator::HorizonExposure& e = exposures.at(p);
+                    return m == Metric::EE ? e.ee : e.pfe;
                 });
             }
     }

@@ -320,6 +320,8 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
     if (pfe_calculator_) {
         const double level = pfe_calculator_->getConfig().confidence_level;
         const bool haveCurve = static_cast<bool>(getValuationCurve());
+        // The VaR and the ES of a horizon come from one simulation of it.
+        SwapPFECalculator::HorizonExposures exposures(*pfe_calculator_, *this, exposureDate());
         for (int kind = 0; kind < 2; ++kind) {
             const Metric metric = kind == 0 ? Metric::VAR : Metric::ES;
             for (const Period& h : pfe_calculator_->getConfig().horizons) {
@@ -329,9 +331,8 @@ void VanillaSwapAdapter::calculateRiskMetricsInto(MetricRecordSink& sink) const 
                 r.confidence_level = level;
                 figures.add(std::move(r), [&, kind] {
                     if (!haveCurve) throw std::runtime_error(kVanillaSwapAdapterNoCurve);
-                    const Date d = exposureDate();
-                    return kind == 0 ? pfe_calculator_->calculateSwapVaR(*this, d, h)
-                                     : pfe_calculator_->calculateSwapES(*this, d, h);
+                    const SwapPFECalculator::HorizonExposure& e = exposures.at(h);
+                    return kind == 0 ? e.var : e.es;
                 });
             }
         }

@@ -272,7 +272,7 @@ void PcaRateScenarios::scenarioShocksAtHorizons(const std::vector<double>& z, co
 
 boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurveOn(const ScenarioPlan& plan,
                                                                 const std::vector<double>& shocks) {
-    return boost::make_shared<ShockedYieldCurve>(plan.curve, plan.knots, shocks);
+    return boost::make_shared<ShockedYieldCurve>(plan.curve, plan.knots, shocks, plan.keptBaseFactors);
 }
 
 boost::shared_ptr<YieldCurve> PcaRateScenarios::scenarioCurve(const ScenarioPlan& plan,

@@ -14,6 +14,7 @@
 
 namespace kez {
 
+class ScenarioBaseFactors;
 class YieldCurve;
 
 namespace metrics {
@@ -44,6 +45,9 @@ public:
         boost::shared_ptr<YieldCurve> curve;
         Calendar calendar;
         DayCounter dayCounter{DayCounter::Act360};
+        // When set, the scenario curves of the plan read the base factors of their dates from it
+        // (one thread's plan: see ScenarioBaseFactors).
+        boost::shared_ptr<ScenarioBaseFactors> keptBaseFactors;
     };
     ScenarioPlan scenarioPlan(const boost::shared_ptr<YieldCurve>& baseCurve) const;
     // The component draws of scenario i (seed i + 1).
