@@ -108,7 +108,7 @@ IUnifiedRepricing); no calculator takes this class.
   AGGREGATION_WEIGHT     | CCY         | + | notional
   QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | as measured | sum over the four curves of (PV(+1bp) - PV(-1bp)) / 2
-  DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
+  DAILY_PNL              | CCY         | as PV | PV on today's four curves less PV on the previous four
   DFE                    | CCY         | + | max(PV, 0)
 """)
 %}
