@@ -34,9 +34,11 @@ def flat(ref, z, first="2026-12-18"):
 
 
 def top(records):
+    """The position's (or the book's) own records: total bucket, no leg."""
     out = {}
     for r in records:
-        if not r.bucket_spec.bucket_value and r.bucket_spec.bucket_schema in ("TOTAL", "PORTFOLIO", ""):
+        if (not r.bucket_spec.bucket_value and r.bucket_spec.bucket_schema in ("TOTAL", "PORTFOLIO", "")
+                and not r.leg):
             out.setdefault(r.metric_name, r)
     return out
 
@@ -298,7 +300,7 @@ def test_basis_swap_routes_sweep(rng):
 
 def test_basis_swap_core_routes_reprice_book_and_side():
     # The core adapter over an MBasisSwap: the product's own NPV, repricing with nothing moved and
-    # moved, and the swap received the other way round is the payer's negated.
+    # moved, a one-member book, and the swap received the other way round is the payer's negated.
     cal = kez.MCalendar()
     est, disc_b, disc_t = flat(BS_REF, 0.025), flat(BS_REF, 0.02), flat(BS_REF, 0.03)
     convention = kez.MRateConvention("SHIBOR3M")
@@ -315,6 +317,9 @@ def test_basis_swap_core_routes_reprice_book_and_side():
         pv = top(a.calculateValuationMetrics())["PV"].value
         assert pv == pytest.approx(swap.NPV(), rel=1e-12, abs=1e-6)  # the product's own method
         assert a.reprice(scenario_on(est)) == pytest.approx(pv, rel=1e-12, abs=1e-6)
+        book = kez.RatePortfolioAdapter("BOOK")
+        book.addRateInstrument(a)
+        assert top(book.calculateValuationMetrics())["PV"].value == pytest.approx(pv, rel=1e-12, abs=1e-6)
         out[side] = (pv, top(a.calculateRiskMetrics())["DV01"].value, a)
     assert out[1][0] == pytest.approx(-out[-1][0], rel=1e-12, abs=1e-6)
     assert out[1][1] == pytest.approx(-out[-1][1], rel=1e-9, abs=1e-6)

@@ -101,7 +101,7 @@ _kez_append_help(MBasisSwapAdapter, """
 Core class: BasisSwapAdapter. Factory: none; build the core object as BasisSwapAdapter(MBasisSwap(...)) from
 the same terms. The core class has what this class lacks: reprice(scenario), calculatePriceWithCurve.
 Calculators: MTradeHistoricalVaR.calculate(core_adapter) takes the core BasisSwapAdapter object (as an
-IUnifiedRepricing); no calculator takes this class.
+IUnifiedRepricing); RatePortfolioAdapter.addRateInstrument(core_adapter); no calculator takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV                | CCY         | + when the received term leg is worth more | term leg less base leg
   PV @BASE, @TERM        | CCY         | base negative, term positive | each leg's value
