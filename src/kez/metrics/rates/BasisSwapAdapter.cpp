@@ -12,8 +12,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
