@@ -282,3 +282,46 @@ def test_basis_swap_previous_curves_missing_a_role_or_shared_over_two_curves():
     x.SetPreviousCurve(basis_curve(0.021))
     with pytest.raises(ValueError, match="SetPreviousCurve"):
         x.calculateAttributionMetrics()
+
+
+# ------------------------------------------------------------------ explain parts of a P&L not computed
+
+def _future_without_previous_day(cls, product):
+    f = product("AU", "X1", 2, 1000, 1, "2025-10-06", "2026-03-16", "2026-03-16", 7400.0, 7382.5, 7681.7, 1)
+    a = cls(f, "AU", "T")
+    a._kept = f
+    return a
+
+
+def _bond_without_previous_curve():
+    b, _ = bond_flows("2025-06-18", "2030-06-18", 2, 0.04, 1e6)
+    a = kez.BondAdapter(b.getHandler(), "X")
+    a._kept = b
+    a.setValuationCurve(flat("2025-06-18", 0.03, "2026-06-18"))
+    a.setMonteCarloMetricsEnabled(False, False, False)
+    return a
+
+
+def _repo_with_previous_curve():
+    c = kez.CreateRepoAdapter(repo(V, 0))
+    c.setValuationCurve(flat(V, 0.04, "2025-07-16"))
+    c.SetPreviousCurve(flat(V, 0.05, "2025-07-16"))
+    return c
+
+
+# With no previous day the parts of the day's P&L were 0.0 NORMAL beside a DAILY_PNL the adapter
+# flags as not computed; a residual closing parts that are NaN was 0.0 NORMAL too. Each is NaN now,
+# flagged, with its reason.
+@pytest.mark.parametrize("make,names", [
+    (lambda: _future_without_previous_day(kez.CommodityFutureAdapter, kez.MCommodityFuture),
+     ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (lambda: _future_without_previous_day(kez.EquityFutureAdapter, kez.MEquityFuture),
+     ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (_bond_without_previous_curve, ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (_repo_with_previous_curve, ("PRICE_CHANGE_PNL", "RESIDUAL_PNL")),
+])
+def test_explain_parts_of_a_pnl_not_computed_are_flagged(make, names):
+    parts = {r.metric_name: r for r in make().calculateUnifiedAttributionMetrics()}
+    for n in names:
+        assert math.isnan(parts[n].value), n
+        assert int(parts[n].provenance) != 0 and parts[n].provenance_detail, n
