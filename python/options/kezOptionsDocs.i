@@ -154,6 +154,9 @@ touch of low, upperPayout at the first touch of high, 0 meaning payout); any oth
 (pays payout at delivery when neither level was touched). buySell: 1 makes the price negative (a bought
 option, what is paid), any other code leaves it positive. exercise: 1 also values on a finite-difference
 grid and takes the larger value, any other code the closed form alone (read back by GetExerciseStyle).
+The levels are watched from referenceDate to expiryDate under the carry rd - rf; a deliveryDate after the
+expiry only discounts the amount at rd over the lag (the one-touch's amount too), so a lag never moves the
+chance of a touch.
 MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell, spot, vol,
 rd, rf, payout=1000000.0, lowerPayout=0.0, upperPayout=0.0, exercise=0)
 MDoubleDigitalOption(referenceDate, premiumDate, expiryDate, deliveryDate, low, high, kind, buySell,

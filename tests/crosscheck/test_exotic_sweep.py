@@ -23,6 +23,7 @@ import datetime
 import math
 
 import QuantLib as ql
+import pytest
 
 import kez
 from conftest import cases
@@ -219,3 +220,35 @@ def test_continuous_geometric_asian(rng):
         mm.abs(dict(call=call, K=K, r=r, q=q, sigma=sigma, days=days), "value", got, option.NPV(),
                1e-9 * max(S, K) + 1e-8 * abs(option.NPV()))
     mm.check()
+
+
+# A delivery after the expiry only delays the payment: the levels are watched to the expiry under the
+# carry rd - rf (the peer's engine to the expiry), and the amount is discounted at rd over the lag.
+# The one-touch is compared at rd = 0, where its touch-time payment and the peer's expiry payment agree
+# and the lag discounts nothing: a lag that moved the touch chance (carry spread to delivery) fails.
+@pytest.mark.parametrize("touch,rd,rf,lag", [
+    (False, 0.03, 0.01, 0), (False, 0.03, 0.01, 1), (False, 0.03, 0.01, 2), (False, 0.03, 0.01, 5),
+    (False, 0.03, 0.01, 10), (False, -0.01, 0.04, 7), (True, 0.0, 0.03, 0), (True, 0.0, 0.03, 2),
+    (True, 0.0, 0.03, 10),
+])
+def test_double_digital_delivery_lag_only_discounts(touch, rd, rf, lag):
+    ref, expiry = datetime.date(2026, 3, 11), datetime.date(2026, 9, 9)
+    qref = ql.Date(11, 3, 2026)
+    ql.Settings.instance().evaluationDate = qref
+    spot, sigma, L, U, amount = 7.1, 0.05, 6.8, 7.4, 1e6
+
+    def curve(rate):
+        return ql.YieldTermStructureHandle(ql.FlatForward(qref, rate, DC, ql.Continuous))
+
+    proc = ql.BlackScholesMertonProcess(ql.QuoteHandle(ql.SimpleQuote(spot)), curve(rf), curve(rd),
+                                        ql.BlackVolTermStructureHandle(ql.BlackConstantVol(qref, ql.NullCalendar(),
+                                                                                           sigma, DC)))
+    peer = ql.DoubleBarrierOption(ql.DoubleBarrier.KnockIn if touch else ql.DoubleBarrier.KnockOut, L, U, 0.0,
+                                  ql.CashOrNothingPayoff(ql.Option.Call, 0.0, amount),
+                                  ql.EuropeanExercise(qref + (expiry - ref).days))
+    peer.setPricingEngine(ql.AnalyticDoubleBarrierBinaryEngine(proc))
+    want = peer.NPV() * math.exp(-rd * lag / 365.0)
+    delivery = (expiry + datetime.timedelta(days=lag)).isoformat()
+    option = kez.MDoubleDigitalOption(ref.isoformat(), ref.isoformat(), expiry.isoformat(), delivery, L, U,
+                                      1 if touch else 0, -1, spot, sigma, rd, rf, amount, 0.0, 0.0, 0)
+    assert option.Price(True) == pytest.approx(want, rel=1e-8)

@@ -229,3 +229,99 @@ def test_basis_swap_daily_pnl_on_one_curve_is_the_change_of_pv(freqs, margins):
     x.SetPreviousCurve(A2)
     prev = top(y.calculateValuationMetrics())["PV"].value
     assert top(x.calculateAttributionMetrics())["DAILY_PNL"].value == pytest.approx(pv - prev, abs=1e-6)
+
+
+BASIS_ROLES = ("BaseLegEstimation", "BaseLegDiscount", "TermLegEstimation", "TermLegDiscount")
+
+
+def basis_swap(curves, previous=None, freqs=("Quarterly", "Quarterly"), margins=(0.0, 0.0)):
+    x = kez.MBasisSwapAdapter("2026-03-11", "2026-03-13", "2029-03-13", 1e8, margins[0], margins[1], "B", "T", "P",
+                              "CNY", "Act365Fixed", freqs[0], freqs[1], None)
+    for role, c in zip(BASIS_ROLES, curves):
+        getattr(x, "set%sCurve" % role)(c)
+    for role, c in zip(BASIS_ROLES, previous or (None,) * 4):
+        if c is not None:
+            getattr(x, "setPrevious%sCurve" % role)(c)
+    return x
+
+
+def basis_curve(z):
+    return flat("2026-03-11", z, "2026-09-11")
+
+
+# Today's base leg on 2 %, term leg on 4 %; yesterday's four roles given one by one. The unchanged
+# market is 0 by definition; a moved market is today's PV less the PV of the same swap built on the
+# previous four curves (the PV record of a second adapter).
+@pytest.mark.parametrize("prev_rates", [
+    (0.02, 0.02, 0.04, 0.04),          # unchanged: 0, not the basis value 5.44 million
+    (0.021, 0.021, 0.04, 0.04),        # base leg moved
+    (0.02, 0.02, 0.04, 0.039),         # term discount alone moved
+    (0.019, 0.0205, 0.041, 0.0395),    # four distinct curves
+])
+def test_basis_swap_daily_pnl_on_per_role_previous_curves(prev_rates):
+    today = [basis_curve(z) for z in (0.02, 0.02, 0.04, 0.04)]
+    previous = [basis_curve(z) for z in prev_rates]
+    x = basis_swap(today, previous)
+    t = top(x.calculateAttributionMetrics())
+    assert int(t["DAILY_PNL"].provenance) == 0
+    if prev_rates == (0.02, 0.02, 0.04, 0.04):
+        assert t["DAILY_PNL"].value == pytest.approx(0.0, abs=1e-6)
+    pv = top(x.calculateValuationMetrics())["PV"].value
+    prev_pv = top(basis_swap(previous).calculateValuationMetrics())["PV"].value
+    assert t["DAILY_PNL"].value == pytest.approx(pv - prev_pv, abs=1e-6)
+
+
+def test_basis_swap_previous_curves_missing_a_role_or_shared_over_two_curves():
+    today = [basis_curve(z) for z in (0.02, 0.02, 0.04, 0.04)]
+    x = basis_swap(today, (basis_curve(0.021), basis_curve(0.021), None, None))
+    d = top(x.calculateAttributionMetrics())["DAILY_PNL"]
+    assert math.isnan(d.value) and int(d.provenance) != 0
+    assert "setPreviousTermLegEstimationCurve" in d.provenance_detail
+    assert "setPreviousTermLegDiscountCurve" in d.provenance_detail
+    # The shared previous curve may not stand in for the term leg's roles on a two-curve swap.
+    x.SetPreviousCurve(basis_curve(0.021))
+    with pytest.raises(ValueError, match="SetPreviousCurve"):
+        x.calculateAttributionMetrics()
+
+
+# ------------------------------------------------------------------ explain parts of a P&L not computed
+
+def _future_without_previous_day(cls, product):
+    f = product("AU", "X1", 2, 1000, 1, "2025-10-06", "2026-03-16", "2026-03-16", 7400.0, 7382.5, 7681.7, 1)
+    a = cls(f, "AU", "T")
+    a._kept = f
+    return a
+
+
+def _bond_without_previous_curve():
+    b, _ = bond_flows("2025-06-18", "2030-06-18", 2, 0.04, 1e6)
+    a = kez.BondAdapter(b.getHandler(), "X")
+    a._kept = b
+    a.setValuationCurve(flat("2025-06-18", 0.03, "2026-06-18"))
+    a.setMonteCarloMetricsEnabled(False, False, False)
+    return a
+
+
+def _repo_with_previous_curve():
+    c = kez.CreateRepoAdapter(repo(V, 0))
+    c.setValuationCurve(flat(V, 0.04, "2025-07-16"))
+    c.SetPreviousCurve(flat(V, 0.05, "2025-07-16"))
+    return c
+
+
+# With no previous day the parts of the day's P&L were 0.0 NORMAL beside a DAILY_PNL the adapter
+# flags as not computed; a residual closing parts that are NaN was 0.0 NORMAL too. Each is NaN now,
+# flagged, with its reason.
+@pytest.mark.parametrize("make,names", [
+    (lambda: _future_without_previous_day(kez.CommodityFutureAdapter, kez.MCommodityFuture),
+     ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (lambda: _future_without_previous_day(kez.EquityFutureAdapter, kez.MEquityFuture),
+     ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (_bond_without_previous_curve, ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "RESIDUAL_PNL")),
+    (_repo_with_previous_curve, ("PRICE_CHANGE_PNL", "RESIDUAL_PNL")),
+])
+def test_explain_parts_of_a_pnl_not_computed_are_flagged(make, names):
+    parts = {r.metric_name: r for r in make().calculateUnifiedAttributionMetrics()}
+    for n in names:
+        assert math.isnan(parts[n].value), n
+        assert int(parts[n].provenance) != 0 and parts[n].provenance_detail, n

@@ -176,3 +176,19 @@ def test_confidence_levels_outside_the_rule_raise(level):
     a, _, _ = adapter()
     with pytest.raises(ValueError, match="confidence"):
         a.setConfidenceLevels([0.95], [level], [0.95])
+
+
+@pytest.mark.parametrize("contracts,sign", [(1, 1), (3, 1), (3, -1)])
+def test_reprice_on_the_base_market_is_the_npv_record_not_pv(contracts, sign):
+    # PV holds the traded price, the repricing does not: PV - reprice = contracts x face / 100 x 99.08
+    # (990,800 a contract of 1e6 face), signed by the position.
+    a, _, _ = adapter(fut_traded_price="99.08")
+    a.applyFutureContractsQuantity(contracts)
+    a.applyPositionSign(sign)
+    curve = flat_curve(0.02, REF)
+    a.setValuationCurve(curve)
+    r = records(a.calculateValuationMetrics())
+    got = a.reprice(kez.UnifiedMarketScenario())  # nothing moved: the valuation curve
+    assert got == pytest.approx(r["NPV"].value, abs=1e-6)
+    assert r["PV"].value - got == pytest.approx(sign * contracts * 990800.0, abs=1e-6)
+    assert a.calculatePriceWithCurve(curve) == pytest.approx(got, abs=1e-6)

@@ -87,6 +87,9 @@ def test_with_a_trade_price_the_cost_and_pnl_hold():
     (lambda: kez.CommodityFutureAdapter.reprice.__doc__, "NPV"),
     (lambda: kez.EquityFutureAdapter.reprice.__doc__, "NPV"),
     (lambda: kez.CommodityFutureAdapter.__doc__, "the position's NPV (value less the trade price"),
+    # The bond future's reprice and price on a curve are its NPV too (the value against the traded price).
+    (lambda: kez.BondFutureAdapter.reprice.__doc__, "the NPV record (= MTM_PNL_MODEL) on the base market, not PV"),
+    (lambda: kez.BondFutureAdapter.__doc__, "the NPV record (= MTM_PNL_MODEL), not PV"),
     # The FX option's two forward deltas each name their convention.
     (lambda: kez.MFXOptionsAdapter.__doc__, "adjusted N N(d1) - PV / F"),
     (lambda: kez.MFXOptionsAdapter.__doc__, "'Forward Delta CCY2 (plain delta, CCY1 amount)' the plain N N(d1)"),

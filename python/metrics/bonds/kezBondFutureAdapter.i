@@ -31,8 +31,10 @@ unit code UnitCode_COUNT as the bond adapter's convexity (its unit text says 'cu
 switch jump in price points, theta, VaR/ES per confidence level and horizon), calculateCarryMetrics(),
 calculateAttributionMetrics(), calculateHoldingPeriodAttribution(start, end), calculateCreditRiskMetrics()
 (PFE per level and horizon): lists of MetricResult. calculateCashflows(discount=False): one delivery flow.
-calculatePriceWithCurve(curve) -> float: the signed position value against the traded price on the curve.
-reprice(scenario) -> float: the same value under a UnifiedMarketScenario.";
+calculatePriceWithCurve(curve) -> float: the signed position value against the traded price on the curve,
+contracts x face / 100 x (futures price - traded price): the NPV record (= MTM_PNL_MODEL), not PV (the
+market value, which holds the traded price too). reprice(scenario) -> float: the same figure under a
+UnifiedMarketScenario; a VaR loss, a difference of two repricings, is the same on either.";
 
 %feature("docstring") kez::metrics::BondFutureAdapter::applyFutureContractsQuantity
 "applyFutureContractsQuantity(quantity): the contract count (>= 0; 0 is a flat position). Negative or NaN
@@ -151,9 +153,10 @@ negatives, infinities) raises ValueError naming `confidence` and leaves all thre
     }
 %pythoncode %{
     def reprice(self, scenario):
-        """reprice(scenario) -> float: the signed position value (CNY) under the UnifiedMarketScenario: a scenario
-        futures price under the contract's codes (plain, then FC_) as tick P&L against the traded price, else
-        the value on the scenario swap curve, else on the valuation curve. Raises naming the contract when the
+        """reprice(scenario) -> float: the signed position value against the traded price (CNY) under the
+        UnifiedMarketScenario, the NPV record (= MTM_PNL_MODEL) on the base market, not PV (the market value):
+        a scenario futures price under the contract's codes (plain, then FC_) as tick P&L against the traded
+        price, else the value on the scenario swap curve, else on the valuation curve. Raises naming the contract when the
         traded price or the contract count is missing, and when no curve exists."""
         return self.repriceScenario(scenario)
 

@@ -28,6 +28,7 @@
 #include "kez/metrics/portfolio/PortfolioGroup.hpp"
 #include "kez/metrics/financing/RepoAdapter.hpp"
 #include "kez/metrics/financing/TRSAdapter.hpp"
+#include "kez/metrics/rates/BasisSwapAdapter.hpp"
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 
 // A core adapter object of Python handed to a portfolio: the portfolio shares it by holding a
@@ -78,6 +79,7 @@ KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::TRSAdapter)
 KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::RepoAdapter)
 KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::FRAAdapter)
 KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::BondFutureAdapter)
+KEZ_PORTFOLIO_KEPT_MEMBER(kez::metrics::BasisSwapAdapter)
 
 %shared_ptr(kez::metrics::BondPortfolioAdapter)
 %shared_ptr(kez::metrics::EquityPortfolioAdapter)
@@ -175,7 +177,7 @@ KEZ_CORE_PORTFOLIO_DOC(FXPortfolioAdapter, "FX forward, swap and NDF (FXForwardS
 KEZ_CORE_PORTFOLIO_DOC(FundPortfolioAdapter, "fund (FundAdapter)", addFund)
 KEZ_CORE_PORTFOLIO_DOC(FuturePortfolioAdapter, "equity and commodity future", addFutureInstrument)
 KEZ_CORE_PORTFOLIO_DOC(OptionPortfolioAdapter, "option (FXOptionsAdapter, CommodityOptionAdapter, EquityOptionAdapter)", addOption)
-KEZ_CORE_PORTFOLIO_DOC(RatePortfolioAdapter, "rate (VanillaSwapAdapter, TRSAdapter, RepoAdapter, FRAAdapter, BondFutureAdapter)", addRateInstrument)
+KEZ_CORE_PORTFOLIO_DOC(RatePortfolioAdapter, "rate (VanillaSwapAdapter, TRSAdapter, RepoAdapter, FRAAdapter, BondFutureAdapter, BasisSwapAdapter)", addRateInstrument)
 
 namespace kez {
 namespace metrics {
@@ -279,6 +281,9 @@ public:
             $self->addRateInstrument(member);
         }
         void addRateInstrument(const boost::shared_ptr<kez::metrics::BondFutureAdapter>& member) {
+            $self->addRateInstrument(member);
+        }
+        void addRateInstrument(const boost::shared_ptr<kez::metrics::BasisSwapAdapter>& member) {
             $self->addRateInstrument(member);
         }
     }

@@ -65,6 +65,10 @@ public:
     KEZ_FACADE_LENIENT_CURVE_SETTER(setBaseLegEstimationCurve, m_core->setBaseLegEstimationCurve(curve))
     KEZ_FACADE_LENIENT_CURVE_SETTER(setTermLegDiscountCurve, m_core->setTermLegDiscountCurve(curve))
     KEZ_FACADE_LENIENT_CURVE_SETTER(setTermLegEstimationCurve, m_core->setTermLegEstimationCurve(curve))
+    KEZ_FACADE_LENIENT_CURVE_SETTER(setPreviousBaseLegEstimationCurve, m_core->setPreviousBaseLegEstimationCurve(curve))
+    KEZ_FACADE_LENIENT_CURVE_SETTER(setPreviousBaseLegDiscountCurve, m_core->setPreviousBaseLegDiscountCurve(curve))
+    KEZ_FACADE_LENIENT_CURVE_SETTER(setPreviousTermLegEstimationCurve, m_core->setPreviousTermLegEstimationCurve(curve))
+    KEZ_FACADE_LENIENT_CURVE_SETTER(setPreviousTermLegDiscountCurve, m_core->setPreviousTermLegDiscountCurve(curve))
 };
 
 } // namespace kez

@@ -13,12 +13,16 @@
 metric adapter of a basis swap (an MBasisSwap or its handle; the adapter values its own copy). None
 raises ValueError 'BasisSwapAdapter: basis_swap parameter is null'. Curves (MYieldCurve or handle,
 copied; None clears): setBaseLegEstimationCurve, setBaseLegDiscountCurve, setTermLegEstimationCurve,
-setTermLegDiscountCurve, SetPreviousCurve. calculateValuationMetrics(): PV, NPV, the BASE and TERM leg
+setTermLegDiscountCurve, SetPreviousCurve, and the previous day's curve of each role:
+setPreviousBaseLegEstimationCurve, setPreviousBaseLegDiscountCurve, setPreviousTermLegEstimationCurve,
+setPreviousTermLegDiscountCurve. calculateValuationMetrics(): PV, NPV, the BASE and TERM leg
 PVs, AGGREGATION_WEIGHT, QUANTITY, TRADE_PRICE and MARKET_PRICE (base margin, percent).
 calculateRiskMetrics(): DV01, the sum of the four curves' own (P(+1bp) - P(-1bp)) / 2.
-calculateAttributionMetrics(): DAILY_PNL = PV today - PV with the previous curve (SetPreviousCurve) in all
-four roles, for a swap whose four curves are one curve; on legs valued on different curves one previous
-curve is no previous market and the call raises ValueError naming SetPreviousCurve.
+calculateAttributionMetrics(): DAILY_PNL = PV on today's four curves - PV on the previous four, each role
+on its own previous curve (setPrevious...Curve) or, for a role without one, SetPreviousCurve's; one
+previous curve fills roles only on a swap whose four curves are one curve: on legs valued on different
+curves the call raises ValueError naming SetPreviousCurve. A role with no previous curve at all (another
+having one) leaves DAILY_PNL NaN, PLACEHOLDER, naming the setters missing.
 calculateCashflows(discount=False): [net FLOATING flows, BASE flows, TERM flows]. reprice(scenario) ->
 float: the price on the four curves for a VaR base scenario (RuntimeError when one is not set);
 otherwise each leg's estimation curve from the scenario under the swap's curve key of that leg, or
@@ -40,6 +44,10 @@ KEZ_ADAPTER_REPRICING_DOCS(BasisSwapAdapter)
 %ignore kez::metrics::BasisSwapAdapter::setTermLegEstimationCurve;
 %ignore kez::metrics::BasisSwapAdapter::setTermLegDiscountCurve;
 %ignore kez::metrics::BasisSwapAdapter::SetPreviousCurve;
+%ignore kez::metrics::BasisSwapAdapter::setPreviousBaseLegEstimationCurve;
+%ignore kez::metrics::BasisSwapAdapter::setPreviousBaseLegDiscountCurve;
+%ignore kez::metrics::BasisSwapAdapter::setPreviousTermLegEstimationCurve;
+%ignore kez::metrics::BasisSwapAdapter::setPreviousTermLegDiscountCurve;
 %ignore kez::metrics::BasisSwapAdapter::getBasisSwap;
 %ignore kez::metrics::BasisSwapAdapter::calculatePriceWithCurve;
 %ignore kez::metrics::BasisSwapAdapter::getValuationCurve;
@@ -57,11 +65,17 @@ KEZ_ADAPTER_REPRICING_DOCS(BasisSwapAdapter)
     KEZ_ADAPTER_CURVE(BasisSwapAdapter, setTermLegEstimationCurve)
     KEZ_ADAPTER_CURVE(BasisSwapAdapter, setTermLegDiscountCurve)
     KEZ_ADAPTER_CURVE(BasisSwapAdapter, SetPreviousCurve)
+    KEZ_ADAPTER_CURVE(BasisSwapAdapter, setPreviousBaseLegEstimationCurve)
+    KEZ_ADAPTER_CURVE(BasisSwapAdapter, setPreviousBaseLegDiscountCurve)
+    KEZ_ADAPTER_CURVE(BasisSwapAdapter, setPreviousTermLegEstimationCurve)
+    KEZ_ADAPTER_CURVE(BasisSwapAdapter, setPreviousTermLegDiscountCurve)
     KEZ_ADAPTER_COMMON(BasisSwapAdapter)
 }
 
 %pythoncode %{
 _kez_adapter_setup(BasisSwapAdapter, [("basis_swap", None)] + _KEZ_IDS + [("currency", "CNY")],
                    ["setBaseLegEstimationCurve", "setBaseLegDiscountCurve", "setTermLegEstimationCurve",
-                    "setTermLegDiscountCurve", "SetPreviousCurve"])
+                    "setTermLegDiscountCurve", "SetPreviousCurve", "setPreviousBaseLegEstimationCurve",
+                    "setPreviousBaseLegDiscountCurve", "setPreviousTermLegEstimationCurve",
+                    "setPreviousTermLegDiscountCurve"])
 %}

@@ -101,14 +101,14 @@ _kez_append_help(MBasisSwapAdapter, """
 Core class: BasisSwapAdapter. Factory: none; build the core object as BasisSwapAdapter(MBasisSwap(...)) from
 the same terms. The core class has what this class lacks: reprice(scenario), calculatePriceWithCurve.
 Calculators: MTradeHistoricalVaR.calculate(core_adapter) takes the core BasisSwapAdapter object (as an
-IUnifiedRepricing); no calculator takes this class.
+IUnifiedRepricing); RatePortfolioAdapter.addRateInstrument(core_adapter); no calculator takes this class.
 """ + _KEZ_RECORDS_HEAD + """
   PV, NPV                | CCY         | + when the received term leg is worth more | term leg less base leg
   PV @BASE, @TERM        | CCY         | base negative, term positive | each leg's value
   AGGREGATION_WEIGHT     | CCY         | + | notional
   QUANTITY               | CCY         | + | notional (an amount of the currency)
   DV01                   | CCY_PER_BP  | as measured | sum over the four curves of (PV(+1bp) - PV(-1bp)) / 2
-  DAILY_PNL              | CCY         | as PV | today's value less the value on the previous curve
+  DAILY_PNL              | CCY         | as PV | PV on today's four curves less PV on the previous four
   DFE                    | CCY         | + | max(PV, 0)
 """)
 %}

@@ -132,9 +132,13 @@ calendar of weekdays) with modified-following rolls, on the notional (currency u
 decimals (0.001 for 10bp). dayCount (a day-count text) and the frequencies ('Quarterly', 'Semiannual',
 '3M', ...) read their defaults when None or ''; currency None reads 'CNY'. Figures in currency, DV01 per
 1bp. Curves (lenient setters, None changes nothing): setBaseLegEstimationCurve, setBaseLegDiscountCurve,
-setTermLegEstimationCurve, setTermLegDiscountCurve (copies kept), SetPreviousCurve (the previous day's
-curve: DAILY_PNL = PV today - PV with it in all four roles, for a swap whose four curves are one curve;
-on legs valued on different curves calculateAttributionMetrics raises ValueError naming SetPreviousCurve).";
+setTermLegEstimationCurve, setTermLegDiscountCurve (copies kept); the previous day's curves:
+setPreviousBaseLegEstimationCurve, setPreviousBaseLegDiscountCurve, setPreviousTermLegEstimationCurve,
+setPreviousTermLegDiscountCurve (one per role) and SetPreviousCurve (one curve for every role not given its
+own, only on a swap whose four curves are one curve: on legs valued on different curves
+calculateAttributionMetrics raises ValueError naming SetPreviousCurve). DAILY_PNL = PV on today's four
+curves - PV on the previous four; a role with no previous curve at all (another having one) leaves it
+NaN, PLACEHOLDER, naming the setters missing.";
 %feature("docstring") kez::MBasisSwapAdapter::MBasisSwapAdapter
 "See the class help. A schedule of a single date raises; a calendar object without a calendar raises
 RuntimeError 'MCalendar::getHandler: m_ruvCal is null'.";
@@ -145,6 +149,10 @@ KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setBaseLegDiscountCurve)
 KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setBaseLegEstimationCurve)
 KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setTermLegDiscountCurve)
 KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setTermLegEstimationCurve)
+KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setPreviousBaseLegEstimationCurve)
+KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setPreviousBaseLegDiscountCurve)
+KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setPreviousTermLegEstimationCurve)
+KEZ_RATE_LENIENT_CURVE_SETTER_DOC(MBasisSwapAdapter, setPreviousTermLegDiscountCurve)
 
 namespace kez {
 class MBasisSwapAdapter {
@@ -164,5 +172,9 @@ public:
     KEZ_FACADE_CURVE_SETTER(setBaseLegEstimationCurve)
     KEZ_FACADE_CURVE_SETTER(setTermLegDiscountCurve)
     KEZ_FACADE_CURVE_SETTER(setTermLegEstimationCurve)
+    KEZ_FACADE_CURVE_SETTER(setPreviousBaseLegEstimationCurve)
+    KEZ_FACADE_CURVE_SETTER(setPreviousBaseLegDiscountCurve)
+    KEZ_FACADE_CURVE_SETTER(setPreviousTermLegEstimationCurve)
+    KEZ_FACADE_CURVE_SETTER(setPreviousTermLegDiscountCurve)
 };
 }

@@ -96,12 +96,16 @@ void DoubleDigitalOption::setTimes() {
 
 double DoubleDigitalOption::ClosedFormValue() const {
     const double b = m_rd - m_rf;
+    // The barriers are watched up to expiry under the carry of that window; settling later only
+    // discounts the amount at the domestic rate over the remaining days, so a delivery lag never
+    // changes the chance of a touch.
+    const double lagDiscount = std::exp(-m_rd * (m_Td - m_T));
     if (m_touchType == 1) {
         const double lower = m_lowerPayout == 0.0 ? m_payout : m_lowerPayout;
         const double upper = m_upperPayout == 0.0 ? m_payout : m_upperPayout;
-        return DoubleOneTouch(m_spot, m_L, m_H, lower, upper, m_rd, b, m_volatility, m_T, m_Td);
+        return DoubleOneTouch(m_spot, m_L, m_H, lower, upper, m_rd, b, m_volatility, m_T, m_T) * lagDiscount;
     }
-    return DoubleNoTouch(m_spot, m_L, m_H, m_payout, m_rd, b, m_volatility, m_T, m_Td);
+    return DoubleNoTouch(m_spot, m_L, m_H, m_payout, m_rd, b, m_volatility, m_T, m_T) * lagDiscount;
 }
 
 double DoubleDigitalOption::Price(bool) {

@@ -19,6 +19,8 @@ class VolSurface;
 // Buy/sell 1 shows the price negative (the cash-flow view of a bought option).
 //
 // Times are Act365Fixed: T from the reference date to expiry, Td from the premium date to delivery.
+// The levels are watched over T under the carry rd - rf; the amount is discounted at rd over Td, so
+// the one-touch's amount, valued at the touch, is discounted further over the lag Td - T.
 // Greeks bump the option's own inputs by fixed amounts, reprice and restore them (both flags are
 // accepted and not read; Theta is the change over one day), so one option must not be priced or
 // bumped from two threads at once.

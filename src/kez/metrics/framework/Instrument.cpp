@@ -121,11 +121,34 @@ void Instrument::addUnifiedAttribution(Figures& figures) const {
     auto declared = [&](Metric metric, const char* description) {
         return instrumentUnifiedRecord(metric, kNaN, description, currency, riskClass);
     };
+    // The parts explain the day's P&L: where the adapter could not compute DAILY_PNL itself (a
+    // flagged record, whatever number it lays out) and no other P&L of the day (a model P&L, a
+    // curve or basis P&L) was computed to be explained instead, the parts are not known either.
+    std::string dailyMissing;
+    bool otherDayPnl = false;
+    for (const MetricResult& r : attribution)
+        if ((r.metric_ == Metric::DAILY_PNL_MODEL || r.metric_ == Metric::CURVE_PNL || r.metric_ == Metric::BASIS_PNL ||
+             r.metric_ == Metric::SPREAD_PNL || r.metric_ == Metric::DELTA_PNL || r.metric_ == Metric::GAMMA_PNL ||
+             r.metric_ == Metric::VEGA_PNL || r.metric_ == Metric::THETA_PNL) &&
+            r.provenance == MetricProvenance::NORMAL && std::isfinite(r.value))
+            otherDayPnl = true;
+    if (!holding && !otherDayPnl)
+        for (const MetricResult& r : attribution)
+            if (r.metric_ == Metric::DAILY_PNL && r.bucket_spec.isTotal() && r.leg.empty() &&
+                r.provenance != MetricProvenance::NORMAL) {
+                dailyMissing = "DAILY_PNL was not computed, so neither are its parts" +
+                               (r.provenance_detail.empty() ? std::string() : ": " + r.provenance_detail);
+                break;
+            }
     // A sum over a P&L figure that was never computed is no figure either: NaN, and it says so.
-    auto sum = [](double value) -> FigureValue {
-        if (std::isfinite(value)) return value;
-        return FigureValue::failed("an attribution figure it is made of was not computed");
+    auto sum = [&dailyMissing](double value) -> FigureValue {
+        if (!std::isfinite(value)) return FigureValue::failed("an attribution figure it is made of was not computed");
+        if (!dailyMissing.empty()) return FigureValue::failed(dailyMissing);
+        return value;
     };
+    // The residual closes the other parts to the total: beside a part not computed it is unknown.
+    const bool partMissing =
+        !std::isfinite(priceChange) || !std::isfinite(row.volatility_change_pnl) || !std::isfinite(row.time_carry_pnl);
     MetricResult price = declared(Metric::PRICE_CHANGE_PNL, holding ? "Price Change PnL (HOLDING_PERIOD)"
                                                                     : "Price Change PnL (Unified Attribution)");
     price.risk_factor_id = priceRiskFactor;
@@ -142,8 +165,12 @@ void Instrument::addUnifiedAttribution(Figures& figures) const {
                 [&] { return sum(row.time_carry_pnl); });
     figures.add(declared(Metric::TRANSACTION_COST_PNL, "Transaction Cost PnL (Unified Attribution)"),
                 [&] { return sum(row.transaction_cost_pnl); });
-    figures.add(declared(Metric::RESIDUAL_PNL, "Residual PnL (Unified Attribution)"),
-                [&] { return sum(row.residual_pnl); });
+    figures.add(declared(Metric::RESIDUAL_PNL, "Residual PnL (Unified Attribution)"), [&]() -> FigureValue {
+        if (partMissing && dailyMissing.empty() && std::isfinite(row.residual_pnl))
+            return FigureValue::failed(
+                "a part of the explain was not computed, so the residual that closes them is not");
+        return sum(row.residual_pnl);
+    });
 }
 
 std::vector<MetricResult> Instrument::calculateHoldingPeriodAttribution(const std::string&, const std::string&) const {

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace kez {
 namespace metrics {
@@ -77,6 +79,18 @@ void BasisSwapAdapter::setTermLegDiscountCurve(const YieldCurve* curve) {
     term_leg_discount_curve_ = basisSwapAdapterCopy(curve);
 }
 void BasisSwapAdapter::SetPreviousCurve(const YieldCurve* curve) { previous_curve_ = basisSwapAdapterCopy(curve); }
+void BasisSwapAdapter::setPreviousBaseLegEstimationCurve(const YieldCurve* curve) {
+    previous_role_curves_[0] = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setPreviousBaseLegDiscountCurve(const YieldCurve* curve) {
+    previous_role_curves_[1] = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setPreviousTermLegEstimationCurve(const YieldCurve* curve) {
+    previous_role_curves_[2] = basisSwapAdapterCopy(curve);
+}
+void BasisSwapAdapter::setPreviousTermLegDiscountCurve(const YieldCurve* curve) {
+    previous_role_curves_[3] = basisSwapAdapterCopy(curve);
+}
 
 bool BasisSwapAdapter::hasCurves() const {
     return basis_swap_ && base_leg_estimation_curve_ && base_leg_discount_curve_ && term_leg_estimation_curve_ &&
@@ -193,22 +207,41 @@ std::vector<MetricResult> BasisSwapAdapter::calculateRiskMetrics() const {
 }
 
 std::vector<MetricResult> BasisSwapAdapter::calculateAttributionMetrics() const {
+    static const char* const kRoleSetters[4] = {"setPreviousBaseLegEstimationCurve", "setPreviousBaseLegDiscountCurve",
+                                                "setPreviousTermLegEstimationCurve", "setPreviousTermLegDiscountCurve"};
     std::vector<MetricResult> out;
-    if (!hasCurves() || !previous_curve_) return out;
+    const bool anyRole = std::any_of(std::begin(previous_role_curves_), std::end(previous_role_curves_),
+                                     [](const CurvePtr& c) { return static_cast<bool>(c); });
+    if (!hasCurves() || (!previous_curve_ && !anyRole)) return out;
+    CurvePtr previous[4];
+    std::string missing;
+    bool sharedFillsARole = false;
+    for (int k = 0; k < 4; ++k) {
+        previous[k] = previous_role_curves_[k] ? previous_role_curves_[k] : previous_curve_;
+        if (!previous_role_curves_[k] && previous_curve_) sharedFillsARole = true;
+        if (!previous[k]) missing += std::string(missing.empty() ? "" : ", ") + kRoleSetters[k];
+    }
     // One previous curve stands for yesterday's market only where today's four roles are one curve:
     // on legs of different curves it would value yesterday's base leg on the term leg's curve (or
     // the reverse), and the P&L would be a basis value, not a change.
-    const CurvePtr roles[3] = {base_leg_discount_curve_, term_leg_estimation_curve_, term_leg_discount_curve_};
-    for (const CurvePtr& role : roles)
-        if (!basisSwapAdapterSameCurve(*base_leg_estimation_curve_, *role, basis_swap_->EndDate()))
-            throw std::invalid_argument(
-                "BasisSwapAdapter::calculateAttributionMetrics: SetPreviousCurve gives one previous curve, but the "
-                "swap's legs are valued on different curves; DAILY_PNL would not be the change of its PV");
+    if (sharedFillsARole) {
+        const CurvePtr roles[3] = {base_leg_discount_curve_, term_leg_estimation_curve_, term_leg_discount_curve_};
+        for (const CurvePtr& role : roles)
+            if (!basisSwapAdapterSameCurve(*base_leg_estimation_curve_, *role, basis_swap_->EndDate()))
+                throw std::invalid_argument(
+                    "BasisSwapAdapter::calculateAttributionMetrics: SetPreviousCurve gives one previous curve, but "
+                    "the swap's legs are valued on different curves; DAILY_PNL would not be the change of its PV "
+                    "(give each role its previous curve: setPreviousBaseLegEstimationCurve, "
+                    "setPreviousBaseLegDiscountCurve, setPreviousTermLegEstimationCurve, "
+                    "setPreviousTermLegDiscountCurve)");
+    }
     Figures figures(out);
     figures.add(declared(Metric::DAILY_PNL, "Daily PnL", "currency"), "BasisSwapAdapter::calculateAttributionMetrics",
-                [this]() -> FigureValue {
-                    return basisSwapKnown(npv() -
-                                          npv(previous_curve_, previous_curve_, previous_curve_, previous_curve_));
+                [this, &previous, &missing]() -> FigureValue {
+                    if (!missing.empty())
+                        return FigureValue(std::numeric_limits<double>::quiet_NaN(), MetricProvenance::PLACEHOLDER,
+                                           "no previous curve for a role of the swap: " + missing + " not set");
+                    return basisSwapKnown(npv() - npv(previous[0], previous[1], previous[2], previous[3]));
                 });
     return out;
 }

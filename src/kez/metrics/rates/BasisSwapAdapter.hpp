@@ -39,10 +39,13 @@ public:
     std::vector<MetricResult> calculateValuationMetrics() const override;
     // DV01: the sum over the four curve roles of (P(+1bp) - P(-1bp)) / 2, one role shifted at a time.
     std::vector<MetricResult> calculateRiskMetrics() const override;
-    // DAILY_PNL: today's NPV less the NPV with the previous day's curve in all four roles, for a swap
-    // whose four roles are one curve today; a swap whose legs are on different curves is refused
-    // (std::invalid_argument naming SetPreviousCurve), as one previous curve cannot be yesterday's
-    // market of both legs.
+    // DAILY_PNL: today's NPV on the four curves less the NPV on the previous day's four, each role's
+    // previous curve its own (setPrevious...Curve) or, for a role without one, SetPreviousCurve's.
+    // SetPreviousCurve fills a role only on a swap whose four roles are one curve today; on legs of
+    // different curves that is refused (std::invalid_argument naming SetPreviousCurve), as one
+    // previous curve cannot be yesterday's market of both legs. A role with no previous curve at all,
+    // where another has one, leaves DAILY_PNL NaN PLACEHOLDER naming the missing setters; no previous
+    // curve at all gives no record.
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     // DFE: the positive part of the NPV.
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
@@ -70,6 +73,11 @@ public:
     void setTermLegEstimationCurve(const YieldCurve* curve);
     void setTermLegDiscountCurve(const YieldCurve* curve);
     void SetPreviousCurve(const YieldCurve* curve);
+    // The previous day's curve of one role (copies; null clears).
+    void setPreviousBaseLegEstimationCurve(const YieldCurve* curve);
+    void setPreviousBaseLegDiscountCurve(const YieldCurve* curve);
+    void setPreviousTermLegEstimationCurve(const YieldCurve* curve);
+    void setPreviousTermLegDiscountCurve(const YieldCurve* curve);
     const boost::shared_ptr<BasisSwap>& getBasisSwap() const { return basis_swap_; }
 
 private:
@@ -90,6 +98,8 @@ private:
     CurvePtr term_leg_estimation_curve_;
     CurvePtr term_leg_discount_curve_;
     CurvePtr previous_curve_;
+    // Base estimation, base discount, term estimation, term discount.
+    CurvePtr previous_role_curves_[4];
     std::string currency_;
 };
 
