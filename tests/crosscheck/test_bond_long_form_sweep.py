@@ -265,7 +265,9 @@ class Peer:
         amounts = [c * days(dates[0], ends[0]) / days(reference, ends[0])] + [c] * (len(ends) - 1)
         if j > 0:
             reference = dates[j]
-        self.accrued = c * days(dates[j], s) / days(reference, ends[j])
+        # On the period's first day nothing has accrued, as QuantLib's Coupon.accruedAmount has it at
+        # its accrual start (an inclusive count would otherwise give that day one day).
+        self.accrued = c * days(dates[j], s) / days(reference, ends[j]) if s > dates[j] else 0.0
         self.w = days(s, ends[j]) / days(reference, ends[j])
         self.amounts = amounts[j:-1] + [amounts[-1] + 100.0]
         self.flows = [(paid(e), a, "COUPON") for e, a in zip(ends[j:], amounts[j:])] + [(paid(m), 100.0, "PRINCIPAL")]
@@ -393,9 +395,7 @@ ROWS = [
     pytest.param(combos([9], MONTHLY), {}, True, 12, id="ActActAFB yield measures"),
     pytest.param(combos([4, 5], MONTHLY), dict(on_31st=True, with_coupon=True), True, 6,
                  id="30E+-360 and 30-360 US, settled on a 31st"),
-    pytest.param(combos([14, 15], MONTHLY), dict(with_coupon=True), True, 6, id="inclusive day counts",
-                 marks=fault("Act360Inclusive and Act365Inclusive bonds accrue the days since the period start "
-                             "without the last day, over the period's days with it")),
+    pytest.param(combos([14, 15], MONTHLY), dict(with_coupon=True), True, 6, id="inclusive day counts"),
     pytest.param(combos(CALENDAR_DAY_CODES, MONTHLY), dict(schedule="clipped", with_coupon=True), True, 6,
                  id="issued a tenor before a clipped first coupon date"),
     # A first coupon date more than a period after the issue: one long first coupon there, accrued
