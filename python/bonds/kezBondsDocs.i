@@ -17,7 +17,7 @@ issueDate: issue (value) date text; issuePrice: per 100 of face value. A coupon-
   regular one (couponRate / frequency) times the first period's days over those of the regular period
   ending with it (nothing has accrued at issue); every other period pays the regular coupon.
 dayCounter: " KEZ_DAYCOUNT_CODES " (a coupon bond accrues by its coupon periods whatever the day count:
-  6 ActActISDA gives the period figure of 7 ActActICMA).
+  6 ActActISDA gives the period figure of 7 ActActICMA; 9 ActActAFB pays as 7 and accrues by the AFB count).
 Errors met first: RuntimeError \"Bond has matured. Settlement: ... >= to maturity: ...\" for a maturity
 on or before settlement; \"Fixed Rate bond payment frequency cannot be Once!\" for type 3 with frequency 0;
 \"'<n>' is an invalid day count convention.\" for an unknown dayCounter."
@@ -269,7 +269,9 @@ coupon (couponRate): decimal; NaN or infinite raises ValueError naming it. faceV
   same accrued as 7 (ActActICMA), the period figure, not an ISDA split by calendar year. The inclusive
   counts 14 and 15 count the first day in both the days run and the period's: 15 January to 1 February
   is 18 days of a 182-day period to 15 July (3 x 18 / 182 for a 6 % semiannual coupon); nothing has
-  accrued on the period's first day.
+  accrued on the period's first day. Day count 9 (ActActAFB) pays, times and discounts as 7 (ActActICMA)
+  and accrues by the AFB count: couponRate x the days run / 365, or / 366 when a 29 February is among
+  them.
 rollRule: " KEZ_ROLLRULE_CODES "."
 %feature("docstring") kez::MFixedRateBond::BondAcctAmCost "IFRS 9 amortised cost per 100 of face value at endDate, classification AC, bought at price (per 100) on startDate."
 %feature("docstring") kez::MFixedRateBond::BondAcctEIR "IFRS 9 effective interest rate (decimal), classification AC, solved from the price (per 100)."

@@ -170,8 +170,6 @@ def test_every_term_is_face_free_on_every_route(case):
 
     c = curve(settle, z)
     a, t = adapter(b, c, "B"), adapter(twin, c, "T")
-    if dc == 9 and not on_maturity_day:
-        pytest.xfail("ActActAFB (code 9) bonds get no valuation list: its year fraction is not built")
     v, vt = top(a.calculateValuationMetrics()), top(t.calculateValuationMetrics())
     r, rt = top(a.calculateRiskMetrics()), top(t.calculateRiskMetrics())
     assert sorted(v) == sorted(vt) and sorted(r) == sorted(rt)

@@ -94,7 +94,7 @@ ACCRUAL_DAYS = {
     14: ql.Actual360(True),                           # Act360Inclusive: the last day counted
     15: lambda a, b: (b - a).days + 1,                # Act365Inclusive, none in QuantLib: the last day counted
 }
-# ActActAFB bonds have rows of their own (their yield measures raise).
+# ActActAFB bonds have rows of their own (they accrue by QuantLib's AFB count).
 CALENDAR_DAY_CODES = [code for code, days in ACCRUAL_DAYS.items() if days == ISMA and code != 9]
 
 
@@ -251,6 +251,11 @@ class Peer:
             self.flows = [(pd(cf.date()), cf.amount(), "PRINCIPAL" if ql.as_coupon(cf) is None else "COUPON")
                           for cf in self.bond.cashflows() if cf.date() > qd(s)]
             self.accrued = self.bond.accruedAmount(qd(s))
+            if case["code"] == 9:
+                # ActActAFB pays the ISMA twin's coupons but accrues by QuantLib's AFB count from
+                # the period's start.
+                afb = ql.ActualActual(ql.ActualActual.AFB)
+                self.accrued = 100.0 * case["coupon"] * afb.yearFraction(qd(dates[j]), qd(s))
             return
         days = day_count(case["code"])
         # The regular period ending with a short first coupon starts a tenor before its date, as
@@ -260,7 +265,9 @@ class Peer:
         amounts = [c * days(dates[0], ends[0]) / days(reference, ends[0])] + [c] * (len(ends) - 1)
         if j > 0:
             reference = dates[j]
-        self.accrued = c * days(dates[j], s) / days(reference, ends[j])
+        # On the period's first day nothing has accrued, as QuantLib's Coupon.accruedAmount has it at
+        # its accrual start (an inclusive count would otherwise give that day one day).
+        self.accrued = c * days(dates[j], s) / days(reference, ends[j]) if s > dates[j] else 0.0
         self.w = days(s, ends[j]) / days(reference, ends[j])
         self.amounts = amounts[j:-1] + [amounts[-1] + 100.0]
         self.flows = [(paid(e), a, "COUPON") for e, a in zip(ends[j:], amounts[j:])] + [(paid(m), 100.0, "PRINCIPAL")]
@@ -385,14 +392,10 @@ ROWS = [
     pytest.param(combos([10], MONTHLY), {}, True, 24, id="Act365 no leap"),
     pytest.param(combos([4, 5], MONTHLY), dict(no_31st=True), True, 24, id="30E+-360 and 30-360 US, no 31st"),
     pytest.param(combos([9], MONTHLY), {}, False, 12, id="ActActAFB flows, accrued and price on a curve"),
-    pytest.param(combos([9], MONTHLY), {}, True, 2, id="ActActAFB yield measures",
-                 marks=fault("an ActActAFB bond raises 'ActActAFB convention not implemented' for its price at a "
-                             "yield, its yield and convexity, and so does the adapter's valuation", RuntimeError)),
+    pytest.param(combos([9], MONTHLY), {}, True, 12, id="ActActAFB yield measures"),
     pytest.param(combos([4, 5], MONTHLY), dict(on_31st=True, with_coupon=True), True, 6,
                  id="30E+-360 and 30-360 US, settled on a 31st"),
-    pytest.param(combos([14, 15], MONTHLY), dict(with_coupon=True), True, 6, id="inclusive day counts",
-                 marks=fault("Act360Inclusive and Act365Inclusive bonds accrue the days since the period start "
-                             "without the last day, over the period's days with it")),
+    pytest.param(combos([14, 15], MONTHLY), dict(with_coupon=True), True, 6, id="inclusive day counts"),
     pytest.param(combos(CALENDAR_DAY_CODES, MONTHLY), dict(schedule="clipped", with_coupon=True), True, 6,
                  id="issued a tenor before a clipped first coupon date"),
     # A first coupon date more than a period after the issue: one long first coupon there, accrued

@@ -208,3 +208,65 @@ def test_a_month_end_issue_off_the_grid_pays_a_short_first_coupon(issue, maturit
     assert flows[0].amount == pytest.approx(first, abs=1e-6)
     # The coupons after it are whole.
     assert flows[1].amount == pytest.approx(100.0 * coupon / freq, abs=1e-9)
+
+
+# An ActActAFB bond (code 9) pays whole coupons c/f as its Act/Act ICMA twin (code 7) and accrues by the
+# AFB count from the period's start: c x days / 365, or / 366 when a 29 February falls in the days run.
+# References: QuantLib 1.44 ActualActual(AFB).yearFraction for the accrued; QuantLib FixedRateBond over
+# ActualActual(ISMA) (the twin) for the dirty price at a yield, Compounded at the frequency. Before, the
+# accrued was the twin's (77 of 183 days of 2, 0.841530, in the semiannual row; 175 of 366 days of 4,
+# 1.912568, in the leap row), every price at a yield and the valuation list raised "ActActAFB convention
+# not implemented", and a book left the bond out.
+@pytest.mark.parametrize("settle, maturity, freq, issue, hand", [
+    ("2025-09-03", "2032-06-18", 1, "2025-06-18", 4.0 * 77 / 365),  # the issue's bond, 77 days run
+    ("2027-09-03", "2032-06-18", 2, "2022-06-18", 4.0 * 77 / 365),  # 77 days of a 183-day half year
+    ("2027-12-10", "2032-06-18", 1, "2022-06-18", 4.0 * 175 / 365),  # in a 366-day period, before 29 February
+    ("2028-03-10", "2032-06-18", 1, "2022-06-18", 4.0 * 266 / 366),  # 29 February 2028 run
+])
+def test_an_actactafb_bond_accrues_by_its_count_and_is_valued_as_its_icma_twin(settle, maturity, freq, issue, hand):
+    import QuantLib as ql
+
+    def qd(text):
+        y, m, d = map(int, text.split("-"))
+        return ql.Date(d, m, y)
+
+    afb = ql.ActualActual(ql.ActualActual.AFB)
+    schedule = ql.Schedule(qd(issue), qd(maturity), ql.Period(12 // freq, ql.Months), ql.NullCalendar(), ql.Unadjusted,
+                           ql.Unadjusted, ql.DateGeneration.Backward, False)
+    start = max(d for d in schedule if d <= qd(settle))
+    accrued = 100.0 * 0.04 * afb.yearFraction(start, qd(settle))
+    assert accrued == pytest.approx(hand, rel=1e-12)
+    ql.Settings.instance().evaluationDate = qd(settle)
+    twin = ql.FixedRateBond(0, 100.0, schedule, [0.04], ql.ActualActual(ql.ActualActual.ISMA))
+    y = 0.035
+    dirty = twin.dirtyPrice(y, ql.ActualActual(ql.ActualActual.ISMA), ql.Compounded,
+                            ql.Annual if freq == 1 else ql.Semiannual, qd(settle))
+
+    b = long_bond(settle, maturity, freq, 0.04, 9, 100.0, issue)
+    assert b.AccruedInterestCHN() == pytest.approx(accrued, rel=1e-10)
+    assert b.DirtyPriceFromYieldCHN(y, True) == pytest.approx(dirty, rel=1e-10)
+    assert b.CleanPriceFromYieldCHN(y, True, 0) == pytest.approx(dirty - accrued, rel=1e-10)
+    assert b.YieldFromCleanPriceCHN(dirty - accrued, True) == pytest.approx(y, abs=1e-9)
+
+    face = 1e6
+    c = curve(settle, 0.03)
+    a = adapter(long_bond(settle, maturity, freq, 0.04, 9, face, issue), c, "AFB")
+    v = top(a.calculateValuationMetrics())
+    assert v["ACCRUED_INTEREST"].value == pytest.approx(accrued * face / 100.0, rel=1e-10)
+    assert v["CLEAN_PRICE"].value == pytest.approx(v["DIRTY_PRICE"].value - accrued, rel=1e-10)
+    a.setMarketYieldFromTrade(y)
+    v = top(a.calculateValuationMetrics())
+    assert v["DIRTY_PRICE"].value == pytest.approx(dirty, rel=1e-10)
+    assert v["YIELD"].value == pytest.approx(100.0 * y, abs=1e-9)
+    assert all(v[k].provenance == kez.MetricProvenance_NORMAL for k in ("DIRTY_PRICE", "CLEAN_PRICE", "YIELD"))
+    # The DV01 and the book take the same route: the book's PV is its members'.
+    bullet = adapter(long_bond(settle, "2030-06-18", 2, 0.04, 1, face, issue), c, "B")
+    afb_bond = adapter(long_bond(settle, maturity, freq, 0.04, 9, face, issue), c, "AFB")
+    r = top(afb_bond.calculateRiskMetrics())
+    assert r["DV01"].provenance == kez.MetricProvenance_NORMAL and r["DURATION"].provenance == kez.MetricProvenance_NORMAL
+    book = kez.BondPortfolioAdapter("C", "c")
+    book.addBond(bullet)
+    book.addBond(afb_bond)
+    pv = top(book.calculateValuationMetrics())["PV"]
+    parts = top(bullet.calculateValuationMetrics())["PV"].value + top(afb_bond.calculateValuationMetrics())["PV"].value
+    assert pv.value == pytest.approx(parts, rel=1e-12) and pv.provenance != kez.MetricProvenance_ERROR_FALLBACK

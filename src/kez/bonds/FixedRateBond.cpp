@@ -214,8 +214,11 @@ Date FixedRateBond::advanceUnadjusted(const Date& date, int periods) const {
 }
 
 bool FixedRateBond::icmaFamily() const {
+    // An ActActAFB bond pays, counts its periods and discounts at a yield as an Act/Act (ICMA) one;
+    // only its accrual is by the AFB count.
     return m_dayCounter.convention() == DayCounter::ActActICMA ||
-           m_dayCounter.convention() == DayCounter::ActActICMAComplement;
+           m_dayCounter.convention() == DayCounter::ActActICMAComplement ||
+           m_dayCounter.convention() == DayCounter::ActActAFB;
 }
 
 double FixedRateBond::periodFraction(const Date& from, const Date& end) const {

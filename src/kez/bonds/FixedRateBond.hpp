@@ -299,6 +299,7 @@ private:
                         bool chn);
     Date advanceUnadjusted(const Date& date, int periods) const;
     bool icmaFamily() const;
+    double afbAccrualYears(const Date& start, const Date& end) const;
     // The year fraction of a coupon period (or of its part from `from`) against the regular
     // period that ends at `end`.
     double periodFraction(const Date& from, const Date& end) const;

@@ -50,6 +50,36 @@ double daysRun(const DayCounter& dc, const Date& start, const Date& settlement, 
     return period - left;
 }
 
+// Actual/Actual (AFB): whole years counted back from the later date, the rest over 366 days when a
+// 29 February falls in it (its end included), else over 365. Only the accrual of an ActActAFB bond
+// uses it; its coupons, periods and times at a yield are those of Act/Act (ICMA).
+double afbYearFraction(const Date& d1, const Date& d2) {
+    if (!(d1 < d2)) return d1 == d2 ? 0.0 : -afbYearFraction(d2, d1);
+    Date end = d2;
+    double years = 0.0;
+    for (;;) {
+        const Date::YMD e = end.YearMonthDay();
+        // A year back from 29 February is 28 February; a year back onto 28 February of a leap year
+        // is its 29th.
+        Date back = (e.month == 2 && e.day == 29) ? Date(28, 2, e.year - 1) : Date(e.day, e.month, e.year - 1);
+        const Date::YMD b = back.YearMonthDay();
+        if (b.month == 2 && b.day == 28 && Date::isLeapYear(b.year)) back = Date(29, 2, b.year);
+        if (back < d1) break;
+        years += 1.0;
+        end = back;
+    }
+    double days = 365.0;
+    for (const std::int32_t y : {end.Year(), d1.Year()}) {
+        if (!Date::isLeapYear(y)) continue;
+        const Date leapDay(29, 2, y);
+        if (d1 <= leapDay && leapDay < end) {
+            days = 366.0;
+            break;
+        }
+    }
+    return years + static_cast<double>(end - d1) / days;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -258,7 +288,8 @@ bool FixedRateBond::rollsToMonthEnd() const {
 
 double FixedRateBond::yearsBetween(const Date& from, const Date& to) const {
     const DayCounter::Convention c = m_dayCounter.convention();
-    if (c != DayCounter::ActActICMA && c != DayCounter::ActActICMAComplement && c != DayCounter::Act365L)
+    if (c != DayCounter::ActActICMA && c != DayCounter::ActActICMAComplement && c != DayCounter::Act365L &&
+        c != DayCounter::ActActAFB)
         return m_dayCounter.YearFraction(from, to, Date(), NoFrequency);
     if (to < from) return -yearsBetween(to, from);
     if (from == to) return 0.0;
@@ -389,6 +420,8 @@ double FixedRateBond::accruedGeneral() const {
     const Date& end = front(m_calculationEndSchedule);
     requireAccrualStarted(start);
     const double c1 = m_interestCashFlows.Empty() ? 0.0 : m_interestCashFlows[0].GetAmount();
+    if (m_dayCounter.convention() == DayCounter::ActActAFB)
+        return m_accruedInterestRounder->Round(m_faceValue * m_coupon * afbAccrualYears(start, end));
     double accrued = 0.0, share = 1.0;
     if (longFirstPeriodAt(m_settlement, accrued, share))
         return m_accruedInterestRounder->Round(c1 * (accrued / share - (m_isExInterestDays ? 1.0 : 0.0)));
@@ -401,6 +434,13 @@ double FixedRateBond::accruedGeneral() const {
 }
 
 double FixedRateBond::AccruedInterest() { return accruedGeneral(); }
+
+double FixedRateBond::afbAccrualYears(const Date& start, const Date& end) const {
+    // Settled after the period's end but before its payment, the whole period has run; traded ex,
+    // the days left to the end are owed back.
+    if (m_isExInterestDays) return -afbYearFraction(std::min(m_settlement, end), end);
+    return afbYearFraction(start, std::min(m_settlement, end));
+}
 
 double FixedRateBond::accruedForCleanPrice() const {
     if (hasMatured() || m_settlement == m_maturity) return 0.0;
@@ -415,6 +455,8 @@ double FixedRateBond::accruedForCleanPrice() const {
     for (const auto& rule : m_indexations)
         indexed = indexed || (rule && rule->m_type == 0);
     const double base = indexed ? m_faceValue * IndexedCapitalValue() / 100.0 : m_faceValue;
+    if (m_dayCounter.convention() == DayCounter::ActActAFB)
+        return m_accruedInterestRounder->Round(base * m_coupon * afbAccrualYears(start, end));
     double periods = 0.0, longShare = 1.0;
     if (longFirstPeriodAt(m_settlement, periods, longShare))
         return m_accruedInterestRounder->Round((periods - (m_isExInterestDays ? longShare : 0.0)) * base * m_coupon /
@@ -590,6 +632,8 @@ double FixedRateBond::AccruedInterestCHN() {
     // Settled after the period's end but before its payment (a coupon date on a weekend): the whole
     // coupon has accrued and no more.
     const double g = std::max(0.0, static_cast<double>(m_dayCounter.DayCount(m_settlement, u0)));
+    if (m_dayCounter.convention() == DayCounter::ActActAFB)
+        return rounder.Round(F * m_coupon * afbAccrualYears(m_unadjustedPrevCpnDate, u0));
     double periods = 0.0, share = 1.0;
     if (longFirstPeriodAt(m_settlement, periods, share))
         return rounder.Round((m_isExInterestDays ? periods - share : periods) * C);
