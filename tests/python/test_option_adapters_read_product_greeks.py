@@ -1,6 +1,6 @@
 """Every option adapter's DELTA, GAMMA and VEGA records are the option's own figures, whatever its method.
 
-The commodity adapter differenced options re-created at spots a hundred-thousandth apart: an
+The commodity and FX adapters differenced options re-created at spots a hundred-thousandth apart: an
 American tree (method 4) moves its nodes with the spot, so the put below (S 95, K 100, 25 %, one
 year, N 1,000) had GAMMA 0.0 and DELTA -534.08 beside the tree's own -507.89 (QuantLib's grid
 -507.2). Method 7 fell back to the European value on the last day, and where the immediate exercise
@@ -9,7 +9,7 @@ is worth more it shows that payoff but gave the European delta beside it.
 References: QuantLib 1.44's FdBlackScholesVanillaEngine (1000 x 1000), its delta() and gamma() from
 its grid, vega the central difference of its NPV at sigma +- 1 point, per vol point; flat continuous
 Act/365 Fixed curves. Commodity records: DELTA N delta, GAMMA N gamma (per unit of price), VEGA per
-vol point; equity records DELTA N S delta, GAMMA N S gamma. A sold option's records are -long.
+vol point, as the FX adapter's CCY1 records; equity records DELTA N S delta, GAMMA N S gamma. A sold option's records are -long.
 """
 import pytest
 
@@ -69,6 +69,9 @@ def test_adapter_records_are_the_options_own_greeks(method, terms, side):
     vega = option.Vega(True, True)
     commodity = records(kez.CommodityOptionAdapter(option.getHandler(), "CU", "X"))
     equity = records(kez.EquityOptionAdapter(option, "X"))
+    fx = {}
+    for rec in kez.FXOptionsAdapter(option.getHandler(), "USDCNY").calculateRiskMetrics():
+        fx.setdefault((rec.metric_name, rec.description), rec.value)
     # Each route gives the product's figure.
     assert commodity["DELTA"] == pytest.approx(unit_delta, rel=1e-9, abs=1e-9)
     assert commodity["GAMMA"] == pytest.approx(unit_gamma, rel=1e-9, abs=1e-9)
@@ -76,6 +79,9 @@ def test_adapter_records_are_the_options_own_greeks(method, terms, side):
     assert equity["DELTA"] == pytest.approx(unit_delta * S, rel=1e-9, abs=1e-9)
     assert equity["GAMMA"] == pytest.approx(unit_gamma * S, rel=1e-9, abs=1e-9)
     assert equity["VEGA"] == pytest.approx(vega, rel=1e-9, abs=1e-9)
+    assert fx[("DELTA", "Delta CCY1")] == pytest.approx(unit_delta, rel=1e-9, abs=1e-9)
+    assert fx[("GAMMA", "Gamma CCY1")] == pytest.approx(unit_gamma, rel=1e-9, abs=1e-9)
+    assert fx[("VEGA", "Vega")] == pytest.approx(vega, rel=1e-9, abs=1e-9)
     # And that figure is the option's: QuantLib's grid, the side's sign.
     ref = quantlib_fd(call, S, K, sigma, r, q, days)
     assert commodity["DELTA"] == pytest.approx(side * N * ref["delta"], rel=0.02)
