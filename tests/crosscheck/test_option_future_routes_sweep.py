@@ -17,11 +17,15 @@ futures on a calendar of each currency of data/Holidays.txt.
   N vega per point, signed by the side; the product's Delta, Gamma and Vega are the records'.
 - A book (MOptionPortfolioAdapter) of a bought and an equal sold option nets every signed record to 0
   and a book of two equal longs doubles one.
+- The equity and commodity option adapters with a flat volatility surface set, Europeans and American
+  methods 1, 4, 6 and 7: `reprice` of an empty scenario is the PV record (a European's Black-Scholes
+  on the surface), and a sold option's repricing of a shocked spot or surface is minus the bought one's.
 - Both futures on a calendar of each currency: every record in that currency, rate risk on that
   currency's curve; a size or price whose position value overflows, a multiplier not above 0 and a
   negative trade price raise ValueError naming the argument.
 """
 import datetime
+import json
 import math
 import os
 import random
@@ -331,3 +335,84 @@ def test_futures_over_direction_size_and_multiplier(row):
             assert rb[name].value == pytest.approx(-value, rel=1e-9), (kind, name)
         for name in ("NPV", "DELTA"):
             assert rb[name].value == pytest.approx(-ra[name].value, rel=1e-12, abs=1e-9), (kind, name)
+
+
+# ------------------------------------------------------------------ scenario repricing with a surface
+
+def flat_surface(spot, vol, rate, dividend):
+    """A surface of one implied volatility on a flat curve: the adapters re-create the option on it."""
+    iso = lambda d: (REFERENCE + datetime.timedelta(days=d)).isoformat()
+    pillars = json.dumps([iso(d) for d in (365, 730, 1825, 3650, 7300)])
+    keep = kez.MYieldCurve(REFERENCE.isoformat(), pillars, json.dumps([rate] * 5), 366, 1, 2)
+    expiries, strikes = [], []
+    for d in (1, 30, 365, 3650, 7300):
+        for k in (1e-3, 0.1, 1.0, 10.0, 1e3):
+            expiries.append(iso(d))
+            strikes.append(k * spot)
+    n = len(strikes)
+    s = kez.MVolSurface(REFERENCE.isoformat(), spot, json.dumps(expiries), json.dumps([0] * n), json.dumps(strikes),
+                        json.dumps([0.0] * n), keep, dividend, 0, CALENDAR, 0, "", json.dumps([vol] * n), 3, True)
+    s._kez_keep = keep
+    return s
+
+
+# Every adapter with a volatility surface set: reprice of the base scenario is the PV record, and a
+# sold option's repricing of a shocked spot, volatility or no shock is minus the bought one's, for
+# Europeans and every American method, notionals 1 to 1e6.
+@pytest.mark.parametrize("row", range(cases(6)))
+def test_scenario_repricing_with_a_surface_is_the_pv_record_and_short_is_minus_long(row):
+    rng = random.Random(SEED * 7000 + row)
+    days = rng.choice([30, 91, 365])
+    expiry = (REFERENCE + datetime.timedelta(days=days)).isoformat()
+    S = rng.uniform(20.0, 300.0)
+    K = S * math.exp(rng.uniform(-0.3, 0.3))
+    vol, r, q = rng.uniform(0.05, 0.8), rng.uniform(0.0, 0.06), rng.uniform(0.0, 0.04)
+    call = rng.random() < 0.5
+    N = rng.choice([1.0, 1000.0, 1e6])
+    exercise, method = rng.choice([(0, 1), (1, 1), (1, 4), (1, 6), (1, 7)])
+    base = flat_surface(S, vol, r, q)
+    shocked = flat_surface(S, min(vol * 1.3, 1.5), r, q)
+    kept = []
+
+    def adapters(side):
+        option = kez.MVanillaOption(0 if call else 1, REFERENCE.isoformat(), S, expiry, expiry, K, 0.0, 0.0, 0.2,
+                                    REFERENCE.isoformat(), 1, exercise, method, side, N, 10000, 0.0,
+                                    CALENDAR.getHandler())
+        kept.append(option)
+        equity = kez.EquityOptionAdapter(option.getHandler(), "000300.SH", "EQO", "T1", "BOOK")
+        equity.setVolSurface(base.getHandler())
+        commodity = kez.CommodityOptionAdapter(option.getHandler(), "CU2406", "CUO", "T2")
+        commodity.setSpotPrice(S)
+        commodity.setVolSurface(base.getHandler())
+        return {"equity": (equity, "000300.SH"), "commodity": (commodity, "CU2406")}
+
+    bought, sold = adapters(1), adapters(-1)
+    S2 = S * math.exp(rng.uniform(-0.2, 0.2))
+    for kind in ("equity", "commodity"):
+        long_, key = bought[kind]
+        short = sold[kind][0]
+        scenarios = {"none": kez.UnifiedMarketScenario()}
+        spot = kez.UnifiedMarketScenario()
+        if kind == "equity":
+            spot.equity_prices = {"FC_" + key: S2}
+        else:
+            spot.commodity_prices = {key: S2}
+        scenarios["spot"] = spot
+        volatility = kez.UnifiedMarketScenario()
+        if kind == "equity":
+            volatility.setEquityVolSurface(key, shocked.getHandler())
+            scenarios["vol"] = volatility
+        for side, adapter in ((1, long_), (-1, short)):
+            pv = records(adapter)["PV"]
+            assert pv.provenance == kez.MetricProvenance_NORMAL
+            assert adapter.reprice(scenarios["none"]) == pytest.approx(pv.value, rel=1e-9, abs=1e-9), kind
+            if kind == "equity" and exercise == 0:
+                # Black-Scholes on the surface's volatility, rate and yield (continuous, T = days / 365).
+                T = days / 365.0
+                ref = ql.blackFormula(ql.Option.Call if call else ql.Option.Put, K, S * math.exp((r - q) * T),
+                                      vol * math.sqrt(T), math.exp(-r * T))
+                assert pv.value == pytest.approx(side * N * ref, rel=1e-6, abs=1e-9 * N * S)
+        for name, scenario in scenarios.items():
+            up = long_.reprice(scenario)
+            assert math.isfinite(up) and up != 0.0, (kind, name)
+            assert short.reprice(scenario) == pytest.approx(-up, rel=1e-9, abs=1e-9), (kind, name)

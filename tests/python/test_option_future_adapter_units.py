@@ -463,3 +463,25 @@ def test_future_records_carry_the_sign_of_lots_times_direction(kind, sign, direc
     expected = {"PV": q * m * M * direction, "MARKET_VALUE": q * m * M * direction, "COST_BASIS": q * m * K * direction,
                 "QUANTITY": q * direction, "UNREALIZED_PNL": q * m * (M - K) * direction}
     assert {k: rec.get(k) for k in expected} == pytest.approx(expected, rel=1e-12)
+
+
+# The commodity future's P&L over a horizon and since its trade, by the same rule: hand sums
+# HORIZON_PNL = PRICE_CHANGE_PNL = q m (M - P_w) d against a week-start price P_w, MTM_PNL and the
+# holding period's q m (M - K) d. Four lots held short as -4 once read a long's horizon P&L (+66,000
+# for -66,000 at P_w 890) and since the trade (+26,000), and an MTM_PNL of the whole market value
+# (-3,626,000 for -26,000).
+@pytest.mark.parametrize("sign,direction", FUTURE_SIDES, ids=["long", "negative_lots", "direction_short", "both"])
+def test_commodity_future_pnl_carries_the_sign_of_lots_times_direction(sign, direction):
+    q, m, K, M, W = 4.0 * sign, 1000.0, 900.0, 906.5, 890.0
+    a = kez.CommodityFutureAdapter(kez.MCommodityFuture("AU", "AU2602", q, m, direction, "2025-10-08", "2026-02-16",
+                                                        "2026-02-16", 905.0, K, M, 1), "AU", "T")
+    week = kez.ValuationSnapshot()
+    week.commodity_prices = {"AU": W}
+    a.setBucketSnapshots({"WTD": week})
+    rec = {(r.metric_name, r.bucket_spec.bucket_value): r.value for r in a.calculateAttributionMetrics()}
+    since = {r.metric_name: r.value for r in a.calculateHoldingPeriodAttribution("2025-10-08", "2025-11-03")}
+    got = {"HORIZON": rec[("HORIZON_PNL", "WTD")], "PRICE_CHANGE": rec[("PRICE_CHANGE_PNL", "WTD")],
+           "MTM": rec[("MTM_PNL", "")], "SINCE_TRADE": since["HORIZON_PNL"]}
+    expected = {"HORIZON": q * m * (M - W) * direction, "PRICE_CHANGE": q * m * (M - W) * direction,
+                "MTM": q * m * (M - K) * direction, "SINCE_TRADE": q * m * (M - K) * direction}
+    assert got == pytest.approx(expected, rel=1e-12)

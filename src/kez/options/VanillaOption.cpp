@@ -494,6 +494,7 @@ void VanillaOption::SetupPDE(bool force) {
         return;
     }
     m_americanAsEuropean = false;
+    m_exercisedAtOnce = false;
     // A critical spot far from the strike (beyond strike / 1.75 for a put, 1.75 strike for a call)
     // is where long-dated, volatile options exercise: it is no reason to drop the early-exercise
     // premium that the grid found. Only a grid value that does not exceed the European one is.
@@ -503,6 +504,7 @@ void VanillaOption::SetupPDE(bool force) {
         // value, more than the European one, on its last day too.
         const double exercise = m_callPut != 0 ? PutPayoff(S, m_strike) : CallPayoff(S, m_strike);
         m_pdeAmericanPrice = std::isnan(e) ? e : std::max(e, exercise);
+        m_exercisedAtOnce = !std::isnan(e) && exercise > e;
     } else {
         m_pdeAmericanPrice = m_pdePrice;
     }

@@ -258,6 +258,8 @@ public:
     const Calendar& GetCalendar() const { return m_calendar; }
     const DayCounter& GetDayCounter() const { return m_dayCounter; }
     bool IsAmericanAsEuropean() const { return m_americanAsEuropean; }
+    // Method 7's price is the immediate exercise (more than the European value it fell back to).
+    bool IsExercisedAtOnce() const { return m_americanAsEuropean && m_exercisedAtOnce; }
     double GetPdePrice() const { return m_pdePrice; }
     double GetPdeAmericanPrice() const { return m_pdeAmericanPrice; }
     const boost::shared_ptr<FXVolSurface>& GetFXVolSurface() const { return m_fxVolSurface; }
@@ -307,6 +309,8 @@ private:
     double normalisingForward() const;
     // The spot the trees, grids and simulations start from.
     double engineSpot() const;
+    // Whether method 7 shows the immediate exercise, the grid solved first if it was not yet.
+    bool exercisedAtOnce();
     // Clone with the given inputs by the times-given constructors.
     VanillaOption timesGivenClone(double K, double S, double F, double sigma, double T, double Tdel, double rd,
                                   double rf, bool withForward) const;
@@ -346,6 +350,7 @@ private:
     double m_vol = 0.0;
     double m_volInput;
     bool m_americanAsEuropean = false;
+    bool m_exercisedAtOnce = false;
     boost::shared_ptr<FXVolSurface> m_fxVolSurface;
     boost::shared_ptr<FXVolSurface2> m_fxVolSurface2;
     boost::shared_ptr<VolSurface> m_volSurface;

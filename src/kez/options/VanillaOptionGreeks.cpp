@@ -224,8 +224,20 @@ double VanillaOption::GammaPrice(const std::string& fieldName, double x, bool sc
     return clone.Delta(true, m_method, scale);
 }
 
+bool VanillaOption::exercisedAtOnce() {
+    if (m_exerciseStyle == 0) return false;
+    if (!m_pdeEngine) SetupPDE(true);
+    return IsExercisedAtOnce();
+}
+
 double VanillaOption::Delta(bool plain, int method, bool scale) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    if (method == 7 && exercisedAtOnce()) {
+        // The price shown is the payoff now, S - K or K - S: its delta is one unit of the spot.
+        double d = m_callPut == 0 ? 1.0 : -1.0;
+        if (!plain) d -= m_pdeAmericanPrice / engineSpot();
+        return scale ? d * m_faceValue * m_buySell : d;
+    }
     if (m_americanAsEuropean || m_exerciseStyle == 0) {
         requireCodes();
         const double d = m_bsVanilla.Delta(plain);
@@ -267,6 +279,8 @@ double VanillaOption::ForwardDelta(bool plain, bool scale, int method, bool /*cl
 
 double VanillaOption::GammaWithMethod(int method, bool scale) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    // The payoff now moves with the spot alone.
+    if (method == 7 && exercisedAtOnce()) return 0.0;
     const double Sstar = spotOrForward();
     if (m_exerciseStyle == 0) {
         requireCodes();
@@ -302,6 +316,8 @@ double VanillaOption::GammaWithMethod(int method, bool scale) {
 
 double VanillaOption::VegaWithMethod(int method, bool scale) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    // The payoff now moves with the spot alone.
+    if (method == 7 && exercisedAtOnce()) return 0.0;
     const double F = normalisingForward();
     if (m_exerciseStyle == 0) {
         requireCodes();
@@ -349,6 +365,8 @@ double VanillaOption::Theta(bool timesSpot, bool scale) {
 
 double VanillaOption::Theta(int method, bool scale, bool closedFormAllowed) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    // The payoff now moves with the spot alone.
+    if (method == 7 && exercisedAtOnce()) return 0.0;
     const double S = spotOrForward();
     if (m_exerciseStyle == 0 && closedFormAllowed) {
         requireCodes();
@@ -364,6 +382,8 @@ double VanillaOption::Theta(int method, bool scale, bool closedFormAllowed) {
 
 double VanillaOption::Rho(bool timesSpot, int method, bool scale, bool closedFormAllowed) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    // The payoff now moves with the spot alone.
+    if (method == 7 && exercisedAtOnce()) return 0.0;
     const double S = spotOrForward();
     double r;
     if (m_exerciseStyle == 0 && closedFormAllowed) {
@@ -397,6 +417,8 @@ double VanillaOption::Rho(bool timesSpot, int method, bool scale, bool closedFor
 
 double VanillaOption::Phi(bool timesSpot, int method, bool scale, bool closedFormAllowed) {
     if (m_timeToExpiry == 0.0) return 0.0;
+    // The payoff now moves with the spot alone.
+    if (method == 7 && exercisedAtOnce()) return 0.0;
     const double S = spotOrForward();
     double p;
     if (m_exerciseStyle == 0 && closedFormAllowed) {

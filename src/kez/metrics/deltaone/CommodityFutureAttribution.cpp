@@ -125,7 +125,7 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
     // 3. Mark to market against the entry price.
     add(declared(Metric::MTM_PNL, "MTM PnL"), [&] {
         const double E = getEffectiveTradePrice();
-        const double tradeValue = (q > 0.0 && E > 0.0) ? q * m * E * s : 0.0;
+        const double tradeValue = (q != 0.0 && E > 0.0) ? q * m * E * s : 0.0;
         const double marketValue = q * m * market * s;
         if (tradeValue == 0.0 && marketValue == 0.0) return trade_state_.has_trade_pv ? N - trade_state_.trade_pv : 0.0;
         return marketValue - tradeValue;
@@ -134,11 +134,12 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
     // 4. One day of carry.
     addDailyCarry(figures, unknown);
 
-    // 5. Horizon P&L against the snapshots of earlier dates, signed by the direction. A horizon that
-    // cannot be valued leaves its two P&L records flagged, naming it; the others still come.
+    // 5. Horizon P&L against the snapshots of earlier dates, signed by the quantity and the
+    // direction (a short held as a negative quantity is a short). A horizon that cannot be valued
+    // leaves its two P&L records flagged, naming it; the others still come.
     if (m_bucketSnapshots && !m_bucketSnapshots->empty()) {
         const double A = std::fabs(m * q * market);
-        const double direction = s;
+        const double direction = q < 0.0 ? -s : s;
         for (const auto& horizon : getHorizonSnapshotKeys()) {
             const auto it = m_bucketSnapshots->find(horizon.second);
             if (it == m_bucketSnapshots->end() || !it->second) continue;
@@ -208,7 +209,8 @@ void CommodityFutureAdapter::addHoldingPeriod(Figures& figures, const std::strin
                        const double A = std::fabs(m * q * knownPrice(getMarketPrice()));
                        const double E = getEffectiveTradePrice();
                        const double B = E > 0.0 ? std::fabs(E * m * q) : 0.0;
-                       const FigureValue H = readingPrices(sign() * (A - B), unknownReason);
+                       const double side = q < 0.0 ? -sign() : sign();
+                       const FigureValue H = readingPrices(side * (A - B), unknownReason);
                        return std::array<FigureValue, 2>{H, H};
                    });
 }

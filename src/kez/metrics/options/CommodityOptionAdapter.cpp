@@ -163,13 +163,23 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateRiskMetrics() const {
 
     Figures figures(out);
     figures.reserve(5);
-    figures.add(declared(Metric::DELTA, "Delta", "currency", spotBump),
-                [&] { return cleanCommodityValue((at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd), "the delta"); });
+    // A vanilla's delta, gamma and vega are the option's own: an American tree's or grid's re-created
+    // at nearby spots moves its nodes with the spot, and the differences are then the nodes' jitter
+    // (a tree's gamma of 0 where a node crosses the strike), not the option's figures.
+    auto* vanilla = dynamic_cast<VanillaOption*>(option_.get());
+    figures.add(declared(Metric::DELTA, "Delta", "currency", spotBump), [&] {
+        if (vanilla) return cleanCommodityValue(vanilla->Delta(true, true), "the delta");
+        return cleanCommodityValue((at(hd, 0, 0) - at(-hd, 0, 0)) / (2.0 * hd), "the delta");
+    });
     figures.add(declared(Metric::GAMMA, "Gamma", "currency", spotBump), [&] {
+        // The option's gamma is per 1 % of its spot; the record is per unit of price squared.
+        if (vanilla) return cleanCommodityValue(vanilla->Gamma(false, true) * 100.0 / base.spot, "the gamma");
         return cleanCommodityValue((at(h, 0, 0) - 2.0 * at(0, 0, 0) + at(-h, 0, 0)) / (h * h), "the gamma");
     });
-    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", BumpSpec("VOL", "RELATIVE", "PCT", 0.01)),
-                [&] { return cleanCommodityValue((at(0, v, 0) - at(0, -v, 0)) / (2.0 * v) * 0.01, "the vega"); });
+    figures.add(declared(Metric::VEGA, "Vega", "currency per 1%", BumpSpec("VOL", "RELATIVE", "PCT", 0.01)), [&] {
+        if (vanilla) return cleanCommodityValue(vanilla->Vega(true, true), "the vega");
+        return cleanCommodityValue((at(0, v, 0) - at(0, -v, 0)) / (2.0 * v) * 0.01, "the vega");
+    });
     MetricResult theta =
         declared(Metric::THETA, "Theta", "currency per day", BumpSpec("TIME", "ABSOLUTE", "DAY", 1.0 / 365.0));
     theta.time_unit = "DAY";

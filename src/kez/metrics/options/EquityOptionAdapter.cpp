@@ -247,8 +247,8 @@ std::vector<MetricResult> EquityOptionAdapter::calculateRiskMetrics() const {
         // strike, a grid's negative gamma).
         const int method = vanilla && vanilla->GetExerciseStyle() == 1 ? vanilla->GetMethod() : -1;
         const double h = S0 * 1e-4, hd = S0 * 1e-5;
-        if (method == 4 || method == 6 || (method == 7 && !vanilla->IsAmericanAsEuropean()))
-            return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
+        // An American vanilla's are the option's own whatever its method, as the product gives them.
+        if (method >= 0) return SpotGreeks{vanilla->Delta(true, true) * S0, vanilla->Gamma(false, true) * 100.0};
         const double up = valueAt(S0 + h), mid = valueAt(S0), dn = valueAt(S0 - h);
         const double delta = (valueAt(S0 + hd) - valueAt(S0 - hd)) / (2.0 * hd) * S0;
         return SpotGreeks{delta, (up - 2.0 * mid + dn) / (h * h) * S0};

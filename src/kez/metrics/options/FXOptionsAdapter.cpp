@@ -157,6 +157,18 @@ template <class Price>
     // d(delta)/d(vol) and d(vega)/d(vol), both per 1bp of volatility.
     g.vanna = (at(h, v, 0, 0) - at(h, -v, 0, 0) - at(-h, v, 0, 0) + at(-h, -v, 0, 0)) / (4 * h * v) * 1e-4;
     g.volga = (vUp - 2 * p0 + vDn) / (v * v) * 0.01 * 1e-4;
+    if (typeid(held) == typeid(VanillaOption) && static_cast<const VanillaOption&>(held).GetExerciseStyle() != 0) {
+        // An American vanilla's delta, gamma and vega are the option's own at these inputs: a tree or
+        // grid re-created at nearby spots moves its nodes with the spot, and the differences above
+        // are then the nodes' jitter (a tree's gamma of 0 where a node crosses the strike).
+        const auto& p = static_cast<const VanillaOption&>(held);
+        VanillaOption at(p.GetCallPutType(), p.GetStrike(), in.volatility, p.GetTimeToExpiry(), p.GetTimeToDelivery(),
+                         in.domestic_rate, in.foreign_rate, S, p.GetExerciseStyle(), p.GetMethod(), held.GetBuySell(),
+                         p.GetFaceValue(), p.GetNumPaths());
+        g.delta = at.Delta(true, true);
+        g.gamma = at.Gamma(false, true) * 100.0 / S;
+        g.vega = at.Vega(true, true);
+    }
     return g;
 }
 
