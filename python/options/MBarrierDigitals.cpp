@@ -202,16 +202,28 @@ bool americanArgumentsRead(const char* kernel, double S, double K, double r, dou
     return true;
 }
 
+// At a negative rate early exercise can pay between two boundaries, which the approximation's single
+// boundary does not cover (QuantLib refuses these too); where it never pays the European value stands.
+[[noreturn]] void refuseNegativeRate(const char* kernel, double r, double b) {
+    throw std::invalid_argument(std::string("MVanillaBarriers.") + kernel + ": r " + std::to_string(r) +
+                                " must be at least 0 with b " + std::to_string(b) +
+                                " (early exercise can pay at a negative rate; the approximation does not cover it)");
+}
+
 } // namespace
 
 double MVanillaBarriers::dAmericanCall(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
     if (!americanArgumentsRead("dAmericanCall", S, K, r, b, sigma, Tv, Tr))
         return std::numeric_limits<double>::quiet_NaN();
+    // Below a zero rate the call is priced only where it is the European one (b >= r and b >= 0).
+    if (r < 0.0 && Tv >= 1e-10 && !(b >= r && b >= 0.0)) refuseNegativeRate("dAmericanCall", r, b);
     return kez::dAmericanCall(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dAmericanPut(double S, double K, double r, double b, double sigma, double Tv, double Tr) {
     if (!americanArgumentsRead("dAmericanPut", S, K, r, b, sigma, Tv, Tr))
         return std::numeric_limits<double>::quiet_NaN();
+    // Below a zero rate the put is priced only where it is the European one (b <= 0).
+    if (r < 0.0 && Tv >= 1e-10 && !(b <= 0.0)) refuseNegativeRate("dAmericanPut", r, b);
     return kez::dAmericanPut(S, K, r, b, sigma, Tv, Tr);
 }
 double MVanillaBarriers::dVanillaOption(double S, double K, double r, double b, double sigma, double Tv, double Tr,

@@ -487,11 +487,13 @@ One unit of the double knock-out put (Ikeda-Kunitomo series); the handle and fla
 %feature("docstring") kez::MVanillaBarriers::dAmericanCall
 "dAmericanCall(...):
 One unit of the American call (Barone-Adesi-Whaley); sigma, S or K at or below 0, Tv or Tr below 0 and an infinite
-argument raise ValueError naming it; a NaN argument answers NaN."
+argument raise ValueError naming it; a NaN argument answers NaN. Below a zero rate r the call is priced where it is
+the European one (b >= r and b >= 0); elsewhere r < 0 raises ValueError naming r."
 %feature("docstring") kez::MVanillaBarriers::dAmericanPut
 "dAmericanPut(...):
 One unit of the American put (Barone-Adesi-Whaley); sigma, S or K at or below 0, Tv or Tr below 0 and an infinite
-argument raise ValueError naming it; a NaN argument answers NaN."
+argument raise ValueError naming it; a NaN argument answers NaN. Below a zero rate r the put is priced where it is
+the European one (b <= 0); elsewhere r < 0 raises ValueError naming r."
 %feature("docstring") kez::MVanillaBarriers::dVanillaOption
 "dVanillaOption(...):
 One unit of the European option; phi 1 call, -1 put."

@@ -1,8 +1,8 @@
 """Seeded sweep of day-count texts through the routes beyond MDayCounter and the zero curve of the day
 files: the bid/ask curve, the swap curve (its own text and a calibration block's), the bond and credit
-curves and the historical volatility in the three day-file readers; the FX volatility document; a bond, a swap, a basis swap and an
-FRA priced on a curve read with such a text (or taking the text themselves); and the structure's
-schedule times. Every spelling of the table, in random letter case and padding, must read on every
+curves and the historical volatility in the three day-file readers; the FX volatility document; a bond,
+a swap, a basis swap and an FRA priced on a curve read with such a text (or taking the text themselves,
+as the bond forward does); and the structure's schedule times. Every spelling of the table, in random letter case and padding, must read on every
 route as the convention it names:
 
 - where the route's figure has a closed form, against QuantLib: the bid/ask curve discounts by the
@@ -174,6 +174,14 @@ def basis_pv(dc):
     return priced_pv(adapter)
 
 
+def forward_pv(dc):
+    adapter = kez.MBondForwardAdapter("2025/01/02", "2030/01/02", 0.03, 1, 100.0, "2025/07/02", 1e6, "F", "T", "",
+                                      "CNY", dc, None)
+    adapter.setDiscountCurve(kez.MYieldCurve("2025-01-02", json.dumps(["1Y", "10Y"]), "[0.025, 0.03]", 2,
+                                              kez.MCalendar("", "SWA", "[]"), 0, ""))
+    return priced_pv(adapter)
+
+
 def schedule_dates(rng, start):
     dates, day = [], start
     for _ in range(rng.randint(1, 5)):
@@ -251,7 +259,7 @@ def test_texts_of_no_rule_the_library_holds_are_refused_on_every_route(seed):
             for route, curve, error in build():
                 assert curve is None and shown in error and "DayCounter" in error, (route, given, error)
         for call, argument in ((lambda: fx_document(given), "dayCounter"), (lambda: fra_pv(given), "dayCount"),
-                               (lambda: basis_pv(given), "dayCount"),
+                               (lambda: basis_pv(given), "dayCount"), (lambda: forward_pv(given), "dayCounter"),
                                (lambda: kez.MVAdovazStructure.scheduleTimes(
                                    kez.MSchedule('["2025-06-30"]'), "2025-01-01", given), "dayCounter")):
             error = _refusal(call)

@@ -133,6 +133,7 @@ ELEMENTS = [  # (kind, path to the list, index, the element's name in the refusa
     ("FXVolSurface", ("Tenors",), 1, "the tenor at position 2 of 4"),
     ("FXVolSurface2", ("Tenors",), 2, "the tenor at position 3 of 4"),
     ("ForwardCurve", ("Tenors",), 1, "the tenor at position 2 of 2"),
+    ("CreditCurve", ("Tenors",), 1, "the tenor at position 2 of 3"),
     ("FXVolSurface", ("Volatilities", 1), 2, "the 3M 25BF volatility"),
     ("FXVolSurface2", ("BidVolatilities", 3), 0, "the 1Y ATM volatility"),
     ("FXVolSurface2", ("AskVolatilities", 0), 4, "the 1M 10BF volatility"),

@@ -473,11 +473,14 @@ def test_bond_forward_defaults_and_substitutions():
     assert (reference.getProductType(), reference.getCurrency(), reference.getNotional()) == (
         kez.ProductType_BONDFORWARD, "CNY", N)
     assert reference.getMaturityDate() == "2030-01-02"
-    for kw in ({"price": 0.0}, {"price": -3.0}, {"day_counter": ""}, {"day_counter": None},
-               {"calendar": kez.MCalendar()}):
+    for kw in ({"price": 0.0}, {"price": -3.0}, {"day_counter": None}, {"calendar": kez.MCalendar()}):
         other = forward(**kw)
         other.setDiscountCurve(curve)
         assert pv(other.calculateValuationMetrics()) == base, kw
+    # Only None takes the default day count: an empty or blank text is refused as every reader refuses it.
+    for text in ("", "   ", "Act/364"):
+        with pytest.raises(ValueError, match="dayCounter '%s'" % text):
+            forward(day_counter=text)
     # A price that is no number is refused rather than read as the default 100.
     for price in (math.nan, math.inf):
         with pytest.raises(ValueError, match="issuePrice"):

@@ -98,3 +98,39 @@ def test_american_put_inside_the_domain_is_quantlibs_barone_adesi_whaley():
     option = ql.VanillaOption(ql.PlainVanillaPayoff(ql.Option.Put, 100.0), ql.AmericanExercise(today, today + 365))
     option.setPricingEngine(ql.BaroneAdesiWhaleyApproximationEngine(ql.BlackScholesMertonProcess(spot, carry, rate, vol)))
     assert kez.MVanillaBarriers.dAmericanPut(*AMERICAN.values()) == pytest.approx(option.NPV(), rel=1e-6)
+
+
+def _quantlib_american(kind, r, b):
+    """QuantLib's Barone-Adesi-Whaley figure for the AMERICAN terms at rate r and carry b, or None
+    where QuantLib refuses the terms."""
+    ql = pytest.importorskip("QuantLib")
+    today = ql.Date(2, 1, 2025)
+    ql.Settings.instance().evaluationDate = today
+    dc = ql.Actual365Fixed()
+    curve = lambda rate: ql.YieldTermStructureHandle(ql.FlatForward(today, rate, dc, ql.Continuous))
+    vol = ql.BlackVolTermStructureHandle(ql.BlackConstantVol(today, ql.NullCalendar(), 0.2, dc))
+    process = ql.BlackScholesMertonProcess(ql.QuoteHandle(ql.SimpleQuote(100.0)), curve(r - b), curve(r), vol)
+    option = ql.VanillaOption(ql.PlainVanillaPayoff(kind, 100.0), ql.AmericanExercise(today, today + 365))
+    option.setPricingEngine(ql.BaroneAdesiWhaleyApproximationEngine(process))
+    try:
+        return option.NPV()
+    except RuntimeError:
+        return None
+
+
+@pytest.mark.parametrize("kernel, r, b", [
+    ("dAmericanPut", -0.01, 0.03),    # QuantLib refuses; the kernel raised a RuntimeError naming no argument
+    ("dAmericanCall", -0.01, -0.01),  # QuantLib refuses; likewise
+    ("dAmericanCall", -0.02, -0.03),  # QuantLib refuses; likewise
+    ("dAmericanPut", -0.01, -0.01),   # early exercise never pays: QuantLib's (European) figure
+    ("dAmericanCall", -0.01, 0.03),   # likewise
+])
+def test_american_kernels_at_a_negative_rate_price_as_quantlib_or_refuse_naming_r(kernel, r, b):
+    kind = {"dAmericanPut": -1, "dAmericanCall": 1}[kernel]
+    expected = _quantlib_american(kind, r, b)
+    args = dict(AMERICAN, r=r, b=b).values()
+    if expected is None:
+        with pytest.raises(ValueError, match=r"^MVanillaBarriers\.%s: r -0\.0" % kernel):
+            getattr(kez.MVanillaBarriers, kernel)(*args)
+    else:
+        assert getattr(kez.MVanillaBarriers, kernel)(*args) == pytest.approx(expected, rel=1e-9)

@@ -198,6 +198,20 @@ void MBondAdapter::setPreviousMarketData(MBondCurve* benchmarkCurve, MBondSpread
 
 // ---------------------------------------------------------------- MBondForwardAdapter
 
+namespace {
+
+DayCounter forwardDayCounter(const char* text) {
+    if (text == nullptr) return DayCounter(DayCounter::Act365Fixed);
+    try {
+        return DayCounter(std::string(text));
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("MBondForwardAdapter: dayCounter '") + text +
+                                    "' is not a day count the library knows (" + e.what() + ")");
+    }
+}
+
+} // namespace
+
 MBondForwardAdapter::MBondForwardAdapter(const char* issueDate, const char* maturityDate, double coupon,
                                          int couponFrequency, double issuePrice, const char* forwardDate,
                                          double notional, const char* instrumentId, const char* tradeId,
@@ -207,9 +221,9 @@ MBondForwardAdapter::MBondForwardAdapter(const char* issueDate, const char* matu
     const Date issue{facade::textOf(issueDate)};
     const Date maturity{facade::textOf(maturityDate)};
     const Date forward{facade::textOf(forwardDate)};
-    const std::string counterText =
-        dayCounter == nullptr || *dayCounter == '\0' ? std::string("Act365Fixed") : std::string(dayCounter);
-    const DayCounter counter(counterText);
+    // None keeps Act365Fixed; any text, the empty one included, is read by the day-count table as every
+    // reader reads it, and one the table does not hold is refused naming the argument.
+    const DayCounter counter = forwardDayCounter(dayCounter);
     // Checked like every calendar argument; the bond is built on its own conventions.
     facade::calendarOf(calendar);
 

@@ -219,7 +219,8 @@ void refuseBadEntryElements(RawCurveKind kind, const Json& entry) {
     case RawCurveKind::YieldCurve:
     case RawCurveKind::YieldCurve2:
     case RawCurveKind::FXForwardPointsCurve:
-    case RawCurveKind::FXForwardPointsCurve2: (void)requireTenors(entry, "Tenors", "Tenors"); break;
+    case RawCurveKind::FXForwardPointsCurve2:
+    case RawCurveKind::CreditCurve: (void)requireTenors(entry, "Tenors", "Tenors"); break;
     case RawCurveKind::SwapCurve: {
         const Json* blocks = member(entry, "CalibrationSet");
         if (blocks == nullptr || !blocks->is_object()) break;
