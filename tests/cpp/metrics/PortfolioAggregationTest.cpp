@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +87,36 @@ TEST(AggregationKey, CompatibilityCheckTexts) {
             EXPECT_EQ(expected, "");
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
+// Records merge when their key texts agree, whatever fields the texts were made from: sizes that
+// print alike, a bucket without a value under any schema, an empty schema and "TOTAL", and texts
+// that read the same across a separator.
+TEST(AggregationKey, EqualTextsMergeAsOne) {
+    MetricResult smallA = rec(Metric::DV01, 1.0), smallB = rec(Metric::DV01, 2.0);
+    smallA.bump_spec = BumpSpec("CURVE", "PARALLEL", "BP", 1e-7);
+    smallB.bump_spec = BumpSpec("CURVE", "PARALLEL", "BP", 2e-7);
+    MetricResult totalA = rec(Metric::ANNUITY, 1.0, "CNY", UnitCode::CCY), totalB = totalA;
+    totalB.bucket_spec = BucketSpec("BY_TENOR", "TENOR", "");
+    totalB.value = totalB.value_measure_ccy = 2.0;
+    MetricResult schemaA = rec(Metric::CURVE_DV01, 1.0), schemaB = schemaA;
+    schemaA.bucket_spec = BucketSpec("", "TENOR", "5Y");
+    schemaB.bucket_spec = BucketSpec("TOTAL", "TENOR", "5Y");
+    schemaB.value = schemaB.value_measure_ccy = 2.0;
+    MetricResult splitA = rec(Metric::BUTTERFLY_DV01, 1.0), splitB = splitA;
+    splitA.bucket_spec = BucketSpec("S", "A:B", "C");
+    splitB.bucket_spec = BucketSpec("S", "A", "B:C");
+    splitB.value = splitB.value_measure_ccy = 2.0;
+    const std::vector<std::pair<MetricResult, MetricResult>> pairs = {
+        {smallA, smallB}, {totalA, totalB}, {schemaA, schemaB}, {splitA, splitB}};
+    for (const auto& pair : pairs) {
+        for (const auto& children : {std::vector<std::vector<MetricResult>>{{pair.first}, {pair.second}},
+                                     std::vector<std::vector<MetricResult>>{{pair.first, pair.second}}}) {
+            const auto out = aggregateParentMetrics(children, "BOOK", "PARENT");
+            ASSERT_EQ(out.size(), 1u) << makeAggregationKey(pair.first);
+            EXPECT_EQ(out[0].value, 3.0) << makeAggregationKey(pair.first); // 1 + 2
         }
     }
 }

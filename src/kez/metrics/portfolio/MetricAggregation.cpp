@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace kez {
@@ -78,6 +82,57 @@ double builtInAverageWeight(const std::vector<MetricResult>& child, double marke
     return std::max(marketWeight, 0.0);
 }
 
+// Two bump sizes that print alike under "%f" are one bump in the text key.
+bool sameBumpSize(double a, double b) {
+    if (a == b) return true;
+    char x[400], y[400];
+    std::snprintf(x, sizeof x, "%f", a);
+    std::snprintf(y, sizeof y, "%f", b);
+    return std::strcmp(x, y) == 0;
+}
+
+// Whether two bumps give the same text identity, without making it.
+bool sameBump(const BumpSpec& a, const BumpSpec& b) {
+    const bool emptyA = a.isEmpty();
+    if (emptyA != b.isEmpty()) return false;
+    if (emptyA) return true;
+    return a.bump_target == b.bump_target && a.bump_method == b.bump_method && a.bump_unit == b.bump_unit &&
+           sameBumpSize(a.bump_size, b.bump_size);
+}
+
+std::string_view keySchema(const BucketSpec& bucket) {
+    return bucket.bucket_schema.empty() ? std::string_view("TOTAL") : std::string_view(bucket.bucket_schema);
+}
+
+std::string_view keyFlowType(const MetricResult& record) {
+    return record.metric_ == Metric::CASHFLOW ? std::string_view(record.risk_class) : std::string_view();
+}
+
+// Equal fields give equal aggregation keys (makeAggregationKey); the converse is left to the text.
+bool sameKeyFields(const MetricResult& a, const MetricResult& b) {
+    if (a.metric_ != b.metric_ || a.unit_code != b.unit_code) return false;
+    const BucketSpec &ba = a.bucket_spec, &bb = b.bucket_spec;
+    if (ba.bucket_value != bb.bucket_value) return false;
+    if (!ba.bucket_value.empty() && (ba.bucket_type != bb.bucket_type || keySchema(ba) != keySchema(bb))) return false;
+    return a.currency == b.currency && a.leg == b.leg && a.risk_factor_id == b.risk_factor_id &&
+           a.time_bucket_id == b.time_bucket_id && keyFlowType(a) == keyFlowType(b) &&
+           sameBump(a.bump_spec, b.bump_spec);
+}
+
+// A hash of the fields sameKeyFields compares that leaves out the bump size, which two equal keys
+// may hold as different numbers.
+std::size_t keyFieldsHash(const MetricResult& r) {
+    const std::hash<std::string_view> h;
+    std::size_t seed = static_cast<std::size_t>(r.metric_) * 1000003u + static_cast<std::size_t>(r.unit_code);
+    const auto mix = [&seed](std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+    mix(h(r.bucket_spec.bucket_value));
+    mix(h(r.currency));
+    mix(h(r.risk_factor_id));
+    mix(h(r.leg));
+    mix(h(r.time_bucket_id));
+    return seed;
+}
+
 } // namespace MetricAggregationLocal
 } // namespace
 
@@ -126,7 +181,8 @@ void checkAggregationCompatible(const MetricResult& merged, const MetricResult& 
     if (!merged.currency.empty() && !incoming.currency.empty() && merged.currency != incoming.currency)
         throw std::runtime_error("Currency mismatch in aggregation: " + merged.currency + " vs " + incoming.currency +
                                  " for metric " + merged.metric_name);
-    if (!merged.bump_spec.isEmpty() && !incoming.bump_spec.isEmpty()) {
+    if (!merged.bump_spec.isEmpty() && !incoming.bump_spec.isEmpty() &&
+        !sameBump(merged.bump_spec, incoming.bump_spec)) {
         const std::string a = merged.bump_spec.toId();
         const std::string b = incoming.bump_spec.toId();
         if (a != b)
@@ -189,12 +245,27 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
         break;
     }
 
-    makeAggregationKey(record, key_);
-    const auto found = index_.find(key_);
-    const bool existed = found != index_.end();
+    // The text key is made once per distinct set of fields, not per record.
+    const std::size_t hash = keyFieldsHash(record);
+    std::size_t found = slots_.size();
+    for (auto range = by_fields_.equal_range(hash); range.first != range.second; ++range.first)
+        if (sameKeyFields(slots_[range.first->second].merged, record)) {
+            found = range.first->second;
+            break;
+        }
+    if (found == slots_.size()) {
+        makeAggregationKey(record, key_);
+        const auto text = index_.find(key_);
+        if (text != index_.end()) {
+            found = text->second;
+        } else {
+            index_.emplace(key_, slots_.size());
+            by_fields_.emplace(hash, slots_.size());
+        }
+    }
+    const bool existed = found != slots_.size();
     Slot* slot;
     if (!existed) {
-        index_.emplace(key_, slots_.size());
         slots_.emplace_back();
         slot = &slots_.back();
         slot->merged = record;
@@ -204,7 +275,7 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
         slot->merged.provenance_detail.clear();
         slot->rule = rule;
     } else {
-        slot = &slots_[found->second];
+        slot = &slots_[found];
         if (style_ == MergeStyle::MEMBER) {
             try {
                 checkAggregationCompatible(slot->merged, record);
@@ -234,7 +305,7 @@ void MetricMerger::add(const MetricResult& record, MetricAggregationType rule, d
         x = sanitisedValue(x);
         xm = sanitisedValue(xm);
         if (existed && !record.bump_spec.isEmpty() && record.normalized_value != 0.0 &&
-            slot->merged.bump_spec.toId() == record.bump_spec.toId()) {
+            sameBump(slot->merged.bump_spec, record.bump_spec)) {
             x = record.normalized_value * record.bump_spec.bump_size;
             if (sameMeasure) xm = x;
         }
@@ -387,6 +458,7 @@ std::vector<MetricResult> MetricMerger::finish() {
     }
     for (auto& carried : carried_) result.push_back(std::move(carried.second));
     index_.clear();
+    by_fields_.clear();
     slots_.clear();
     carried_.clear();
     return result;

@@ -126,7 +126,10 @@ private:
     std::string parent_key_;
     std::string label_;
     std::string key_;
+    // Slots by their text key (which orders the result), and by the hash of the fields the text is
+    // made of, so that a record whose fields match a slot's first record finds it without the text.
     std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_multimap<std::size_t, std::size_t> by_fields_;
     std::vector<Slot> slots_;
     std::map<Metric, MetricResult> carried_;
 };

@@ -165,10 +165,20 @@ protected:
         MemberMetricCache cache;
         const Derived& self = derived();
         MemberAggregationReport report;
+        // A list no other ask reads again (a member listed once, in any roll-up but the valuation,
+        // whose lists the weights read) goes to the roll-up as made rather than as a copy of the
+        // cache's.
+        std::unordered_map<const Member*, int> occurrences;
+        if (operation != PortfolioOperation::VALUATION) {
+            occurrences.reserve(members_.size());
+            for (const MemberPtr& m : members_) ++occurrences[m.get()];
+        }
         std::vector<MetricResult> records = aggregateMemberMetrics(
             members_,
             [&](const MemberPtr& m) {
                 if (operation == PortfolioOperation::RISK && self.riskNeedsValuation()) cache.valuation(*m);
+                if (operation != PortfolioOperation::VALUATION && occurrences[m.get()] == 1)
+                    return runPortfolioOperation(*m, operation);
                 return cache.metrics(*m, operation);
             },
             [&](const MemberPtr& m) { return m ? self.notionalWeight(*m, cache) : 0.0; },

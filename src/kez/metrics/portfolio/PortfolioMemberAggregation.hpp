@@ -83,18 +83,16 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
     marketWeights.reserve(members.size());
     marketFailures.reserve(members.size());
 
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const boost::shared_ptr<Member>& member = members[i];
-        if (!member) continue;
-        std::vector<MetricResult> list;
+    // A member's list and market weight (and why that weight is 0 when it failed).
+    const auto measure = [&](std::size_t i, const boost::shared_ptr<Member>& member, std::vector<MetricResult>& list,
+                             double& market, std::string& marketFailure) {
         try {
             list = metricsOf(member);
         } catch (...) {
             failures.push_back(
                 detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText()));
         }
-        double market = detail::firstValuationWeight(list);
-        std::string marketFailure;
+        market = detail::firstValuationWeight(list);
         if (market == 0.0) {
             try {
                 market = marketValueOf(member);
@@ -105,26 +103,12 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                     detail::describeFailedMember(i, detail::memberInstrumentId(*member), currentExceptionText());
             }
         }
-        const auto inserted = slotOf.emplace(member.get(), lists.size());
-        if (inserted.second) {
-            lists.push_back(std::move(list));
-            marketWeights.push_back(market);
-            marketFailures.push_back(std::move(marketFailure));
-        } else {
-            lists[inserted.first->second] = std::move(list);
-            marketWeights[inserted.first->second] = market;
-            marketFailures[inserted.first->second] = std::move(marketFailure);
-        }
-    }
-
+    };
     detail::MetricMerger merger(detail::MergeStyle::MEMBER, portfolioKey, label);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const boost::shared_ptr<Member>& member = members[i];
-        if (!member) continue;
-        const std::size_t slot = slotOf.find(member.get())->second;
-        const std::vector<MetricResult>& list = lists[slot];
-        const double market = marketWeights[slot];
-        const std::string& marketFailure = marketFailures[slot];
+    // Adds one member's records under its weights.
+    const auto mergeMember = [&](std::size_t i, const boost::shared_ptr<Member>& member,
+                                 const std::vector<MetricResult>& list, double market,
+                                 const std::string& marketFailure) {
         std::string averageFailure; // why the average weight is a stand-in, empty when it is not
         double average = averagesByMarketValue ? std::fabs(market) : detail::listAverageWeight(list, market);
         if (averagesByMarketValue) {
@@ -171,6 +155,52 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
                 detail::raiseProvenance(flagged, MetricProvenance::DEGRADED, *standIn);
                 merger.add(flagged, rule, average, market, source);
             }
+        }
+    };
+    // Members each listed once are merged as their lists are made, so that no list outlives its
+    // member's turn; a member listed twice needs every list first.
+    bool repeated = false;
+    {
+        std::unordered_map<const Member*, int> seen;
+        seen.reserve(members.size());
+        for (const boost::shared_ptr<Member>& member : members)
+            if (member && !seen.emplace(member.get(), 0).second) repeated = true;
+    }
+    if (!repeated) {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const boost::shared_ptr<Member>& member = members[i];
+            if (!member) continue;
+            std::vector<MetricResult> list;
+            double market = 0.0;
+            std::string marketFailure;
+            measure(i, member, list, market, marketFailure);
+            mergeMember(i, member, list, market, marketFailure);
+        }
+    } else {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const boost::shared_ptr<Member>& member = members[i];
+            if (!member) continue;
+            std::vector<MetricResult> list;
+            double market = 0.0;
+            std::string marketFailure;
+            measure(i, member, list, market, marketFailure);
+            const auto inserted = slotOf.emplace(member.get(), lists.size());
+            if (inserted.second) {
+                lists.push_back(std::move(list));
+                marketWeights.push_back(market);
+                marketFailures.push_back(std::move(marketFailure));
+            } else {
+                lists[inserted.first->second] = std::move(list);
+                marketWeights[inserted.first->second] = market;
+                marketFailures[inserted.first->second] = std::move(marketFailure);
+            }
+        }
+
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const boost::shared_ptr<Member>& member = members[i];
+            if (!member) continue;
+            const std::size_t slot = slotOf.find(member.get())->second;
+            mergeMember(i, member, lists[slot], marketWeights[slot], marketFailures[slot]);
         }
     }
     std::vector<MetricResult> result = merger.finish();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 namespace kez {
 namespace metrics {
@@ -19,6 +20,12 @@ double RatePortfolioAdapter::notionalWeight(const RateInstrument& member, Member
 }
 
 double RatePortfolioAdapter::marketWeight(const RateInstrument& member, MemberMetricCache& cache) const {
+    // A swap's weight is its NPV, which it gives without the rest of its valuation list; a type
+    // derived from the adapter may list otherwise and is asked for its list.
+    if (typeid(member) == typeid(VanillaSwapAdapter)) {
+        double weight = 0.0;
+        if (static_cast<const VanillaSwapAdapter&>(member).valuationListWeight(weight)) return weight;
+    }
     return detail::firstValuationWeight(cache.valuation(member));
 }
 

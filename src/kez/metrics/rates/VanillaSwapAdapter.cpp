@@ -276,6 +276,19 @@ std::vector<MetricResult> VanillaSwapAdapter::calculateValuationMetrics() const 
     return collectRecords([this](MetricRecordSink& sink) { calculateValuationMetricsInto(sink); });
 }
 
+bool VanillaSwapAdapter::valuationListWeight(double& weight) const {
+    if (!swap_) {
+        weight = 0.0; // an empty list weighs nothing
+        return true;
+    }
+    try {
+        weight = std::fabs(swap_->NPV());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 void VanillaSwapAdapter::calculateValuationMetricsInto(MetricRecordSink& sink) const {
     if (!swap_) return;
     sink.reserve(16);

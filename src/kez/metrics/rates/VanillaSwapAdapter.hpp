@@ -60,6 +60,12 @@ public:
     // The same records, each added to the sink.
     void calculateValuationMetricsInto(MetricRecordSink& sink) const;
     void calculateRiskMetricsInto(MetricRecordSink& sink) const;
+#ifndef SWIG
+    // The weight a book reads from the valuation list (the |value| of its first record, the NPV)
+    // without making the list: false, with the weight untouched, when the swap cannot be valued,
+    // so that the caller meets the failure the list would raise.
+    bool valuationListWeight(double& weight) const;
+#endif
     std::vector<MetricResult> calculateAttributionMetrics() const override;
     std::vector<MetricResult> calculateCarryMetrics() const override;
     std::vector<MetricResult> calculateCreditRiskMetrics() const override;
