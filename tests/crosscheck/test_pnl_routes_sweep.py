@@ -477,6 +477,25 @@ def test_future_routes_sweep(rng, route):
             setattr(moved, table, {"AU": market * 1.01})
             assert a.reprice(moved) == pytest.approx(direction * n * mult * (market * 1.01 - trade), rel=1e-10,
                                                      abs=1e-6)
+            # The day's P&L from the previous futures price, by hand; the explain's parts sum to it.
+            prev = rng.uniform(1000, 8000)
+            a.setPreviousState(prev)
+            d = top(a.calculateAttributionMetrics())["DAILY_PNL"]
+            hand = direction * n * mult * (market - prev)
+            assert d.value == pytest.approx(hand, rel=1e-10, abs=1e-6), (route, n, mult, direction)
+            assert int(d.provenance) == NORMAL
+            u = top(a.calculateUnifiedAttributionMetrics())
+            parts = math.fsum(u[k].value for k in ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL",
+                                                    "RESIDUAL_PNL"))
+            assert parts == pytest.approx(hand, rel=1e-10, abs=1e-6), (route, n, mult, direction)
+            # The older form (price 0) given consistently: the same figure.
+            old = adapt(f)
+            if route == "CommodityFutureAdapter":
+                old.setPreviousState(0.0, 0.0, direction * n * mult * (prev - trade))
+            else:
+                old.setPreviousState(0.0, prev)
+            assert top(old.calculateAttributionMetrics())["DAILY_PNL"].value == pytest.approx(hand, rel=1e-9,
+                                                                                             abs=1e-6)
             out[direction] = (v, top(a.calculateRiskMetrics()))
         (vl, rl), (vs, rs) = out[1], out[-1]
         for name in ("PV", "NPV", "QUANTITY"):
