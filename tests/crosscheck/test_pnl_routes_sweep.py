@@ -477,6 +477,25 @@ def test_future_routes_sweep(rng, route):
             setattr(moved, table, {"AU": market * 1.01})
             assert a.reprice(moved) == pytest.approx(direction * n * mult * (market * 1.01 - trade), rel=1e-10,
                                                      abs=1e-6)
+            # The day's P&L from the previous futures price, by hand; the explain's parts sum to it.
+            prev = rng.uniform(1000, 8000)
+            a.setPreviousState(prev)
+            d = top(a.calculateAttributionMetrics())["DAILY_PNL"]
+            hand = direction * n * mult * (market - prev)
+            assert d.value == pytest.approx(hand, rel=1e-10, abs=1e-6), (route, n, mult, direction)
+            assert int(d.provenance) == NORMAL
+            u = top(a.calculateUnifiedAttributionMetrics())
+            parts = math.fsum(u[k].value for k in ("PRICE_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL",
+                                                    "RESIDUAL_PNL"))
+            assert parts == pytest.approx(hand, rel=1e-10, abs=1e-6), (route, n, mult, direction)
+            # The older form (price 0) given consistently: the same figure.
+            old = adapt(f)
+            if route == "CommodityFutureAdapter":
+                old.setPreviousState(0.0, 0.0, direction * n * mult * (prev - trade))
+            else:
+                old.setPreviousState(0.0, prev)
+            assert top(old.calculateAttributionMetrics())["DAILY_PNL"].value == pytest.approx(hand, rel=1e-9,
+                                                                                             abs=1e-6)
             out[direction] = (v, top(a.calculateRiskMetrics()))
         (vl, rl), (vs, rs) = out[1], out[-1]
         for name in ("PV", "NPV", "QUANTITY"):
@@ -523,3 +542,66 @@ def test_double_digital_delivery_lag_sweep(rng):
         case = dict(days=days, lag=lag, touch=touch, sigma=sigma, rd=rd, rf=rf, L=L, U=U)
         assert out[-1] == pytest.approx(want, rel=1e-7, abs=1e-6), case
         assert out[1] == pytest.approx(-out[-1], rel=1e-12), case
+
+
+# ------------------------------------------------------------------ option adapters on a surface
+
+def test_option_adapter_pnl_and_scenario_repricing_on_a_surface(rng):
+    # The core equity option adapter on a flat surface: reprice of the base market (no scenario entry, or
+    # the base surface itself) is the PV record, a moved spot or surface reprices as the peer's
+    # Black-Scholes-Merton; against a previous state (the market of the same day or of the day before,
+    # its value and Greeks from an adapter on that market) the explain's parts sum to PV - previous PV,
+    # both PVs by the peer; a sold option's PV, QUANTITY, Greeks and parts are the bought one's negated.
+    from test_equity_commodity_option_adapters import U, bsm, equity_adapter, iso, surface
+    unified = ("PRICE_CHANGE_PNL", "VOLATILITY_CHANGE_PNL", "TIME_CARRY_PNL", "TRANSACTION_COST_PNL", "RESIDUAL_PNL")
+    for _ in range(cases(10)):
+        S, vol, r, q = 100.0, rng.uniform(0.1, 0.6), rng.uniform(0.0, 0.05), rng.uniform(0.0, 0.03)
+        K, days, call = rng.choice([80.0, 100.0, 120.0]), rng.choice([30, 182, 730]), rng.random() < 0.5
+        S0, vol0, r0 = S * rng.uniform(0.95, 1.05), vol + rng.uniform(-0.03, 0.03), r + rng.choice([0.0, 0.002])
+        lag = rng.choice([0, 1])  # previous state on the same day or the day before
+        case = dict(S=S, vol=vol, r=r, q=q, K=K, days=days, call=call, S0=S0, vol0=vol0, r0=r0, lag=lag)
+        seen = {}
+        for buy in (1, -1):
+            c = dict(S=S, K=K, vol=vol, r=r, q=q, days=days, call=call, buy=buy)
+            base = surface(S, vol, r, q)
+            a = equity_adapter(c, base)
+            pv = buy * 100.0 * bsm(call, S, K, vol, r, q, days)
+            v = top(a.calculateValuationMetrics())
+            assert v["PV"].value == pytest.approx(pv, rel=1e-9, abs=1e-9), case
+            assert a.reprice(kez.UnifiedMarketScenario()) == pytest.approx(v["PV"].value, rel=1e-12), case
+            same = kez.UnifiedMarketScenario()
+            same.setEquityVolSurface(U, base.getHandler())
+            assert a.reprice(same) == pytest.approx(v["PV"].value, rel=1e-12), case
+            moved_spot = kez.UnifiedMarketScenario()
+            moved_spot.equity_prices = {"FC_" + U: S * 1.03}
+            assert a.reprice(moved_spot) == pytest.approx(buy * 100.0 * bsm(call, S * 1.03, K, vol, r, q, days),
+                                                          rel=1e-9, abs=1e-9), case
+            shocked = surface(S, vol + 0.05, r, q)
+            moved_vol = kez.UnifiedMarketScenario()
+            moved_vol.setEquityVolSurface(U, shocked.getHandler())
+            assert a.reprice(moved_vol) == pytest.approx(buy * 100.0 * bsm(call, S, K, vol + 0.05, r, q, days),
+                                                         rel=1e-9, abs=1e-9), case
+            # The previous market: an adapter on it gives the state's Greeks and value.
+            pbase = surface(S0, vol0, r0, q)
+            p = equity_adapter(dict(c, S=S0, vol=vol0, r=r0, days=days + lag), pbase)
+            prev_pv = buy * 100.0 * bsm(call, S0, K, vol0, r0, q, days + lag)
+            st = kez.OptionPreviousState()
+            st.spot, st.volatility, st.rate = S0, vol0, r0
+            st.greeks = p.getCurrentGreeks()
+            st.price = st.greeks.price
+            assert st.price == pytest.approx(prev_pv, rel=1e-9, abs=1e-9), case
+            st.snapshot_date = iso(-lag)
+            st.initialized = True
+            a.setPreviousState(st)
+            u = top(a.calculateUnifiedAttributionMetrics())
+            parts = {k: u[k].value for k in unified}
+            assert math.fsum(parts.values()) == pytest.approx(pv - prev_pv, rel=1e-9, abs=1e-7), (case, buy, parts)
+            assert all(int(u[k].provenance) == NORMAL for k in unified), (case, buy)
+            seen[buy] = (v, top(a.calculateRiskMetrics()), parts)
+        (vl, rl, pl), (vs, rs, ps) = seen[1], seen[-1]
+        for name in ("PV", "QUANTITY"):
+            assert vs[name].value == pytest.approx(-vl[name].value, rel=1e-12, abs=1e-12), (case, name)
+        for name in ("DELTA", "GAMMA", "VEGA"):
+            assert rs[name].value == pytest.approx(-rl[name].value, rel=1e-9, abs=1e-9), (case, name)
+        for name in unified:
+            assert ps[name] == pytest.approx(-pl[name], rel=1e-9, abs=1e-9), (case, name)

@@ -43,10 +43,14 @@ ADAPTERS = {
 }
 
 
-@pytest.mark.parametrize("route", sorted(ADAPTERS))
+# The commodity option adapter holds the same option: its PV and QUANTITY carry the position's sign too.
+SIGNED = {**ADAPTERS, "CommodityOptionAdapter": lambda o: kez.CommodityOptionAdapter(o.getHandler(), "AU")}
+
+
+@pytest.mark.parametrize("route", sorted(SIGNED))
 @pytest.mark.parametrize("buy_sell", [1, -1])
 def test_quantity_is_signed_as_the_position(route, buy_sell):
-    r = _records(ADAPTERS[route], buy_sell)
+    r = _records(SIGNED[route], buy_sell)
     assert r["PV"].value == pytest.approx(buy_sell * UNIT * FACE, rel=1e-6)
     assert r["QUANTITY"].value == pytest.approx(buy_sell * FACE)
 

@@ -75,7 +75,9 @@ public:
 
     void setSpotPrice(double price) { m_core->setSpotPrice(price); }
     void setMarketPrice(double price) { m_core->setMarketPrice(price); }
-    void setPreviousState(double a, double b = 0.0, double c = 0.0) { m_core->setPreviousState(a, b, c); }
+    void setPreviousState(double price, double spot = 0.0, double basis = 0.0) {
+        m_core->setPreviousState(price, spot, basis);
+    }
     const char* getMaturityDate() { return returnText(m_core->getDeliveryDate()); }
     // Kept for callers that pass a forward curve: accepted and not used.
     void setForwardCurve(void*) {}

@@ -196,8 +196,10 @@ is null'; a handle of another class TypeError. Records in CNY, risk class EQUITY
 the underlying's price (index points or currency per unit); NaN, infinite or negative raises ValueError.";
 %feature("docstring") kez::MEquityFutureAdapter::setMarketPrice "setMarketPrice(price)
 the future's market price; NaN, infinite or negative raises ValueError.";
-%feature("docstring") kez::MEquityFutureAdapter::setPreviousState "setPreviousState(a, b=0.0, c=0.0)
-the previous day's price, spot and basis.";
+%feature("docstring") kez::MEquityFutureAdapter::setPreviousState "setPreviousState(price, spot=0.0, basis=0.0)
+price: the future's previous price (per unit; NaN, infinite or negative raises ValueError naming price),
+from which DAILY_PNL = lots x multiplier x (market price - price) x direction; spot and basis: the previous
+spot and basis, not read by DAILY_PNL. With price 0 the older form is read: the previous price in spot.";
 %feature("docstring") kez::MEquityFutureAdapter::getMaturityDate "getMaturityDate() -> str
 the delivery date, 'YYYY-MM-DD'.";
 %feature("docstring") kez::MEquityFutureAdapter::setForwardCurve "setForwardCurve(curve)
@@ -342,7 +344,7 @@ public:
     KEZ_FACADE_CURVE_SETTER(setFundingCurve)
     void setSpotPrice(double price);
     void setMarketPrice(double price);
-    void setPreviousState(double a, double b = 0.0, double c = 0.0);
+    void setPreviousState(double price, double spot = 0.0, double basis = 0.0);
     const char* getMaturityDate();
     void setForwardCurve(void* curve);
     void setPortfolioKey(const char* key);

@@ -124,6 +124,10 @@ given, and no market, quoted or trade price) reports PV, MARKET_VALUE, AGGREGATI
 UNREALIZED_PNL as NaN, ERROR_FALLBACK, never 0. A position with no NAV, market price or quote but a trade
 price is valued at the trade price: PV, MARKET_VALUE, AGGREGATION_WEIGHT, FAIR_VALUE, CLEAN_MARKET_VALUE
 and UNREALIZED_PNL (0 by construction) then carry provenance DEGRADED with the reason.";
+%feature("docstring") kez::metrics::FundAdapter::setPreviousState
+"setPreviousState(a, b=0.0, c=0.0)
+the previous day's state: c is the position's previous market value (currency), from
+which DAILY_PNL and the day's return are measured; a and b are kept and not read.";
 %feature("docstring") kez::metrics::FundAdapter::setNAV
 "setNAV(nav): the net asset value per unit (CNY) of the adapter's fund copy. NaN, an infinity or a negative value
 raises ValueError naming nav; 0 stands for a NAV not known, and while it is not known (and no other

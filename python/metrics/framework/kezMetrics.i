@@ -604,6 +604,14 @@ CampisiMarketDataSnapshot.benchmark_curve = property(
 %include "kez/metrics/framework/Instrument.hpp"
 %include "kez/metrics/framework/IUnifiedRepricing.hpp"
 %include "kez/metrics/framework/OptionInstrument.hpp"
+%feature("docstring") kez::metrics::FutureInstrument::setPreviousState
+"setPreviousState(price, spot=0.0, basis=0.0)
+the previous day's state. On the equity and commodity future adapters: price is the
+future's previous price (per unit, a NaN, infinite or negative price raises ValueError naming price),
+and DAILY_PNL = lots x multiplier x (market price - price) x direction (+1 long, -1 short); spot and basis
+are the previous spot and basis, not read by DAILY_PNL. With price 0 the older form is read: the equity
+future's previous price in spot, the commodity future's previous NPV (value less the trade price) in basis.
+On EquitySpotAdapter: the previous close per share, an unused value and the previous market value.";
 %include "kez/metrics/framework/FutureInstrument.hpp"
 // The identity bases of the adapters (with the repricing interface, and without it for the Asian and
 // structured-product adapters): each adapter shows their methods as its own (below).

@@ -110,7 +110,8 @@ reprice(scenario): price '<key>' else 'FC_<key>' (a NaN raises naming the key), 
 scenario's 'CNY_...SWAP/BOND' curve, else the discount curve, else the held option's. A scenario that
 carries surfaces but neither '<key>_VOL' nor '<key>' raises RuntimeError naming them. getCurrentGreeks()
 is per unit as for EquityOptionAdapter (delta dV/dP, gamma d2V/dP2, vega dV/dsigma, theta per year, rho
-dV/dr, price = PV). Currency as for EquityOptionAdapter (setCurrency, else the option's calendar of one
+dV/dr, price = PV). QUANTITY is the option's units signed by the position, as the PV (negative for a sold
+option). Currency as for EquityOptionAdapter (setCurrency, else the option's calendar of one
 currency, else CNY).";
 %define KEZ_SPOT_PRICE_DOC(CLS)
 %feature("docstring") kez::metrics::CLS::setSpotPrice

@@ -129,10 +129,11 @@ std::string CarryFutureAdapter<Product>::unknownPricesReason() const {
 }
 
 template <class Product>
-void CarryFutureAdapter<Product>::setPreviousState(double a, double b, double c) {
-    m_prevState1 = a;
-    m_prevState2 = b;
-    m_prevState3 = c;
+void CarryFutureAdapter<Product>::setPreviousState(double price, double spot, double basis) {
+    checkedPrice(price, "setPreviousState");
+    m_prevState1 = price;
+    m_prevState2 = spot;
+    m_prevState3 = basis;
     m_hasPrevState = true;
 }
 

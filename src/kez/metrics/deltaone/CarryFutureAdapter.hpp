@@ -55,7 +55,10 @@ public:
     // NaN, infinite or negative raises std::invalid_argument naming `price`.
     void setSpotPrice(double price) override;
     void setMarketPrice(double price) override;
-    void setPreviousState(double a, double b = 0.0, double c = 0.0) override;
+    // price is the future's previous price, from which DAILY_PNL is measured; 0 leaves the older
+    // form in force (each adapter's own slot, see its DAILY_PNL). A NaN, infinite or negative price
+    // raises std::invalid_argument naming `price`.
+    void setPreviousState(double price, double spot = 0.0, double basis = 0.0) override;
     // Act/365 Fixed years from the reference date.
     double getTimeToDelivery() const override;
     double getTimeToSettlement() const override;

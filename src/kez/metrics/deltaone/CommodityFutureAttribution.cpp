@@ -114,6 +114,10 @@ std::vector<MetricResult> CommodityFutureAdapter::calculateAttributionMetrics() 
 
     // 2. Daily P&L against the previous position value.
     figures.add(declared(Metric::DAILY_PNL, "Daily PnL"), [&]() -> FigureValue {
+        // The previous futures price, when given, is what the day's move is measured from; callers
+        // of the older form (price 0) gave the previous NPV in the third slot, which is the same
+        // figure when the two agree.
+        if (m_hasPrevState && m_prevState1 > 0.0) return readingPrices(m * q * (market - m_prevState1) * s, unknown);
         if (m_hasPrevState) return readingPrices(N - m_prevState3, unknown);
         return FigureValue::fallback(
             0.0, logLine("ERROR", kClass,

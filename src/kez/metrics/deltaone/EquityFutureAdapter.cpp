@@ -223,9 +223,13 @@ std::vector<MetricResult> EquityFutureAdapter::calculateAttributionMetrics() con
 
     Figures figures(out);
     figures.add(declared(Metric::DAILY_PNL, "Daily PnL"), [&]() -> FigureValue {
-        if (m_hasPrevState && m_prevState2 > 0.0) return readingPrices(m * q * (M - m_prevState2) * s, unknown);
-        return FigureValue::fallback(0.0,
-                                     m_hasPrevState ? "previous close price not above 0" : "previous state not set");
+        // The previous futures price is the first argument; callers of the older form (price 0)
+        // gave it in the second slot.
+        const double previous = m_prevState1 > 0.0 ? m_prevState1 : m_prevState2;
+        if (m_hasPrevState && previous > 0.0) return readingPrices(m * q * (M - previous) * s, unknown);
+        return FigureValue::fallback(0.0, m_hasPrevState
+                                              ? "previous futures price not above 0 (setPreviousState(price))"
+                                              : "previous state not set");
     });
     figures.add(declared(Metric::MTM_PNL, "MTM PnL (=PV-COST_BASIS)"),
                 [&] { return readingPrices(m * q * (M - P0) * s, unknown); });

@@ -127,8 +127,9 @@ std::vector<MetricResult> CommodityOptionAdapter::calculateValuationMetrics() co
                     [K] { return K; });
     const double Q = positionQuantity();
     if (Q > 0.0)
+        // Signed by the position, as the PV: a sold option (buySell -1) holds -Q.
         figures.add(makeOptionMetric(Metric::QUANTITY, nan, "Quantity (Contracts or Face Value)", "number", ""),
-                    [Q] { return Q; });
+                    [Q, sold = option_->GetBuySell() != 1] { return sold ? -Q : Q; });
     return out;
 }
 
