@@ -173,7 +173,8 @@ def check(case, root, closes):
 
 def without_history(case, root):
     # The same position over a store that does not hold its code: the base is the repricing
-    # without a scenario price, and where that is refused so is the VaR.
+    # without a scenario price, and where that is refused so is the VaR. Where it is not, no day
+    # moves the fund, and its VaR is unknown (never a loss of 0), naming the code.
     a = kez.FundAdapter(kez.MFund("159919", case["fund_type"], case["units"], case["direction"], "2026-03-02",
                                   case["nav"], case["trade"], case["market"], case["method"]), "159919", "T1")
     var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(root))
@@ -181,7 +182,9 @@ def without_history(case, root):
     r = var.calculateWithDate(a, REF)
     _, _, start = expected_price(case)
     if start is not None and math.isfinite(start * case["units"]):
-        return [] if not r.error and math.isfinite(r.var_map["0.99"]["1D"]) else [("no history", r.error)]
+        ok = (math.isnan(r.var_map["0.99"]["1D"]) and math.isnan(r.es_map["0.99"]["1D"])
+              and "No history of '159919'" in r.error)
+        return [] if ok else [("no history", r.var_map["0.99"]["1D"], r.error)]
     ok = math.isnan(r.var_map["0.99"]["1D"]) and "Base repricing failed" in r.error
     return [] if ok else [("no history, no base", r.var_map["0.99"]["1D"], r.error)]
 
