@@ -17,10 +17,14 @@ No peer values a fund position; the figures are held to hand computations and to
   member's reason.
 - reprice: direction x units x the scenario's price; without one, x the NAV (market price under the
   market-price method), and a RuntimeError naming the fund when there is none or the value overflows.
+- computeBatchAlignedSignedPv is the PV's value, or a RuntimeError naming the fund where PV has none;
+  the day's attribution (DAILY_PNL against a previous value of 1) is that value less 1, or NaN
+  ERROR_FALLBACK.
 - Historical VaR over a store holding the fund's closes: the base is direction x units x the last
   close whatever the route, so VaR(0.99) of the 21 scenarios is the largest of base (1 - p_t / p_t-1);
   over a store without them the base is the repricing without a scenario price: NaN with "Base
-  repricing failed" where reprice raises.
+  repricing failed" where reprice raises, and NaN with "No history of" the code where it does not
+  (no day moves the fund).
 """
 import datetime as dt
 import json
@@ -160,6 +164,28 @@ def check(case, root, closes):
         if finite(start) or "510300" not in str(error):
             findings.append(("reprice refused", str(error), start))
 
+    # The batch value and the day's attribution read the PV's price: without one, a refusal naming
+    # the fund and a DAILY_PNL NaN ERROR_FALLBACK, never a value of 0 (a day's loss of the whole
+    # previous value).
+    try:
+        got = a.computeBatchAlignedSignedPv()
+        if not finite(pv_price) or got != pytest.approx(s * u * pv_price, rel=1e-12):
+            findings.append(("batch value", got, pv_price))
+    except RuntimeError as error:
+        if finite(pv_price) or "510300" not in str(error):
+            findings.append(("batch value refused", str(error), pv_price))
+    previous = 1.0
+    a.setPreviousState(0.0, 0.0, previous)
+    daily = [r for r in a.calculateAttributionMetrics() if r.metric_name == "DAILY_PNL"]
+    for r in daily or [None]:
+        if r is None:
+            findings.append(("no DAILY_PNL",))
+        elif finite(pv_price):
+            if not (r.value == pytest.approx(s * u * pv_price - previous, rel=1e-12) and r.provenance == 0):
+                findings.append(("DAILY_PNL", r.value, s * u * pv_price - previous, r.provenance))
+        elif not (math.isnan(r.value) and r.provenance == 4 and r.provenance_detail):
+            findings.append(("DAILY_PNL", r.value, "NaN ERROR_FALLBACK", r.provenance))
+
     # Historical VaR: the store's closes price the fund whatever its route.
     var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(root))
     var.setConfidenceLevels("[0.99]")
@@ -173,7 +199,8 @@ def check(case, root, closes):
 
 def without_history(case, root):
     # The same position over a store that does not hold its code: the base is the repricing
-    # without a scenario price, and where that is refused so is the VaR.
+    # without a scenario price, and where that is refused so is the VaR. Where it is not, no day
+    # moves the fund, and its VaR is unknown (never a loss of 0), naming the code.
     a = kez.FundAdapter(kez.MFund("159919", case["fund_type"], case["units"], case["direction"], "2026-03-02",
                                   case["nav"], case["trade"], case["market"], case["method"]), "159919", "T1")
     var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(root))
@@ -181,7 +208,9 @@ def without_history(case, root):
     r = var.calculateWithDate(a, REF)
     _, _, start = expected_price(case)
     if start is not None and math.isfinite(start * case["units"]):
-        return [] if not r.error and math.isfinite(r.var_map["0.99"]["1D"]) else [("no history", r.error)]
+        ok = (math.isnan(r.var_map["0.99"]["1D"]) and math.isnan(r.es_map["0.99"]["1D"])
+              and "No history of '159919'" in r.error)
+        return [] if ok else [("no history", r.var_map["0.99"]["1D"], r.error)]
     ok = math.isnan(r.var_map["0.99"]["1D"]) and "Base repricing failed" in r.error
     return [] if ok else [("no history, no base", r.var_map["0.99"]["1D"], r.error)]
 

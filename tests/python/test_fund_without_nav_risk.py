@@ -249,3 +249,46 @@ def test_historical_var_of_a_fund_without_a_base_value_is_nan_naming_why(fund_st
     r = historical_var(fund_store, "510301", nav, source)
     assert math.isnan(r.var_map["0.99"]["1D"]) and math.isnan(r.es_map["0.99"]["1D"])
     assert "Base repricing failed" in r.error and words in r.error.lower(), r.error
+
+
+# (nav, trade, market, source, the signed value 1000 units are worth, or the words of the refusal)
+BATCH_CASES = [
+    (1.5, 0, 0, None, 1500.0),                     # 1000 x the NAV
+    (0, 0, 0, lambda c, k, d: 1.5, 1500.0),        # 1000 x the quoted price, as the PV record states
+    (0, 1.5, 0, None, 1500.0),                     # 1000 x the trade price, as the PV record states
+    (0, 0, 0, None, "nav"),                        # no price at all
+    (1e308, 0, 0, None, "finite"),                 # 1000 x 1e308 overflows
+]
+
+
+@pytest.mark.parametrize("nav, trade, market, source, expected", BATCH_CASES,
+                         ids=["nav", "quoted price", "trade price", "no price", "nav overflows"])
+def test_the_batch_value_is_the_pv_record_or_a_refusal_never_zero(nav, trade, market, source, expected):
+    a = adapter(nav, trade, market, source)
+    if isinstance(expected, float):
+        assert a.computeBatchAlignedSignedPv() == pytest.approx(expected, rel=1e-15)
+    else:
+        with pytest.raises(RuntimeError, match="510300") as raised:
+            a.computeBatchAlignedSignedPv()
+        assert expected in str(raised.value).lower()
+
+
+@pytest.mark.parametrize("nav, trade, source, previous, expected", [
+    (1.5, 0, None, 1400.0, 100.0),                 # 1000 x 1.5 - 1400
+    (0, 0, lambda c, k, d: 1.5, 1400.0, 100.0),    # the quoted price values the day as the PV does
+    (0, 0, None, 1400.0, None),                    # no price: the day's P&L is unknown, not -1400
+], ids=["nav", "quoted price", "no price"])
+def test_the_daily_attribution_reads_the_pv_price_or_is_missing(nav, trade, source, previous, expected):
+    a = adapter(nav, trade, 0, source)
+    a.setPreviousState(0.0, 0.0, previous)
+    got = {(r.metric_name, r.bucket_spec.bucket_value): r for r in a.calculateAttributionMetrics()}
+    daily = [r for (name, _), r in got.items() if name == "DAILY_PNL"]
+    assert daily
+    for r in daily + [got[("PRICE_CHANGE_PNL", "DAILY")]]:
+        if expected is None:
+            assert math.isnan(r.value) and r.provenance == kez.MetricProvenance_ERROR_FALLBACK, (r.metric_name, r.value)
+            assert "nav" in r.provenance_detail.lower(), r.provenance_detail
+        else:
+            assert r.value == pytest.approx(expected, rel=1e-12) and r.provenance == 0, (r.metric_name, r.value)
+    for r in got.values():
+        assert not (math.isnan(r.value) and r.provenance == kez.MetricProvenance_NORMAL), r.metric_name

@@ -78,3 +78,41 @@ def test_the_issue_case_keeps_the_fall_across_the_gap(tmp_path):
     assert result.num_scenarios == 21
     assert result.var_map["0.99"]["1D"] == pytest.approx(36140.0 * (1 - 36.14 / 40.16), abs=0.01)
     assert "600036 on 2026-03-18 from 2026-03-17" in result.diagnostic
+
+
+def other_position(kind):
+    """A position the store holds no price of (the store prices 600036 alone)."""
+    if kind == "equity":
+        return kez.EquitySpotAdapter(kez.MEquitySpot("600000", 1000, 1, "2026-03-31", 10.0, 10.0),
+                                     "600000", "T2", "B"), "600000"
+    return kez.FundAdapter(kez.MFund("159919", 1, 1000, 1, "2026-03-31", 1.5, 0, 0, 1), "159919", "T2"), "159919"
+
+
+@pytest.mark.parametrize("kind", ["equity", "fund"])
+def test_a_position_without_any_history_has_no_var_never_zero(tmp_path, kind):
+    # Every one of the 21 scenarios leaves the position at its base value (10,000 or 1,500): before,
+    # VaR and ES were 0 with only a warning in the diagnostic.
+    run(tmp_path, set())
+    position, code = other_position(kind)
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(tmp_path)))
+    var.setConfidenceLevels("[0.95, 0.99]")
+    result = var.calculateWithDate(position, "2026-03-31")
+    for level in ("0.95", "0.99"):
+        assert math.isnan(result.var_map[level]["1D"]) and math.isnan(result.es_map[level]["1D"]), level
+    assert all(math.isnan(x) for x in (result.var_95_1d, result.var_99_1d, result.es_95_1d, result.es_99_1d))
+    assert ("No history of '%s'" % code) in result.error, result.error
+
+
+def test_a_history_that_never_moves_is_a_var_of_zero(tmp_path):
+    # A price the store holds, flat on every day: each loss is 1,000 x 40 x (1 - 40 / 40) = 0, a measured
+    # figure, not a missing history.
+    for d in DAYS:
+        (tmp_path / ("KEZ_MARKET_DATA_%s.json" % d.strftime("%Y%m%d"))).write_text('{"YieldCurve": []}')
+    (tmp_path / "EQUITY_SPOT_PRICES_HIST.csv").write_text(
+        "date,instrument_code,close\n" + "".join("%s,600036,40.0\n" % d for d in DAYS))
+    position = kez.EquitySpotAdapter(kez.MEquitySpot("600036", 1000, 1, "2026-03-31", 40.0, 40.0), "600036", "T1", "B")
+    var = kez.MTradeHistoricalVaR(kez.MRawMarketManager(str(tmp_path)))
+    var.setConfidenceLevels("[0.99]")
+    result = var.calculateWithDate(position, "2026-03-31")
+    assert result.error == "" and result.num_scenarios == 21
+    assert result.var_map["0.99"]["1D"] == 0.0 and result.es_map["0.99"]["1D"] == 0.0

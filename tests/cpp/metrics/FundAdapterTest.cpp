@@ -213,6 +213,67 @@ TEST(FundPricing, SnapshotQuotesAndHorizons) {
     EXPECT_EQ(adapter.getEffectiveHorizons().front().first, "DAILY");
 }
 
+// Units held at no price (no NAV, market, quoted or trade price) have no value: each pricing rule
+// says so instead of valuing them at 0. With a NAV of 2 the same calls give 100 x 2 = 200, and the
+// horizon from a start quoted at 1.4 gains 200 - 140 = 60.
+struct UnpricedCase {
+    double nav;
+    double startPv;    // pvUnderSnapshot of an unquoted snapshot, NaN for none
+    double horizonPnl; // PRICE_CHANGE_PNL of the MTD window from a start quoted at 1.4, NaN for none
+};
+
+class FundUnpriced : public ::testing::TestWithParam<UnpricedCase> {};
+
+TEST_P(FundUnpriced, EveryPricingRuleGivesTheValueOrItsAbsence) {
+    const UnpricedCase c = GetParam();
+    FundAdapter adapter(makeFund(1, 100, c.nav));
+    kez::valuation::MarketDataSnapshot unquoted;
+    auto start = boost::make_shared<kez::valuation::MarketDataSnapshot>();
+    start->fund_quotes_["510300"] = 1.4;
+    const double unquotedPv = adapter.pvUnderSnapshot(unquoted);
+    if (std::isnan(c.startPv)) {
+        EXPECT_TRUE(std::isnan(unquotedPv)) << unquotedPv;
+        try {
+            adapter.computeBatchAlignedSignedPv();
+            ADD_FAILURE() << "no price valued";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("510300"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("nav"), std::string::npos) << e.what();
+        }
+    } else {
+        EXPECT_DOUBLE_EQ(unquotedPv, c.startPv);
+        EXPECT_DOUBLE_EQ(adapter.computeBatchAlignedSignedPv(), c.startPv);
+    }
+
+    auto snapshots = boost::make_shared<FundAdapter::SnapshotMap>();
+    (*snapshots)["MTD"] = start;
+    adapter.setBucketSnapshots(snapshots);
+    adapter.setAttributionHorizons({"MTD"});
+    std::vector<std::vector<MetricResult>> routes{adapter.calculateAttributionMetrics(),
+                                                  adapter.calculateHorizonPnL("MTD", *start, unquoted)};
+    for (const std::vector<MetricResult>& records : routes) {
+        bool seen = false;
+        for (const MetricResult& r : records) {
+            EXPECT_FALSE(std::isnan(r.value) && r.provenance == MetricProvenance::NORMAL) << r.description;
+            if (r.metric_ != Metric::PRICE_CHANGE_PNL || r.description.find("(MTD)") == std::string::npos) continue;
+            seen = true;
+            if (std::isnan(c.horizonPnl)) {
+                EXPECT_TRUE(std::isnan(r.value)) << r.value;
+                EXPECT_EQ(r.provenance, MetricProvenance::ERROR_FALLBACK);
+                EXPECT_NE(r.provenance_detail.find("nav"), std::string::npos) << r.provenance_detail;
+            } else {
+                EXPECT_NEAR(r.value, c.horizonPnl, 1e-9);
+            }
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FundUnpriced,
+                         ::testing::Values(UnpricedCase{2.0, 200.0, 60.0},
+                                           UnpricedCase{0.0, std::numeric_limits<double>::quiet_NaN(),
+                                                        std::numeric_limits<double>::quiet_NaN()}));
+
 TEST(FundRisk, DeltaAgainstBumpedRepricing) {
     const FundAdapter adapter(makeFund(1, 1000, 1.25));
     const auto records = adapter.calculateRiskMetrics();

@@ -83,18 +83,21 @@ bool lookUp(const std::map<std::string, double>& prices, const std::string& key,
 
 // Units held at no price are a value nobody knows, and a price whose value overflows is none: a
 // repricing engine counts either as a failed scenario, never as a value of 0 or infinity.
-double repricedValue(const Fund& fund, const std::string& code, double price, const char* why) {
+double repricedValue(const Fund& fund, const std::string& code, double price, const char* why,
+                     const char* where = "FundAdapter::reprice") {
     const double units = fund.getNotional();
     if (units > 0.0 && !(price > 0.0) && !std::isnan(price))
-        throw std::runtime_error("FundAdapter::reprice: no price of '" + code + "': " + why +
+        throw std::runtime_error(std::string(where) + ": no price of '" + code + "': " + why +
                                  "the fund's nav was never given (setNAV)");
     // One direction rule everywhere: 1 long, any other value short.
     const double value = units * price * FundAdapter::directionSign(fund.getDirection());
     if (std::isinf(value))
-        throw std::runtime_error(detail::concat("FundAdapter::reprice: no finite value of '", code, "': the price ",
-                                                price, " times ", units, " units is not a finite number"));
+        throw std::runtime_error(detail::concat(where, ": no finite value of '", code, "': the price ", price,
+                                                " times ", units, " units is not a finite number"));
     return value;
 }
+
+constexpr const char* kNoCurrentPrice = "it has no market, quoted or trade price and ";
 
 } // namespace fund_adapter
 } // namespace
@@ -226,7 +229,28 @@ double FundAdapter::signedFundPv(const Fund& fund) {
     return q * p * directionSign(fund.getDirection());
 }
 
-double FundAdapter::computeBatchAlignedSignedPv() const { return m_product ? signedFundPv(*m_product) : 0.0; }
+double FundAdapter::currentPrice() const {
+    const double p = effectiveFundPrice(*m_product);
+    if (p > 0.0 || std::isnan(p)) return p;
+    const double quoted = valuationPrice();
+    return quoted > 0.0 || std::isnan(quoted) ? quoted : m_product->getTradePrice();
+}
+
+std::string FundAdapter::noCurrentValueReason() const {
+    try {
+        const double value = fund_adapter::repricedValue(*m_product, m_priceKey, currentPrice(),
+                                                         fund_adapter::kNoCurrentPrice, "FundAdapter");
+        return std::isnan(value) ? "FundAdapter: the value of '" + m_priceKey + "' is NaN" : std::string();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+double FundAdapter::computeBatchAlignedSignedPv() const {
+    if (!m_product) return 0.0;
+    return fund_adapter::repricedValue(*m_product, m_priceKey, currentPrice(), fund_adapter::kNoCurrentPrice,
+                                       "FundAdapter.computeBatchAlignedSignedPv");
+}
 
 double FundAdapter::reprice(const UnifiedMarketScenario& scenario) const {
     if (!m_product) return 0.0;
@@ -258,7 +282,10 @@ double FundAdapter::pvUnderSnapshot(const valuation::MarketDataSnapshot& snapsho
                            directionSign(m_product->getDirection());
             }
         }
-        return signedFundPv(*m_product);
+        // Unquoted, the start is the current value; units at no price have none (a start of 0
+        // would book the whole position as the horizon's gain).
+        if (!noCurrentValueReason().empty()) return fund_adapter::kNaN;
+        return currentPrice() * m_product->getNotional() * directionSign(m_product->getDirection());
     }
 }
 

@@ -142,9 +142,11 @@ public:
     bool isMutualFund() const;
 
     // Pricing rules
+    // The signed value the PV record states (the NAV, market price, quote or trade price). Throws
+    // std::runtime_error naming the fund when units are held at no price, or the value overflows.
     double computeBatchAlignedSignedPv() const;
-    // The position valued at the snapshot's quote of the fund code (or "FC_" + code); the signed
-    // PV when neither is quoted. Any error gives 0.
+    // The position valued at the snapshot's quote of the fund code (or "FC_" + code); the current
+    // signed value when neither is quoted, NaN when units are held at no price (never 0).
     double pvUnderSnapshot(const valuation::MarketDataSnapshot& snapshot) const;
     std::vector<std::pair<std::string, std::string>> getEffectiveHorizons() const;
     // The snapshot's transaction fee of a trade, 0 without a snapshot.
@@ -176,6 +178,10 @@ private:
     // The price behind the valuation records: the pricing rule, the money-market override, the
     // price provider.
     double valuationPrice() const;
+    // The price the PV record values the units at: the valuation price, else the trade price; 0 for none.
+    double currentPrice() const;
+    // Why a record that reads the current value has none ("" when it has one).
+    std::string noCurrentValueReason() const;
     FundVaRCalculator::VaRConfig defaultVaRConfig() const;
     std::vector<MetricResult> monteCarloRecords(Metric metric, const char* word, const std::string& riskClass,
                                                 const FundVaRCalculator::VaRConfig& base,

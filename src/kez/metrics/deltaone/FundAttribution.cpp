@@ -126,6 +126,17 @@ Date tenorDate(const Date& t, const std::string& tenor) {
                                 "' is not O/N or a whole number of D, W, M or Y");
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Records from `from` on that hold no number because the position has no current value: flagged
+// with the reason, never NaN marked NORMAL.
+void flagUnvalued(std::vector<MetricResult>& out, std::size_t from, const std::string& reason) {
+    if (reason.empty()) return;
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (!std::isfinite(out[i].value) && out[i].provenance == MetricProvenance::NORMAL)
+            setProvenance(out[i], MetricProvenance::ERROR_FALLBACK, reason);
+}
+
 // A snapshot that quotes the fund at NaN is refused by name: a NaN start value would otherwise
 // travel into every horizon figure.
 void requireReadableQuote(const valuation::MarketDataSnapshot& snapshot, const std::string& code,
@@ -200,7 +211,9 @@ std::vector<MetricResult> FundAdapter::calculateHorizonPnL(const std::string& la
                                                            const valuation::MarketDataSnapshot& startSnapshot,
                                                            const valuation::MarketDataSnapshot& currentSnapshot) const {
     std::vector<MetricResult> out;
-    if (m_product) appendHorizonRecords(out, label, pvUnderSnapshot(startSnapshot), pvUnderSnapshot(currentSnapshot));
+    if (!m_product) return out;
+    appendHorizonRecords(out, label, pvUnderSnapshot(startSnapshot), pvUnderSnapshot(currentSnapshot));
+    fund_attribution::flagUnvalued(out, 0, noCurrentValueReason());
     return out;
 }
 
@@ -209,8 +222,9 @@ void FundAdapter::appendHorizonSection(std::vector<MetricResult>& out, double cu
     const SnapshotMap& map = *m_bucketSnapshots;
     const std::string code = getUnderlying();
     // The current state as a snapshot quoting the fund at the current price.
-    const double endValue =
-        code.empty() ? signedFundPv(*m_product) : currentPrice * getNotional() * directionSign(getDirection());
+    const double endValue = noCurrentValueReason().empty()
+                                ? currentPrice * getNotional() * directionSign(getDirection())
+                                : fund_attribution::kNaN;
 
     // An unreadable trade date leaves every keyed snapshot in place.
     const std::optional<Date> trade = readDateText(m_tradeDate);
@@ -247,14 +261,17 @@ std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const s
     if (!tradeDateValue(startDate, start)) return out;
     const double q = getNotional();
     const double tradePrice = m_product->getTradePrice();
-    double v = signedFundPv(*m_product);
-    if (v == 0.0 && tradePrice > 0.0 && q > 0.0) v = tradePrice * q * directionSign(getDirection());
+    // Units at no price have no current value: the window's P&L is unknown, not minus its start.
+    const std::string unvalued = noCurrentValueReason();
+    const double v =
+        unvalued.empty() ? this->currentPrice() * q * directionSign(getDirection()) : fund_attribution::kNaN;
     const double h = v - start;
     const std::string code = getUnderlying();
     for (const auto& [metric, word] : {std::pair<Metric, const char*>{Metric::HORIZON_PNL, "Horizon PnL (SINCE_TRADE)"},
                                        {Metric::PRICE_CHANGE_PNL, "Price Change PnL (SINCE_TRADE)"}})
         fund_attribution::setBucket(fund_attribution::addFundRecord(out, code, metric, h, word, "currency"),
                                     "BY_HORIZON", "HORIZON", "SINCE_TRADE");
+    fund_attribution::flagUnvalued(out, 0, unvalued);
     return out;
 }
 
@@ -378,6 +395,7 @@ struct FundAdapter::AttributionFigures {
         bool isLong = false;
         double tradePrice = 0.0, p = 0.0, mv = 0.0;
         std::string code;
+        std::string unvalued;
     };
 
     static Inputs inputs(const FundAdapter& a) {
@@ -387,10 +405,11 @@ struct FundAdapter::AttributionFigures {
         in.s = directionSign(a.getDirection());
         in.isLong = a.getDirection() == 1;
         in.tradePrice = fund.getTradePrice();
-        in.p = a.effectiveFundPrice(fund);
-        if (!(in.p > 0.0)) in.p = in.tradePrice;
-        in.mv = a.signedFundPv(fund);
-        if (in.mv == 0.0 && in.tradePrice > 0.0 && in.q > 0.0) in.mv = in.tradePrice * in.q * in.s;
+        // The price and value the PV record states; units at no price have neither, and every
+        // figure that reads them is NaN flagged with the reason, never a value of 0.
+        in.unvalued = a.noCurrentValueReason();
+        in.p = in.unvalued.empty() ? a.currentPrice() : fund_attribution::kNaN;
+        in.mv = in.q > 0.0 ? in.p * in.q * in.s : 0.0;
         in.code = a.getUnderlying();
         return in;
     }
@@ -562,6 +581,7 @@ std::vector<MetricResult> FundAdapter::calculateAttributionMetrics() const {
     M::etfTracking(in, out);
     if (M::bondFund(in)) M::bondEtfEffects(in, out);
     M::unified(in, out);
+    fund_attribution::flagUnvalued(out, 0, in.unvalued);
     if (!in_unified_attribution_) removeTotalPriceChangePnL(out);
     return out;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <set>
 
 #include "kez/marketdata/HistoricalVaRMarketInputs.hpp"
 #include "kez/metrics/framework/IUnifiedRepricing.hpp"
@@ -33,6 +34,58 @@ double sortedQuantile(const std::vector<double>& sorted, double q) {
     const double f = p - static_cast<double>(j);
     const double next = j + 1 < sorted.size() ? sorted[j + 1] : sorted[j];
     return (1.0 - f) * sorted[j] + f * next;
+}
+
+// The identifiers among `required` that no record of the history and no base price names (a fund
+// code may be quoted with its "FC_" prefix). A position none of whose identifiers the history holds
+// never moves, so its losses of 0 say nothing about its risk.
+std::vector<std::string> identifiersWithoutHistory(const std::vector<std::string>& required,
+                                                   const HistoricalVaRMarketInputs& inputs) {
+    std::set<std::string> known;
+    for (const auto* prices : {&inputs.base_snapshot.equity_prices_, &inputs.base_snapshot.commodity_prices_,
+                               &inputs.base_snapshot.fx_spots_})
+        for (const auto& entry : *prices) known.insert(entry.first);
+    for (const auto& entry : inputs.base_snapshot.fund_quotes_) known.insert(entry.first);
+    for (const RiskFactorDelta& delta : inputs.deltas) {
+        for (const auto* returns : {&delta.spot_returns, &delta.fx_spot_returns, &delta.missing_prices})
+            for (const SpotReturn& r : *returns) known.insert(r.id);
+        for (const auto* curves :
+             {&delta.rate_curves, &delta.credit_curves, &delta.fx_vol_surfaces, &delta.forward_curves})
+            for (const CurveDelta& c : *curves) known.insert(c.curve_id.str());
+    }
+    std::vector<std::string> missing;
+    for (const std::string& id : required) {
+        if (id.empty()) continue;
+        const bool prefixed = id.rfind("FC_", 0) == 0;
+        if (known.count(id) || known.count("FC_" + id) || (prefixed && known.count(id.substr(3)))) return {};
+        missing.push_back(id);
+    }
+    return missing;
+}
+
+// The result of a calculation that has no figure: every VaR and ES NaN, the reason in `error`.
+TradeHistoricalVaRResult noFigures(TradeHistoricalVaRResult result, const TradeHistoricalVaRSettings& settings,
+                                   const std::string& reason) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    result.var_95_1d = result.var_99_1d = result.es_95_1d = result.es_99_1d = nan;
+    for (const auto& horizon : settings.horizons)
+        for (double level : settings.confidence_levels) {
+            result.var_map[historicalVaRLevelKey(level)][horizon] = nan;
+            result.es_map[historicalVaRLevelKey(level)][horizon] = nan;
+        }
+    result.error = reason;
+    return result;
+}
+
+// Why losses that are all 0 measure nothing, or "" when the history holds what the position reads:
+// nothing it reads moved on any day, and a VaR of 0 would report a risk nobody measured.
+std::string noHistoryReason(const IUnifiedRepricing& position, const HistoricalVaRMarketInputs& inputs) {
+    const std::vector<std::string> missing = identifiersWithoutHistory(position.getRequiredMarketDataIDs(), inputs);
+    if (missing.empty()) return {};
+    std::string names;
+    for (const std::string& id : missing) names += (names.empty() ? "'" : ", '") + id + "'";
+    return "No history of " + names + ": every scenario left the position " + position.getAssetID() +
+           " at its base value, so its VaR and ES are unknown";
 }
 
 } // namespace trade_historical_var
@@ -182,15 +235,8 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
         if (!baseFailure.empty()) {
             // Every loss is measured from the base value: without one there is no figure, and a
             // base of 0 would turn each scenario value into a loss.
-            const double nan = std::numeric_limits<double>::quiet_NaN();
-            result.var_95_1d = result.var_99_1d = result.es_95_1d = result.es_99_1d = nan;
-            for (const auto& horizon : settings.horizons)
-                for (double level : settings.confidence_levels) {
-                    result.var_map[historicalVaRLevelKey(level)][horizon] = nan;
-                    result.es_map[historicalVaRLevelKey(level)][horizon] = nan;
-                }
-            result.error = "Base repricing failed: " + baseFailure;
-            return result;
+            return trade_historical_var::noFigures(std::move(result), settings,
+                                                   "Base repricing failed: " + baseFailure);
         }
         result.diagnostic += "; base_pv=" + fixed6(base);
 
@@ -252,9 +298,11 @@ TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* po
             for (std::size_t i = 0; i < std::min<std::size_t>(n, 3); ++i)
                 result.diagnostic += (i > 0 ? "," : "") + fixed6(losses[i]);
             result.diagnostic += "]";
-            if (absolute < 1e-12)
-                result.diagnostic +=
-                    "; WARN: all losses=0 (VaR will be 0) - instrument code may not match CSV hist data";
+            if (absolute < 1e-12) {
+                const std::string unknown = trade_historical_var::noHistoryReason(*position, inputs);
+                if (!unknown.empty()) return trade_historical_var::noFigures(std::move(result), settings, unknown);
+                result.diagnostic += "; all losses=0: the history of what the position reads did not move";
+            }
             const std::string days = std::to_string(settings.delta_horizon_days);
             result.diagnostic += "; delta_horizon=" + days + "D: the VaR and ES of every horizon are those of the " +
                                  days + "-business-day changes";

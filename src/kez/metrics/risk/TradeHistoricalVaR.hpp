@@ -49,7 +49,9 @@ void historicalVaRFromLosses(const std::vector<double>& losses, double level, do
 // counted ("failed=<n>" in the diagnostic); curves that a scenario had to take unshocked from the
 // base day are counted as "substituted=<n>"; history prices carried over a day without a close
 // (within the store's stale limit) as "prices_filled=<n>", the first named. A base value that cannot be computed ends the
-// calculation with NaN figures and the reason in `error`. The audit report, when a directory is set,
+// calculation with NaN figures and the reason in `error`, and so do scenarios that all leave the
+// position at its base value when the history names none of its market-data identifiers ("No history
+// of '<id>'"): a VaR of 0 there is no measurement. The audit report, when a directory is set,
 // carries the first horizon; every horizon is computed either way.
 TradeHistoricalVaRResult calculateTradeHistoricalVaR(const IUnifiedRepricing* position, const std::string& root,
                                                      const std::string& valuationDate,
