@@ -106,3 +106,18 @@ def test_method7_exercised_at_once_has_the_payoffs_greeks(S, r, sigma, side):
     rec = records(kez.CommodityOptionAdapter(option.getHandler(), "CU", "X"))
     assert rec["DELTA"] == pytest.approx(-side * N, rel=1e-12)
     assert rec["GAMMA"] == 0.0
+
+
+# The same put under method 6 shows the grid's value on its last day, and its delta is that grid's:
+# QuantLib's grid, on which the put is exercised at once (delta -1), not the European N(d1) - 1 =
+# -0.99937 that method 7 falls back to (method 6 gave the European delta beside its grid price).
+@pytest.mark.parametrize("S, r, sigma", [(95.0, 0.20, 0.30), (90.0, 0.30, 0.50)])
+@pytest.mark.parametrize("side", [1, -1], ids=["bought", "sold"])
+def test_method6_on_its_last_day_has_its_grids_delta(S, r, sigma, side):
+    K, T = 100.0, 1.0 / 365.0
+    option = kez.MVanillaOption(1, K, sigma, T, T, r, 0.0, S, side, N, 1, 6)
+    ref = quantlib_fd(False, S, K, sigma, r, 0.0, 1)
+    assert option.Delta(True, False) == pytest.approx(ref["delta"], abs=5e-5)
+    assert option.Delta(True, True) == pytest.approx(side * N * ref["delta"], abs=5e-2)
+    rec = records(kez.CommodityOptionAdapter(option.getHandler(), "CU", "X"))
+    assert rec["DELTA"] == pytest.approx(side * N * ref["delta"], abs=5e-2)

@@ -238,13 +238,16 @@ double VanillaOption::Delta(bool plain, int method, bool scale) {
         if (!plain) d -= m_pdeAmericanPrice / engineSpot();
         return scale ? d * m_faceValue * m_buySell : d;
     }
-    if (m_americanAsEuropean || m_exerciseStyle == 0) {
+    const FdmLogVanillaEngine* grid = americanGrid(*this, method);
+    // Method 6 shows its grid's value on the last day too: its delta is that grid's, never the
+    // European value's that method 7 falls back to.
+    if ((m_americanAsEuropean && !(method == 6 && grid)) || m_exerciseStyle == 0) {
         requireCodes();
         const double d = m_bsVanilla.Delta(plain);
         return scale ? d * m_faceValue * m_buySell : d;
     }
     const double S = engineSpot();
-    if (const FdmLogVanillaEngine* grid = americanGrid(*this, method)) {
+    if (grid) {
         double d = gridGreeks(*grid, S).delta;
         if (!plain) d -= m_pdePrice / S;
         return scale ? d * m_faceValue * m_buySell : d;
