@@ -56,7 +56,13 @@ shared DV01 rule, the swap adapter's PV with the payment lag and its P&L moving 
 (test_swap_routes.py), compounded and zero-coupon floating legs paying the curve's growth and
 margins read in basis points (test_swap_terms.py), the digital's THETA as its own daily decay
 (test_option_position_terms.py) and an option's COST_BASIS without a trade premium NaN with its
-reason (test_option_position_records.py). Every date
+reason (test_option_position_records.py); and, captured again after a second such round: the
+explain parts of a P&L that no route computed NaN with their reason instead of 0.0
+(tests/crosscheck/test_pnl_is_change_of_pv.py), a callable's CONVEXITY the bond's measure in years
+squared (test_callable_bond_risk.py), a book's DISCOUNTED_PV naming the members valued without a
+curve (test_bond_accrual_ex_coupon_and_short_future.py), a book's missing figure naming its first
+member's reason (test_fund_without_nav_risk.py) and the commodity option adapters' Greeks the
+option's own (test_option_adapters_read_product_greeks.py). Every date
 the cases use is written in the case (curve reference dates, trade and value dates), so that no
 record depends on the day the test runs.
 """
