@@ -3,6 +3,7 @@
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "swap_bench_market.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -13,44 +14,16 @@
 namespace {
 namespace bench_swapbook {
 
-const kez::Date kVal(15, 1, 2025);
-
-boost::shared_ptr<kez::YieldCurve> bookCurve(double rate) {
-    const std::vector<kez::Period> pillars = {kez::Period("3M"), kez::Period("6M"), kez::Period("1Y"),
-                                              kez::Period("2Y"), kez::Period("5Y"), kez::Period("10Y"),
-                                              kez::Period("30Y")};
-    return boost::make_shared<kez::YieldCurve>(kVal, pillars, std::vector<double>(pillars.size(), rate),
-                                               kez::NoFrequency, 0, 2, kez::Calendar(),
-                                               kez::DayCounter(kez::DayCounter::Act360), kez::Date());
-}
-
-kez::RateConvention bookConvention() {
-    kez::RateConvention c;
-    c.swapStartLag = 0;
-    c.fixedFrequency = kez::Annual;
-    c.floatFrequency = kez::Quarterly;
-    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Thirty360);
-    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingIndexTenor = kez::Period("3M");
-    c.fixingMethod = 1;
-    c.fixInAdvance = true;
-    c.fixDaysBackward = 0;
-    c.floatCompounding = false;
-    c.floatCompoundingFrequency = kez::NoFrequency;
-    c.forwardRateCompoundingFrequency = kez::NoFrequency;
-    c.marginBps = 0.0;
-    return c;
-}
+using bench_swap_market::kVal;
 
 // Swaps of 2 to 20 years, payers and receivers in turn, rates from 1 % up.
 std::vector<boost::shared_ptr<kez::metrics::RateInstrument>> book(int count) {
-    const auto curve = bookCurve(0.025);
+    const auto curve = bench_swap_market::keyPillarCurve(0.025);
     std::vector<boost::shared_ptr<kez::metrics::RateInstrument>> swaps;
     for (int p = 0; p < count; ++p) {
         const auto swap =
             boost::make_shared<kez::VanillaSwap>(kVal, kVal, kVal.Advance(2 + p % 19, kez::Years), p % 2 == 0 ? -1 : 1,
-                                                 bookConvention(), 0.01 + 0.0001 * (p % 50), 1e6 * (1 + p % 7), *curve,
+                                                 bench_swap_market::convention(), 0.01 + 0.0001 * (p % 50), 1e6 * (1 + p % 7), *curve,
                                                  *curve, *curve, kez::Calendar(), std::map<kez::Date, double>{});
         swaps.push_back(boost::make_shared<kez::metrics::VanillaSwapAdapter>(swap));
     }

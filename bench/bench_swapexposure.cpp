@@ -4,6 +4,7 @@
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 #include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "swap_bench_market.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -16,35 +17,9 @@
 namespace {
 namespace bench_swapexposure {
 
-const kez::Date kVal(15, 1, 2025);
-
-boost::shared_ptr<kez::YieldCurve> keyPillarCurve(double rate) {
-    const std::vector<kez::Period> pillars = {kez::Period("3M"), kez::Period("6M"), kez::Period("1Y"),
-                                              kez::Period("2Y"), kez::Period("5Y"), kez::Period("10Y"),
-                                              kez::Period("30Y")};
-    return boost::make_shared<kez::YieldCurve>(kVal, pillars, std::vector<double>(pillars.size(), rate),
-                                               kez::NoFrequency, 0, 2, kez::Calendar(),
-                                               kez::DayCounter(kez::DayCounter::Act360), kez::Date());
-}
-
-kez::RateConvention convention(kez::Frequency fixedFrequency, kez::Frequency floatFrequency, const char* index) {
-    kez::RateConvention c;
-    c.swapStartLag = 0;
-    c.fixedFrequency = fixedFrequency;
-    c.floatFrequency = floatFrequency;
-    c.fixedDayCount = kez::DayCounter(kez::DayCounter::Thirty360);
-    c.floatDayCount = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingDayCounter = kez::DayCounter(kez::DayCounter::Act360);
-    c.fixingIndexTenor = kez::Period(index);
-    c.fixingMethod = 1;
-    c.fixInAdvance = true;
-    c.fixDaysBackward = 0;
-    c.floatCompounding = false;
-    c.floatCompoundingFrequency = kez::NoFrequency;
-    c.forwardRateCompoundingFrequency = kez::NoFrequency;
-    c.marginBps = 0.0;
-    return c;
-}
+using bench_swap_market::convention;
+using bench_swap_market::keyPillarCurve;
+using bench_swap_market::kVal;
 
 // A payer of 1 % on 1e6 from the valuation date on one curve in every role.
 boost::shared_ptr<kez::metrics::VanillaSwapAdapter> payer(int years, kez::Frequency fixedFrequency, kez::Frequency floatFrequency,
