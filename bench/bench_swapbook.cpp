@@ -21,10 +21,10 @@ std::vector<boost::shared_ptr<kez::metrics::RateInstrument>> book(int count) {
     const auto curve = bench_swap_market::keyPillarCurve(0.025);
     std::vector<boost::shared_ptr<kez::metrics::RateInstrument>> swaps;
     for (int p = 0; p < count; ++p) {
-        const auto swap =
-            boost::make_shared<kez::VanillaSwap>(kVal, kVal, kVal.Advance(2 + p % 19, kez::Years), p % 2 == 0 ? -1 : 1,
-                                                 bench_swap_market::convention(), 0.01 + 0.0001 * (p % 50), 1e6 * (1 + p % 7), *curve,
-                                                 *curve, *curve, kez::Calendar(), std::map<kez::Date, double>{});
+        const auto swap = boost::make_shared<kez::VanillaSwap>(
+            kVal, kVal, kVal.Advance(2 + p % 19, kez::Years), p % 2 == 0 ? -1 : 1, bench_swap_market::convention(),
+            0.01 + 0.0001 * (p % 50), 1e6 * (1 + p % 7), *curve, *curve, *curve, kez::Calendar(),
+            std::map<kez::Date, double>{});
         swaps.push_back(boost::make_shared<kez::metrics::VanillaSwapAdapter>(swap));
     }
     return swaps;
