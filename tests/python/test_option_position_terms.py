@@ -107,12 +107,14 @@ def test_forward_form_american_prices_on_the_spot_the_forward_implies(method, to
 
 # ---------------------------------------------------------------- refused position terms
 
-def _call(builder, queue):
+def _call(builder, conn):
+    # A pipe, not a queue: a queue's feeder thread is a thread started after the fork, which the
+    # thread sanitizer's runtime refuses in a child of a threaded process.
     try:
         builder()
-        queue.put(("ok", ""))
+        conn.send(("ok", ""))
     except Exception as e:  # noqa: BLE001 - the type and text are the result
-        queue.put((type(e).__name__, str(e)))
+        conn.send((type(e).__name__, str(e)))
 
 
 CALENDAR = kez.MCalendar()   # kept alive: a handle of a dropped calendar is stale
@@ -137,12 +139,13 @@ def test_negative_notional_and_bad_side_raise_value_error_naming_them(case):
     # Before: a negative notional gave the unit price as PV beside Greeks of the notional.
     builder, name = BUILDERS[case]
     ctx = mp.get_context("fork")
-    queue = ctx.Queue()
-    child = ctx.Process(target=_call, args=(builder, queue))
+    receiver, sender = ctx.Pipe(duplex=False)
+    child = ctx.Process(target=_call, args=(builder, sender))
     child.start()
     child.join(120)
     assert child.exitcode == 0, f"{case}: child ended with {child.exitcode}"
-    kind, text = queue.get(timeout=5)
+    assert receiver.poll(5), f"{case}: the child sent nothing"
+    kind, text = receiver.recv()
     assert kind == "ValueError" and name in text, (case, kind, text)
 
 
