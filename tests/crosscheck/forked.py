@@ -8,9 +8,20 @@ import signal
 import time
 
 
+# The thread sanitizer's runtime refuses a thread started in the child of a threaded process, and
+# the library's simulations start threads: under it the function runs in this process (a crash
+# still ends the run, loudly), since what that run checks is the threads, not the isolation.
+THREAD_SANITIZED = "tsan" in os.environ.get("LD_PRELOAD", "")
+
+
 def run_forked(function, limit=60.0):
     """(status, value): ("ok", what function returned), ("signal", number), ("timeout", None) or
     ("error", text) when the child raised."""
+    if THREAD_SANITIZED:
+        try:
+            return tuple(json.loads(json.dumps(["ok", function()])))
+        except Exception as error:  # noqa: BLE001 - any escape is reported, not raised
+            return "error", f"{type(error).__name__}: {error}"[:2000]
     read_end, write_end = os.pipe()
     pid = os.fork()
     if pid == 0:  # the child: never returns into the caller's code
