@@ -166,36 +166,29 @@ std::vector<MetricResult> aggregateMemberMetrics(const std::vector<boost::shared
         for (const boost::shared_ptr<Member>& member : members)
             if (member && !seen.emplace(member.get(), 0).second) repeated = true;
     }
-    if (!repeated) {
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const boost::shared_ptr<Member>& member = members[i];
-            if (!member) continue;
-            std::vector<MetricResult> list;
-            double market = 0.0;
-            std::string marketFailure;
-            measure(i, member, list, market, marketFailure);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const boost::shared_ptr<Member>& member = members[i];
+        if (!member) continue;
+        std::vector<MetricResult> list;
+        double market = 0.0;
+        std::string marketFailure;
+        measure(i, member, list, market, marketFailure);
+        if (!repeated) {
             mergeMember(i, member, list, market, marketFailure);
+            continue;
         }
-    } else {
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const boost::shared_ptr<Member>& member = members[i];
-            if (!member) continue;
-            std::vector<MetricResult> list;
-            double market = 0.0;
-            std::string marketFailure;
-            measure(i, member, list, market, marketFailure);
-            const auto inserted = slotOf.emplace(member.get(), lists.size());
-            if (inserted.second) {
-                lists.push_back(std::move(list));
-                marketWeights.push_back(market);
-                marketFailures.push_back(std::move(marketFailure));
-            } else {
-                lists[inserted.first->second] = std::move(list);
-                marketWeights[inserted.first->second] = market;
-                marketFailures[inserted.first->second] = std::move(marketFailure);
-            }
+        const auto inserted = slotOf.emplace(member.get(), lists.size());
+        if (inserted.second) {
+            lists.push_back(std::move(list));
+            marketWeights.push_back(market);
+            marketFailures.push_back(std::move(marketFailure));
+        } else {
+            lists[inserted.first->second] = std::move(list);
+            marketWeights[inserted.first->second] = market;
+            marketFailures[inserted.first->second] = std::move(marketFailure);
         }
-
+    }
+    if (repeated) {
         for (std::size_t i = 0; i < members.size(); ++i) {
             const boost::shared_ptr<Member>& member = members[i];
             if (!member) continue;
