@@ -58,6 +58,7 @@ Dates are 'YYYY-MM-DD', horizons tenor texts; confidence as SwapPFECalculator.";
 %ignore kez::metrics::VanillaSwapAdapter::calculatePriceWithCurves;
 %ignore kez::metrics::VanillaSwapAdapter::calculatePVWithSnapshot;
 %ignore kez::metrics::VanillaSwapAdapter::scenarioPricer;
+%ignore kez::metrics::VanillaSwapAdapter::scenarioValuer;
 %ignore kez::metrics::VanillaSwapAdapter::getValuationCurve;
 %ignore kez::metrics::VanillaSwapAdapter::getPreviousCurve;
 %ignore kez::metrics::VanillaSwapAdapter::getSwap;

@@ -91,6 +91,10 @@ double FixedLegPlan::value(const YieldCurve& curve, const double* chainFactors) 
     } else {
         m_dates.discountFactors(curve, buffer, factors.data());
     }
+    return valueOn(factors.data());
+}
+
+double FixedLegPlan::valueOn(const double* factors) const {
     double value = 0.0;
     for (std::size_t i = 0; i < m_payments.size(); ++i) value += m_payments[i] * factors[i];
     return value;
@@ -215,39 +219,20 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
     const std::size_t rows = pay.size();
     // The scratch of one valuation: a swap of a few dozen periods fits on the stack, where the
     // heap's path for blocks of this size cost more than the valuation's arithmetic.
-    const std::size_t scratch = m_chain.size() + n + 2 * rows;
+    const std::size_t scratch = m_chain.size() + n + rows;
     double onStack[kPlanStackScratch];
     std::vector<double> onHeap(scratch > kPlanStackScratch ? scratch : 0), buffer;
     double* const chainFactors = scratch > kPlanStackScratch ? onHeap.data() : onStack;
     double* const rates = chainFactors + m_chain.size();
     double* const factors = rates + n;
-    double* const values = factors + rows;
     m_chain.discountFactors(E, buffer, chainFactors);
     if (chainOut != nullptr) chainOut->assign(chainFactors, chainFactors + m_chain.size());
 
-    // ProjectRates and ComputeRates.
-    const double weight = leg.m_fixingWeight == 0.0 ? 1.0 : leg.m_fixingWeight;
-    const bool inDiscount = leg.m_paymentType == IN_DISCOUNT;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Rate& p = m_periods[i];
-        double r = p.fixed;
-        if (p.projected) {
-            r = detail::ForwardChain::periodRate(chainFactors[p.from] / chainFactors[p.to], p.tau);
-        }
-        double c = weight * r + leg.m_fixingSpread;
-        c *= leg.m_leverages[i];
-        c += leg.m_margins[i];
-        if (inDiscount) c /= 1.0 + c * leg.m_calcPeriodYearFractions[i];
-        rates[i] = c;
-    }
+    projectRates(leg, chainFactors, rates);
 
     const Date R = D.m_referenceDate;
     if (pay.empty() || pay.back() < R) return 0.0;
-    // leavePaidPeriodsOut
-    const std::size_t k0 = leg.m_paymentType == 0 ? 1 : 0;
-    for (std::size_t j = 0; j + k0 < rows && pay[j + k0] <= R && j < n; ++j) rates[j] = 0.0;
-
-    // PresentValueOf
+    // PresentValueOf: the rows' factors over the settlement date's.
     const Date T = R;
     const Date S = leg.m_settlementDate.IsNull() ? T : leg.m_settlementDate;
     const DayCounter& dc = D.m_dayCounter;
@@ -267,27 +252,101 @@ double FloatingLegPlan::value(const FloatingLeg& leg, const YieldCurve& E, const
             const double ti = dc.YearFraction(T, pay[i]);
             factors[i] = std::fabs(ti - tS) <= kPlanSameTime ? 1.0 : D.DiscountFactorAt(pay[i], ti) / dfS;
         }
-        values[i] = 0.0;
     }
+    return presentValue(leg, R, rates, factors);
+}
+
+void FloatingLegPlan::projectRates(const FloatingLeg& leg, const double* chainFactors, double* rates) const {
+    // ProjectRates and ComputeRates: a forward's rate is ForwardChain::periodRate of its factors'
+    // ratio, (F - 1) / tau (0 where tau is 0), weighted, spread, levered and margined.
+    const std::size_t n = m_periods.size();
+    const double weight = leg.m_fixingWeight == 0.0 ? 1.0 : leg.m_fixingWeight;
+    const double spread = leg.m_fixingSpread;
+    const bool inDiscount = leg.m_paymentType == IN_DISCOUNT;
+    const double* const leverages = leg.m_leverages.data();
+    const double* const margins = leg.m_margins.data();
+    const auto rateOf = [&](std::size_t i) {
+        const Rate& p = m_periods[i];
+        double r = p.fixed;
+        if (p.projected) r = detail::ForwardChain::periodRate(chainFactors[p.from] / chainFactors[p.to], p.tau);
+        double c = weight * r + spread;
+        c *= leverages[i];
+        c += margins[i];
+        if (inDiscount) c /= 1.0 + c * leg.m_calcPeriodYearFractions[i];
+        return c;
+    };
+    std::size_t i = 0;
+#if defined(__GNUC__)
+    // Two forwards at a time where the machine divides pairs, each lane the arithmetic above.
+    typedef double Pair __attribute__((vector_size(16)));
+    for (; !inDiscount && i + 2 <= n; i += 2) {
+        const Rate& p = m_periods[i];
+        const Rate& q = m_periods[i + 1];
+        if (!p.projected || !q.projected || p.tau == 0.0 || q.tau == 0.0) {
+            rates[i] = rateOf(i);
+            rates[i + 1] = rateOf(i + 1);
+            continue;
+        }
+        const Pair from = {chainFactors[p.from], chainFactors[q.from]};
+        const Pair to = {chainFactors[p.to], chainFactors[q.to]};
+        const Pair tau = {p.tau, q.tau};
+        const Pair r = (from / to - 1.0) / tau;
+        Pair c = weight * r + spread;
+        c *= Pair{leverages[i], leverages[i + 1]};
+        c += Pair{margins[i], margins[i + 1]};
+        rates[i] = c[0];
+        rates[i + 1] = c[1];
+    }
+#endif
+    for (; i < n; ++i) rates[i] = rateOf(i);
+}
+
+double FloatingLegPlan::presentValue(const FloatingLeg& leg, const Date& R, double* rates,
+                                     const double* factors) const {
+    const std::size_t n = m_periods.size();
+    const std::vector<Date>& pay = m_payments.dates();
+    const std::size_t rows = pay.size();
+    // leavePaidPeriodsOut
+    const std::size_t k0 = leg.m_paymentType == 0 ? 1 : 0;
+    for (std::size_t j = 0; j + k0 < rows && pay[j + k0] <= R && j < n; ++j) rates[j] = 0.0;
+
+    // PresentValueOf
+    const Date T = R;
     const std::vector<double>& F = leg.m_faceValues;
     const std::size_t faces = F.size();
-    if (leg.m_notionalExchange && faces > 0) {
-        if (pay[0] >= T && leg.m_hasInitialExchange) values[0] = -F[0] * factors[0];
-        const std::size_t last = std::min(rows, faces) - 1;
-        for (std::size_t i = 1; i <= last; ++i)
-            if (pay[i] >= T) values[i] += (F[i - 1] - F[i]) * factors[i];
-        if (pay[rows - 1] >= T && leg.m_hasFinalExchange) values[rows - 1] += F[last] * factors[rows - 1];
-    }
     const std::size_t m = leg.m_calculationStartDates.Size();
     const bool arrears = leg.m_paymentType == IN_ARREARS;
     const std::vector<double>& y = leg.m_calcPeriodYearFractions;
-    for (std::size_t k = 0; k < m; ++k) {
+    const auto amountOf = [&](std::size_t k) {
         const double face = k + 1 < faces ? F[k] : 0.0;
         double amount = face * rates[k] * y[k];
         // The spread-adjustment flow of a direct projection is nought.
         if (face != 0.0) amount += face * 0.0;
+        return amount;
+    };
+    if (!(leg.m_notionalExchange && faces > 0)) {
+        // No exchanges: each row holds at most one period's flow, 0 + amount × factor, and the
+        // rows are summed in order as each is made.
+        const std::size_t first = arrears ? 1 : 0;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < first && i < rows; ++i) sum += 0.0;
+        for (std::size_t k = 0; k < m; ++k) sum += 0.0 + amountOf(k) * factors[k + first];
+        for (std::size_t i = m + first; i < rows; ++i) sum += 0.0;
+        return leg.m_payReceiveType == -1 ? -sum : sum;
+    }
+    // The values of the rows; a swap of a few dozen periods fits on the stack.
+    double onStack[kPlanStackScratch];
+    std::vector<double> onHeap(rows > kPlanStackScratch ? rows : 0);
+    double* const values = rows > kPlanStackScratch ? onHeap.data() : onStack;
+    for (std::size_t i = 0; i < rows; ++i) values[i] = 0.0;
+    if (pay[0] >= T && leg.m_hasInitialExchange) values[0] = -F[0] * factors[0];
+    const std::size_t last = std::min(rows, faces) - 1;
+    for (std::size_t i = 1; i <= last; ++i)
+        if (pay[i] >= T) values[i] += (F[i - 1] - F[i]) * factors[i];
+    if (pay[rows - 1] >= T && leg.m_hasFinalExchange) values[rows - 1] += F[last] * factors[rows - 1];
+    for (std::size_t k = 0; k < m; ++k) {
         const std::size_t row = arrears ? k + 1 : k;
-        values[row] += amount * factors[row];
+        values[row] += amountOf(k) * factors[row];
     }
     double sum = 0.0;
     for (std::size_t i = 0; i < rows; ++i) sum += values[i];

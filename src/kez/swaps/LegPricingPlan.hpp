@@ -69,6 +69,9 @@ public:
     // when given, are the floating plan's chain factors on this very curve object (the same
     // numbers the curve gives for those dates).
     double value(const YieldCurve& curve, const double* chainFactors = nullptr) const;
+    // The same sum on the rows' factors, given in the order of dates().
+    double valueOn(const double* factors) const;
+    const leg_plan::CurveDates& dates() const { return m_dates; }
 
 private:
     std::vector<double> m_payments;
@@ -94,6 +97,16 @@ public:
                  std::vector<double>* chainFactors = nullptr) const;
     std::size_t chainSize() const { return m_chain.size(); }
     const leg_plan::CurveDates& chain() const { return m_chain; }
+
+    // The two halves of value, for a caller that finds the factors itself. projectRates: the
+    // periods' rates (periodCount() of them) from the chain's factors. presentValue: the leg's
+    // value from those rates (periods paid by R, the discount curve's reference date, are left
+    // out of them in place) and the payment rows' factors over the settlement date's, one per
+    // payments() date.
+    void projectRates(const FloatingLeg& leg, const double* chainFactors, double* rates) const;
+    double presentValue(const FloatingLeg& leg, const Date& R, double* rates, const double* factors) const;
+    std::size_t periodCount() const { return m_periods.size(); }
+    const leg_plan::CurveDates& payments() const { return m_payments; }
 
 private:
     struct Rate {

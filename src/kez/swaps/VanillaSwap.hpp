@@ -445,6 +445,8 @@ public:
     std::array<bool, 5> m_floatingScheduleFlags{{true, false, true, true, true}};
 
 private:
+    friend class VanillaSwapScenarioValuer; // reads the pricing legs and their plans
+
     // The fixing rule and reset frequency the floating leg was built with, so that a leg rebuilt
     // on other curves equals it.
     DateAdjusterRule m_legFixingRule = Following;

@@ -6,6 +6,7 @@
 #include "kez/metrics/framework/MetricBuilders.hpp"
 #include "kez/metrics/rates/VanillaSwapAdapter.hpp"
 #include "kez/metrics/risk/RunMode.hpp"
+#include "kez/swaps/VanillaSwapScenarioValuer.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,22 @@ std::vector<double> sortedLosses(double base, const std::vector<double>& values)
     losses.reserve(values.size());
     for (double v : values) losses.push_back(std::max(base - v, 0.0));
     std::sort(losses.begin(), losses.end());
+    return losses;
+}
+
+std::vector<double> tailSortedLosses(double base, const std::vector<double>& values, double c) {
+    std::vector<double> losses;
+    losses.reserve(values.size());
+    for (double v : values) losses.push_back(std::max(base - v, 0.0));
+    if (losses.empty()) return losses;
+    const std::size_t j = static_cast<std::size_t>(std::floor(static_cast<double>(losses.size() - 1) * c));
+    if (!(j < losses.size())) {
+        std::sort(losses.begin(), losses.end());
+        return losses;
+    }
+    const auto from = losses.begin() + static_cast<std::ptrdiff_t>(j);
+    std::nth_element(losses.begin(), from, losses.end());
+    std::sort(from, losses.end());
     return losses;
 }
 
@@ -71,13 +88,14 @@ double potentialFutureExposure(const std::vector<double>& values, double c) {
     std::vector<double> e;
     e.reserve(n);
     for (double v : values) e.push_back(std::max(v, 0.0));
-    std::sort(e.begin(), e.end());
     // The rank is rounded before the ceiling so that n c = 9500 does not become 9501 through the
     // binary representation of c.
     const double rank = std::ceil(static_cast<double>(n) * c - 1e-9);
     const std::size_t k = rank < 1.0 ? 0 : static_cast<std::size_t>(rank);
-    if (k >= 1 && k <= n) return e[k - 1];
-    return e[n - 1];
+    // Only the one order statistic is read: it is placed, not the whole list sorted.
+    const std::size_t at = k >= 1 && k <= n ? k - 1 : n - 1;
+    std::nth_element(e.begin(), e.begin() + static_cast<std::ptrdiff_t>(at), e.end());
+    return e[at];
 }
 
 std::vector<double> runScenarios(int n, const std::function<ScenarioPricer()>& makePricer) {
@@ -187,13 +205,19 @@ SwapPFECalculator::Simulation SwapPFECalculator::simulate(const VanillaSwapAdapt
         PcaRateScenarios::ScenarioPlan own = generator_.scenarioPlan(local);
         own.keptBaseFactors = boost::make_shared<ScenarioBaseFactors>(own.curve, own.knots);
         auto plan = std::make_shared<const PcaRateScenarios::ScenarioPlan>(std::move(own));
-        return [this, pricer, plan, roots, &values, hn, draws = std::vector<double>(),
-                rates = std::vector<double>()](int i) mutable {
+        // The swap on the plan's scenario curves without making them: the same numbers from each
+        // date's base factor found once. A scenario it cannot value (a factor that is not
+        // positive) is valued on its curve, which gives the value or the error.
+        std::shared_ptr<VanillaSwapScenarioValuer> valuer = swap.scenarioValuer(plan->curve, plan->knots);
+        return [this, pricer, plan, valuer, roots, &values, hn, draws = std::vector<double>(),
+                shocks = std::vector<double>()](int i) mutable {
             generator_.scenarioDraws(i, draws);
             for (std::size_t j = 0; j < hn; ++j) {
                 double v;
                 try {
-                    v = pricer(generator_.scenarioCurve(*plan, draws, roots[j], rates));
+                    generator_.scenarioShocks(draws, roots[j], shocks);
+                    if (!valuer || !valuer->value(shocks, v))
+                        v = pricer(PcaRateScenarios::scenarioCurveOn(*plan, shocks));
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Swap scenario " + std::to_string(i) + ": " + e.what());
                 }
@@ -217,10 +241,10 @@ std::vector<double> SwapPFECalculator::scenarioValues(const VanillaSwapAdapter& 
 
 double SwapPFECalculator::lossFigure(const VanillaSwapAdapter& swap, const Date& valuationDate, const Period& horizon,
                                      double confidence, LossFigure figure) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
     double base = 0.0;
     const auto values = scenarioValues(swap, valuationDate, horizon, &base);
-    return figure(swapexposure::sortedLosses(base, values),
-                  swapexposure::resolveConfidence(confidence, config_.confidence_level));
+    return figure(swapexposure::tailSortedLosses(base, values, c), c);
 }
 
 double SwapPFECalculator::calculateSwapVaR(const VanillaSwapAdapter& swap, const Date& valuationDate,
@@ -256,7 +280,7 @@ SwapPFECalculator::HorizonExposure SwapPFECalculator::calculateSwapExposure(cons
     HorizonExposure out;
     out.ee = swapexposure::expectedExposure(values);
     out.pfe = swapexposure::potentialFutureExposure(values, c);
-    const std::vector<double> losses = swapexposure::sortedLosses(base, values);
+    const std::vector<double> losses = swapexposure::tailSortedLosses(base, values, c);
     out.var = swapexposure::valueAtRisk(losses, c);
     out.es = swapexposure::expectedShortfall(losses, c);
     return out;

@@ -34,6 +34,10 @@ double resolveConfidence(double confidence, double configured);
 double expectedExposure(const std::vector<double>& values);
 // Losses max(base - v, 0), sorted ascending.
 std::vector<double> sortedLosses(double base, const std::vector<double>& values);
+// The same losses arranged for valueAtRisk and expectedShortfall at a confidence in (0, 1], which
+// read none before index floor((n - 1) c): from there on sorted ascending, every one before no
+// larger than them.
+std::vector<double> tailSortedLosses(double base, const std::vector<double>& values, double confidence);
 // Linear between the order statistics at (n - 1) c; 0 without losses.
 double valueAtRisk(const std::vector<double>& sortedLosses, double confidence);
 // Mean of the positive losses from index floor((n - 1) c) on; the VaR when there is none; 0 when

@@ -15,6 +15,7 @@
 #include "kez/metrics/framework/UnifiedRepricingSupport.hpp"
 #include "kez/metrics/rates/VanillaSwapAdapterDetail.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
+#include "kez/swaps/VanillaSwapScenarioValuer.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -208,6 +209,12 @@ std::function<double(const VanillaSwapAdapter::CurvePtr&)> VanillaSwapAdapter::s
     if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
     const auto copy = vanillaSwapAdapterCopy(*swap_);
     return [copy](const CurvePtr& c) { return vanillaSwapAdapterPrice(*copy, c, c, c); };
+}
+
+std::unique_ptr<VanillaSwapScenarioValuer> VanillaSwapAdapter::scenarioValuer(const CurvePtr& base,
+                                                                              const std::vector<double>& knots) const {
+    if (!swap_) throw std::runtime_error("VanillaSwapAdapter: swap is null");
+    return VanillaSwapScenarioValuer::make(*swap_, base, knots);
 }
 
 VanillaSwapAdapter::CurvePtr VanillaSwapAdapter::snapshotCurve(const valuation::MarketDataSnapshot& snapshot,

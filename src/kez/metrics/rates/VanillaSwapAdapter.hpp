@@ -19,6 +19,7 @@ namespace kez {
 
 class CreditCurve;
 class VanillaSwap;
+class VanillaSwapScenarioValuer;
 class YieldCurve;
 
 namespace valuation {
@@ -96,6 +97,11 @@ public:
     // A pricer on a private copy of the swap, pricing with one curve in all three roles; for one
     // thread (each worker of a simulation takes its own).
     std::function<double(const CurvePtr&)> scenarioPricer() const;
+    // The swap valued as scenarioPricer values it on the scenario curves ShockedYieldCurve(base,
+    // knots, shocks), from each date's base factor found once; null where the valuer does not
+    // repeat that valuation. For one thread.
+    std::unique_ptr<VanillaSwapScenarioValuer> scenarioValuer(const CurvePtr& base,
+                                                              const std::vector<double>& knots) const;
 
     // Credit
     double calculateCVA(CreditCurve* creditCurve, double recoveryRate) const;

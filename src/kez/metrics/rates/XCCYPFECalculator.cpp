@@ -101,16 +101,16 @@ XCCYPFECalculator::Simulation XCCYPFECalculator::simulate(const XCurrencySwapAda
 
 double XCCYPFECalculator::calculateXCCYVaR(const XCurrencySwapAdapter& swap, const Date& v, const Period& horizon,
                                            double confidence, bool flag) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
     const Simulation sim = simulate(swap, v, horizon, flag);
-    return swapexposure::valueAtRisk(swapexposure::sortedLosses(sim.base, sim.values),
-                                     swapexposure::resolveConfidence(confidence, config_.confidence_level));
+    return swapexposure::valueAtRisk(swapexposure::tailSortedLosses(sim.base, sim.values, c), c);
 }
 
 double XCCYPFECalculator::calculateXCCYES(const XCurrencySwapAdapter& swap, const Date& v, const Period& horizon,
                                           double confidence, bool flag) const {
+    const double c = swapexposure::resolveConfidence(confidence, config_.confidence_level);
     const Simulation sim = simulate(swap, v, horizon, flag);
-    return swapexposure::expectedShortfall(swapexposure::sortedLosses(sim.base, sim.values),
-                                           swapexposure::resolveConfidence(confidence, config_.confidence_level));
+    return swapexposure::expectedShortfall(swapexposure::tailSortedLosses(sim.base, sim.values, c), c);
 }
 
 double XCCYPFECalculator::calculateXCCYPFE(const XCurrencySwapAdapter& swap, const Date& v, const Period& horizon,
