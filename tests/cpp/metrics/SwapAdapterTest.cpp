@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -232,6 +233,33 @@ TEST(SwapExposureReductions, OrderStatisticsOfTenThousandValues) {
     EXPECT_DOUBLE_EQ(swapexposure::valueAtRisk({}, 0.95), 0.0);
     EXPECT_DOUBLE_EQ(swapexposure::potentialFutureExposure({-5.0}, 0.95), 0.0);
     EXPECT_DOUBLE_EQ(swapexposure::expectedShortfall(swapexposure::sortedLosses(1.0, {1.0, 1.0}), 0.95), 0.0);
+}
+
+// VaR and ES read the losses from index floor((n - 1) c) on: sorted only there they give the
+// figures of the fully sorted list to the bit, and the PFE that places its one order statistic is
+// the one of the sorted exposures, on lists with ties, zeros and every confidence form.
+TEST(SwapExposureReductions, TailSortedLossesGiveTheFiguresOfTheSortedList) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> normal(0.0, 1e5);
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1000}, std::size_t{10001}}) {
+        std::vector<double> values(n);
+        for (double& v : values) v = n > 2 && rng() % 5 == 0 ? 250.0 : std::round(normal(rng) * 100.0) / 100.0;
+        for (const double c : {0.5, 0.9, 0.95, 0.975, 0.99, 0.999, 1.0}) {
+            const auto full = swapexposure::sortedLosses(250.0, values);
+            const auto tail = swapexposure::tailSortedLosses(250.0, values, c);
+            EXPECT_EQ(swapexposure::valueAtRisk(tail, c), swapexposure::valueAtRisk(full, c)) << n << " " << c;
+            EXPECT_EQ(swapexposure::expectedShortfall(tail, c), swapexposure::expectedShortfall(full, c))
+                << n << " " << c;
+            std::vector<double> e;
+            for (double v : values) e.push_back(std::max(v, 0.0));
+            std::sort(e.begin(), e.end());
+            const double rank = std::ceil(static_cast<double>(n) * c - 1e-9);
+            const std::size_t k = rank < 1.0 ? 0 : static_cast<std::size_t>(rank);
+            EXPECT_EQ(swapexposure::potentialFutureExposure(values, c), e[k >= 1 && k <= n ? k - 1 : n - 1])
+                << n << " " << c;
+        }
+    }
+    EXPECT_TRUE(swapexposure::tailSortedLosses(1.0, {}, 0.95).empty());
 }
 
 TEST(SwapExposureReductions, ConfidenceFollowsTheOneRule) {
