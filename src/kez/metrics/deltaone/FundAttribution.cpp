@@ -260,7 +260,6 @@ std::vector<MetricResult> FundAdapter::calculateHoldingPeriodAttribution(const s
     double start = 0.0;
     if (!tradeDateValue(startDate, start)) return out;
     const double q = getNotional();
-    const double tradePrice = m_product->getTradePrice();
     // Units at no price have no current value: the window's P&L is unknown, not minus its start.
     const std::string unvalued = noCurrentValueReason();
     const double v =
