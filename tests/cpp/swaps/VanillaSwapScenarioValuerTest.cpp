@@ -2,6 +2,7 @@
 // bit for every convention, term and shock it takes, and no number where the curve has no factor.
 #include "kez/curves/ShockedYieldCurve.hpp"
 #include "kez/curves/YieldCurve.hpp"
+#include "kez/swaps/RateConvention.hpp"
 #include "kez/swaps/VanillaSwap.hpp"
 #include "kez/swaps/VanillaSwapScenarioValuer.hpp"
 #include "swaps/LegFixtures.hpp"
@@ -190,6 +191,65 @@ TEST(ScenarioValuerKnots, RepeatedKnotReadsAsTheCurveDoes) {
     double fast = 0.0;
     ASSERT_TRUE(valuer->value(s, fast));
     EXPECT_TRUE(sameBits(fast, copy->NPV(curve, curve, curve)));
+}
+
+// Random trades over every built-in convention and the terms a trade sets on its own (margin,
+// payment lags, fixing in arrears, frequencies), seasoned, spot and forward starting, out to 45
+// years: wherever the valuer takes the swap, it gives the value on the scenario curve to the bit.
+TEST(ScenarioValuerSweep, RandomTermsGiveTheValueOnTheScenarioCurveToTheBit) {
+    const std::vector<std::string> names = kez::RateConvention::predefinedNames();
+    const std::vector<double> knots = keyKnots();
+    const boost::shared_ptr<kez::YieldCurve> bases[] = {baseCurve(true), baseCurve(false)};
+    const kez::Frequency frequencies[] = {kez::Annual, kez::Semiannual, kez::Quarterly, kez::Monthly};
+    const char* const tenors[] = {"1Y", "6M", "3M", "1M"};
+    std::mt19937 rng(2026);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::normal_distribution<double> normal(0.0, 0.01);
+    const std::map<Date, double> fixings = dailyFixings(ymd(2021, 1, 1));
+    int valued = 0, compared = 0;
+    for (int t = 0; t < 400; ++t) {
+        kez::RateConvention c = kez::RateConvention::FindByName(
+            names[static_cast<std::size_t>(uniform(0, static_cast<int>(names.size()) - 1))]);
+        if (uniform(0, 1)) c.marginBps = uniform(-50, 50);
+        if (uniform(0, 2) == 0) c = withLags(c, uniform(0, 3), uniform(0, 3));
+        if (uniform(0, 3) == 0) c.fixInAdvance = !c.fixInAdvance;
+        if (uniform(0, 3) == 0) {
+            const int f = uniform(0, 3), g = uniform(0, 3);
+            c = withFrequencies(c, frequencies[f], frequencies[g], tenors[g]);
+        }
+        const int startDays = uniform(-1100, 800);
+        const Date start = startDays < -400 || startDays > 400 ? kRef + startDays : kRef;
+        const Date end = start.Advance(uniform(1, 45), kez::Years);
+        if (end <= kRef + 30) continue;
+        const auto& base = bases[uniform(0, 1)];
+        std::unique_ptr<kez::VanillaSwap> swap;
+        try {
+            swap = std::make_unique<kez::VanillaSwap>(kRef, start, end, uniform(0, 1) ? 1 : -1, c,
+                                                      0.01 + 0.0001 * uniform(0, 400), 1e7, *base, *base, *base,
+                                                      kez::Calendar(), fixings);
+        } catch (...) {
+            continue; // terms the swap itself refuses (the business-day count throws a plain text)
+        }
+        auto valuer = kez::VanillaSwapScenarioValuer::make(*swap, base, knots);
+        if (!valuer) continue;
+        ++valued;
+        const boost::shared_ptr<kez::VanillaSwap> copy(swap->Clone());
+        for (int k = 0; k < 5; ++k) {
+            std::vector<double> s(knots.size());
+            for (double& x : s) x = normal(rng);
+            const auto curve = boost::make_shared<kez::ShockedYieldCurve>(base, knots, s);
+            double fast = 0.0;
+            if (!valuer->value(s, fast)) continue;
+            ++compared;
+            const double onCurve = copy->NPV(curve, curve, curve);
+            EXPECT_TRUE(sameBits(fast, onCurve))
+                << "trade " << t << " (" << c.getName() << ", " << start.ToISOString() << " to " << end.ToISOString()
+                << ") shocks " << k << ": " << fast << " against " << onCurve;
+        }
+    }
+    // The term conventions (about half the table) are taken; the daily-compounded ones are not.
+    EXPECT_GT(valued, 100);
+    EXPECT_GT(compared, 400);
 }
 
 } // namespace VanillaSwapScenarioValuerTest
