@@ -326,12 +326,11 @@ double FloatingLegPlan::presentValue(const FloatingLeg& leg, const Date& R, doub
     };
     if (!(leg.m_notionalExchange && faces > 0)) {
         // No exchanges: each row holds at most one period's flow, 0 + amount × factor, and the
-        // rows are summed in order as each is made.
+        // rows are summed in order as each is made. The rows without a flow add +0, which moves
+        // no sum: it starts at +0 and 0 + x is never -0.
         const std::size_t first = arrears ? 1 : 0;
         double sum = 0.0;
-        for (std::size_t i = 0; i < first && i < rows; ++i) sum += 0.0;
         for (std::size_t k = 0; k < m; ++k) sum += 0.0 + amountOf(k) * factors[k + first];
-        for (std::size_t i = m + first; i < rows; ++i) sum += 0.0;
         return leg.m_payReceiveType == -1 ? -sum : sum;
     }
     // The values of the rows; a swap of a few dozen periods fits on the stack.

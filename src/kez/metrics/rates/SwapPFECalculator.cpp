@@ -45,11 +45,8 @@ std::vector<double> tailSortedLosses(double base, const std::vector<double>& val
     losses.reserve(values.size());
     for (double v : values) losses.push_back(std::max(base - v, 0.0));
     if (losses.empty()) return losses;
+    // c lies in (0, 1], so the index is at most n - 1.
     const std::size_t j = static_cast<std::size_t>(std::floor(static_cast<double>(losses.size() - 1) * c));
-    if (!(j < losses.size())) {
-        std::sort(losses.begin(), losses.end());
-        return losses;
-    }
     const auto from = losses.begin() + static_cast<std::ptrdiff_t>(j);
     std::nth_element(losses.begin(), from, losses.end());
     std::sort(from, losses.end());
